@@ -1,0 +1,77 @@
+#include "engine/core/Log.h"
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <deque>
+
+namespace kemudi {
+namespace {
+struct LogState {
+    std::vector<LogCapture*> captures;
+    std::deque<LogLine> recent;
+    bool console = true;
+    std::shared_ptr<spdlog::logger> logger;
+    LogState() {
+        logger = spdlog::stderr_color_mt("kemudi");
+        logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+    }
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+constexpr size_t kRecentMax = 200;
+}  // namespace
+
+const char* LogLevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        default: return "error";
+    }
+}
+
+namespace Log {
+void Write(LogLevel level, std::string_view text) {
+    auto& s = State();
+    if (s.console) {
+        switch (level) {
+            case LogLevel::Info: s.logger->info("{}", text); break;
+            case LogLevel::Warning: s.logger->warn("{}", text); break;
+            case LogLevel::Error: s.logger->error("{}", text); break;
+        }
+    }
+    for (auto* c : s.captures) c->lines_.push_back({level, std::string(text)});
+    s.recent.push_back({level, std::string(text)});
+    if (s.recent.size() > kRecentMax) s.recent.pop_front();
+}
+void Info(std::string_view text) { Write(LogLevel::Info, text); }
+void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
+void Error(std::string_view text) { Write(LogLevel::Error, text); }
+std::vector<LogLine> Recent() { return {State().recent.begin(), State().recent.end()}; }
+void ClearRecent() { State().recent.clear(); }
+void SetConsole(bool on) { State().console = on; }
+}  // namespace Log
+
+LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::~LogCapture() {
+    auto& c = State().captures;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+}
+bool LogCapture::Contains(std::string_view text) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const LogLine& l) { return l.text.find(text) != std::string::npos; });
+}
+bool LogCapture::Contains(LogLevel level, std::string_view text) const {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(text) != std::string::npos;
+    });
+}
+int LogCapture::Count(LogLevel level) const {
+    return static_cast<int>(
+        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+}
+
+}  // namespace kemudi

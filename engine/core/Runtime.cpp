@@ -1,0 +1,696 @@
+#include "engine/core/Runtime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+
+namespace kemudi {
+
+namespace {
+Runtime* gCurrent = nullptr;
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+std::string TemplateRootName(std::string_view name) {
+    const size_t slash = name.rfind('/');
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
+// Depth-first list of an object and its descendants.
+void Subtree(GameObject& go, std::vector<GameObject*>& out) {
+    out.push_back(&go);
+    for (auto* c : go.transform().Children()) Subtree(c->gameObject(), out);
+}
+}  // namespace
+
+struct Runtime::RoutineEntry {
+    RoutineHandle id = 0;
+    Component* owner = nullptr;
+    std::weak_ptr<const char> ownerToken;
+    Routine::Handle handle{};
+    bool stopped = false;
+    bool running = false;
+};
+
+struct Runtime::TimerEntry {
+    std::uint64_t id = 0;
+    Component* owner = nullptr;  // null for a delayed destruction
+    Object* target = nullptr;
+    std::weak_ptr<const char> token;
+    double fireAt = 0;
+    float repeat = 0;
+    std::function<void()> fn;
+    bool cancelled = false;
+};
+
+Runtime::Runtime(RuntimeOptions options) {
+    if (gCurrent) Log::Warning("a second runtime was created; the newest one is current");
+    gCurrent = this;
+    prefs_ = options.prefsPath.empty() ? PrefStore::InMemory() : PrefStore::Open(options.prefsPath);
+    Prefs::Use(prefs_.get());
+    input_ = std::make_unique<InputState>();
+    auto persistent = std::make_unique<Scene>();
+    persistent->name_ = "DontDestroyOnLoad";
+    persistent->persistent_ = true;
+    persistent->loaded_ = true;
+    persistent_ = persistent.get();
+    scenes_.push_back(std::move(persistent));
+    prototypes_ = std::make_unique<Scene>();
+    prototypes_->name_ = "Prototypes";
+    prototypes_->hidden_ = true;
+    clock.realClock = options.realClock;
+    clock.realStart = Now();
+    Random::Seed(options.seed);
+}
+
+Runtime::~Runtime() {
+    Shutdown();
+    for (auto it = serviceOrder_.rbegin(); it != serviceOrder_.rend(); ++it) {
+        for (auto& [type, s] : services_)
+            if (s.get() == *it) {
+                s.reset();
+                break;
+            }
+    }
+    services_.clear();
+    Prefs::Use(nullptr);
+    Resources::Clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Runtime& Runtime::Current() { return *gCurrent; }
+bool Runtime::Exists() { return gCurrent != nullptr; }
+
+void Runtime::AddService(std::type_index type, std::unique_ptr<Service> service) {
+    serviceOrder_.push_back(service.get());
+    services_[type] = std::move(service);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Runtime::Frame(float dt) {
+    if (!std::isfinite(dt) || dt < 0) dt = 0;
+    ++frameCount_;
+    clock.unscaledDelta = dt;
+    clock.delta = dt * clock.timeScale;
+    clock.elapsed += clock.delta;
+    clock.unscaledElapsed += dt;
+    clock.real = clock.realClock ? Now() - clock.realStart : clock.real + dt;
+
+    // 1. input, pending scene activation
+    input_->BeginFrame(dt);
+    for (auto* s : serviceOrder_) s->InputPoll();
+    ProcessSceneLoads();
+    // 2. first frames
+    StartSweep();
+    // 3. network
+    for (auto* s : serviceOrder_) s->NetworkDispatch();
+    // 4. fixed steps (a long frame is capped, as a stall must not explode the physics)
+    clock.accumulator += std::min(clock.delta, 1.0f / 3.0f);
+    while (clock.accumulator >= clock.fixedDelta - 1e-5f) {
+        clock.accumulator -= clock.fixedDelta;
+        RunFixedStep();
+    }
+    if (clock.accumulator < 0) clock.accumulator = 0;
+    // 5. update, routines, timers
+    StartSweep();
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->Update();
+    }
+    ResumeRoutines(WaitKind::NextFrame);
+    RunTimers();
+    // 6. animation, late update, outgoing streams
+    for (auto* s : serviceOrder_) s->Animate(clock.delta);
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->LateUpdate();
+    }
+    for (auto* s : serviceOrder_) s->StreamsOut();
+    // 7. render
+    for (auto* s : serviceOrder_) s->Render();
+    // 8. end of frame
+    ResumeRoutines(WaitKind::EndOfFrame);
+    for (auto* s : serviceOrder_) s->EndFrame();
+    DestroyPending();
+}
+
+void Runtime::RunFixedStep() {
+    clock.inFixed = true;
+    clock.fixedElapsed += clock.fixedDelta;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
+    }
+    for (auto* s : serviceOrder_) s->PhysicsStep(clock.fixedDelta);
+    ResumeRoutines(WaitKind::FixedStep);
+    clock.inFixed = false;
+    ++fixedStepsRun_;
+}
+
+void Runtime::Frames(int count, float dt) {
+    for (int i = 0; i < count && !quitRequested_; ++i) Frame(dt);
+}
+
+void Runtime::FixedSteps(int steps) {
+    const int target = fixedStepsRun_ + steps;
+    while (fixedStepsRun_ < target) Frame(clock.fixedDelta);
+}
+
+void Runtime::StartSweep() {
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> keep;
+    while (!pendingStart_.empty()) {
+        std::vector<Component*> batch;
+        batch.swap(pendingStart_);
+        for (Component* c : batch) {
+            if (c->started_ || c->destroyRequested_) continue;
+            if (c->IsActiveAndEnabled()) {
+                c->started_ = true;
+                c->Start();
+            } else if (std::find(keep.begin(), keep.end(), c) == keep.end()) {
+                keep.push_back(c);
+            }
+        }
+    }
+    pendingStart_ = std::move(keep);
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Runtime::NewObject(std::string name, Scene* scene, Transform* parent) {
+    auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
+    GameObject& go = *owned;
+    objects_.push_back(std::move(owned));
+    if (parent) {
+        GameObject& p = parent->gameObject();
+        go.scene_ = p.scene_;
+        go.transform_.parent_ = parent;
+        parent->children_.push_back(&go.transform_);
+        go.activeInHierarchy_ = p.activeInHierarchy_;
+        go.transform_.MarkDirty();
+    } else {
+        go.scene_ = scene;
+        scene->AddRoot(&go);
+    }
+    return go;
+}
+
+void Runtime::Register(Component& c) {
+    Scene* s = c.gameObject_->scene_;
+    const bool hidden = s && s->hidden_;
+    if (!hidden) components_.push_back(&c);
+    if (!suspendAwake_ && !hidden && c.gameObject_->activeInHierarchy_) {
+        c.awakened_ = true;
+        c.Awake();
+        if (c.enabled_ && c.gameObject_->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
+        if (!c.started_) pendingStart_.push_back(&c);
+    }
+}
+
+void Runtime::CallEnable(Component& c) {
+    c.enabledCalled_ = true;
+    c.OnEnable();
+}
+void Runtime::CallDisable(Component& c) {
+    c.enabledCalled_ = false;
+    c.OnDisable();
+}
+
+void Runtime::Awaken(GameObject& root) {
+    std::vector<GameObject*> all;
+    Subtree(root, all);
+    std::sort(all.begin(), all.end(),
+              [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
+    for (GameObject* go : all) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            if (!go->activeInHierarchy_) break;  // an earlier Awake may switch a group off
+            Component& c = *go->components_[i];
+            if (c.awakened_ || c.destroyRequested_) continue;
+            c.awakened_ = true;
+            c.Awake();
+            if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
+            if (!c.started_) pendingStart_.push_back(&c);
+        }
+    }
+}
+
+void Runtime::SetHierarchyActive(GameObject& root, bool active) {
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* go = stack.back();
+        stack.pop_back();
+        if (go != &root && !go->activeSelf_) continue;  // stays inactive either way
+        go->activeInHierarchy_ = active;
+        changed.push_back(go);
+        auto& ch = go->transform_.children_;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    const bool hidden = root.scene_ && root.scene_->hidden_;
+    for (GameObject* go : changed) {
+        for (size_t i = 0; i < go->components_.size(); ++i) {
+            Component& c = *go->components_[i];
+            if (active) {
+                if (go->activeInHierarchy_ != active) break;
+                if (!c.awakened_) {
+                    if (suspendAwake_ || hidden || c.destroyRequested_) continue;
+                    c.awakened_ = true;
+                    c.Awake();
+                }
+                if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
+                if (!c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &c) ==
+                                       pendingStart_.end())
+                    pendingStart_.push_back(&c);
+            } else {
+                if (c.enabledCalled_) CallDisable(c);
+                StopRoutines(c);
+            }
+        }
+    }
+}
+
+void Runtime::OnActiveChanged(GameObject& go, bool wasActive) {
+    const Transform* p = go.transform_.Parent();
+    const bool now = go.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
+    if (now != wasActive) SetHierarchyActive(go, now);
+}
+void Runtime::OnParentChanged(GameObject& go, bool wasActive) { OnActiveChanged(go, wasActive); }
+
+void Runtime::OnEnabledChanged(Component& c) {
+    if (!c.awakened_ || !c.gameObject_->activeInHierarchy_) return;
+    if (c.enabled_ && !c.enabledCalled_) {
+        CallEnable(c);
+        if (!c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &c) ==
+                               pendingStart_.end())
+            pendingStart_.push_back(&c);
+    } else if (!c.enabled_ && c.enabledCalled_) {
+        CallDisable(c);
+    }
+}
+
+void Runtime::MoveToPersistent(GameObject& root) {
+    if (root.scene_ == persistent_ || root.transform_.Parent()) return;
+    if (root.scene_) root.scene_->RemoveRoot(&root);
+    std::vector<GameObject*> all;
+    Subtree(root, all);
+    for (auto* go : all) go->scene_ = persistent_;
+    persistent_->AddRoot(&root);
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Runtime::RequestDestroy(Object& o, float delay) {
+    if (o.destroyRequested_ || o.token_ == nullptr) return;
+    if (delay > 0) {
+        auto t = std::make_unique<TimerEntry>();
+        t->id = nextTimerId_++;
+        t->target = &o;
+        t->token = o.Token();
+        t->fireAt = clock.elapsed + delay;
+        timers_.push_back(std::move(t));
+        return;
+    }
+    o.destroyRequested_ = true;
+    pendingDestroy_.push_back(&o);
+}
+
+void Runtime::DestroyPending() {
+    while (!pendingDestroy_.empty()) {
+        std::vector<Object*> batch;
+        batch.swap(pendingDestroy_);
+        for (Object* o : batch) {
+            if (!o->token_) continue;  // already gone with its parent
+            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+        }
+    }
+    if (compactObjects_) {
+        compactObjects_ = false;
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [](const std::unique_ptr<GameObject>& g) { return !g->token_; }),
+                       objects_.end());
+    }
+    if (compactComponents_) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
+                          components_.end());
+        compactComponents_ = false;
+    }
+}
+
+void Runtime::DestroyNow(GameObject& root) {
+    std::vector<GameObject*> all;
+    Subtree(root, all);
+    for (GameObject* go : all) {
+        go->destroyRequested_ = true;
+        for (auto& c : go->components_) {
+            if (c->enabledCalled_) CallDisable(*c);
+            StopRoutines(*c);
+            CancelTimers(*c);
+        }
+    }
+    for (GameObject* go : all)
+        for (size_t i = 0; i < go->components_.size(); ++i)
+            if (go->components_[i]->awakened_) go->components_[i]->OnDestroy();
+    for (GameObject* go : all)
+        for (auto* s : serviceOrder_) s->OnObjectDestroyed(*go);
+    root.transform_.DetachFromParent();
+    for (GameObject* go : all) {
+        for (auto& c : go->components_) {
+            c->Invalidate();
+            auto it = std::find(components_.begin(), components_.end(), c.get());
+            if (it != components_.end()) *it = nullptr;
+            pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c.get()),
+                                pendingStart_.end());
+        }
+        go->Invalidate();
+    }
+    compactComponents_ = true;
+    compactObjects_ = true;  // freed when the object list is compacted
+}
+
+void Runtime::DestroyComponentNow(Component& c) {
+    if (c.enabledCalled_) CallDisable(c);
+    StopRoutines(c);
+    CancelTimers(c);
+    if (c.awakened_) c.OnDestroy();
+    c.Invalidate();
+    auto it = std::find(components_.begin(), components_.end(), &c);
+    if (it != components_.end()) *it = nullptr;
+    compactComponents_ = true;
+    pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), &c),
+                        pendingStart_.end());
+    auto& list = c.gameObject_->components_;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::unique_ptr<Component>& p) { return p.get() == &c; }),
+               list.end());
+}
+
+void Runtime::UnloadScene(Scene& s) {
+    auto roots = s.roots_;
+    for (GameObject* go : roots)
+        if (go->token_) DestroyNow(*go);
+    s.loaded_ = false;
+}
+
+void Runtime::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i] && components_[i]->started_) components_[i]->OnApplicationQuit();
+    for (auto& s : scenes_) UnloadScene(*s);
+    for (auto& op : loads_)
+        if (op->staged_) UnloadScene(*op->staged_);
+    UnloadScene(*prototypes_);
+    prototypeRoots_.clear();
+    for (auto& e : routines_)
+        if (e->handle) e->handle.destroy();
+    routines_.clear();
+    timers_.clear();
+    DestroyPending();
+    objects_.clear();
+    components_.clear();
+    pendingStart_.clear();
+}
+
+void Runtime::SetPaused(bool paused) {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i] && components_[i]->started_) components_[i]->OnApplicationPause(paused);
+}
+
+// ---------------------------------------------------------------- routines and timers
+
+RoutineHandle Runtime::StartRoutine(Component& owner, Routine::Handle h) {
+    if (!h) return 0;
+    if (owner.destroyRequested_ || !owner.gameObject_->activeInHierarchy_) {
+        // A routine cannot start on an inactive object.
+        Log::Warning("routine not started: " + owner.gameObject_->name + " is inactive");
+        h.destroy();
+        return 0;
+    }
+    auto e = std::make_unique<RoutineEntry>();
+    e->id = nextRoutineId_++;
+    e->owner = &owner;
+    e->ownerToken = owner.Token();
+    e->handle = h;
+    h.promise().owner = &owner;
+    RoutineEntry& ref = *e;
+    routines_.push_back(std::move(e));
+    Resume(ref);
+    return ref.id;
+}
+
+bool Runtime::Resume(RoutineEntry& e) {
+    e.running = true;
+    e.handle.resume();
+    e.running = false;
+    if (e.handle.done() || e.stopped) {
+        e.handle.destroy();
+        e.handle = {};
+        return false;
+    }
+    return true;
+}
+
+void Runtime::StopRoutine(RoutineHandle id) {
+    for (auto& e : routines_)
+        if (e->id == id && e->handle) {
+            e->stopped = true;
+            if (!e->running) {
+                e->handle.destroy();
+                e->handle = {};
+            }
+        }
+}
+
+void Runtime::StopRoutines(Component& owner) {
+    for (auto& e : routines_)
+        if (e->owner == &owner && e->handle) {
+            e->stopped = true;
+            if (!e->running) {
+                e->handle.destroy();
+                e->handle = {};
+            }
+        }
+}
+
+void Runtime::ResumeRoutines(WaitKind phase) {
+    const size_t n = routines_.size();
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = *routines_[i];
+        if (!e.handle || e.running) continue;
+        if (e.ownerToken.expired()) {
+            e.handle.destroy();
+            e.handle = {};
+            continue;
+        }
+        auto& p = e.handle.promise();
+        bool ready = false;
+        switch (p.wait) {
+            case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && frameCount_ > p.frame; break;
+            case WaitKind::Seconds:
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.elapsed >= p.until - 1e-6;
+                break;
+            case WaitKind::RealSeconds:
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.real >= p.until - 1e-6;
+                break;
+            case WaitKind::Until: ready = phase == WaitKind::NextFrame && p.condition && p.condition(); break;
+            case WaitKind::Child: ready = phase == WaitKind::NextFrame && p.childDone && *p.childDone; break;
+            case WaitKind::EndOfFrame: ready = phase == WaitKind::EndOfFrame; break;
+            case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep; break;
+            case WaitKind::None: ready = phase == WaitKind::NextFrame; break;
+        }
+        if (ready) {
+            p.wait = WaitKind::None;
+            Resume(e);
+        }
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle && !e->running; }),
+                    routines_.end());
+}
+
+std::uint64_t Runtime::AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat) {
+    auto t = std::make_unique<TimerEntry>();
+    t->id = nextTimerId_++;
+    t->owner = &owner;
+    t->token = owner.Token();
+    t->fireAt = clock.elapsed + std::max(0.0f, delay);
+    t->repeat = repeat;
+    t->fn = std::move(fn);
+    const auto id = t->id;
+    timers_.push_back(std::move(t));
+    return id;
+}
+void Runtime::CancelTimer(std::uint64_t id) {
+    for (auto& t : timers_)
+        if (t->id == id) t->cancelled = true;
+}
+void Runtime::CancelTimers(Component& owner) {
+    for (auto& t : timers_)
+        if (t->owner == &owner) t->cancelled = true;
+}
+bool Runtime::HasTimers(const Component& owner) const {
+    for (auto& t : timers_)
+        if (t->owner == &owner && !t->cancelled) return true;
+    return false;
+}
+
+void Runtime::RunTimers() {
+    const size_t n = timers_.size();
+    for (size_t i = 0; i < n; ++i) {
+        TimerEntry& t = *timers_[i];
+        if (t.cancelled) continue;
+        if (t.token.expired()) {
+            t.cancelled = true;
+            continue;
+        }
+        if (clock.elapsed + 1e-6 < t.fireAt) continue;
+        if (!t.owner) {  // a delayed Destroy
+            t.cancelled = true;
+            RequestDestroy(*t.target, 0);
+            continue;
+        }
+        if (t.repeat > 0) t.fireAt += t.repeat;
+        else t.cancelled = true;
+        auto fn = t.fn;  // the callback may add timers (and so move the entries)
+        fn();
+    }
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [](const std::unique_ptr<TimerEntry>& t) { return t->cancelled; }),
+                  timers_.end());
+}
+
+// ---------------------------------------------------------------- scenes and templates
+
+std::vector<Scene*> Runtime::LoadedScenes() const {
+    std::vector<Scene*> out;
+    if (active_ && active_->loaded_) out.push_back(active_);
+    for (auto& s : scenes_)
+        if (s.get() != active_ && s.get() != persistent_ && s->loaded_) out.push_back(s.get());
+    out.push_back(persistent_);
+    return out;
+}
+
+std::vector<GameObject*> Runtime::ObjectsInSceneOrder(bool includeInactive) const {
+    std::vector<GameObject*> out;
+    out.reserve(objects_.size());
+    std::vector<GameObject*> stack;
+    for (Scene* s : LoadedScenes()) {
+        for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(*it);
+        while (!stack.empty()) {
+            GameObject* go = stack.back();
+            stack.pop_back();
+            if (!includeInactive && !go->activeInHierarchy_) continue;
+            out.push_back(go);
+            auto& ch = go->transform_.children_;
+            for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(&(*c)->gameObject());
+        }
+    }
+    return out;
+}
+
+std::shared_ptr<AsyncOperation> Runtime::QueueLoad(std::string_view name, LoadSceneMode mode,
+                                                   bool immediate) {
+    if (!sceneBuilders.count(std::string(name))) {
+        Log::Error("scene not found: " + std::string(name));
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    op->scene_ = std::string(name);
+    op->mode_ = mode;
+    op->immediate_ = immediate;
+    loads_.push_back(op);
+    return op;
+}
+
+void Runtime::ProcessSceneLoads() {
+    while (!loads_.empty()) {
+        auto op = loads_.front();
+        if (!op->built_) {
+            op->staged_ = std::make_unique<Scene>();
+            op->staged_->name_ = op->scene_;
+            ++suspendAwake_;
+            buildTarget_ = op->staged_.get();
+            sceneBuilders[op->scene_](*op->staged_);
+            buildTarget_ = nullptr;
+            --suspendAwake_;
+            op->built_ = true;
+            op->progress_ = 0.9f;
+            if (!op->immediate_) return;  // an asynchronous load activates next frame
+        }
+        if (!op->allowSceneActivation) return;
+        loads_.erase(loads_.begin());
+        if (op->mode_ == LoadSceneMode::Single) {
+            for (auto& s : scenes_)
+                if (s.get() != persistent_ && s->loaded_) UnloadScene(*s);
+            DestroyPending();
+            scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
+                                         [&](const std::unique_ptr<Scene>& s) { return !s->loaded_ && s.get() != persistent_; }),
+                          scenes_.end());
+        }
+        Scene* scene = op->staged_.get();
+        scene->loaded_ = true;
+        scenes_.push_back(std::move(op->staged_));
+        if (op->mode_ == LoadSceneMode::Single || !active_) active_ = scene;
+        // Awake in creation order, so the first object may switch groups off first.
+        std::vector<GameObject*> all;
+        for (GameObject* r : scene->roots_) Subtree(*r, all);
+        std::sort(all.begin(), all.end(),
+                  [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
+        for (GameObject* go : all) {
+            for (size_t i = 0; i < go->components_.size(); ++i) {
+                if (!go->activeInHierarchy_) break;
+                Component& c = *go->components_[i];
+                if (c.awakened_ || c.destroyRequested_) continue;
+                c.awakened_ = true;
+                c.Awake();
+                if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
+                if (!c.started_) pendingStart_.push_back(&c);
+            }
+        }
+        op->progress_ = 1.0f;
+        op->done_ = true;
+        Log::Info("scene loaded: " + scene->name_);
+        if (op->completed) op->completed();
+    }
+}
+
+const GameObject* Runtime::Prototype(std::string_view name) {
+    const std::string key(name);
+    if (auto it = prototypeRoots_.find(key); it != prototypeRoots_.end()) return it->second;
+    auto f = templateFactories.find(key);
+    if (f == templateFactories.end()) return nullptr;
+    ++suspendAwake_;
+    GameObject& root = NewObject(TemplateRootName(name), prototypes_.get(), nullptr);
+    f->second(root);
+    --suspendAwake_;
+    prototypeRoots_[key] = &root;
+    return &root;
+}
+
+GameObject* Runtime::InstantiateTemplate(std::string_view name, const Vec3& pos, const Quat& rot,
+                                         Transform* parent) {
+    auto f = templateFactories.find(std::string(name));
+    if (f == templateFactories.end()) {
+        Log::Error("template not found: " + std::string(name));
+        return nullptr;
+    }
+    Scene* s = parent ? parent->gameObject().scene_ : buildTarget_ ? buildTarget_ : active_ ? active_ : persistent_;
+    ++suspendAwake_;
+    GameObject& root = NewObject(TemplateRootName(name) + "(Clone)", s, nullptr);
+    auto factory = f->second;  // the factory may register templates itself
+    factory(root);
+    root.transform_.SetPositionAndRotation(pos, rot);
+    if (parent) root.transform_.SetParent(parent, true);
+    --suspendAwake_;
+    if (!suspendAwake_ && root.activeInHierarchy_) Awaken(root);
+    return &root;
+}
+
+}  // namespace kemudi

@@ -1,0 +1,183 @@
+#pragma once
+// The runtime owns the scenes, objects, routines and services and runs the frame.
+//
+// Frame order (each step in full before the next):
+//   1. input poll (services); pending scene activation
+//   2. Start for every component that has not started, in creation order; components
+//      created during this sweep start after all that were waiting
+//   3. network dispatch (services)
+//   4. fixed steps while the accumulator allows (0.02 s): FixedUpdate all, physics step
+//      with its trigger and collision callbacks (services), fixed-step routines
+//   5. Update all; routines waiting on a frame or time; timers
+//   6. animation and IK (services); LateUpdate all; outgoing streams (services)
+//   7. render (services)
+//   8. end-of-frame routines; deferred destruction
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Templates.h"
+
+namespace kemudi {
+
+class InputState;
+
+// An engine service (physics, render, audio, network) hooked into the frame.
+class Service {
+public:
+    virtual ~Service() = default;
+    virtual void InputPoll() {}
+    virtual void NetworkDispatch() {}
+    virtual void PhysicsStep(float /*dt*/) {}
+    virtual void Animate(float /*dt*/) {}
+    virtual void StreamsOut() {}
+    virtual void Render() {}
+    virtual void EndFrame() {}
+    // Objects are about to be destroyed (end of frame or teardown).
+    virtual void OnObjectDestroyed(GameObject&) {}
+};
+
+struct RuntimeOptions {
+    std::string prefsPath;      // empty: an in-memory store
+    bool realClock = false;     // real time from the OS clock instead of the summed steps
+    std::uint64_t seed = 1;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool Exists();
+
+    // Runs one frame of dt seconds (unscaled).
+    void Frame(float dt);
+    void Frames(int count, float dt);
+    // Runs frames of dt until `fixedSteps` physics steps have run.
+    void FixedSteps(int fixedSteps);
+    std::int64_t FrameCount() const { return frameCount_; }
+
+    // Services are created on first use and live until the runtime ends.
+    template <class T> T& Get() {
+        auto it = services_.find(typeid(T));
+        if (it != services_.end()) return static_cast<T&>(*it->second);
+        auto* s = new T();
+        AddService(typeid(T), std::unique_ptr<Service>(s));
+        return *s;
+    }
+    template <class T> T* Find() {
+        auto it = services_.find(typeid(T));
+        return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    void AddService(std::type_index type, std::unique_ptr<Service> service);
+
+    PrefStore& Prefs() { return *prefs_; }
+    InputState& Input() { return *input_; }
+
+    // Scene objects in scene order (active scene, other loaded scenes, persistent last).
+    std::vector<GameObject*> ObjectsInSceneOrder(bool includeInactive = true) const;
+    std::vector<Scene*> LoadedScenes() const;
+    // Components in creation order (prototypes excluded).
+    const std::vector<Component*>& AllComponents() const { return components_; }
+
+    void SetPaused(bool paused);
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+    // Tears every scene down (OnDisable, OnDestroy, OnApplicationQuit).
+    void Shutdown();
+
+    // --- used by the object model; not for game code ---
+    GameObject& NewObject(std::string name, Scene* scene, Transform* parent);
+    void Register(Component& c);
+    void RequestDestroy(Object& o, float delay);
+    void OnActiveChanged(GameObject& go, bool wasActive);
+    void OnParentChanged(GameObject& go, bool wasActive);
+    void OnEnabledChanged(Component& c);
+    Scene* BuildTarget() const { return buildTarget_; }
+    Scene* ActiveScene() const { return active_; }
+    Scene& PersistentScene() { return *persistent_; }
+    bool AwakeSuspended() const { return suspendAwake_ > 0; }
+    void Awaken(GameObject& root);
+    RoutineHandle StartRoutine(Component& owner, Routine::Handle h);
+    void StopRoutine(RoutineHandle id);
+    void StopRoutines(Component& owner);
+    std::uint64_t AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat);
+    void CancelTimer(std::uint64_t id);
+    void CancelTimers(Component& owner);
+    bool HasTimers(const Component& owner) const;
+    void MoveToPersistent(GameObject& root);
+
+    // Scenes and templates registered with this runtime.
+    std::unordered_map<std::string, SceneBuilder> sceneBuilders;
+    std::unordered_map<std::string, TemplateFactory> templateFactories;
+    std::shared_ptr<AsyncOperation> QueueLoad(std::string_view name, LoadSceneMode mode,
+                                              bool immediate = false);
+    const GameObject* Prototype(std::string_view name);
+    GameObject* InstantiateTemplate(std::string_view name, const Vec3& pos, const Quat& rot,
+                                    Transform* parent);
+
+    // Time state, read through the Time functions.
+    struct Clock {
+        float delta = 0, unscaledDelta = 0, fixedDelta = 0.02f, elapsed = 0, unscaledElapsed = 0,
+              fixedElapsed = 0, timeScale = 1, accumulator = 0;
+        double real = 0;
+        bool inFixed = false;
+        bool realClock = false;
+        double realStart = 0;
+    } clock;
+
+private:
+    struct RoutineEntry;
+    struct TimerEntry;
+    void ProcessSceneLoads();
+    void StartSweep();
+    void RunFixedStep();
+    void ResumeRoutines(WaitKind phase);
+    void RunTimers();
+    void DestroyPending();
+    void DestroyNow(GameObject& go);
+    void DestroyComponentNow(Component& c);
+    void CallEnable(Component& c);
+    void CallDisable(Component& c);
+    void SetHierarchyActive(GameObject& go, bool active);
+    void UnloadScene(Scene& s);
+    bool Resume(RoutineEntry& e);
+
+    std::unique_ptr<PrefStore> prefs_;
+    std::unique_ptr<InputState> input_;
+    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
+    std::vector<Component*> components_;                 // creation order
+    std::vector<Component*> pendingStart_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene* persistent_ = nullptr;
+    Scene* buildTarget_ = nullptr;
+    std::unique_ptr<Scene> prototypes_;
+    std::unordered_map<std::string, GameObject*> prototypeRoots_;
+    int suspendAwake_ = 0;
+    std::vector<std::shared_ptr<AsyncOperation>> loads_;
+    std::vector<Object*> pendingDestroy_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<std::unique_ptr<TimerEntry>> timers_;
+    std::uint64_t nextRoutineId_ = 1, nextTimerId_ = 1;
+    std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
+    std::vector<Service*> serviceOrder_;
+    std::int64_t frameCount_ = 0;
+    int fixedStepsRun_ = 0;
+    bool quitRequested_ = false;
+    bool shutDown_ = false;
+    bool compactComponents_ = false;
+    bool compactObjects_ = false;
+};
+
+}  // namespace kemudi

@@ -1,0 +1,104 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+
+namespace kemudi {
+
+void InputState::BeginFrame(float unscaledDt) {
+    for (auto& [name, k] : keys_) k.down = k.up = false;
+    for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
+    wheel_ = 0;
+    text_.clear();
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended ||
+                                             t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (auto& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vec2(0.0f);
+        t.deltaTime += unscaledDt;
+    }
+}
+
+void InputState::KeyDown(std::string_view key) {
+    auto& k = keys_[std::string(key)];
+    if (!k.held) k.down = true;
+    k.held = true;
+}
+void InputState::KeyUp(std::string_view key) {
+    auto& k = keys_[std::string(key)];
+    if (k.held) k.up = true;
+    k.held = false;
+}
+void InputState::MouseMove(const Vec2& p) { mouse_ = p; }
+void InputState::MouseButton(int b, bool down) {
+    if (b < 0 || b >= 3) return;
+    if (down && !mouseHeld_[b]) mouseDown_[b] = true;
+    if (!down && mouseHeld_[b]) mouseUp_[b] = true;
+    mouseHeld_[b] = down;
+}
+
+void InputState::TouchDown(int id, const Vec2& p) {
+    for (auto& t : touches_)
+        if (t.fingerId == id) {  // a down without an up: treat as a fresh press
+            t = Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1};
+            return;
+        }
+    touches_.push_back(Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1});
+}
+void InputState::TouchMove(int id, const Vec2& p) {
+    for (auto& t : touches_)
+        if (t.fingerId == id) {
+            t.deltaPosition += p - t.position;
+            t.position = p;
+            if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+            t.deltaTime = 0;
+        }
+}
+void InputState::TouchUp(int id) {
+    for (auto& t : touches_)
+        if (t.fingerId == id) {
+            t.phase = TouchPhase::Ended;
+            t.deltaTime = 0;
+        }
+}
+void InputState::SetAxis(std::string_view name, float value) {
+    axes_[std::string(name)] = Mathf::IsFinite(value) ? Mathf::Clamp(value, -1.0f, 1.0f) : 0.0f;
+}
+void InputState::ReleaseAll() {
+    for (auto& [name, k] : keys_) {
+        if (k.held) k.up = true;
+        k.held = false;
+    }
+    for (auto& t : touches_) t.phase = TouchPhase::Canceled;
+    for (int b = 0; b < 3; ++b) mouseHeld_[b] = false;
+}
+
+bool InputState::GetKey(std::string_view key) const {
+    auto it = keys_.find(std::string(key));
+    return it != keys_.end() && it->second.held;
+}
+bool InputState::GetKeyDown(std::string_view key) const {
+    auto it = keys_.find(std::string(key));
+    return it != keys_.end() && it->second.down;
+}
+bool InputState::GetKeyUp(std::string_view key) const {
+    auto it = keys_.find(std::string(key));
+    return it != keys_.end() && it->second.up;
+}
+bool InputState::AnyKeyDown() const {
+    return std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
+}
+const Touch* InputState::FindTouch(int id) const {
+    for (auto& t : touches_)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+float InputState::GetAxis(std::string_view name) const {
+    auto it = axes_.find(std::string(name));
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+}  // namespace kemudi
