@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Runtime.h"
+#include "engine/input/Input.h"
+
+using namespace kemudi;
+
+TEST(InputState, KeysAndTouchesChangePhaseAcrossFrames) {
+    Runtime rt;
+    rt.Frame(0.016f);
+    rt.Input().KeyDown("Up");
+    rt.Input().TouchDown(0, {100, 50});
+    EXPECT_TRUE(Input::GetKeyDown("Up"));
+    EXPECT_TRUE(Input::GetKey("Up"));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    rt.Frame(0.016f);
+    EXPECT_FALSE(Input::GetKeyDown("Up"));
+    EXPECT_TRUE(Input::GetKey("Up"));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    rt.Input().TouchMove(0, {110, 50});
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_FLOAT_EQ(Input::GetTouch(0).deltaPosition.x, 10.0f);
+    rt.Input().KeyUp("Up");
+    rt.Input().TouchUp(0);
+    EXPECT_TRUE(Input::GetKeyUp("Up"));
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    rt.Frame(0.016f);
+    EXPECT_EQ(Input::TouchCount(), 0);
+    rt.Input().SetAxis("Horizontal", 3.0f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.0f);
+    EXPECT_EQ(Input::Acceleration(), Vec3(0.0f));  // no accelerometer on a desktop
+}

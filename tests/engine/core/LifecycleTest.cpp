@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Time.h"
+
+using namespace kemudi;
+
+namespace {
+std::vector<std::string> gCalls;
+
+// Records every hook it receives as "<tag>.<Hook>".
+class Recorder : public Behaviour {
+public:
+    std::string id;
+    std::function<void()> onStart, onUpdate, onAwake;
+    explicit Recorder(std::string i = "") : id(std::move(i)) {}
+
+private:
+    void Rec(const char* hook) { gCalls.push_back(id + "." + hook); }
+    void Awake() override {
+        Rec("Awake");
+        if (onAwake) onAwake();
+    }
+    void OnEnable() override { Rec("OnEnable"); }
+    void Start() override {
+        Rec("Start");
+        if (onStart) onStart();
+    }
+    void FixedUpdate() override { Rec("FixedUpdate"); }
+    void Update() override {
+        Rec("Update");
+        if (onUpdate) onUpdate();
+    }
+    void LateUpdate() override { Rec("LateUpdate"); }
+    void OnDisable() override { Rec("OnDisable"); }
+    void OnDestroy() override { Rec("OnDestroy"); }
+};
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+    Runtime rt;
+    std::vector<std::string> Take() {
+        auto c = gCalls;
+        gCalls.clear();
+        return c;
+    }
+};
+using V = std::vector<std::string>;
+}  // namespace
+
+TEST_F(Lifecycle, FirstFrameOrderAndPerStepCalls) {
+    auto& go = GameObject::Create("A");
+    go.AddComponent<Recorder>("a");
+    go.AddComponent<Recorder>("b");
+    EXPECT_EQ(Take(), (V{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    rt.Frame(0.02f);
+    EXPECT_EQ(Take(), (V{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update",
+                         "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    rt.Frame(0.05f);  // 0.05 s holds two fixed steps, the rest carries over
+    EXPECT_EQ(Take(), (V{"a.FixedUpdate", "b.FixedUpdate", "a.FixedUpdate", "b.FixedUpdate",
+                         "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    rt.Frame(0.01f);  // 0.01 + 0.01 carried: one more step
+    EXPECT_EQ(Take()[0], "a.FixedUpdate");
+}
+
+TEST_F(Lifecycle, InstantiatedDuringStartStartsAfterTheWaitingOnes) {
+    auto& go = GameObject::Create("A");
+    auto& a = go.AddComponent<Recorder>("a");
+    a.onStart = [] { GameObject::Create("C").AddComponent<Recorder>("c"); };
+    GameObject::Create("B").AddComponent<Recorder>("b");
+    Take();
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"a.Start", "c.Awake", "c.OnEnable", "b.Start", "c.Start", "a.Update",
+                         "b.Update", "c.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DeactivationDisablingAndDestruction) {
+    auto& parent = GameObject::Create("P");
+    auto& child = GameObject::Create("C", &parent.transform());
+    auto& p = parent.AddComponent<Recorder>("p");
+    child.AddComponent<Recorder>("c");
+    rt.Frame(0.0f);
+    Take();
+
+    parent.SetActive(false);
+    EXPECT_FALSE(child.ActiveInHierarchy());
+    EXPECT_TRUE(child.ActiveSelf());
+    EXPECT_EQ(Take(), (V{"p.OnDisable", "c.OnDisable"}));
+    rt.Frame(0.0f);
+    EXPECT_TRUE(Take().empty());  // inactive objects get no calls
+    parent.SetActive(true);
+    EXPECT_EQ(Take(), (V{"p.OnEnable", "c.OnEnable"}));
+
+    p.SetEnabled(false);
+    EXPECT_EQ(Take(), (V{"p.OnDisable"}));
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"c.Update", "c.LateUpdate"}));
+    p.SetEnabled(true);
+    Take();
+
+    Ref<GameObject> childRef(child);
+    Ref<Recorder> recRef(p);
+    Destroy(parent);
+    EXPECT_TRUE(childRef);  // takes effect at the end of the frame
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate", "p.OnDisable",
+                         "c.OnDisable", "p.OnDestroy", "c.OnDestroy"}));
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_EQ(recRef.Get(), nullptr);
+    EXPECT_EQ(GameObject::Find("C"), nullptr);
+}
+
+TEST_F(Lifecycle, InactiveObjectAwakensOnFirstActivation) {
+    auto& go = GameObject::Create("A");
+    go.SetActive(false);
+    go.AddComponent<Recorder>("a");
+    rt.Frame(0.0f);
+    EXPECT_TRUE(Take().empty());
+    go.SetActive(true);
+    EXPECT_EQ(Take(), (V{"a.Awake", "a.OnEnable"}));
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DisabledBehaviourStartsWhenFirstEnabled) {
+    auto& go = GameObject::Create("A");
+    auto& a = go.AddComponent<Recorder>("a");
+    a.SetEnabled(false);
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"a.Awake", "a.OnEnable", "a.OnDisable"}));
+    a.SetEnabled(true);
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(Lifecycle, LookupsByTagNameTypeAndPath) {
+    auto& a = GameObject::Create("Bus");
+    a.tag = "Player";
+    auto& mods = GameObject::Create("Mods", &a.transform());
+    auto& spoiler = GameObject::Create("Spoiler_0", &mods.transform());
+    spoiler.AddComponent<Recorder>("s");
+    auto& b = GameObject::Create("Van");
+    b.tag = "Player";
+    EXPECT_EQ(GameObject::FindWithTag("Player"), &a);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Player").size(), 2u);
+    EXPECT_EQ(a.transform().Find("Mods/Spoiler_0"), &spoiler.transform());
+    EXPECT_EQ(GameObject::Find("Bus/Mods/Spoiler_0"), &spoiler);
+    EXPECT_EQ(GameObject::Find("Spoiler_0"), &spoiler);
+    EXPECT_NE(a.GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_EQ(spoiler.GetComponentInParent<Recorder>(), spoiler.GetComponent<Recorder>());
+    mods.SetActive(false);
+    EXPECT_EQ(GameObject::Find("Spoiler_0"), nullptr);             // only active ones
+    EXPECT_EQ(a.GetComponentInChildren<Recorder>(), nullptr);
+    EXPECT_NE(a.GetComponentInChildren<Recorder>(true), nullptr);  // unless asked
+    EXPECT_NE(a.transform().Find("Mods/Spoiler_0"), nullptr);      // paths see inactive ones
+}
+
+TEST_F(Lifecycle, TimersFireAfterTheirDelayAndCanBeCancelled) {
+    auto& go = GameObject::Create("A");
+    auto& a = go.AddComponent<Recorder>("a");
+    int fired = 0, repeated = 0;
+    a.Invoke([&] { ++fired; }, 0.1f);
+    auto cancelled = a.Invoke([&] { fired += 100; }, 0.1f);
+    a.Invoke([&] { ++repeated; }, 0.0f, 0.05f);
+    a.CancelInvoke(cancelled);
+    rt.Frames(4, 0.02f);
+    EXPECT_EQ(fired, 0);
+    rt.Frames(2, 0.02f);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(repeated, 3);  // at 0, 0.05, 0.10
+    Destroy(go);
+    rt.Frames(10, 0.02f);
+    EXPECT_EQ(repeated, 3);  // timers go with their component
+}
+
+TEST_F(Lifecycle, TimeIsSteppedByHandAndScaled) {
+    rt.Frames(10, 0.1f);
+    EXPECT_NEAR(Time::Elapsed(), 1.0f, 1e-5f);
+    EXPECT_NEAR(Time::RealTime(), 1.0f, 1e-5f);
+    Time::SetTimeScale(0.5f);
+    rt.Frame(0.1f);
+    EXPECT_NEAR(Time::DeltaTime(), 0.05f, 1e-6f);
+    EXPECT_NEAR(Time::UnscaledDeltaTime(), 0.1f, 1e-6f);
+    EXPECT_NEAR(Time::Elapsed(), 1.05f, 1e-5f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+    EXPECT_EQ(Time::FrameCount(), 11);
+}
+
+TEST_F(Lifecycle, TransformHierarchyKeepsWorldPoseOnReparent) {
+    auto& a = GameObject::Create("A");
+    auto& b = GameObject::Create("B");
+    a.transform().SetPosition({10, 0, 0});
+    a.transform().SetEulerAngles({0, 90, 0});
+    b.transform().SetPosition({10, 0, 5});
+    b.transform().SetParent(&a.transform());
+    EXPECT_NEAR(glm::length(b.transform().Position() - Vec3(10, 0, 5)), 0.0f, 1e-4f);
+    // Forward of A is +x after a yaw of +90: B lies 5 m to A's left.
+    EXPECT_NEAR(glm::length(b.transform().LocalPosition() - Vec3(-5, 0, 0)), 0.0f, 1e-4f);
+    a.transform().SetPosition({0, 0, 0});
+    EXPECT_NEAR(glm::length(b.transform().Position() - Vec3(0, 0, 5)), 0.0f, 1e-4f);
+    const auto v = b.transform().Version();
+    a.transform().Translate({0, 1, 0}, Space::World);
+    EXPECT_GT(b.transform().Version(), v);  // a parent's move counts as the child's
+}
