@@ -19,6 +19,8 @@
 // Images are CPU RGBA8 buffers shared by the UI and the renderer. The renderer uploads
 // an image the first time it sees it and again whenever its version changes, so after
 // writing into `pixels` call MarkChanged(). A null image draws untextured (white).
+// A draw may instead name a renderer Texture (a RenderTexture that a minimap camera
+// draws into): AddTextureQuad.
 // Header only: the UI need not link the renderer.
 #include <algorithm>
 #include <cstdint>
@@ -30,6 +32,8 @@
 #include "engine/math/Math.h"
 
 namespace kemudi {
+
+class Texture;
 
 struct UiImage {
     int width = 0, height = 0;
@@ -64,6 +68,7 @@ struct UiVertex {
 // One draw: a run of triangles sharing an image and a clip rect.
 struct UiDrawCmd {
     UiImageHandle image;      // null: white
+    std::shared_ptr<Texture> texture;  // a renderer texture; used instead of image when set
     bool clip = false;
     UiRect clipRect;          // pixels; only when clip is set
     std::uint32_t firstIndex = 0;
@@ -95,10 +100,24 @@ struct UiDrawList {
         AddTriangles(v, 4, idx, 6, image, clip);
     }
 
+    // A quad showing a renderer texture (a render target, a livery preview).
+    void AddTextureQuad(const UiRect& r, const Color& color, const std::shared_ptr<Texture>& tex,
+                        Vec2 uv0 = {0, 0}, Vec2 uv1 = {1, 1}, const UiRect* clip = nullptr) {
+        const UiVertex v[4] = {
+            {{r.x, r.y}, {uv0.x, uv0.y}, color},
+            {{r.x + r.width, r.y}, {uv1.x, uv0.y}, color},
+            {{r.x + r.width, r.y + r.height}, {uv1.x, uv1.y}, color},
+            {{r.x, r.y + r.height}, {uv0.x, uv1.y}, color},
+        };
+        const std::uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+        AddTriangles(v, 4, idx, 6, nullptr, clip, tex);
+    }
+
     // Arbitrary triangles (radial fills, rounded shapes); indices are local to `verts`.
     void AddTriangles(const UiVertex* verts, std::size_t vertexCount, const std::uint32_t* idx,
                       std::size_t indexCount, const UiImageHandle& image = nullptr,
-                      const UiRect* clip = nullptr) {
+                      const UiRect* clip = nullptr,
+                      const std::shared_ptr<Texture>& texture = nullptr) {
         if (vertexCount == 0 || indexCount == 0) return;
         const auto base = std::uint32_t(vertices.size());
         vertices.insert(vertices.end(), verts, verts + vertexCount);
@@ -107,9 +126,10 @@ struct UiDrawList {
                               (!clip || (cmd->clipRect.x == clip->x && cmd->clipRect.y == clip->y &&
                                          cmd->clipRect.width == clip->width &&
                                          cmd->clipRect.height == clip->height));
-        if (!cmd || cmd->image != image || !sameClip) {
+        if (!cmd || cmd->image != image || cmd->texture != texture || !sameClip) {
             UiDrawCmd c;
             c.image = image;
+            c.texture = texture;
             c.clip = clip != nullptr;
             if (clip) c.clipRect = *clip;
             c.firstIndex = std::uint32_t(indices.size());
