@@ -6,11 +6,58 @@
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 
 namespace kemudi {
+
+namespace {
+// One free list per 16-byte size class up to kMaxPooled; larger components use the heap.
+constexpr std::size_t kClass = 16, kMaxPooled = 1024, kChunk = 64 * 1024;
+struct FreeNode { FreeNode* next; };
+struct Pools {
+    FreeNode* free[kMaxPooled / kClass + 1] = {};
+    std::vector<std::unique_ptr<std::byte[]>> chunks;
+    std::byte* cursor = nullptr;
+    std::size_t left = 0;
+};
+Pools& ThePools() {
+    static Pools pools;
+    return pools;
+}
+}  // namespace
+
+void* Component::operator new(std::size_t size) {
+    if (size > kMaxPooled) return ::operator new(size);
+    const std::size_t cls = (size + kClass - 1) / kClass;
+    auto& p = ThePools();
+    if (FreeNode* n = p.free[cls]) {
+        p.free[cls] = n->next;
+        return n;
+    }
+    const std::size_t bytes = cls * kClass;
+    if (p.left < bytes) {
+        p.chunks.emplace_back(new std::byte[kChunk]);
+        p.cursor = p.chunks.back().get();
+        p.left = kChunk;
+    }
+    void* out = p.cursor;
+    p.cursor += bytes;
+    p.left -= bytes;
+    return out;
+}
+
+void Component::operator delete(void* ptr, std::size_t size) {
+    if (!ptr) return;
+    if (size > kMaxPooled) return ::operator delete(ptr);
+    auto& p = ThePools();
+    auto* n = static_cast<FreeNode*>(ptr);
+    const std::size_t cls = (size + kClass - 1) / kClass;
+    n->next = p.free[cls];
+    p.free[cls] = n;
+}
 
 Component::Component() = default;
 Component::~Component() = default;

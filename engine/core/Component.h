@@ -19,6 +19,10 @@ struct Collision;
 class Component : public Object {
 public:
     ~Component() override;
+    // Components come from size-class pools, so the per-frame sweep walks memory that
+    // lies together instead of hopping between objects.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     GameObject& gameObject() const { return *gameObject_; }
     Transform& transform() const;
@@ -95,6 +99,7 @@ private:
     bool awakened_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool runnable_ = false;       // started, enabled and active: gets per-frame calls
 };
 
 // Components that can be enabled and disabled: the game's own scripts.

@@ -75,9 +75,9 @@ float UnscaledDeltaTime() {
 float FixedDeltaTime() { return Runtime::Current().clock.fixedDelta; }
 float Elapsed() {
     auto& c = Runtime::Current().clock;
-    return c.inFixed ? c.fixedElapsed : c.elapsed;
+    return static_cast<float>(c.inFixed ? c.fixedElapsed : c.elapsed);
 }
-float UnscaledElapsed() { return Runtime::Current().clock.unscaledElapsed; }
+float UnscaledElapsed() { return static_cast<float>(Runtime::Current().clock.unscaledElapsed); }
 float RealTime() { return static_cast<float>(Runtime::Current().clock.real); }
 float TimeScale() { return Runtime::Current().clock.timeScale; }
 void SetTimeScale(float s) {

@@ -29,13 +29,13 @@ std::suspend_always P::await_transform(NextFrame) {
 }
 std::suspend_always P::await_transform(Seconds s) {
     wait = WaitKind::Seconds;
-    until = static_cast<double>(Time::Elapsed()) + s.value;
+    until = Runtime::Current().clock.elapsed + s.value;
     frame = Time::FrameCount();
     return {};
 }
 std::suspend_always P::await_transform(RealSeconds s) {
     wait = WaitKind::RealSeconds;
-    until = static_cast<double>(Time::RealTime()) + s.value;
+    until = Runtime::Current().clock.real + s.value;
     frame = Time::FrameCount();
     return {};
 }

@@ -121,7 +121,7 @@ void Runtime::Frame(float dt) {
     StartSweep();
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->Update();
+        if (c && c->runnable_) c->Update();
     }
     ResumeRoutines(WaitKind::NextFrame);
     RunTimers();
@@ -129,7 +129,7 @@ void Runtime::Frame(float dt) {
     for (auto* s : serviceOrder_) s->Animate(clock.delta);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->LateUpdate();
+        if (c && c->runnable_) c->LateUpdate();
     }
     for (auto* s : serviceOrder_) s->StreamsOut();
     // 7. render
@@ -145,7 +145,7 @@ void Runtime::RunFixedStep() {
     clock.fixedElapsed += clock.fixedDelta;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && c->gameObject_->activeInHierarchy_) c->FixedUpdate();
+        if (c && c->runnable_) c->FixedUpdate();
     }
     for (auto* s : serviceOrder_) s->PhysicsStep(clock.fixedDelta);
     ResumeRoutines(WaitKind::FixedStep);
@@ -172,6 +172,7 @@ void Runtime::StartSweep() {
             if (c->started_ || c->destroyRequested_) continue;
             if (c->IsActiveAndEnabled()) {
                 c->started_ = true;
+                Refresh(*c);
                 c->Start();
             } else if (std::find(keep.begin(), keep.end(), c) == keep.end()) {
                 keep.push_back(c);
@@ -213,12 +214,17 @@ void Runtime::Register(Component& c) {
     }
 }
 
+void Runtime::Refresh(Component& c) {
+    c.runnable_ = c.started_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
+}
 void Runtime::CallEnable(Component& c) {
     c.enabledCalled_ = true;
+    Refresh(c);
     c.OnEnable();
 }
 void Runtime::CallDisable(Component& c) {
     c.enabledCalled_ = false;
+    Refresh(c);
     c.OnDisable();
 }
 
@@ -268,6 +274,7 @@ void Runtime::SetHierarchyActive(GameObject& root, bool active) {
                                        pendingStart_.end())
                     pendingStart_.push_back(&c);
             } else {
+                Refresh(c);
                 if (c.enabledCalled_) CallDisable(c);
                 StopRoutines(c);
             }
@@ -283,6 +290,7 @@ void Runtime::OnActiveChanged(GameObject& go, bool wasActive) {
 void Runtime::OnParentChanged(GameObject& go, bool wasActive) { OnActiveChanged(go, wasActive); }
 
 void Runtime::OnEnabledChanged(Component& c) {
+    Refresh(c);
     if (!c.awakened_ || !c.gameObject_->activeInHierarchy_) return;
     if (c.enabled_ && !c.enabledCalled_) {
         CallEnable(c);
@@ -330,20 +338,22 @@ void Runtime::DestroyPending() {
             else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
         }
     }
+    if (compactComponents_) {
+        compactComponents_ = false;
+        auto gone = [](Component* c) { return c == nullptr || !c->token_; };
+        components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+        pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
+                            pendingStart_.end());
+    }
     if (compactObjects_) {
         compactObjects_ = false;
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [](const std::unique_ptr<GameObject>& g) { return !g->token_; }),
                        objects_.end());
     }
-    if (compactComponents_) {
-        components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                          components_.end());
-        compactComponents_ = false;
-    }
 }
 
-void Runtime::DestroyNow(GameObject& root) {
+void Runtime::DestroyNow(GameObject& root, bool detach) {
     std::vector<GameObject*> all;
     Subtree(root, all);
     for (GameObject* go : all) {
@@ -359,19 +369,14 @@ void Runtime::DestroyNow(GameObject& root) {
             if (go->components_[i]->awakened_) go->components_[i]->OnDestroy();
     for (GameObject* go : all)
         for (auto* s : serviceOrder_) s->OnObjectDestroyed(*go);
-    root.transform_.DetachFromParent();
+    if (detach) root.transform_.DetachFromParent();
     for (GameObject* go : all) {
-        for (auto& c : go->components_) {
-            c->Invalidate();
-            auto it = std::find(components_.begin(), components_.end(), c.get());
-            if (it != components_.end()) *it = nullptr;
-            pendingStart_.erase(std::remove(pendingStart_.begin(), pendingStart_.end(), c.get()),
-                                pendingStart_.end());
-        }
+        for (auto& c : go->components_) c->Invalidate();
         go->Invalidate();
     }
+    // The lists drop them, and the objects are freed, when they are compacted.
     compactComponents_ = true;
-    compactObjects_ = true;  // freed when the object list is compacted
+    compactObjects_ = true;
 }
 
 void Runtime::DestroyComponentNow(Component& c) {
@@ -392,9 +397,10 @@ void Runtime::DestroyComponentNow(Component& c) {
 }
 
 void Runtime::UnloadScene(Scene& s) {
-    auto roots = s.roots_;
+    auto roots = std::move(s.roots_);
+    s.roots_.clear();
     for (GameObject* go : roots)
-        if (go->token_) DestroyNow(*go);
+        if (go->token_) DestroyNow(*go, false);
     s.loaded_ = false;
 }
 
@@ -494,10 +500,10 @@ void Runtime::ResumeRoutines(WaitKind phase) {
         switch (p.wait) {
             case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && frameCount_ > p.frame; break;
             case WaitKind::Seconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.elapsed >= p.until - 1e-6;
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.elapsed >= p.until - 1e-5;
                 break;
             case WaitKind::RealSeconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.real >= p.until - 1e-6;
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.real >= p.until - 1e-5;
                 break;
             case WaitKind::Until: ready = phase == WaitKind::NextFrame && p.condition && p.condition(); break;
             case WaitKind::Child: ready = phase == WaitKind::NextFrame && p.childDone && *p.childDone; break;
@@ -550,7 +556,7 @@ void Runtime::RunTimers() {
             t.cancelled = true;
             continue;
         }
-        if (clock.elapsed + 1e-6 < t.fireAt) continue;
+        if (clock.elapsed + 1e-5 < t.fireAt) continue;
         if (!t.owner) {  // a delayed Destroy
             t.cancelled = true;
             RequestDestroy(*t.target, 0);

@@ -128,9 +128,8 @@ public:
 
     // Time state, read through the Time functions.
     struct Clock {
-        float delta = 0, unscaledDelta = 0, fixedDelta = 0.02f, elapsed = 0, unscaledElapsed = 0,
-              fixedElapsed = 0, timeScale = 1, accumulator = 0;
-        double real = 0;
+        float delta = 0, unscaledDelta = 0, fixedDelta = 0.02f, timeScale = 1;
+        double elapsed = 0, unscaledElapsed = 0, fixedElapsed = 0, accumulator = 0, real = 0;
         bool inFixed = false;
         bool realClock = false;
         double realStart = 0;
@@ -145,8 +144,9 @@ private:
     void ResumeRoutines(WaitKind phase);
     void RunTimers();
     void DestroyPending();
-    void DestroyNow(GameObject& go);
+    void DestroyNow(GameObject& go, bool detach = true);
     void DestroyComponentNow(Component& c);
+    static void Refresh(Component& c);
     void CallEnable(Component& c);
     void CallDisable(Component& c);
     void SetHierarchyActive(GameObject& go, bool active);

@@ -1,0 +1,47 @@
+#include "Options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kemudi::app {
+
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, std::string& helpText) {
+    Options o;
+    CLI::App cli{"Kemudi, a driving simulator"};
+    std::vector<std::string> sets;
+    float fixedDt = 0;
+    cli.add_flag("--headless", o.headless, "run without window, GL or audio device");
+    cli.add_option("--frames", o.frames, "run this many frames, then quit")->check(CLI::NonNegativeNumber);
+    auto* dt = cli.add_option("--fixed-dt", fixedDt, "step every frame by this many seconds")
+                   ->check(CLI::Range(0.0001f, 1.0f));
+    cli.add_option("--scene", o.scene, "start in this scene instead of the menu");
+    cli.add_option("--set", sets, "set a preference before start (KEY=VALUE; repeatable)");
+    cli.add_option("--script", o.script, "play timed input events from this file");
+    cli.add_option("--screenshot", o.screenshot, "write a PNG of the last frame here");
+    cli.add_option("--dump-state", o.dumpState, "write a JSON state dump here at the end");
+    cli.add_option("--data-dir", o.dataDir, "where settings and liveries are kept");
+    cli.add_option("--server", o.server, "room server HOST:PORT (default: one started in-process)");
+    cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
+    cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
+    cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        helpText = cli.help();
+        return std::nullopt;
+    } catch (const CLI::ParseError& e) {
+        error = e.what();
+        return std::nullopt;
+    }
+    if (*dt) o.fixedDt = fixedDt;
+    for (const auto& s : sets) {
+        const auto eq = s.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            error = "--set expects KEY=VALUE, got '" + s + "'";
+            return std::nullopt;
+        }
+        o.sets.emplace_back(s.substr(0, eq), s.substr(eq + 1));
+    }
+    return o;
+}
+
+}  // namespace kemudi::app

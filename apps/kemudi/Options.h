@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kemudi::app {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;               // -1: until quit
+    std::optional<float> fixedDt;  // a fixed frame time instead of the real clock
+    std::string scene;             // empty: the start scene
+    std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE
+    std::string script;
+    std::string screenshot;
+    std::string dumpState;
+    std::string dataDir;
+    std::string server;            // HOST:PORT of a room server; empty: in-process
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+};
+
+// Parses argv. On failure returns nothing and sets error; on --help sets helpText.
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, std::string& helpText);
+
+}  // namespace kemudi::app

@@ -1,0 +1,47 @@
+#pragma once
+// Timed input scripts for headless runs and end-to-end tests. One event per line,
+// '#' starts a comment, the first field is the game time in seconds:
+//   0.0 key down Up | 1.0 click TombolLampu | 2.0 touch 0 down 640 360 | 2.1 touch 0 move 700 360
+//   2.5 touch 0 up | 3.0 axis HorizontalJoystick 0.5 | 6.0 screenshot shots/a.png
+//   7.0 dump state/a.json | 8.0 quit
+// Events run at the start of the first frame whose time has reached theirs, in file order.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+
+namespace kemudi {
+
+struct ScriptEvent {
+    enum class Kind { KeyDown, KeyUp, Click, TouchDown, TouchMove, TouchUp, Axis, Screenshot, Dump, Quit };
+    double time = 0;
+    Kind kind = Kind::Quit;
+    std::string name;  // key, object, axis or file
+    int pointer = 0;
+    float x = 0, y = 0, value = 0;
+    int line = 0;
+};
+
+// Parses a script; on failure returns nothing and sets error to "line N: why".
+std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::string& error);
+
+class ScriptPlayer : public Service {
+public:
+    void Load(std::vector<ScriptEvent> events) { events_ = std::move(events); next_ = 0; }
+    bool Finished() const { return next_ >= events_.size(); }
+    // The outside world a script reaches: UI clicks, screenshots, state dumps.
+    std::function<bool(std::string_view)> onClick;
+    std::function<void(const std::string&)> onScreenshot;
+    std::function<void(const std::string&)> onDump;
+
+    void InputPoll() override;
+
+private:
+    std::vector<ScriptEvent> events_;
+    size_t next_ = 0;
+};
+
+}  // namespace kemudi
