@@ -1,0 +1,224 @@
+#include "net/transport/EnetTransport.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+#include <mutex>
+
+namespace kemudi::net {
+
+namespace {
+
+// Set in every disconnect we send, so a peer that said goodbye with code 0 is told apart
+// from one that timed out (ENet reports both with data 0).
+constexpr std::uint32_t kGoodbye = 0x80000000u;
+
+void InitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { enet_initialize(); });
+}
+
+std::uint32_t Flags(Channel c) {
+    return c == Channel::Stream ? 0u : static_cast<std::uint32_t>(ENET_PACKET_FLAG_RELIABLE);
+}
+
+PeerId IdOf(ENetPeer* p) { return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(p->data)); }
+
+}  // namespace
+
+EnetTransport::EnetTransport(ENetHost* host) : host_(host) {}
+
+EnetTransport::~EnetTransport() {
+    if (host_) {
+        enet_host_flush(host_);
+        enet_host_destroy(host_);
+    }
+}
+
+std::unique_ptr<EnetTransport> EnetTransport::Listen(const std::string& bindAddress,
+                                                     std::uint16_t port, std::size_t maxPeers,
+                                                     std::size_t maxPacket, std::string* error) {
+    InitOnce();
+    ENetAddress addr{};
+    addr.port = port;
+    if (bindAddress.empty() || bindAddress == "0.0.0.0") {
+        addr.host = ENET_HOST_ANY;
+    } else if (enet_address_set_host(&addr, bindAddress.c_str()) != 0) {
+        if (error) *error = "cannot resolve bind address " + bindAddress;
+        return nullptr;
+    }
+    if (maxPeers > ENET_PROTOCOL_MAXIMUM_PEER_ID) maxPeers = ENET_PROTOCOL_MAXIMUM_PEER_ID;
+    ENetHost* host = enet_host_create(&addr, maxPeers, kChannelCount, 0, 0);
+    if (!host) {
+        if (error) *error = "cannot open UDP " + bindAddress + ":" + std::to_string(port);
+        return nullptr;
+    }
+    host->maximumPacketSize = maxPacket;
+    return std::unique_ptr<EnetTransport>(new EnetTransport(host));
+}
+
+std::unique_ptr<EnetTransport> EnetTransport::CreateClient(std::size_t maxPacket,
+                                                           std::size_t maxPeers) {
+    InitOnce();
+    ENetHost* host = enet_host_create(nullptr, maxPeers, kChannelCount, 0, 0);
+    if (!host) return nullptr;
+    host->maximumPacketSize = maxPacket;
+    return std::unique_ptr<EnetTransport>(new EnetTransport(host));
+}
+
+std::uint16_t EnetTransport::Port() const {
+    ENetAddress a{};
+    if (enet_socket_get_address(host_->socket, &a) != 0) return 0;
+    return a.port;
+}
+
+PeerId EnetTransport::Register(ENetPeer* peer) {
+    const PeerId id = nextId_++;
+    peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+    peers_[id] = peer;
+    const auto ms = static_cast<enet_uint32>(defaultTimeoutSeconds_ * 1000.0);
+    enet_peer_timeout(peer, 0, ms, ms);
+    return id;
+}
+
+ENetPeer* EnetTransport::Find(PeerId id) const {
+    auto it = peers_.find(id);
+    return it == peers_.end() ? nullptr : it->second;
+}
+
+PeerId EnetTransport::Connect(const std::string& hostName, std::uint16_t port) {
+    ENetAddress addr{};
+    addr.port = port;
+    if (enet_address_set_host(&addr, hostName.c_str()) != 0) return kNoPeer;
+    ENetPeer* peer = enet_host_connect(host_, &addr, kChannelCount, kProtocolVersion);
+    if (!peer) return kNoPeer;
+    return Register(peer);
+}
+
+bool EnetTransport::Send(PeerId id, Channel channel, std::span<const std::uint8_t> data) {
+    ENetPeer* peer = Find(id);
+    if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return false;
+    ENetPacket* p = enet_packet_create(data.data(), data.size(), Flags(channel));
+    if (!p) return false;
+    if (enet_peer_send(peer, static_cast<enet_uint8>(channel), p) != 0) {
+        enet_packet_destroy(p);
+        return false;
+    }
+    return true;
+}
+
+void EnetTransport::SendToMany(std::span<const PeerId> ids, Channel channel,
+                               std::span<const std::uint8_t> data) {
+    if (ids.empty()) return;
+    ENetPacket* p = enet_packet_create(data.data(), data.size(), Flags(channel));
+    if (!p) return;
+    for (PeerId id : ids) {
+        ENetPeer* peer = Find(id);
+        if (peer && peer->state == ENET_PEER_STATE_CONNECTED)
+            enet_peer_send(peer, static_cast<enet_uint8>(channel), p);
+    }
+    if (p->referenceCount == 0) enet_packet_destroy(p);
+}
+
+void EnetTransport::Disconnect(PeerId id, std::uint32_t code) {
+    if (ENetPeer* peer = Find(id)) {
+        closing_[id] = code;
+        enet_peer_disconnect_later(peer, kGoodbye | code);
+    }
+}
+
+void EnetTransport::Drop(PeerId id) {
+    if (ENetPeer* peer = Find(id)) {
+        peer->data = nullptr;
+        enet_peer_reset(peer);
+        peers_.erase(id);
+        closing_.erase(id);
+    }
+}
+
+void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
+    ENetEvent ev;
+    int r = enet_host_service(host_, &ev, timeoutMs < 0 ? 0 : static_cast<enet_uint32>(timeoutMs));
+    // Under load keep draining, but give the caller its tick back now and then.
+    for (int rounds = 0; r > 0 && rounds < 4096; ++rounds) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                PeerId id = IdOf(ev.peer);
+                if (id == kNoPeer) id = Register(ev.peer);  // an incoming connection
+                handler.OnConnected(id);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const PeerId id = IdOf(ev.peer);
+                if (id != kNoPeer) {
+                    peers_.erase(id);
+                    ev.peer->data = nullptr;
+                    // Our own close completing is no timeout either.
+                    if (auto c = closing_.find(id); c != closing_.end()) {
+                        const std::uint32_t code = c->second;
+                        closing_.erase(c);
+                        handler.OnDisconnected(id, code, false);
+                        break;
+                    }
+                    const bool goodbye = (ev.data & kGoodbye) != 0;
+                    handler.OnDisconnected(id, ev.data & ~kGoodbye, !goodbye);
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const PeerId id = IdOf(ev.peer);
+                if (id != kNoPeer && ev.channelID < kChannelCount)
+                    handler.OnReceived(id, static_cast<Channel>(ev.channelID),
+                                       std::span<const std::uint8_t>(ev.packet->data,
+                                                                     ev.packet->dataLength));
+                enet_packet_destroy(ev.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+        r = enet_host_check_events(host_, &ev);
+        if (r == 0) r = enet_host_service(host_, &ev, 0);
+    }
+}
+
+void EnetTransport::Flush() { enet_host_flush(host_); }
+
+std::string EnetTransport::PeerAddress(PeerId id) const {
+    ENetPeer* peer = Find(id);
+    if (!peer) return "?";
+    char ip[64] = "?";
+    enet_address_get_host_ip(&peer->address, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(peer->address.port);
+}
+
+void EnetTransport::SetPeerTimeout(PeerId id, double seconds) {
+    if (ENetPeer* peer = Find(id)) {
+        const auto ms = static_cast<enet_uint32>(seconds * 1000.0);
+        enet_peer_timeout(peer, 0, ms, ms);
+    }
+}
+
+double EnetTransport::RoundTripMs(PeerId id) const {
+    ENetPeer* peer = Find(id);
+    return peer ? static_cast<double>(peer->roundTripTime) : 0.0;
+}
+
+bool ParseHostPort(const std::string& text, std::uint16_t defaultPort, std::string& host,
+                   std::uint16_t& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        host = text;
+        port = defaultPort;
+        return !host.empty();
+    }
+    host = text.substr(0, colon);
+    const char* b = text.data() + colon + 1;
+    const char* e = text.data() + text.size();
+    unsigned v = 0;
+    auto [p, ec] = std::from_chars(b, e, v);
+    if (ec != std::errc() || p != e || v == 0 || v > 65535 || host.empty()) return false;
+    port = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+}  // namespace kemudi::net

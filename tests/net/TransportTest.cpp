@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+
+#include "net/transport/EnetTransport.h"
+#include "net/transport/LoopbackTransport.h"
+
+using namespace kemudi::net;
+
+namespace {
+
+struct Recorder : TransportHandler {
+    std::vector<std::string> log;
+    PeerId last = kNoPeer;
+    void OnConnected(PeerId p) override {
+        last = p;
+        log.push_back("connected");
+    }
+    void OnDisconnected(PeerId, std::uint32_t code, bool timedOut) override {
+        log.push_back((timedOut ? "timeout " : "closed ") + std::to_string(code));
+    }
+    void OnReceived(PeerId, Channel c, std::span<const std::uint8_t> d) override {
+        log.push_back("ch" + std::to_string(int(c)) + " " + std::string(d.begin(), d.end()));
+    }
+};
+
+std::span<const std::uint8_t> Text(const char* s) {
+    return {reinterpret_cast<const std::uint8_t*>(s), std::strlen(s)};
+}
+
+// Pumps both sides until the condition holds or a generous deadline passes.
+bool PumpUntil(Transport& a, Recorder& ra, Transport& b, Recorder& rb,
+               const std::function<bool()>& done, double seconds = 5.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        a.Service(ra, 1);
+        b.Service(rb, 1);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
+    std::string error;
+    auto server = EnetTransport::Listen("127.0.0.1", 0, 8, kDefaultMaxMessage, &error);
+    ASSERT_TRUE(server) << error;
+    ASSERT_NE(server->Port(), 0);
+    auto client = EnetTransport::CreateClient();
+    Recorder rs, rc;
+    const PeerId toServer = client->Connect("127.0.0.1", server->Port());
+    ASSERT_NE(toServer, kNoPeer);
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 1 && rc.log.size() == 1; }));
+
+    client->Send(toServer, Channel::Reliable, Text("lamp"));
+    client->Send(toServer, Channel::Stream, Text("pose"));
+    client->Send(toServer, Channel::Bulk, Text("chunk"));
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 4; }));
+    std::vector<std::string> got(rs.log.begin() + 1, rs.log.end());
+    std::sort(got.begin(), got.end());  // channels are not ordered against each other
+    EXPECT_EQ(got, (std::vector<std::string>{"ch0 lamp", "ch1 pose", "ch2 chunk"}));
+
+    const PeerId toClient = rs.last;
+    server->SendToMany(std::vector<PeerId>{toClient, 999}, Channel::Reliable, Text("all"));
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rc.log.size() == 2; }));
+    EXPECT_EQ(rc.log[1], "ch0 all");
+
+    client->Disconnect(toServer, 3);
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 5 && rc.log.size() == 3; }));
+    EXPECT_EQ(rs.log.back(), "closed 3");
+    EXPECT_EQ(rc.log.back(), "closed 3");
+
+    // A client that vanishes without a word is reported as timed out.
+    auto ghost = EnetTransport::CreateClient();
+    Recorder rg;
+    ghost->Connect("127.0.0.1", server->Port());
+    ASSERT_TRUE(PumpUntil(*server, rs, *ghost, rg, [&] { return rs.log.size() == 6; }));
+    server->SetPeerTimeout(rs.last, 0.3);
+    ghost.reset();
+    auto idle = EnetTransport::CreateClient();
+    Recorder ri;
+    ASSERT_TRUE(PumpUntil(*server, rs, *idle, ri, [&] { return rs.log.size() == 7; }, 10.0));
+    EXPECT_EQ(rs.log.back(), "timeout 0");
+}
+
+TEST(EnetTransport, ParseHostPort) {
+    struct Case { const char* text; bool ok; const char* host; std::uint16_t port; };
+    const Case cases[] = {
+        {"127.0.0.1:7777", true, "127.0.0.1", 7777}, {"example.org", true, "example.org", 7000},
+        {"h:0", false, "", 0}, {"h:70000", false, "", 0}, {"h:7x", false, "", 0}, {":7", false, "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string h;
+        std::uint16_t p = 0;
+        EXPECT_EQ(ParseHostPort(c.text, 7000, h, p), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(h, c.host);
+            EXPECT_EQ(p, c.port);
+        }
+    }
+}
+
+TEST(LoopbackTransport, OrderTimeoutsAndLoss) {
+    LoopbackHub hub;
+    auto server = hub.CreateEndpoint("server");
+    auto a = hub.CreateEndpoint("a");
+    Recorder rs, ra;
+    const PeerId aToServer = a->Connect("server", 0);
+    server->Service(rs, 0);
+    a->Service(ra, 0);
+    EXPECT_EQ(rs.log, std::vector<std::string>{"connected"});
+    a->Send(aToServer, Channel::Reliable, Text("1"));
+    a->Send(aToServer, Channel::Stream, Text("2"));
+    hub.SetDropStreams(true);
+    a->Send(aToServer, Channel::Stream, Text("lost"));
+    hub.SetDropStreams(false);
+    a->Send(aToServer, Channel::Bulk, Text("3"));
+    server->Service(rs, 0);
+    EXPECT_EQ(rs.log, (std::vector<std::string>{"connected", "ch0 1", "ch1 2", "ch2 3"}));
+
+    // Severed: nothing arrives, and each side times out exactly at its own timeout.
+    server->SetPeerTimeout(rs.last, 2.0);
+    hub.Sever(*a);
+    a->Send(aToServer, Channel::Reliable, Text("x"));
+    hub.Advance(1.99);
+    server->Service(rs, 0);
+    EXPECT_EQ(rs.log.size(), 4u);
+    hub.Advance(0.01);
+    server->Service(rs, 0);
+    EXPECT_EQ(rs.log.back(), "timeout 0");
+
+    // A destroyed endpoint is a vanished peer; a graceful close carries its code.
+    auto b = hub.CreateEndpoint("b");
+    auto c = hub.CreateEndpoint("c");
+    Recorder rb, rc;
+    b->Connect("server", 0);
+    const PeerId cToServer = c->Connect("server", 0);
+    server->Service(rs, 0);
+    b.reset();
+    c->Disconnect(cToServer, 7);
+    server->Service(rs, 0);
+    c->Service(rc, 0);
+    EXPECT_EQ(rs.log.back(), "closed 7");
+    EXPECT_EQ(rc.log.back(), "closed 7");
+    hub.Advance(10.0);
+    server->Service(rs, 0);
+    EXPECT_EQ(rs.log.back(), "timeout 0");
+
+    // Nobody at the address.
+    auto d = hub.CreateEndpoint("d");
+    Recorder rd;
+    d->Connect("nowhere", 0);
+    d->Service(rd, 0);
+    EXPECT_EQ(rd.log, std::vector<std::string>{"timeout 0"});
+}
