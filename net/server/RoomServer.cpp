@@ -1,0 +1,705 @@
+#include "net/server/RoomServer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace kemudi::net {
+
+namespace {
+
+struct TokenBucket {
+    double tokens = 0, rate = 1, burst = 1, last = 0;
+    void Init(double r, double b, double now) {
+        rate = r;
+        burst = b;
+        tokens = b;
+        last = now;
+    }
+    bool Take(double amount, double now) {
+        tokens = std::min(burst, tokens + (now - last) * rate);
+        last = now;
+        if (tokens < amount) return false;
+        tokens -= amount;
+        return true;
+    }
+};
+
+// Outside text goes into log lines quoted, with control characters escaped, so a
+// nickname can never forge a line.
+std::string Quote(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+bool SamePassword(std::string_view a, std::string_view b) {
+    // The time taken does not depend on where the strings differ.
+    const std::size_t n = std::max(a.size(), b.size());
+    unsigned diff = a.size() != b.size() ? 1u : 0u;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? a[i] : 0, y = i < b.size() ? b[i] : 0;
+        diff |= x ^ y;
+    }
+    return diff == 0;
+}
+
+bool HasControlChars(std::string_view s) {
+    return std::any_of(s.begin(), s.end(),
+                       [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+}
+
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+LogSink SpdlogSink() {
+    return [](LogLevel level, const std::string& line) {
+        switch (level) {
+            case LogLevel::Debug: spdlog::debug("{}", line); break;
+            case LogLevel::Info: spdlog::info("{}", line); break;
+            case LogLevel::Warning: spdlog::warn("{}", line); break;
+            case LogLevel::Error: spdlog::error("{}", line); break;
+        }
+    };
+}
+
+struct RoomServer::Room {
+    struct Member {
+        std::int32_t actor;
+        PeerId peer;
+        Conn* conn;
+        Properties props;
+    };
+    struct Buffered {
+        std::int32_t sender;
+        std::int32_t viewId;
+        Channel channel;
+        Bytes packet;
+    };
+
+    std::string name;
+    int maxPlayers = 16;
+    bool open = true, visible = true;
+    std::string password;
+    Properties props;
+    std::vector<std::string> listed;
+    std::int32_t nextActor = 1;
+    std::vector<Member> members;  // in actor order
+    std::int32_t master = 0;
+    std::vector<Buffered> buffer;
+    std::size_t bufferBytes = 0;
+    std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
+    bool shownInLobby = false;  // the lobby last heard of it as listed
+
+    Member* Find(std::int32_t actor) {
+        for (auto& m : members)
+            if (m.actor == actor) return &m;
+        return nullptr;
+    }
+    bool CanBuffer(std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
+        return static_cast<int>(buffer.size()) < maxEntries && bufferBytes + bytes <= maxBytes;
+    }
+    void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet) {
+        bufferBytes += packet.size();
+        buffer.push_back({sender, viewId, ch, std::move(packet)});
+    }
+    template <class Pred>
+    void Unbuffer(Pred drop) {
+        std::erase_if(buffer, [&](const Buffered& b) {
+            if (!drop(b)) return false;
+            bufferBytes -= b.packet.size();
+            return true;
+        });
+    }
+};
+
+struct RoomServer::Conn {
+    PeerId peer = kNoPeer;
+    std::uint64_t serial = 0;
+    std::string address;
+    std::string nickname;
+    bool welcomed = false;
+    bool closing = false;
+    bool statusOnly = false;
+    CloseCause cause = CloseCause::None;
+    Room* room = nullptr;
+    std::int32_t actor = 0;
+    double connectedAt = 0, lastActivity = 0, windowStart = 0;
+    TokenBucket messages, bytes, errors;
+    int malformed = 0, overRate = 0;
+    std::uint64_t in = 0;
+};
+
+// One method per client message; runs with the connection already admitted.
+struct RoomServer::Handler {
+    RoomServer& s;
+    Conn& c;
+    std::span<const std::uint8_t> packet;
+
+    bool InRoom() {
+        if (c.room) return true;
+        s.Refuse(c, ErrorCode::NotInRoom, "not in a room");
+        return false;
+    }
+
+    void operator()(const msg::Hello& m) {
+        if (c.welcomed) return s.Refuse(c, ErrorCode::NotAllowed, "already welcomed");
+        if (m.version != kProtocolVersion) {
+            const std::string why = "server speaks protocol " + std::to_string(kProtocolVersion) +
+                                    ", client " + std::to_string(m.version);
+            s.Log(LogLevel::Info, "connection refused " + c.address + ": " + why);
+            return s.Close(c, CloseCause::VersionMismatch, why);
+        }
+        c.welcomed = true;
+        c.nickname = m.nickname;
+        ++s.welcomed_;
+        s.statsChanged_ = true;
+        s.Log(LogLevel::Info, "connection #" + std::to_string(c.serial) + " " + c.address + " " +
+                                  Quote(c.nickname) + " welcomed");
+        s.Send(c, msg::Welcome{kProtocolVersion, s.welcomed_, s.RoomCount()});
+    }
+
+    void operator()(const msg::StatusRequest&) {
+        s.Log(LogLevel::Info, "status query from " + c.address);
+        s.SendStatus(c);
+        if (!c.welcomed) s.Close(c, CloseCause::StatusDone, "status sent");
+    }
+
+    void operator()(const msg::JoinLobby&) {
+        if (c.room) return s.Refuse(c, ErrorCode::NotAllowed, "in a room");
+        s.lobby_.insert(c.peer);
+        s.Send(c, msg::LobbyJoined{});
+        std::vector<RoomInfo> all;
+        for (const auto& [name, room] : s.rooms_) {
+            if (!room->visible) continue;
+            all.push_back(s.InfoOf(*room));
+            room->shownInLobby = true;
+        }
+        const PeerId me = c.peer;
+        s.SendRoomList(all, std::span(&me, 1));
+    }
+
+    void operator()(const msg::LeaveLobby&) {
+        s.lobby_.erase(c.peer);
+        s.Send(c, msg::LobbyLeft{});
+    }
+
+    void Fail(bool create, JoinError reason, const std::string& room) {
+        ++s.counters_.refused;
+        s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
+                                  " for " + s.Who(c) + ": " + std::string(JoinErrorName(reason)));
+        s.Send(c, msg::JoinFailed{create, reason, std::string(JoinErrorName(reason))});
+    }
+
+    void operator()(const msg::CreateRoom& m) {
+        const auto& o = m.options;
+        if (c.room) return Fail(true, JoinError::AlreadyInRoom, m.name);
+        if (m.name.empty() || HasControlChars(m.name)) return Fail(true, JoinError::InvalidName, m.name);
+        if (s.rooms_.count(m.name)) return Fail(true, JoinError::NameTaken, m.name);
+        if (s.RoomCount() >= s.settings_.maxRooms) return Fail(true, JoinError::TooManyRooms, m.name);
+        const int maxPlayers = o.maxPlayers == 0 ? s.settings_.maxPlayersPerRoom : o.maxPlayers;
+        if (maxPlayers > s.settings_.maxPlayersPerRoom)
+            return Fail(true, JoinError::InvalidOptions, m.name);
+        auto room = std::make_unique<Room>();
+        room->name = m.name;
+        room->maxPlayers = maxPlayers;
+        room->open = o.isOpen;
+        room->visible = o.isVisible;
+        room->password = o.password;
+        room->props = o.customProperties;
+        room->listed = o.listedProperties;
+        Room& r = *room;
+        s.rooms_.emplace(m.name, std::move(room));
+        s.statsChanged_ = true;
+        s.Log(LogLevel::Info, "room created " + Quote(r.name) + " by " + s.Who(c) + ", max " +
+                                  std::to_string(r.maxPlayers) +
+                                  (r.password.empty() ? "" : ", password protected"));
+        s.EnterRoom(c, r, true);
+    }
+
+    void operator()(const msg::JoinRoom& m) {
+        if (c.room) return Fail(false, JoinError::AlreadyInRoom, m.name);
+        auto it = s.rooms_.find(m.name);
+        if (it == s.rooms_.end()) return Fail(false, JoinError::NotFound, m.name);
+        Room& r = *it->second;
+        if (!r.open) return Fail(false, JoinError::Closed, m.name);
+        if (static_cast<int>(r.members.size()) >= r.maxPlayers)
+            return Fail(false, JoinError::Full, m.name);
+        if (!r.password.empty() && !SamePassword(r.password, m.password))
+            return Fail(false, JoinError::WrongPassword, m.name);
+        s.EnterRoom(c, r, false);
+    }
+
+    void operator()(const msg::LeaveRoom&) {
+        if (c.room) s.LeaveCurrentRoom(c);
+        s.Send(c, msg::RoomLeft{});
+    }
+
+    void operator()(const msg::SetPlayerProps& m) {
+        if (!InRoom()) return;
+        auto* me = c.room->Find(c.actor);
+        Properties merged = me->props;
+        for (const auto& [k, v] : m.props) merged[k] = v;
+        if (merged.size() > kMaxProperties)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "too many player properties");
+        me->props = std::move(merged);
+        s.SendToRoom(*c.room, Channel::Reliable, Encode(ServerMessage{msg::PlayerProps{c.actor, m.props}}));
+    }
+
+    void operator()(const msg::SetRoomProps& m) {
+        if (!InRoom()) return;
+        Room& r = *c.room;
+        Properties merged = r.props;
+        for (const auto& [k, v] : m.props) merged[k] = v;
+        if (merged.size() > kMaxProperties)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "too many room properties");
+        r.props = std::move(merged);
+        bool listChange = false;
+        if (m.setOpen && r.open != m.isOpen) { r.open = m.isOpen; listChange = true; }
+        if (m.setVisible && r.visible != m.isVisible) { r.visible = m.isVisible; listChange = true; }
+        for (const auto& [k, v] : m.props)
+            if (std::find(r.listed.begin(), r.listed.end(), k) != r.listed.end()) listChange = true;
+        s.SendToRoom(r, Channel::Reliable, Encode(ServerMessage{msg::RoomProps{r.open, r.visible, m.props}}));
+        if (listChange) s.MarkListChanged(r);
+    }
+
+    void operator()(const msg::Kick& m) {
+        if (!InRoom()) return;
+        Room& r = *c.room;
+        if (c.actor != r.master) {
+            s.Log(LogLevel::Info, "kick refused in " + Quote(r.name) + " for " + s.Who(c) +
+                                      ": not the master client");
+            return s.Refuse(c, ErrorCode::NotMaster, "only the master client can kick");
+        }
+        auto* target = r.Find(m.actor);
+        if (!target) return s.Refuse(c, ErrorCode::InvalidArgument, "no such player");
+        Conn& victim = *target->conn;
+        s.Log(LogLevel::Info, "kick " + s.Who(victim) + " from " + Quote(r.name) + " by master " +
+                                  s.Who(c));
+        s.Close(victim, CloseCause::Kicked, "kicked by the master client");
+    }
+
+    bool Owns(std::int32_t viewId) {
+        auto it = c.room->views.find(viewId);
+        if (it == c.room->views.end()) {
+            s.Refuse(c, ErrorCode::UnknownView, "unknown view " + std::to_string(viewId));
+            return false;
+        }
+        if (it->second != c.actor) {
+            s.Refuse(c, ErrorCode::NotOwner, "view " + std::to_string(viewId) + " is not yours");
+            return false;
+        }
+        return true;
+    }
+
+    void operator()(const msg::Instantiate& m) {
+        if (!InRoom()) return;
+        Room& r = *c.room;
+        if (OwnerOfView(m.viewId) != c.actor || m.viewId % kViewsPerActor == 0)
+            return s.Refuse(c, ErrorCode::NotOwner, "view id outside your range");
+        if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
+        Bytes out = Encode(ServerMessage{
+            msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
+        if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+            return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
+        r.views[m.viewId] = c.actor;
+        s.SendToRoom(r, Channel::Reliable, out, c.peer);
+        r.Buffer(c.actor, m.viewId, Channel::Reliable, std::move(out));
+    }
+
+    void operator()(const msg::Destroy& m) {
+        if (!InRoom() || !Owns(m.viewId)) return;
+        Room& r = *c.room;
+        r.views.erase(m.viewId);
+        r.Unbuffer([&](const Room::Buffered& b) { return b.viewId == m.viewId; });
+        s.SendToRoom(r, Channel::Reliable, Encode(ServerMessage{msg::Destroyed{m.viewId}}), c.peer);
+    }
+
+    void operator()(const msg::Rpc& m) {
+        if (!InRoom()) return;
+        Room& r = *c.room;
+        // Scene objects (the chat) take every member's calls; player objects only their owner's.
+        if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
+        const Channel ch = HasBytes(m.args) ? Channel::Bulk : Channel::Reliable;
+        Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
+        if (IsBuffered(m.target)) {
+            if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+                return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
+        }
+        switch (m.target) {
+            case RpcTarget::All:
+            case RpcTarget::AllBuffered: s.SendToRoom(r, ch, out); break;
+            case RpcTarget::Others:
+            case RpcTarget::OthersBuffered: s.SendToRoom(r, ch, out, c.peer); break;
+            case RpcTarget::MasterClient:
+                if (auto* master = r.Find(r.master)) {
+                    s.SendPacket(master->peer, ch, out);
+                    ++s.counters_.relayed;
+                }
+                break;
+        }
+        if (IsBuffered(m.target)) r.Buffer(c.actor, m.viewId, ch, std::move(out));
+    }
+
+    void operator()(const msg::Stream& m) {
+        if (!InRoom()) return;
+        Room& r = *c.room;
+        if (IsSceneView(m.viewId)) {
+            if (c.actor != r.master)
+                return s.Refuse(c, ErrorCode::NotMaster, "scene streams come from the master client");
+        } else if (!Owns(m.viewId)) {
+            return;
+        }
+        s.SendToRoom(r, Channel::Stream, EncodeStreamEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset)),
+                     c.peer);
+    }
+};
+
+RoomServer::RoomServer(Transport& transport, ServerSettings settings, Clock clock, LogSink log)
+    : transport_(transport),
+      settings_(std::move(settings)),
+      clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
+      log_(log ? std::move(log) : SpdlogSink()) {
+    startedAt_ = Now();
+}
+
+RoomServer::~RoomServer() = default;
+
+void RoomServer::Log(LogLevel level, const std::string& line) const { log_(level, line); }
+
+std::string RoomServer::Who(const Conn& c) const {
+    std::string s = "#" + std::to_string(c.serial) + " " + Quote(c.nickname);
+    if (c.actor) s += " (actor " + std::to_string(c.actor) + ")";
+    return s;
+}
+
+void RoomServer::Service(int timeoutMs) {
+    transport_.Service(*this, timeoutMs);
+    Tick();
+    transport_.Flush();
+}
+
+void RoomServer::Send(const Conn& c, const ServerMessage& m) {
+    const Bytes b = Encode(m);
+    transport_.Send(c.peer, Channel::Reliable, b);
+}
+
+void RoomServer::SendPacket(PeerId peer, Channel ch, std::span<const std::uint8_t> packet) {
+    transport_.Send(peer, ch, packet);
+}
+
+void RoomServer::SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
+                            PeerId except) {
+    scratch_.clear();
+    for (const auto& m : room.members)
+        if (m.peer != except) scratch_.push_back(m.peer);
+    if (scratch_.empty()) return;
+    transport_.SendToMany(scratch_, ch, packet);
+    counters_.relayed += scratch_.size();
+}
+
+void RoomServer::Refuse(Conn& c, ErrorCode code, const std::string& text) {
+    ++counters_.refused;
+    // Answers to refused messages are limited too, so refusals cannot be used to flood.
+    if (c.errors.Take(1, Now())) Send(c, msg::Error{code, text});
+}
+
+void RoomServer::Close(Conn& c, CloseCause cause, const std::string& text) {
+    if (c.closing) return;
+    Send(c, msg::Closing{cause, text});
+    c.closing = true;
+    c.cause = cause;
+    if (c.room) LeaveCurrentRoom(c);
+    lobby_.erase(c.peer);
+    transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
+}
+
+bool RoomServer::Admit(Conn& c, std::size_t bytes) {
+    const double now = Now();
+    if (now - c.windowStart >= 10.0) {
+        c.windowStart = now;
+        c.malformed = 0;
+        c.overRate = 0;
+    }
+    if (c.messages.Take(1, now) && c.bytes.Take(static_cast<double>(bytes), now)) return true;
+    ++c.overRate;
+    if (c.overRate > settings_.floodLimit) {
+        Log(LogLevel::Warning, "connection " + Who(c) + " closed: flooding");
+        Close(c, CloseCause::Flooding, "too many messages");
+    } else {
+        Refuse(c, ErrorCode::RateLimited, "too many messages");
+    }
+    return false;
+}
+
+void RoomServer::OnConnected(PeerId peer) {
+    const double now = Now();
+    auto conn = std::make_unique<Conn>();
+    Conn& c = *conn;
+    c.peer = peer;
+    c.serial = nextSerial_++;
+    c.address = transport_.PeerAddress(peer);
+    c.connectedAt = c.lastActivity = c.windowStart = now;
+    c.messages.Init(settings_.messagesPerSecond, settings_.messageBurst, now);
+    c.bytes.Init(settings_.bytesPerSecond, settings_.byteBurst, now);
+    c.errors.Init(20, 20, now);
+    transport_.SetPeerTimeout(peer, settings_.timeoutSeconds);
+    conns_[peer] = std::move(conn);
+    ++counters_.connections;
+    if (static_cast<int>(conns_.size()) > settings_.maxConnections) {
+        Log(LogLevel::Warning, "connection refused " + c.address + ": server full");
+        Close(c, CloseCause::ServerFull, "server full");
+    }
+}
+
+void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) {
+    auto it = conns_.find(peer);
+    if (it == conns_.end()) return;
+    Conn& c = *it->second;
+    if (c.room) LeaveCurrentRoom(c);
+    lobby_.erase(peer);
+    std::string cause;
+    if (c.closing) cause = std::string(CloseCauseName(c.cause));
+    else if (timedOut) cause = "timed out";
+    else cause = code == 0 ? "left" : "closed by client (" + std::to_string(code) + ")";
+    if (c.welcomed) {
+        --welcomed_;
+        statsChanged_ = true;
+        char dur[32];
+        std::snprintf(dur, sizeof dur, "%.1f", Now() - c.connectedAt);
+        Log(LogLevel::Info, "connection #" + std::to_string(c.serial) + " " + c.address + " " +
+                                Quote(c.nickname) + " closed: " + cause + " after " + dur + " s, " +
+                                std::to_string(c.in) + " messages");
+    }
+    conns_.erase(it);
+}
+
+void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
+    auto it = conns_.find(peer);
+    if (it == conns_.end()) return;
+    Conn& c = *it->second;
+    if (c.closing) return;
+    c.lastActivity = Now();
+    if (!Admit(c, data.size())) return;
+    auto m = DecodeClient(data, settings_.maxMessageBytes);
+    if (!m) {
+        ++counters_.malformed;
+        if (++c.malformed > settings_.malformedLimit) {
+            Log(LogLevel::Warning, "connection " + Who(c) + " " + c.address + " closed: malformed messages");
+            return Close(c, CloseCause::Malformed, "malformed messages");
+        }
+        return Refuse(c, ErrorCode::Malformed, "malformed message");
+    }
+    ++counters_.received;
+    ++c.in;
+    if (!c.welcomed && !std::holds_alternative<msg::Hello>(*m) &&
+        !std::holds_alternative<msg::StatusRequest>(*m)) {
+        Log(LogLevel::Info, "connection refused " + c.address + ": no hello");
+        return Close(c, CloseCause::BadHello, "hello first");
+    }
+    std::visit(Handler{*this, c, data}, *m);
+}
+
+void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
+    lobby_.erase(c.peer);
+    c.room = &r;
+    c.actor = r.nextActor++;
+    if (r.members.empty()) r.master = c.actor;
+    r.members.push_back({c.actor, c.peer, &c, {}});
+
+    msg::RoomJoined j;
+    j.name = r.name;
+    j.actor = c.actor;
+    j.master = r.master;
+    j.maxPlayers = static_cast<std::uint8_t>(r.maxPlayers);
+    j.isOpen = r.open;
+    j.isVisible = r.visible;
+    j.hasPassword = !r.password.empty();
+    j.created = created;
+    j.props = r.props;
+    j.listed = r.listed;
+    for (const auto& m : r.members) j.players.push_back({m.actor, m.conn->nickname, m.props});
+    Send(c, j);
+    // The joiner gets every buffered instantiation and call in the order they were sent.
+    for (const auto& b : r.buffer) transport_.Send(c.peer, b.channel, b.packet);
+    SendToRoom(r, Channel::Reliable,
+               Encode(ServerMessage{msg::PlayerJoined{{c.actor, c.nickname, {}}}}), c.peer);
+    Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name));
+    MarkListChanged(r);
+}
+
+void RoomServer::LeaveCurrentRoom(Conn& c) {
+    Room& r = *c.room;
+    const std::int32_t actor = c.actor;
+    c.room = nullptr;
+    c.actor = 0;
+    std::erase_if(r.members, [&](const Room::Member& m) { return m.actor == actor; });
+    // The leaver's objects go, and with them every buffered entry about them or from it.
+    std::erase_if(r.views, [&](const auto& v) { return v.second == actor; });
+    r.Unbuffer([&](const Room::Buffered& b) {
+        return b.sender == actor || (!IsSceneView(b.viewId) && OwnerOfView(b.viewId) == actor);
+    });
+    if (r.members.empty()) {
+        Log(LogLevel::Info, "room closed " + Quote(r.name));
+        if (r.shownInLobby) {
+            RoomInfo gone = InfoOf(r);
+            gone.playerCount = 0;
+            gone.removed = true;
+            closedRooms_.push_back(std::move(gone));
+        }
+        const std::string name = r.name;
+        std::erase(listChanged_, name);
+        rooms_.erase(name);
+        statsChanged_ = true;
+        return;
+    }
+    if (r.master == actor) r.master = r.members.front().actor;  // lowest actor present
+    SendToRoom(r, Channel::Reliable, Encode(ServerMessage{msg::PlayerLeft{actor, r.master}}));
+    MarkListChanged(r);
+}
+
+RoomInfo RoomServer::InfoOf(const Room& r) const {
+    RoomInfo info;
+    info.name = r.name;
+    info.playerCount = static_cast<std::uint8_t>(r.members.size());
+    info.maxPlayers = static_cast<std::uint8_t>(r.maxPlayers);
+    info.isOpen = r.open;
+    info.isVisible = r.visible;
+    info.hasPassword = !r.password.empty();
+    for (const auto& key : r.listed)
+        if (auto it = r.props.find(key); it != r.props.end()) info.listed.emplace(key, it->second);
+    return info;
+}
+
+void RoomServer::MarkListChanged(Room& r) {
+    if (std::find(listChanged_.begin(), listChanged_.end(), r.name) == listChanged_.end())
+        listChanged_.push_back(r.name);
+}
+
+void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
+    if (peers.empty()) return;
+    for (std::size_t i = 0; i < entries.size(); i += kMaxListEntries) {
+        msg::RoomList page;
+        const std::size_t end = std::min(entries.size(), i + kMaxListEntries);
+        page.rooms.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                          entries.begin() + static_cast<std::ptrdiff_t>(end));
+        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{page}));
+    }
+}
+
+void RoomServer::FlushRoomList() {
+    if (listChanged_.empty() && closedRooms_.empty()) return;
+    std::vector<RoomInfo> entries = std::move(closedRooms_);
+    closedRooms_.clear();
+    for (const auto& name : listChanged_) {
+        auto it = rooms_.find(name);
+        if (it == rooms_.end()) continue;
+        Room& r = *it->second;
+        if (r.visible) {
+            entries.push_back(InfoOf(r));
+            r.shownInLobby = true;
+        } else if (r.shownInLobby) {
+            // Hidden rooms leave the list with their last information.
+            RoomInfo info = InfoOf(r);
+            info.removed = true;
+            entries.push_back(std::move(info));
+            r.shownInLobby = false;
+        }
+    }
+    listChanged_.clear();
+    if (entries.empty()) return;
+    scratch_.assign(lobby_.begin(), lobby_.end());
+    SendRoomList(entries, scratch_);
+}
+
+void RoomServer::SendStatus(Conn& c) {
+    const auto all = Status();
+    std::size_t i = 0;
+    do {
+        msg::Status page;
+        page.uptimeSeconds = static_cast<std::uint32_t>(Now() - startedAt_);
+        page.playersOnline = welcomed_;
+        page.roomCount = RoomCount();
+        const std::size_t end = std::min(all.size(), i + kMaxListEntries);
+        page.rooms.assign(all.begin() + static_cast<std::ptrdiff_t>(i),
+                          all.begin() + static_cast<std::ptrdiff_t>(end));
+        i = end;
+        page.last = i >= all.size();
+        Send(c, page);
+    } while (i < all.size());
+}
+
+std::vector<RoomStatus> RoomServer::Status() const {
+    std::vector<RoomStatus> out;
+    for (const auto& [name, r] : rooms_) {
+        RoomStatus s;
+        s.name = name;
+        s.maxPlayers = static_cast<std::uint8_t>(r->maxPlayers);
+        s.isOpen = r->open;
+        s.isVisible = r->visible;
+        s.hasPassword = !r->password.empty();
+        s.master = r->master;
+        s.buffered = static_cast<std::uint32_t>(r->buffer.size());
+        for (const auto& m : r->members) s.players.push_back({m.actor, m.conn->nickname, {}});
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void RoomServer::Tick() {
+    const double now = Now();
+    if (now - lastSweep_ >= 0.1) {
+        lastSweep_ = now;
+        std::vector<Conn*> late;
+        for (auto& [peer, conn] : conns_) {
+            Conn& c = *conn;
+            if (c.closing) continue;
+            if (!c.welcomed && now - c.connectedAt >= settings_.helloSeconds) late.push_back(&c);
+            else if (settings_.idleSeconds > 0 && now - c.lastActivity >= settings_.idleSeconds)
+                late.push_back(&c);
+        }
+        for (Conn* c : late) {
+            const bool hello = !c->welcomed;
+            Log(LogLevel::Info, "connection " + Who(*c) + " " + c->address +
+                                    (hello ? " closed: no hello in time" : " closed: idle"));
+            Close(*c, hello ? CloseCause::HelloTimeout : CloseCause::Idle,
+                  hello ? "no hello in time" : "idle");
+        }
+    }
+    FlushRoomList();
+    if (statsChanged_ && now - lastStats_ >= settings_.statsIntervalSeconds) {
+        statsChanged_ = false;
+        lastStats_ = now;
+        scratch_.clear();
+        for (const auto& [peer, c] : conns_)
+            if (c->welcomed && !c->closing) scratch_.push_back(peer);
+        transport_.SendToMany(scratch_, Channel::Reliable,
+                              Encode(ServerMessage{msg::Stats{welcomed_, RoomCount()}}));
+    }
+}
+
+void RoomServer::Shutdown() {
+    std::vector<Conn*> all;
+    for (auto& [peer, c] : conns_) all.push_back(c.get());
+    for (Conn* c : all) Close(*c, CloseCause::ServerShutdown, "server shutting down");
+    transport_.Flush();
+}
+
+}  // namespace kemudi::net

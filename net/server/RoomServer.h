@@ -1,0 +1,102 @@
+#pragma once
+// The room server: lobby, rooms, players, buffers and the authority checks. It runs on
+// whatever transport it is given, on the thread that calls Service().
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "net/protocol/Messages.h"
+#include "net/server/ServerSettings.h"
+#include "net/transport/Transport.h"
+
+namespace kemudi::net {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+using LogSink = std::function<void(LogLevel, const std::string&)>;
+
+// Writes through spdlog's default logger.
+LogSink SpdlogSink();
+
+struct ServerCounters {
+    std::uint64_t received = 0;  // messages decoded
+    std::uint64_t relayed = 0;   // calls and stream values delivered (one per recipient)
+    std::uint64_t refused = 0;   // operations refused (authority, rate, state)
+    std::uint64_t malformed = 0;
+    std::uint64_t connections = 0;  // accepted since start
+};
+
+class RoomServer final : public TransportHandler {
+public:
+    using Clock = std::function<double()>;  // seconds, monotonic
+
+    RoomServer(Transport& transport, ServerSettings settings, Clock clock = {}, LogSink log = {});
+    ~RoomServer() override;
+
+    // Dispatches what arrived (waiting up to timeoutMs), runs the timers, sends.
+    void Service(int timeoutMs);
+    void Tick();
+    // Tells every client the server is going and closes their connections.
+    void Shutdown();
+
+    int PlayersOnline() const { return welcomed_; }
+    int RoomCount() const { return static_cast<int>(rooms_.size()); }
+    std::vector<RoomStatus> Status() const;
+    const ServerCounters& Counters() const { return counters_; }
+    const ServerSettings& Settings() const { return settings_; }
+
+    void OnConnected(PeerId peer) override;
+    void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
+    void OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override;
+
+    struct Room;
+    struct Conn;
+
+private:
+    struct Handler;
+    friend struct Handler;
+
+    double Now() const { return clock_(); }
+    void Log(LogLevel level, const std::string& line) const;
+    std::string Who(const Conn& c) const;
+
+    void Send(const Conn& c, const ServerMessage& m);
+    void SendPacket(PeerId peer, Channel ch, std::span<const std::uint8_t> packet);
+    void SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
+                    PeerId except = kNoPeer);
+    void Refuse(Conn& c, ErrorCode code, const std::string& text);
+    void Close(Conn& c, CloseCause cause, const std::string& text);
+    bool Admit(Conn& c, std::size_t bytes);  // rate limits
+
+    void EnterRoom(Conn& c, Room& room, bool created);
+    void LeaveCurrentRoom(Conn& c);
+    void MarkListChanged(Room& room);
+    void FlushRoomList();
+    void SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers);
+    RoomInfo InfoOf(const Room& room) const;
+    void SendStatus(Conn& c);
+
+    Transport& transport_;
+    ServerSettings settings_;
+    Clock clock_;
+    LogSink log_;
+    double startedAt_;
+
+    std::unordered_map<PeerId, std::unique_ptr<Conn>> conns_;
+    std::map<std::string, std::unique_ptr<Room>, std::less<>> rooms_;
+    std::unordered_set<PeerId> lobby_;
+    std::vector<std::string> listChanged_;  // rooms whose lobby entry must be pushed
+    std::vector<RoomInfo> closedRooms_;     // closed since the last push
+    std::vector<PeerId> scratch_;
+    int welcomed_ = 0;
+    std::uint64_t nextSerial_ = 1;
+    bool statsChanged_ = false;
+    double lastStats_ = -1e9;
+    double lastSweep_ = -1e9;
+    ServerCounters counters_;
+};
+
+}  // namespace kemudi::net

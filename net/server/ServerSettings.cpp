@@ -1,0 +1,55 @@
+#include "net/server/ServerSettings.h"
+
+#include "net/protocol/Protocol.h"
+
+namespace kemudi::net {
+
+std::vector<SettingInfo> Describe(ServerSettings& s) {
+    return {
+        {"port", "UDP port to listen on", &s.port},
+        {"bind", "address to listen on (0.0.0.0 for every interface)", &s.bind},
+        {"data-dir", "folder for the server's files", &s.dataDir},
+        {"max-connections", "connections served at once; more are refused as server full",
+         &s.maxConnections},
+        {"max-rooms", "rooms open at once; more creations are refused", &s.maxRooms},
+        {"max-players", "largest room size a client may ask for", &s.maxPlayersPerRoom},
+        {"max-message", "largest message in bytes; longer ones are refused", &s.maxMessageBytes},
+        {"rate", "messages per second a connection may send on average", &s.messagesPerSecond},
+        {"burst", "messages a connection may send at once above the rate", &s.messageBurst},
+        {"byte-rate", "bytes per second a connection may send on average", &s.bytesPerSecond},
+        {"byte-burst", "bytes a connection may send at once above the byte rate", &s.byteBurst},
+        {"max-buffered", "buffered instantiations and calls a room keeps for joiners",
+         &s.maxBufferedPerRoom},
+        {"max-buffered-bytes", "bytes of buffered messages a room keeps",
+         &s.maxBufferedBytesPerRoom},
+        {"idle", "seconds without a message before a connection is closed (0: never)",
+         &s.idleSeconds},
+        {"timeout", "seconds without an answer before a peer is taken as gone", &s.timeoutSeconds},
+        {"hello", "seconds a new connection has to introduce itself", &s.helloSeconds},
+        {"stats-interval", "seconds between pushes of the players-online count",
+         &s.statsIntervalSeconds},
+        {"malformed-limit", "malformed messages in 10 s before a connection is closed",
+         &s.malformedLimit},
+        {"flood-limit", "messages over the rate in 10 s before a connection is closed",
+         &s.floodLimit},
+    };
+}
+
+std::string Validate(const ServerSettings& s) {
+    if (s.maxConnections < 1 || s.maxConnections > 4095) return "max-connections must be 1..4095";
+    if (s.maxRooms < 1) return "max-rooms must be at least 1";
+    if (s.maxPlayersPerRoom < 1 || s.maxPlayersPerRoom > static_cast<int>(kMaxRoomPlayers))
+        return "max-players must be 1..255";
+    if (s.maxMessageBytes < 1024) return "max-message must be at least 1024";
+    if (s.messagesPerSecond <= 0 || s.messageBurst < 1) return "rate and burst must be positive";
+    if (s.bytesPerSecond <= 0 || s.byteBurst < static_cast<double>(s.maxMessageBytes))
+        return "byte-rate must be positive and byte-burst at least max-message";
+    if (s.maxBufferedPerRoom < 0) return "max-buffered must not be negative";
+    if (s.idleSeconds < 0 || s.timeoutSeconds <= 0 || s.helloSeconds <= 0)
+        return "idle must not be negative; timeout and hello must be positive";
+    if (s.statsIntervalSeconds <= 0) return "stats-interval must be positive";
+    if (s.malformedLimit < 0 || s.floodLimit < 0) return "limits must not be negative";
+    return {};
+}
+
+}  // namespace kemudi::net

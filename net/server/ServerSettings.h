@@ -1,0 +1,45 @@
+#pragma once
+// The room server's operator settings, each with its help text, in one place: the
+// command line, the defaults and docs are all made from Describe().
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kemudi::net {
+
+struct ServerSettings {
+    std::uint16_t port = 7777;
+    std::string bind = "127.0.0.1";
+    std::string dataDir;
+    int maxConnections = 4000;
+    int maxRooms = 1000;
+    int maxPlayersPerRoom = 16;
+    std::size_t maxMessageBytes = 256 * 1024;
+    double messagesPerSecond = 200;
+    double messageBurst = 400;
+    double bytesPerSecond = 512 * 1024;
+    double byteBurst = 2 * 1024 * 1024;
+    int maxBufferedPerRoom = 20000;
+    std::size_t maxBufferedBytesPerRoom = 32 * 1024 * 1024;
+    double idleSeconds = 1800;
+    double timeoutSeconds = 10;
+    double helloSeconds = 10;
+    double statsIntervalSeconds = 1;
+    int malformedLimit = 10;  // malformed messages per 10 s before the connection is closed
+    int floodLimit = 2000;    // refused-for-rate messages per 10 s before it is closed
+};
+
+struct SettingInfo {
+    const char* name;  // command-line option without the dashes
+    const char* help;
+    std::variant<std::uint16_t*, int*, double*, std::size_t*, std::string*> target;
+};
+
+std::vector<SettingInfo> Describe(ServerSettings& s);
+
+// Empty when the settings are usable, otherwise what is wrong.
+std::string Validate(const ServerSettings& s);
+
+}  // namespace kemudi::net
