@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "Run.h"
+
+using namespace e2e;
+
+TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
+    TempDir dir("cli-bad");
+    const std::string badScript = dir.File("bad.txt", "0.0 key sideways Up\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--headless", "--scene", "Nowhere"}, "unknown scene 'Nowhere'"},
+        {{"--headless", "--script", (dir.path / "missing.txt").string()}, "cannot read script"},
+        {{"--headless", "--script", badScript}, "line 1:"},
+        {{"--headless", "--set", "novalue"}, "--set expects KEY=VALUE"},
+        {{"--headless", "--fixed-dt", "-1"}, "--fixed-dt"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"--data-dir", dir.path.string()});
+        const Result r = RunKemudi(args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+TEST(Cli, ScriptedHeadlessRunDumpsStateAndKeepsSettings) {
+    TempDir dir("cli-run");
+    const std::string mid = dir.File("mid.json"), end = dir.File("end.json");
+    const std::string script = dir.File("s.txt",
+                                        "# a comment line\n"
+                                        "0.5 key down Up   # held from half a second\n"
+                                        "1.0 dump " + mid + "\n"
+                                        "2.0 quit\n");
+    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.02", "--script", script, "--set",
+                                "GameType=Offline", "--set", "VehicleID=2", "--set", "farClip=450.5",
+                                "--dump-state", end, "--data-dir", dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto m = ReadJson(mid), e = ReadJson(end);
+    ASSERT_FALSE(m.is_discarded());
+    ASSERT_FALSE(e.is_discarded());
+    EXPECT_EQ(m["frame"], 50);
+    EXPECT_EQ(e["frame"], 100);  // quit at 2.0 s of 0.02 s frames
+    EXPECT_NEAR(e["time"].get<double>(), 2.0, 1e-3);
+    EXPECT_FALSE(e["scene"].get<std::string>().empty());
+    EXPECT_EQ(e["prefs"]["GameType"], "Offline");
+    EXPECT_EQ(e["prefs"]["VehicleID"], 2);
+    EXPECT_NEAR(e["prefs"]["farClip"].get<double>(), 450.5, 1e-4);
+    for (const char* key : {"frame", "time", "scene", "objects", "prefs", "log"}) EXPECT_TRUE(e.contains(key)) << key;
+
+    // The settings were written to the data folder and are there on the next start.
+    const Result again = RunKemudi({"--headless", "--frames", "1", "--dump-state", end, "--data-dir", dir.path.string()});
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    EXPECT_EQ(ReadJson(end)["prefs"]["VehicleID"], 2);
+}
