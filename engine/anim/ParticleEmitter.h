@@ -72,7 +72,7 @@ public:
     bool IsEmitting() const { return playing_ && !paused_ && (looping || time_ < duration); }
     bool IsAlive() const { return !particles_.empty() || IsEmitting(); }
     int ParticleCount() const { return int(particles_.size()); }
-    float Time() const { return time_; }  // seconds into the current cycle
+    float CycleTime() const { return time_; }  // seconds into the current cycle
     std::span<const Particle> Particles() const { return particles_; }
 
     // Advances by dt with the emitter at this pose (world space). In local simulation

@@ -227,11 +227,25 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
 }
 
 AudioEngine::AudioEngine(Output output) : impl_(std::make_unique<Impl>()) {
-    if (output != Output::Device) return;
+    if (output == Output::Device) OpenDevice();
+}
+
+AudioEngine::~AudioEngine() {
+    CloseDevice();
+    for (auto& s : impl_->sources)
+        if (s.alive && s.owner) {
+            s.owner->engine_ = nullptr;
+            s.owner->slot_ = -1;
+        }
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+bool AudioEngine::OpenDevice() {
+    if (impl_->device) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("AudioEngine: no audio output (") + SDL_GetError() +
                      "); playing silently");
-        return;
+        return false;
     }
     SDL_AudioSpec want{};
     SDL_AudioSpec have{};
@@ -248,27 +262,24 @@ AudioEngine::AudioEngine(Output output) : impl_(std::make_unique<Impl>()) {
         for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     };
     // No allowed changes: SDL converts to whatever the hardware wants.
-    impl_->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (impl_->device == 0) {
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
         Log::Warning(std::string("AudioEngine: cannot open the audio device (") + SDL_GetError() +
                      "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+        return false;
     }
-    SDL_PauseAudioDevice(impl_->device, 0);
+    impl_->device = device;
+    Log::Info(std::string("AudioEngine: playing through ") + SDL_GetCurrentAudioDriver());
+    SDL_PauseAudioDevice(device, impl_->paused ? 1 : 0);
+    return true;
 }
 
-AudioEngine::~AudioEngine() {
-    if (impl_->device) {
-        SDL_CloseAudioDevice(impl_->device);  // waits for a running callback
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    for (auto& s : impl_->sources)
-        if (s.alive && s.owner) {
-            s.owner->engine_ = nullptr;
-            s.owner->slot_ = -1;
-        }
-    if (gCurrent == this) gCurrent = nullptr;
+void AudioEngine::CloseDevice() {
+    if (!impl_->device) return;
+    SDL_CloseAudioDevice(impl_->device);  // waits for a running callback
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    impl_->device = 0;
 }
 
 AudioEngine* AudioEngine::Current() { return gCurrent; }

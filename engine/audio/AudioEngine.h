@@ -24,7 +24,7 @@ public:
 
     enum class Output {
         Silent,  // no device: Update(dt) advances playback, Render can be called by hand
-        Device,  // SDL audio device; falls back to Silent when none can be opened
+        Device,  // SDL audio device; stays Silent when none can be opened
     };
 
     explicit AudioEngine(Output output = Output::Silent);
@@ -36,6 +36,10 @@ public:
     static AudioEngine* Current();
     static void SetCurrent(AudioEngine* engine);
 
+    // Switches between the device and the silent output; playing sounds carry on.
+    // Opening fails (logged, stays silent) where there is no sound hardware or server.
+    bool OpenDevice();
+    void CloseDevice();
     bool HasDevice() const;
     AudioMixer& Mixer();
     const AudioMixer& Mixer() const;

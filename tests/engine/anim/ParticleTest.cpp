@@ -32,9 +32,9 @@ TEST(ParticleEmitter, EmitsAtItsRateWhilePlayingAndParticlesOutliveStop) {
     EXPECT_NEAR(mud.Particles()[0].position.x, 0.0f, 1e-6f);
 
     // Starting what already plays changes nothing (the mud check does it every frame).
-    const float t = mud.Time();
+    const float t = mud.CycleTime();
     mud.Play();
-    EXPECT_EQ(mud.Time(), t);
+    EXPECT_EQ(mud.CycleTime(), t);
 
     mud.Stop();
     EXPECT_FALSE(mud.IsPlaying());

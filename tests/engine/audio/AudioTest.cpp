@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -338,4 +340,32 @@ TEST(AudioClip, CreateChecksItsArguments) {
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->data()[0], 0.0f);
     EXPECT_EQ(clip->Sample(5, 0), 0.0f);
+}
+
+// The device callback mixes on its own thread while the game starts, stops and drops
+// clips. Run under the sanitizers (./dev asan) this catches a clip freed while mixed.
+TEST_F(AudioTest, MixingOnAnotherThreadWhileTheGamePlaysAndDropsClips) {
+    std::atomic<bool> done{false};
+    std::thread mixer([&] {
+        std::vector<float> out(2 * 256);
+        while (!done.load()) engine.Render(out.data(), 256);
+    });
+    std::vector<std::unique_ptr<AudioPlayer>> players;
+    for (int i = 0; i < 8; ++i) players.push_back(std::make_unique<AudioPlayer>(&engine));
+    for (int round = 0; round < 3000; ++round) {
+        AudioPlayer& p = *players[std::size_t(round % 8)];
+        p.clip = Constant(0.01f, 64 + round % 200);  // the only reference after this round
+        p.loop = round % 3 == 0;
+        p.pitch = 0.5f + float(round % 5) * 0.5f;
+        p.Play();
+        if (round % 4 == 0) p.PlayOneShot(Constant(0.01f, 100));
+        if (round % 7 == 0) p.Stop();
+        if (round % 50 == 0) players[std::size_t(round % 8)] = std::make_unique<AudioPlayer>(&engine);
+        engine.Update(0.0f);
+    }
+    done = true;
+    mixer.join();
+    players.clear();
+    engine.Update(0.0f);
+    EXPECT_EQ(engine.PlayingVoiceCount(), 0);
 }
