@@ -23,12 +23,16 @@ inline std::string Quote(const std::string& s) {
         if (c == '\'') q.append("'\\''");
         else q.push_back(c);
     }
-    return q + "'";
+    q.push_back('\'');
+    return q;
 }
 
 inline Result RunKemudi(const std::vector<std::string>& args) {
     std::string cmd = Quote(KEMUDI_BIN);
-    for (auto& a : args) cmd += " " + Quote(a);
+    for (auto& a : args) {
+        cmd.push_back(' ');
+        cmd += Quote(a);
+    }
     cmd += " 2>&1";
     Result r;
     FILE* p = ::popen(cmd.c_str(), "r");
