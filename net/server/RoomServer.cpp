@@ -458,7 +458,7 @@ void RoomServer::OnConnected(PeerId peer) {
     c.address = transport_.PeerAddress(peer);
     c.connectedAt = c.lastActivity = c.windowStart = now;
     c.messages.Init(settings_.messagesPerSecond, settings_.messageBurst, now);
-    c.bytes.Init(settings_.bytesPerSecond, settings_.byteBurst, now);
+    c.bytes.Init(static_cast<double>(settings_.bytesPerSecond), static_cast<double>(settings_.byteBurst), now);
     c.errors.Init(20, 20, now);
     transport_.SetPeerTimeout(peer, settings_.timeoutSeconds);
     conns_[peer] = std::move(conn);

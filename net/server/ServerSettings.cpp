@@ -42,7 +42,7 @@ std::string Validate(const ServerSettings& s) {
         return "max-players must be 1..255";
     if (s.maxMessageBytes < 1024) return "max-message must be at least 1024";
     if (s.messagesPerSecond <= 0 || s.messageBurst < 1) return "rate and burst must be positive";
-    if (s.bytesPerSecond <= 0 || s.byteBurst < static_cast<double>(s.maxMessageBytes))
+    if (s.bytesPerSecond == 0 || s.byteBurst < s.maxMessageBytes)
         return "byte-rate must be positive and byte-burst at least max-message";
     if (s.maxBufferedPerRoom < 0) return "max-buffered must not be negative";
     if (s.idleSeconds < 0 || s.timeoutSeconds <= 0 || s.helloSeconds <= 0)

@@ -19,8 +19,8 @@ struct ServerSettings {
     std::size_t maxMessageBytes = 256 * 1024;
     double messagesPerSecond = 200;
     double messageBurst = 400;
-    double bytesPerSecond = 512 * 1024;
-    double byteBurst = 2 * 1024 * 1024;
+    std::size_t bytesPerSecond = 512 * 1024;
+    std::size_t byteBurst = 2 * 1024 * 1024;
     int maxBufferedPerRoom = 20000;
     std::size_t maxBufferedBytesPerRoom = 32 * 1024 * 1024;
     double idleSeconds = 1800;

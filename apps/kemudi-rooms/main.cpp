@@ -1,0 +1,144 @@
+// kemudi-rooms: the room server. `--status HOST:PORT` asks a running one what it serves.
+#include <CLI/CLI.hpp>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+#include "net/protocol/Messages.h"
+#include "net/server/RoomServer.h"
+#include "net/transport/EnetTransport.h"
+
+using namespace kemudi::net;
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop.store(true); }
+
+// The operator's view of a running server: rooms, players, buffers.
+int PrintStatus(const std::string& address) {
+    std::string host;
+    std::uint16_t port = 0;
+    if (!ParseHostPort(address, 7777, host, port)) {
+        std::fprintf(stderr, "kemudi-rooms: bad address %s (want HOST:PORT)\n", address.c_str());
+        return 2;
+    }
+    struct Reader : TransportHandler {
+        PeerId server = kNoPeer;
+        Transport* t = nullptr;
+        bool connected = false, done = false, gone = false;
+        std::vector<msg::Status> pages;
+        void OnConnected(PeerId) override {
+            connected = true;
+            const Bytes b = Encode(ClientMessage{msg::StatusRequest{}});
+            t->Send(server, Channel::Reliable, b);
+        }
+        void OnDisconnected(PeerId, std::uint32_t, bool) override { gone = true; }
+        void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
+            auto m = DecodeServer(d);
+            if (!m) return;
+            if (auto* s = std::get_if<msg::Status>(&*m)) {
+                pages.push_back(*s);
+                done = s->last;
+            }
+        }
+    } reader;
+    auto transport = EnetTransport::CreateClient();
+    if (!transport) {
+        std::fprintf(stderr, "kemudi-rooms: cannot open a UDP socket\n");
+        return 1;
+    }
+    reader.t = transport.get();
+    transport->SetDefaultTimeout(3.0);
+    reader.server = transport->Connect(host, port);
+    if (reader.server == kNoPeer) {
+        std::fprintf(stderr, "kemudi-rooms: cannot resolve %s\n", host.c_str());
+        return 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!reader.done && !reader.gone && std::chrono::steady_clock::now() < deadline)
+        transport->Service(reader, 50);
+    if (!reader.done) {
+        std::fprintf(stderr, "kemudi-rooms: no answer from %s\n", address.c_str());
+        return 1;
+    }
+    transport->Disconnect(reader.server, 0);
+    transport->Flush();
+
+    const auto& head = reader.pages.front();
+    std::printf("kemudi-rooms at %s: up %u s, %d players online, %d rooms\n", address.c_str(),
+                head.uptimeSeconds, head.playersOnline, head.roomCount);
+    for (const auto& page : reader.pages) {
+        for (const auto& r : page.rooms) {
+            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n", r.name.c_str(),
+                        r.players.size(), r.maxPlayers, r.isOpen ? "open" : "closed",
+                        r.isVisible ? "visible" : "hidden", r.hasPassword ? "  password" : "",
+                        r.master, r.buffered);
+            for (const auto& p : r.players)
+                std::printf("  %3d  %s%s\n", p.actor, p.nickname.c_str(),
+                            p.actor == r.master ? "  (master)" : "");
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ServerSettings settings;
+    CLI::App cli{"kemudi-rooms: room server for Kemudi's online play"};
+    for (const auto& s : Describe(settings)) {
+        const std::string flag = std::string("--") + s.name;
+        std::visit([&](auto* target) { cli.add_option(flag, *target, s.help)->capture_default_str(); },
+                   s.target);
+    }
+    std::string status;
+    cli.add_option("--status", status, "print the rooms and players of the server at HOST:PORT and exit");
+    bool verbose = false;
+    cli.add_flag("--verbose", verbose, "log joins and other debug lines");
+    CLI11_PARSE(cli, argc, argv);
+
+    if (!status.empty()) return PrintStatus(status);
+
+    if (const auto problem = Validate(settings); !problem.empty()) {
+        std::fprintf(stderr, "kemudi-rooms: %s\n", problem.c_str());
+        return 2;
+    }
+    if (!settings.dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(settings.dataDir, ec);
+        if (ec) {
+            std::fprintf(stderr, "kemudi-rooms: cannot create %s: %s\n", settings.dataDir.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
+    spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %l %v");
+    if (verbose) spdlog::set_level(spdlog::level::debug);
+
+    std::string error;
+    auto transport = EnetTransport::Listen(settings.bind, settings.port,
+                                           static_cast<std::size_t>(settings.maxConnections) + 16,
+                                           settings.maxMessageBytes, &error);
+    if (!transport) {
+        spdlog::error("{}", error);
+        return 1;
+    }
+    transport->SetDefaultTimeout(settings.timeoutSeconds);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    RoomServer server(*transport, settings);
+    spdlog::info("kemudi-rooms listening on {}:{} (protocol {}, max {} rooms of {})", settings.bind,
+                 transport->Port(), kProtocolVersion, settings.maxRooms, settings.maxPlayersPerRoom);
+    while (!gStop.load()) server.Service(5);
+    spdlog::info("kemudi-rooms shutting down, {} players online", server.PlayersOnline());
+    server.Shutdown();
+    for (int i = 0; i < 20; ++i) server.Service(5);
+    return 0;
+}
