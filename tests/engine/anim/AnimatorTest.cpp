@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/anim/AnimatorPlayer.h"
+#include "engine/anim/TwoBoneIK.h"
 #include "engine/core/Log.h"
 
 using namespace kemudi;
@@ -250,4 +251,31 @@ TEST_F(AnimatorTest, RootMotionFollowsTheWeightedStates) {
     EXPECT_NEAR(a.deltaYaw(), 4.5f, 1e-4f);
     a.Advance(0.2f);
     EXPECT_NEAR(a.deltaPosition().z, 0.8f, 1e-5f);
+}
+
+TEST(TwoBoneIK, ReachesWhatItCanKeepsBoneLengthsAndBendsTowardTheHint) {
+    const TwoBoneLimb arm{Vec3(0, 0, 0), Vec3(0, -0.3f, 0), Vec3(0, -0.6f, 0)};  // hanging
+    const Vec3 elbowBack(0, 0, -1);
+    struct Case {
+        Vec3 goal;
+        float weight;
+        Vec3 expectedEnd;
+    };
+    const Case cases[] = {
+        {Vec3(0.4f, -0.2f, 0), 1.0f, Vec3(0.4f, -0.2f, 0)},   // in reach
+        {Vec3(0, -0.3f, 0), 1.0f, Vec3(0, -0.3f, 0)},         // folded to half length
+        {Vec3(3, 0, 0), 1.0f, Vec3(0.6f, 0, 0)},              // too far: straight at it
+        {Vec3(0.4f, -0.2f, 0), 0.0f, Vec3(0, -0.6f, 0)},      // no weight: untouched
+        {Vec3(0.4f, -0.2f, 0), 0.5f, Vec3(0.2f, -0.4f, 0)},   // half weight: half way
+    };
+    for (const Case& c : cases) {
+        const TwoBoneLimb out = SolveTwoBoneIK(arm, c.goal, arm.root + elbowBack, c.weight);
+        EXPECT_NEAR(glm::distance(out.end, c.expectedEnd), 0.0f, 1e-3f)
+            << c.goal.x << " " << c.goal.y << " " << c.goal.z;
+        EXPECT_NEAR(glm::distance(out.root, out.mid), 0.3f, 1e-4f);
+        EXPECT_NEAR(glm::distance(out.mid, out.end), 0.3f, 1e-4f);
+        if (c.weight > 0 && glm::distance(c.goal, arm.root) < 0.59f) {
+            EXPECT_LT(out.mid.z, 0.0f);  // the elbow bends back, toward the hint
+        }
+    }
 }
