@@ -1,0 +1,152 @@
+#pragma once
+// The render service: owns the window (or an offscreen GL context, or nothing at all
+// for logic runs), draws every enabled camera in phase 7 of the frame, then the UI
+// layer (UiDraw.h) above them, and presents. Game code reaches it through
+// Graphics::System() and changes quality through Graphics::Quality().
+//
+//   auto& rs = Graphics::System();
+//   rs.Open({RenderMode::Offscreen, 1280, 720});   // or Window, Auto, Null
+//   runtime.Frames(3, 1 / 60.f);
+//   rs.SaveScreenshot("out.png");
+//
+// Without Open() the service runs as the null renderer: cameras still receive their
+// OnPreCull / OnPreRender / OnPostRender hooks every frame, nothing is drawn.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Runtime.h"
+#include "engine/render/Image.h"
+#include "engine/render/QualitySettings.h"
+
+namespace kemudi {
+
+class Camera;
+class Light;
+class Renderer;
+class RenderTexture;
+class Window;
+
+enum class RenderMode {
+    Null,       // no GL: logic runs
+    Window,     // an SDL window with a GL 3.3 core context
+    Offscreen,  // EGL surfaceless (no display needed): screenshots, tests, benchmarks
+    Auto,       // a window when a display is there, else offscreen, else null
+};
+
+struct RenderOptions {
+    RenderMode mode = RenderMode::Auto;
+    int width = 1280, height = 720;
+    std::string title = "Kemudi";
+    bool resizable = true;
+    bool fullscreen = false;
+};
+
+// Counted over the last drawn frame.
+struct RenderStats {
+    std::int64_t frame = 0;
+    int cameras = 0;
+    int drawCalls = 0;          // every draw submitted: scene, shadows, particles, UI
+    int triangles = 0;          // every triangle submitted
+    int sceneDrawCalls = 0;     // camera passes only
+    int shadowDrawCalls = 0;
+    int uiDrawCalls = 0;
+    int visibleRenderers = 0;   // summed over cameras
+    int culledRenderers = 0;    // outside a camera's view or beyond its far clip
+};
+
+// Scene-wide lighting beside the sun.
+struct RenderSettings {
+    Color ambientLight{0.36f, 0.38f, 0.44f, 1.0f};
+    bool fog = false;
+    Color fogColor{0.7f, 0.75f, 0.8f, 1.0f};
+    float fogStart = 150.0f, fogEnd = 600.0f;  // metres
+};
+
+class RenderSystem : public Service {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+
+    // Opens the output; on failure logs why, falls back (window -> offscreen -> null
+    // for Auto, straight to null otherwise) and returns false.
+    bool Open(const RenderOptions& options);
+    void Close();
+    RenderMode Mode() const { return mode_; }
+    bool HasGpu() const { return mode_ == RenderMode::Window || mode_ == RenderMode::Offscreen; }
+    Window* GetWindow() { return window_.get(); }
+    // "llvmpipe (LLVM 15...)": the GL renderer string, empty without GL.
+    std::string GpuName() const;
+
+    QualitySettings& Quality() { return quality_; }
+    RenderSettings& Settings() { return settings_; }
+    const RenderStats& Stats() const { return stats_; }
+
+    // Size of the screen (window drawable or offscreen target) in pixels.
+    int ScreenWidth() const { return screenW_; }
+    int ScreenHeight() const { return screenH_; }
+    // Offscreen and null modes: sets the screen size (a window is resized instead).
+    void SetScreenSize(int width, int height);
+
+    // Culls front faces instead of back faces while set; a mirror camera sets it in
+    // OnPreRender and clears it in OnPostRender.
+    void SetInvertCulling(bool on) { invertCulling_ = on; }
+    bool InvertCulling() const { return invertCulling_; }
+
+    // Writes a PNG of the next drawn frame (UI included) once it is drawn.
+    void RequestScreenshot(std::string path);
+    // PNG of the last drawn frame; false without GL or when the file cannot be written.
+    bool SaveScreenshot(const std::string& path);
+    // The last drawn frame, rows bottom-up.
+    bool ReadScreen(Image& out);
+    // What a camera last drew into the texture.
+    bool ReadPixels(const RenderTexture& texture, Image& out);
+
+    // Draws a frame now, outside the runtime's frame (benchmarks); Render() does the same
+    // in phase 7.
+    void DrawFrame();
+
+    // Service hooks.
+    void InputPoll() override;
+    void Render() override;
+
+    // --- used by the components ---
+    void Add(Camera* c);
+    void Remove(Camera* c);
+    void Add(Renderer* r);
+    void Remove(Renderer* r);
+    void Add(Light* l);
+    void Remove(Light* l);
+    const std::vector<Camera*>& Cameras() const { return cameras_; }
+    const std::vector<Renderer*>& Renderers() const { return renderers_; }
+    const std::vector<Light*>& Lights() const { return lights_; }
+    Light* Sun() const;
+
+private:
+    class Gpu;
+    void UpdateScreenFromOutput();
+    std::vector<Camera*> SortedCameras() const;
+
+    RenderMode mode_ = RenderMode::Null;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Gpu> gpu_;
+    QualitySettings quality_;
+    RenderSettings settings_;
+    RenderStats stats_;
+    int screenW_ = 1280, screenH_ = 720;
+    bool invertCulling_ = false;
+    std::vector<std::string> screenshotRequests_;
+    std::vector<Camera*> cameras_;
+    std::vector<Renderer*> renderers_;
+    std::vector<Light*> lights_;
+    std::int64_t framesDrawn_ = 0;
+};
+
+namespace Graphics {
+// The current runtime's render service (made on first use, null mode until opened).
+RenderSystem& System();
+QualitySettings& Quality();
+}  // namespace Graphics
+
+}  // namespace kemudi

@@ -1,0 +1,73 @@
+#pragma once
+// Textures: an RGBA8 picture kept on the CPU (so game code can read and scale it) and
+// uploaded by the renderer when it is first drawn or after Apply(). A RenderTexture is a
+// texture a camera draws into (mirror, minimap); read it back with
+// RenderSystem::ReadPixels.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/render/AssetStamp.h"
+#include "engine/render/Image.h"
+
+namespace kemudi {
+
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class WrapMode { Repeat, Clamp };
+
+class Texture {
+public:
+    // A new texture is 2 x 2 white pixels until given a picture.
+    Texture();
+    Texture(int width, int height, Color fill = {1, 1, 1, 1});
+    explicit Texture(Image image);
+    virtual ~Texture() = default;
+
+    static std::shared_ptr<Texture> FromImage(Image image);
+    // Nothing when the file is missing or not a picture.
+    static std::shared_ptr<Texture> LoadFile(const std::string& path);
+
+    std::string name;
+    FilterMode filterMode = FilterMode::Bilinear;
+    WrapMode wrapMode = WrapMode::Repeat;
+    bool mipmaps = true;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // The CPU copy; empty for a render texture.
+    const Image& GetImage() const { return image_; }
+    Color GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
+    void SetPixel(int x, int y, const Color& c) { image_.SetPixel(x, y, c); }
+    // Replaces the picture and takes its size (no Apply() needed).
+    void SetImage(Image image);
+    // Replaces the picture with decoded PNG or JPEG bytes and takes their size; on
+    // failure the texture keeps what it had and false is returned.
+    bool LoadImage(std::span<const std::uint8_t> bytes);
+    // Uploads again on the next draw after SetPixel and other edits.
+    void Apply() { version_ = NextAssetStamp(); }
+
+    virtual bool IsRenderTexture() const { return false; }
+    std::uint64_t Version() const { return version_; }
+    std::uint64_t Id() const { return id_.value; }
+
+protected:
+    Image image_;
+    int width_ = 0, height_ = 0;
+    std::uint64_t version_ = NextAssetStamp();
+    AssetId id_;
+};
+
+class RenderTexture : public Texture {
+public:
+    RenderTexture(int width, int height, int depthBits = 24);
+    bool IsRenderTexture() const override { return true; }
+    int DepthBits() const { return depthBits_; }
+    // Reallocates on the next draw; the contents are lost.
+    void Resize(int width, int height);
+
+private:
+    int depthBits_;
+};
+
+}  // namespace kemudi

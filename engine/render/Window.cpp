@@ -1,0 +1,216 @@
+#include "engine/render/Window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+
+namespace kemudi {
+
+std::unique_ptr<Window> Window::Create(const Options& options) {
+    // Touches come through finger events; mouse events made from touches are dropped
+    // below, and touches made from the mouse are not wanted.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {  // counted: pairs with the destructor's quit
+        Log::Error(std::string("Window: video init failed: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    std::unique_ptr<Window> w(new Window());
+    w->ownsVideo_ = true;
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(options.width, 64), std::max(options.height, 64), flags);
+    if (!w->window_) {
+        Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) {
+        Log::Error(std::string("Window: cannot create a GL 3.3 core context: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_StartTextInput();
+    w->RefreshSize();
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::RefreshSize() {
+    SDL_GetWindowSize(window_, &windowW_, &windowH_);
+    SDL_GL_GetDrawableSize(window_, &pixelW_, &pixelH_);
+    if (pixelW_ <= 0 || pixelH_ <= 0) {
+        pixelW_ = std::max(windowW_, 1);
+        pixelH_ = std::max(windowH_, 1);
+    }
+}
+
+Vec2 Window::MousePixels(int x, int y) const {
+    // SDL gives window coordinates from the top-left; we want drawable pixels from the
+    // bottom-left.
+    const float sx = windowW_ > 0 ? float(pixelW_) / float(windowW_) : 1.0f;
+    const float sy = windowH_ > 0 ? float(pixelH_) / float(windowH_) : 1.0f;
+    return {float(x) * sx, float(pixelH_) - float(y) * sy};
+}
+
+int Window::FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate) {
+    const auto key = std::make_pair(touchId, fingerId);
+    if (auto it = fingers_.find(key); it != fingers_.end()) return it->second;
+    if (!allocate) return -1;
+    int slot = 0;
+    for (bool taken = true; taken; ++slot) {
+        taken = false;
+        for (auto& [k, v] : fingers_)
+            if (v == slot) taken = true;
+        if (!taken) break;
+    }
+    fingers_[key] = slot;
+    return slot;
+}
+
+bool Window::PumpEvents(InputState& input) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, input);
+    return !closeRequested_;
+}
+
+void Window::HandleEvent(const SDL_Event& e, InputState& input) {
+    switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                RefreshSize();
+                resized_ = true;
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input.ReleaseAll();  // keys released while away never send their up
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            const auto sym = e.key.keysym.sym;
+            if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                ToggleFullscreen();
+                break;
+            }
+            const char* name = SDL_GetKeyName(sym);
+            if (name && *name) input.KeyDown(name);
+            break;
+        }
+        case SDL_KEYUP: {
+            const char* name = SDL_GetKeyName(e.key.keysym.sym);
+            if (name && *name) input.KeyUp(name);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            input.TextInput(e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input.MouseMove(MousePixels(e.motion.x, e.motion.y));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            int b = -1;
+            if (e.button.button == SDL_BUTTON_LEFT) b = 0;
+            else if (e.button.button == SDL_BUTTON_RIGHT) b = 1;
+            else if (e.button.button == SDL_BUTTON_MIDDLE) b = 2;
+            input.MouseMove(MousePixels(e.button.x, e.button.y));
+            if (b >= 0) input.MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
+            input.MouseWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Finger positions are 0..1 of the window from the top-left.
+            const Vec2 p{e.tfinger.x * float(pixelW_), (1.0f - e.tfinger.y) * float(pixelH_)};
+            const int slot = FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            if (slot < 0) break;
+            if (e.type == SDL_FINGERDOWN) input.TouchDown(slot, p);
+            else if (e.type == SDL_FINGERMOTION) input.TouchMove(slot, p);
+            else {
+                input.TouchMove(slot, p);
+                input.TouchUp(slot);
+                fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void Window::MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+}
+
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::SetFullscreen(bool on) {
+    if (on == IsFullscreen()) return;
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        Log::Warning(std::string("Window: full screen switch failed: ") + SDL_GetError());
+    RefreshSize();
+    resized_ = true;
+}
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
+std::string Window::ResolutionText() const {
+    SDL_DisplayMode mode{};
+    int hz = 60;
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
+    return std::to_string(pixelW_) + " x " + std::to_string(pixelH_) + " @ " + std::to_string(hz) + "Hz";
+}
+
+void Window::SetVSync(int interval) {
+    if (interval == vsync_) return;
+    vsync_ = interval;
+    // Some drivers (Xvfb) refuse; pacing then falls to Present's wait.
+    SDL_GL_SetSwapInterval(interval > 0 ? 1 : 0);
+}
+
+void Window::Present(int targetFps) {
+    SDL_GL_SwapWindow(window_);
+    if (targetFps <= 0) {
+        nextFrameTicks_ = 0;
+        return;
+    }
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = freq / std::uint64_t(targetFps);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    if (nextFrameTicks_ == 0 || now > nextFrameTicks_ + period) nextFrameTicks_ = now;  // fell behind: no catch-up burst
+    nextFrameTicks_ += period;
+    while ((now = SDL_GetPerformanceCounter()) < nextFrameTicks_) {
+        const double ms = double(nextFrameTicks_ - now) * 1000.0 / double(freq);
+        if (ms > 2.0) std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t((ms - 1.0) * 1000.0)));
+        else std::this_thread::yield();
+    }
+}
+
+}  // namespace kemudi
