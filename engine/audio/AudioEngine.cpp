@@ -34,6 +34,7 @@ struct AudioEngine::Impl {
         bool mute = false, loop = false;
         int group = -1;
         int mainVoice = -1;
+        float left = 1.0f, right = 1.0f;  // pan and distance
     };
     struct Voice {
         bool active = false;  // allocated to a source (game thread decides)
@@ -44,7 +45,7 @@ struct AudioEngine::Impl {
         float scale = 1.0f;
         std::shared_ptr<const AudioClip> clip;  // only the game thread touches the count
         double position = 0;                   // in clip frames
-        float lastGain = 0.0f;
+        float lastLeft = 0.0f, lastRight = 0.0f;
         std::uint32_t serial = 0;  // bumped whenever the game thread repositions it
     };
     // What one mix needs of a voice, copied out under the lock.
@@ -54,7 +55,7 @@ struct AudioEngine::Impl {
         const AudioClip* clip;
         double position, step;
         bool loop, ended;
-        float fromGain, toGain;
+        float fromLeft, fromRight, toLeft, toRight;
     };
     struct Retired {
         std::uint64_t epoch;
@@ -76,6 +77,9 @@ struct AudioEngine::Impl {
     std::atomic<float> listenerVolume{1.0f};
     bool paused = false;
     double pendingFrames = 0;
+    bool hasListener = false;  // game thread
+    Vec3 listenerPosition{0, 0, 0};
+    Quat listenerRotation{1, 0, 0, 0};
     SDL_AudioDeviceID device = 0;
 
     void Retire(Voice& v) {
@@ -122,6 +126,23 @@ struct AudioEngine::Impl {
         s.mute = p.mute;
         s.loop = p.loop;
         s.group = p.outputGroup;
+        // Balance: the far side fades out, the near side stays at full level.
+        float pan = std::clamp(Finite(p.panStereo, 0.0f), -1.0f, 1.0f);
+        float distanceGain = 1.0f;
+        const float blend = std::clamp(Finite(p.spatialBlend, 0.0f), 0.0f, 1.0f);
+        if (blend > 0.0f && hasListener) {
+            const Vec3 offset = glm::inverse(listenerRotation) * (p.WorldPosition() - listenerPosition);
+            const float d = glm::length(offset);
+            const float minD = std::max(Finite(p.minDistance, 1.0f), 0.01f);
+            const float maxD = std::max(Finite(p.maxDistance, 500.0f), minD);
+            if (std::isfinite(d)) {
+                // The inverse-distance law of a point source, held at the two limits.
+                distanceGain = 1.0f + (minD / std::clamp(d, minD, maxD) - 1.0f) * blend;
+                if (d > 1e-4f) pan = std::clamp(pan + blend * offset.x / d, -1.0f, 1.0f);
+            }
+        }
+        s.left = distanceGain * std::min(1.0f, 1.0f - pan);
+        s.right = distanceGain * std::min(1.0f, 1.0f + pan);
     }
     // Voices that finished go back to the pool; clips no mix can still read are handed
     // to the caller to free outside the lock.
@@ -153,9 +174,11 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
             if (!v.active || v.ended || !v.clip) continue;
             const Source& s = sources[v.source];
             const float gain = s.mute ? 0.0f : s.volume * v.scale * mixer.GroupGain(s.group) * listener;
+            const float left = gain * s.left, right = gain * s.right;
             const double step = double(s.pitch) * v.clip->frequency() / kSampleRate;
-            jobs[count++] = Job{i, v.serial, v.clip.get(), v.position, step, v.main && s.loop,
-                                false, v.fresh ? gain : v.lastGain, gain};
+            jobs[count++] = Job{i, v.serial, v.clip.get(), v.position, step, v.main && s.loop, false,
+                                v.fresh ? left : v.lastLeft, v.fresh ? right : v.lastRight,
+                                left, right};
         }
     }
 
@@ -181,9 +204,12 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
         const int channels = job.clip->channels();
         double pos = job.position;
         for (std::int64_t f = 0; f < frames; ++f) {
-            float g = job.toGain;
-            if (f < kRampFrames && job.fromGain != job.toGain)
-                g = job.fromGain + (job.toGain - job.fromGain) * float(f + 1) / kRampFrames;
+            float gl = job.toLeft, gr = job.toRight;
+            if (f < kRampFrames) {
+                const float r = float(f + 1) / kRampFrames;
+                gl = job.fromLeft + (job.toLeft - job.fromLeft) * r;
+                gr = job.fromRight + (job.toRight - job.fromRight) * r;
+            }
             const std::int64_t i0 = std::min<std::int64_t>(std::int64_t(pos), length - 1);
             const float t = float(pos - double(i0));
             std::int64_t i1 = i0 + 1;
@@ -191,14 +217,14 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
             float* o = out + f * kChannels;
             if (channels == 1) {
                 const float a = data[i0], b = data[i1];
-                const float s = (a + (b - a) * t) * g;
-                o[0] += s;
-                o[1] += s;
+                const float s = a + (b - a) * t;
+                o[0] += s * gl;
+                o[1] += s * gr;
             } else {
                 const float* a = data + i0 * 2;
                 const float* b = data + i1 * 2;
-                o[0] += (a[0] + (b[0] - a[0]) * t) * g;
-                o[1] += (a[1] + (b[1] - a[1]) * t) * g;
+                o[0] += (a[0] + (b[0] - a[0]) * t) * gl;
+                o[1] += (a[1] + (b[1] - a[1]) * t) * gr;
             }
             pos += job.step;
             if (pos >= len) {
@@ -220,7 +246,8 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
         if (v.serial != job.serial) continue;  // restarted or stopped meanwhile
         v.position = job.position;
         v.ended = job.ended;
-        v.lastGain = job.toGain;
+        v.lastLeft = job.toLeft;
+        v.lastRight = job.toRight;
         v.fresh = false;
     }
     mixFinished = epoch;
@@ -330,6 +357,14 @@ void AudioEngine::SetListenerVolume(float volume) {
     impl_->listenerVolume.store(std::clamp(Finite(volume, 1.0f), 0.0f, 1.0f),
                                 std::memory_order_relaxed);
 }
+
+void AudioEngine::SetListenerPose(const Vec3& position, const Quat& rotation) {
+    impl_->hasListener = true;
+    impl_->listenerPosition = position;
+    impl_->listenerRotation = rotation;
+}
+
+void AudioEngine::ClearListener() { impl_->hasListener = false; }
 
 float AudioEngine::ListenerVolume() const {
     return impl_->listenerVolume.load(std::memory_order_relaxed);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/math/Math.h"
 
 namespace kemudi {
 
@@ -59,6 +60,12 @@ public:
     // Overall volume after the mixer (listener volume), linear 0..1.
     void SetListenerVolume(float volume);
     float ListenerVolume() const;
+    // Where sounds are heard from, for players with a spatial blend (game thread; takes
+    // effect at the next Update). Without a listener every sound plays as if 2D.
+    void SetListenerPose(const Vec3& position, const Quat& rotation);
+    void ClearListener();
+    // The output layout, as the settings report shows it.
+    static const char* SpeakerMode() { return "Stereo"; }
 
 private:
     friend class AudioPlayer;

@@ -2,7 +2,31 @@
 
 #include "engine/audio/AudioService.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kemudi {
+
+namespace {
+std::vector<AudioListener*>& Listening() {
+    static std::vector<AudioListener*> listeners;
+    return listeners;
+}
+}  // namespace
+
+AudioListener::~AudioListener() { std::erase(Listening(), this); }
+
+AudioListener* AudioListener::Current() {
+    auto& list = Listening();
+    return list.empty() ? nullptr : list.back();
+}
+
+void AudioListener::OnEnable() {
+    std::erase(Listening(), this);
+    Listening().push_back(this);
+}
+
+void AudioListener::OnDisable() { std::erase(Listening(), this); }
 
 void AudioListener::SetVolume(float volume) {
     if (auto* e = AudioService::CurrentEngine()) e->SetListenerVolume(volume);

@@ -1,12 +1,17 @@
 #pragma once
-// The ears of the scene, usually on the main camera: the overall volume and pause of
-// everything heard. Sounds are not placed in space, so where it sits does not matter.
+// The ears of the scene, usually on the main camera: spatial sounds are heard from its
+// position and turned to its right. The most recently enabled listener is the one that
+// hears. Also the overall volume and pause of everything heard.
 #include "engine/core/Component.h"
 
 namespace kemudi {
 
 class AudioListener : public Behaviour {
 public:
+    ~AudioListener() override;
+    // The listener that hears now, or null.
+    static AudioListener* Current();
+
     // Overall volume after the mixer, linear 0..1.
     static void SetVolume(float volume);
     static float Volume();
@@ -17,6 +22,8 @@ public:
     std::string TypeName() const override { return "AudioListener"; }
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     // Sound stops while the application is in the background.
     void OnApplicationPause(bool paused) override;
 };

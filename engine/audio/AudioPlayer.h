@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/math/Math.h"
 
 namespace kemudi {
 
@@ -24,6 +25,13 @@ public:
     float volume = 1.0f;  // 0..1
     float pitch = 1.0f;   // playback speed, 0..3; 2 plays an octave up in half the time
     int outputGroup = -1;  // mixer group index; -1 (or unknown) plays through Master
+    float panStereo = 0.0f;  // -1 left .. 1 right
+    // 0 plays the same everywhere; 1 fades with distance from the listener (full level
+    // within minDistance, inversely with distance up to maxDistance, steady beyond) and
+    // pans toward the side it is on.
+    float spatialBlend = 0.0f;
+    float minDistance = 1.0f, maxDistance = 500.0f;
+    Vec3 position{0, 0, 0};  // world position of a spatial sound
 
     // Starts clip from the beginning (restarts it when already playing).
     void Play();
@@ -39,6 +47,8 @@ public:
     void SetTime(float seconds);
 
     AudioEngine* Engine() const { return engine_; }
+    // Where the sound is (AudioSource answers with its object's position).
+    virtual Vec3 WorldPosition() const { return position; }
 
 private:
     friend class AudioEngine;

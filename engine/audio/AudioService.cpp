@@ -1,5 +1,7 @@
 #include "engine/audio/AudioService.h"
 
+#include "engine/audio/AudioListener.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 
 namespace kemudi {
@@ -23,6 +25,10 @@ AudioEngine* AudioService::CurrentEngine() {
 }
 
 void AudioService::EndFrame() {
+    if (AudioListener* ears = AudioListener::Current(); ears && ears->IsActiveAndEnabled())
+        engine_->SetListenerPose(ears->transform().Position(), ears->transform().Rotation());
+    else
+        engine_->ClearListener();
     // Sound runs on real time: a slowed game does not slow the music.
     engine_->Update(Time::UnscaledDeltaTime());
 }

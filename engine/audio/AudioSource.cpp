@@ -1,11 +1,14 @@
 #include "engine/audio/AudioSource.h"
 
 #include "engine/audio/AudioService.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
 
 namespace kemudi {
 
 AudioSource::AudioSource() : AudioPlayer(AudioService::CurrentEngine()) {}
+
+Vec3 AudioSource::WorldPosition() const { return transform().Position(); }
 
 void AudioSource::Start() {
     if (playOnAwake && clip && !IsPlaying()) Play();

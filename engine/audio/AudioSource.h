@@ -14,6 +14,8 @@ public:
     // frame, not creation, so that code building the object can set the clip first).
     bool playOnAwake = true;
 
+    Vec3 WorldPosition() const override;
+
     std::string TypeName() const override { return "AudioSource"; }
     void Describe(StateWriter& w) const override;
 

@@ -79,3 +79,57 @@ TEST(AudioSource, PlaysOnItsFirstFrameFollowsRealTimeAndStopsWhenSwitchedOff) {
     source.SetEnabled(true);
     EXPECT_FALSE(source.IsPlaying());
 }
+
+TEST(AudioSource, SpatialSoundsFadeWithDistanceAndPanTowardTheirSide) {
+    Log::SetConsole(false);
+    Runtime rt;
+    auto& camera = GameObject::Create("Camera");
+    camera.AddComponent<AudioListener>();
+    auto& car = GameObject::Create("Car");
+    auto& horn = car.AddComponent<AudioSource>();
+    horn.clip = Tone(1.0f, 0.1f);
+    horn.loop = true;
+    horn.spatialBlend = 1;
+    horn.minDistance = 1;
+    horn.maxDistance = 500;
+    rt.Frame(0.0f);
+    AudioEngine& engine = rt.Get<AudioService>().Engine();
+
+    struct Case {
+        const char* what;
+        Vec3 car;
+        float listenerYaw, blend;
+        float left, right;
+    };
+    const Case cases[] = {
+        {"ahead, 2 m", {0, 0, 2}, 0, 1, 0.5f, 0.5f},
+        {"right, 10 m", {10, 0, 0}, 0, 1, 0.0f, 0.1f},
+        {"left, 4 m", {-4, 0, 0}, 0, 1, 0.25f, 0.0f},
+        {"within the near distance", {0, 0.5f, 0}, 0, 1, 1.0f, 1.0f},
+        {"beyond the far distance", {0, 0, 1000}, 0, 1, 0.002f, 0.002f},
+        {"listener turned right: ahead is on the left", {0, 0, 2}, 90, 1, 0.5f, 0.0f},
+        {"half spatial", {0, 0, 2}, 0, 0.5f, 0.75f, 0.75f},
+        {"not spatial", {10, 0, 0}, 0, 0, 1.0f, 1.0f},
+    };
+    std::vector<float> mix(2 * 480);
+    for (const Case& c : cases) {
+        car.transform().SetPosition(c.car);
+        camera.transform().SetRotation(Quaternion::AngleAxis(c.listenerYaw, Vec::Up));
+        horn.spatialBlend = c.blend;
+        rt.Frame(0.0f);
+        engine.Render(mix.data(), 480);
+        engine.Render(mix.data(), 480);
+        EXPECT_NEAR(mix[0], c.left, 1e-5f) << c.what;
+        EXPECT_NEAR(mix[1], c.right, 1e-5f) << c.what;
+    }
+
+    // Without a listener nothing is placed in space.
+    horn.spatialBlend = 1;
+    car.transform().SetPosition(Vec3(10, 0, 0));
+    camera.SetActive(false);
+    rt.Frame(0.0f);
+    engine.Render(mix.data(), 480);
+    engine.Render(mix.data(), 480);
+    EXPECT_NEAR(mix[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(mix[1], 1.0f, 1e-5f);
+}
