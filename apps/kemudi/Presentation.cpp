@@ -1,41 +1,61 @@
 #include "Presentation.h"
 
-#include "engine/core/GameObject.h"
+#include "engine/audio/AudioService.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
-#include "engine/core/StateWriter.h"
-#include "engine/core/Time.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TestScene.h"
 
 namespace kemudi::app {
 
 namespace {
-// Stands in for the game's scenes until they are registered.
-class Spinner : public Behaviour {
+// Draws through the render service: a window, or an offscreen target for headless
+// screenshots, or nothing at all for pure logic runs.
+class Screen final : public Presentation {
 public:
-    float degreesPerSecond = 45;
-    void Describe(StateWriter& w) const override { w.Field("degreesPerSecond", degreesPerSecond); }
-
-private:
-    void Update() override { transform().Rotate({0, degreesPerSecond * Time::DeltaTime(), 0}); }
-};
-
-class Headless final : public Presentation {
-public:
+    explicit Screen(const Options& o) : options_(o) {}
     bool Click(std::string_view) override { return false; }
     bool Screenshot(const std::string& path) override {
-        Log::Warning("no renderer in a headless run; screenshot " + path + " not taken");
-        return false;
+        auto& rs = Graphics::System();
+        // Headless runs draw nothing until a picture is asked for, then one frame offscreen.
+        const bool transient = !rs.HasGpu();
+        if (transient) {
+            RenderOptions ro;
+            ro.mode = RenderMode::Offscreen;
+            ro.width = options_.width;
+            ro.height = options_.height;
+            if (!rs.Open(ro)) {
+                Log::Warning("no GL for a screenshot; " + path + " not taken");
+                return false;
+            }
+        }
+        rs.DrawFrame();
+        const bool ok = rs.SaveScreenshot(path);
+        if (transient) rs.Close();
+        return ok;
     }
+
+private:
+    Options options_;
 };
 }  // namespace
 
-std::unique_ptr<Presentation> MakePresentation(const Options&) { return std::make_unique<Headless>(); }
+std::unique_ptr<Presentation> MakePresentation(const Options& o) {
+    if (!o.headless) {
+        RenderOptions ro;
+        ro.mode = RenderMode::Window;
+        ro.width = o.width;
+        ro.height = o.height;
+        ro.fullscreen = o.fullscreen;
+        if (!Graphics::System().Open(ro)) return nullptr;
+        AudioService::OpenDevice(Runtime::Current());
+    }
+    return std::make_unique<Screen>(o);
+}
 
 void RegisterContent(const Options&) {
-    SceneManager::Register("Test", [](Scene& s) {
-        auto& cube = s.CreateObject("Cube");
-        cube.AddComponent<Spinner>();
-    });
+    SceneManager::Register("Test", [](Scene& s) { BuildTestScene(&s); });
 }
 
 std::string StartScene() { return SceneManager::Exists("Menu") ? "Menu" : "Test"; }
