@@ -1,0 +1,283 @@
+#include "content/world/WorldBuilder.h"
+
+#include <map>
+
+#include "content/generate/Textures.h"
+#include "content/kit/Kit.h"
+#include "content/kit/MeshBuilder.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+
+namespace kemudi::content {
+
+namespace {
+constexpr float H = kTileSize * 0.5f;  // half a tile
+constexpr float R = kRoadHalfWidth;
+
+struct Rect {
+    float x0, z0, x1, z1;
+};
+
+// Road rectangles of a canonical shape, local to the tile.
+std::vector<Rect> RoadRects(std::uint8_t edges) {
+    std::vector<Rect> out{{-R, -R, R, R}};
+    if (edges & North) out.push_back({-R, R, R, H});
+    if (edges & South) out.push_back({-R, -H, R, -R});
+    if (edges & East) out.push_back({R, -R, H, R});
+    if (edges & West) out.push_back({-H, -R, -R, R});
+    return out;
+}
+
+std::uint8_t CanonicalOpen(TileShape s) { return PlacedEdges({s, 0, false}); }
+
+void FlatRect(MeshBuilder& mb, const Rect& r, float y, float uvPerMetre) {
+    mb.Quad({r.x0, y, r.z0}, {r.x0, y, r.z1}, {r.x1, y, r.z1}, {r.x1, y, r.z0},
+            {r.x0 * uvPerMetre, r.z0 * uvPerMetre}, {r.x1 * uvPerMetre, r.z1 * uvPerMetre});
+}
+
+struct ShapeMeshes {
+    std::shared_ptr<Mesh> road, sidewalk, markings, kerbs;
+};
+
+// The meshes of one canonical shape, shared by every tile of that shape.
+const ShapeMeshes& MeshesFor(TileShape shape) {
+    static std::map<TileShape, ShapeMeshes> cache;
+    auto it = cache.find(shape);
+    if (it != cache.end()) return it->second;
+    const std::uint8_t e = CanonicalOpen(shape);
+    ShapeMeshes m;
+    MeshBuilder road, walk, marks, kerbs;
+    for (const Rect& r : RoadRects(e)) FlatRect(road, r, 0.0f, 1.0f / 8.0f);
+    // Sidewalk: the four corners always, and the closed arms.
+    const Rect corners[] = {{-H, -H, -R, -R}, {R, -H, H, -R}, {-H, R, -R, H}, {R, R, H, H}};
+    for (const Rect& r : corners) FlatRect(walk, r, 0.0f, 1.0f / 4.0f);
+    if (!(e & North)) FlatRect(walk, {-R, R, R, H}, 0.0f, 0.25f);
+    if (!(e & South)) FlatRect(walk, {-R, -H, R, -R}, 0.0f, 0.25f);
+    if (!(e & East)) FlatRect(walk, {R, -R, H, R}, 0.0f, 0.25f);
+    if (!(e & West)) FlatRect(walk, {-H, -R, -R, R}, 0.0f, 0.25f);
+    // Centre dashes on every open arm (v runs along the arm: 8 m per dash pair).
+    const float w = 0.12f, y = 0.015f;
+    if (e & North) marks.Quad({-w, y, R}, {-w, y, H}, {w, y, H}, {w, y, R}, {0, 0}, {1, (H - R) / 8});
+    if (e & South) marks.Quad({w, y, -R}, {w, y, -H}, {-w, y, -H}, {-w, y, -R}, {0, 0}, {1, (H - R) / 8});
+    if (e & East) marks.Quad({R, y, w}, {H, y, w}, {H, y, -w}, {R, y, -w}, {0, 0}, {1, (H - R) / 8});
+    if (e & West) marks.Quad({-R, y, -w}, {-H, y, -w}, {-H, y, w}, {-R, y, w}, {0, 0}, {1, (H - R) / 8});
+    // Kerbs along the road's edge wherever it meets sidewalk (visual only).
+    const float kh = 0.15f, kw = 0.3f;
+    auto kerb = [&](float x0, float z0, float x1, float z1) {
+        kerbs.Box({(x0 + x1) * 0.5f, kh * 0.5f, (z0 + z1) * 0.5f},
+                  {std::max(std::fabs(x1 - x0), kw), kh, std::max(std::fabs(z1 - z0), kw)});
+    };
+    for (float s : {-1.0f, 1.0f}) {
+        if (e & North) kerb(s * (R + kw * 0.5f), R, s * (R + kw * 0.5f), H);
+        if (e & South) kerb(s * (R + kw * 0.5f), -H, s * (R + kw * 0.5f), -R);
+        if (e & East) kerb(R, s * (R + kw * 0.5f), H, s * (R + kw * 0.5f));
+        if (e & West) kerb(-H, s * (R + kw * 0.5f), -R, s * (R + kw * 0.5f));
+    }
+    if (!(e & North)) kerb(-R, R + kw * 0.5f, R, R + kw * 0.5f);
+    if (!(e & South)) kerb(-R, -R - kw * 0.5f, R, -R - kw * 0.5f);
+    if (!(e & East)) kerb(R + kw * 0.5f, -R, R + kw * 0.5f, R);
+    if (!(e & West)) kerb(-R - kw * 0.5f, -R, -R - kw * 0.5f, R);
+    m.road = road.Build(std::string("Road ") + TileShapeName(shape));
+    m.sidewalk = walk.Build(std::string("Sidewalk ") + TileShapeName(shape));
+    m.markings = marks.Empty() ? nullptr : marks.Build(std::string("Markings ") + TileShapeName(shape));
+    m.kerbs = kerbs.Build(std::string("Kerbs ") + TileShapeName(shape));
+    return cache.emplace(shape, std::move(m)).first->second;
+}
+
+std::shared_ptr<Material> AsphaltMat() { return Mat("Asphalt", {1, 1, 1, 1}, AsphaltTexture()); }
+std::shared_ptr<Material> SidewalkMat() { return Mat("Sidewalk", {1, 1, 1, 1}, SidewalkTexture()); }
+std::shared_ptr<Material> KerbMat() { return Mat("Kerb", {0.75f, 0.75f, 0.72f, 1}); }
+std::shared_ptr<Material> MarkingMat() {
+    auto m = Mat("Road Marking", {1, 1, 1, 1}, RoadMarkingTexture(), "Standard");
+    m->SetFloat("_Cutoff", 0.5f);
+    return m;
+}
+
+GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row, const TilePlacement& p) {
+    auto& tile = Child(parent, "Tile_" + std::to_string(col) + "_" + std::to_string(row), map.CellCenter(col, row),
+                       {0, p.yaw, 0});
+    tile.tag = "Road";
+    if (p.mirrored) tile.transform().SetLocalScale({1, 1, -1});
+    AddBoxCollider(tile, {kTileSize, 0.5f, kTileSize}, {0, -0.25f, 0});
+    const ShapeMeshes& m = MeshesFor(p.shape);
+    AddMesh(Child(tile, "Road"), m.road, AsphaltMat()).shadowCastingMode = ShadowCastingMode::Off;
+    AddMesh(Child(tile, "Sidewalk"), m.sidewalk, SidewalkMat()).shadowCastingMode = ShadowCastingMode::Off;
+    if (m.markings) AddMesh(Child(tile, "Markings"), m.markings, MarkingMat()).shadowCastingMode = ShadowCastingMode::Off;
+    AddMesh(Child(tile, "Kerbs"), m.kerbs, KerbMat());
+    if (p.shape == TileShape::Crossing) {
+        // A zebra on each arm, with a trigger the traffic's sensors see.
+        auto stripes = Mat("Crosswalk", {1, 1, 1, 1}, CrosswalkTexture());
+        stripes->SetFloat("_Cutoff", 0.5f);
+        for (int arm = 0; arm < 4; ++arm) {
+            auto& cw = Child(tile, "Crosswalk_" + std::to_string(arm), Vec3(0.0f), {0, 90.0f * arm, 0});
+            MeshBuilder mb;
+            mb.Quad({-R, 0.02f, R + 2}, {-R, 0.02f, R + 5}, {R, 0.02f, R + 5}, {R, 0.02f, R + 2}, {0, 0}, {6, 1});
+            AddMesh(Child(cw, "Stripes"), mb.Build("Crosswalk"), stripes).shadowCastingMode = ShadowCastingMode::Off;
+            auto& zone = Child(cw, "Zone", {0, 1.0f, R + 3.5f});
+            zone.tag = "Crosswalk";
+            AddBoxCollider(zone, {2 * R, 2.0f, 3.0f}).isTrigger = true;
+        }
+    }
+    return tile;
+}
+
+// Buildings of a town block, merged into one mesh per facade style.
+void TownBlock(GameObject& parent, const Vec3& center, int col, int row) {
+    auto& block = Child(parent, "Block_" + std::to_string(col) + "_" + std::to_string(row), center);
+    std::map<int, MeshBuilder> byStyle;
+    const float lot = kTileSize / 2.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float lx = (i % 2 == 0 ? -1 : 1) * lot * 0.5f, lz = (i / 2 == 0 ? -1 : 1) * lot * 0.5f;
+        if (Random::Value() < 0.15f) continue;  // an empty lot
+        const float w = Random::Range(11.0f, 16.0f), d = Random::Range(11.0f, 16.0f);
+        const float h = Random::Range(6.0f, 26.0f);
+        const int style = Random::Range(0, 4);
+        byStyle[style].Box({lx, h * 0.5f, lz}, {w, h, d}, Quat(1, 0, 0, 0), 0.25f);
+        auto& shell = Child(block, "Building_" + std::to_string(i), {lx, h * 0.5f, lz});
+        AddBoxCollider(shell, {w, h, d});
+    }
+    for (auto& [style, mb] : byStyle)
+        AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"),
+                Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)));
+}
+
+void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name) {
+    auto& grove = Child(parent, name, center);
+    MeshBuilder trunks, crowns;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 p(Random::Range(-16.0f, 16.0f), 0, Random::Range(-16.0f, 16.0f));
+        const float h = Random::Range(3.0f, 5.0f);
+        trunks.Cylinder(p, 0.25f, h, 6);
+        crowns.Sphere(p + Vec3(0, h + 1.2f, 0), Random::Range(1.6f, 2.6f));
+        auto& t = Child(grove, "Tree_" + std::to_string(i), p + Vec3(0, h * 0.5f, 0));
+        AddBoxCollider(t, {0.5f, h, 0.5f});
+    }
+    AddMesh(Child(grove, "Trunks"), trunks.Build("Trunks"), Mat("Bark", {0.36f, 0.25f, 0.16f, 1}));
+    AddMesh(Child(grove, "Crowns"), crowns.Build("Crowns"), Mat("Leaves", {0.2f, 0.45f, 0.18f, 1}));
+}
+
+GameObject& Point(GameObject& parent, std::string name, const Vec3& pos, float yaw, const char* tag = nullptr) {
+    auto& p = Child(parent, std::move(name), pos, {0, yaw, 0});
+    if (tag) p.tag = tag;
+    return p;
+}
+
+// The heading (yaw) along a straight road tile's open direction.
+float RoadYaw(const WorldMap& map, int col, int row) {
+    const auto e = map.OpenEdges(col, row);
+    return (e & East) || (e & West) ? ((e & North) || (e & South) ? 0.0f : 90.0f) : 0.0f;
+}
+// A point in the left-hand lane of a road cell, facing along it.
+Vec3 LanePoint(const WorldMap& map, int col, int row, float yaw) {
+    const Quat q = Quaternion::Euler(0, yaw, 0);
+    return map.CellCenter(col, row) + q * Vec3(-kLaneOffset, 0.0f, 0.0f) + Vec3(0, 0.05f, 0);
+}
+}  // namespace
+
+WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& options) {
+    WorldObjects out;
+    auto& world = scene.CreateObject("World");
+    out.root = &world;
+    const float span = std::max(map.Width(), map.Height()) * kTileSize + 200.0f;
+
+    // Ground under everything, a hair below the tiles so their colliders come first.
+    auto& ground = Child(world, "Ground", {0, -0.01f, 0});
+    AddBoxCollider(ground, {span, 1.0f, span}, {0, -0.5f, 0});
+    {
+        MeshBuilder mb;
+        FlatRect(mb, {-span * 0.5f, -span * 0.5f, span * 0.5f, span * 0.5f}, 0.0f, 1.0f / 10.0f);
+        AddMesh(Child(ground, "Grass"), mb.Build("Ground"), Mat("Grass", {1, 1, 1, 1}, GrassTexture()))
+            .shadowCastingMode = ShadowCastingMode::Off;
+    }
+
+    auto& roads = Child(world, "Roads");
+    auto& town = Child(world, "Town");
+    Random::Seed(20261223);  // the same town every time
+    for (int r = 0; r < map.Height(); ++r) {
+        for (int c = 0; c < map.Width(); ++c) {
+            const Vec3 center = map.CellCenter(c, r);
+            switch (map.At(c, r)) {
+                case '#':
+                case 'S': {
+                    auto p = map.Placement(c, r);
+                    if (!p) break;
+                    auto& tile = RoadTile(roads, map, c, r, *p);
+                    ++out.roadTiles;
+                    if (options.onRoadTile) options.onRoadTile(tile, *p);
+                    break;
+                }
+                case '.':
+                    if (options.buildings) TownBlock(town, center, c, r);
+                    break;
+                case 'P':
+                    Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r));
+                    break;
+                case 'M': {
+                    auto& mud = Child(world, "Mud_" + std::to_string(c) + "_" + std::to_string(r), center);
+                    mud.tag = "Mud";
+                    AddBoxCollider(mud, {kTileSize, 0.5f, kTileSize}, {0, -0.24f, 0});
+                    MeshBuilder mb;
+                    FlatRect(mb, {-H, -H, H, H}, 0.012f, 1.0f / 10.0f);
+                    AddMesh(Child(mud, "Surface"), mb.Build("Mud"), Mat("Mud", {1, 1, 1, 1}, MudTexture()))
+                        .shadowCastingMode = ShadowCastingMode::Off;
+                    break;
+                }
+                default: break;
+            }
+        }
+    }
+
+    // Named points.
+    auto& points = Child(world, "Points");
+    const auto [sc, sr] = map.Find('S').front();
+    const float spawnYaw = RoadYaw(map, sc, sr) == 90.0f ? 90.0f : 0.0f;
+    out.spawnpoint = &Point(points, "Spawnpoint", LanePoint(map, sc, sr, spawnYaw), spawnYaw);
+
+    // Straight road cells, spread over the map, for the other points.
+    std::vector<std::pair<int, int>> straights;
+    for (int r = 0; r < map.Height(); ++r)
+        for (int c = 0; c < map.Width(); ++c)
+            if (map.IsRoad(c, r)) {
+                auto p = map.Placement(c, r);
+                if (p && p->shape == TileShape::Straight && map.At(c, r) != 'S') straights.emplace_back(c, r);
+            }
+    auto pick = [&](size_t i, size_t n) { return straights[(i * straights.size()) / n + (straights.size() / n) / 2]; };
+
+    out.onlineSpawnpoints = &Child(points, "OnlineSpawnPoints");
+    for (int i = 0; i < 10; ++i) {
+        const auto [c, r] = pick(static_cast<size_t>(i), 10);
+        const float yaw = RoadYaw(map, c, r);
+        Point(*out.onlineSpawnpoints, "SpawnPoint_" + std::to_string(i), LanePoint(map, c, r, yaw), yaw);
+    }
+    auto& rescue = Child(points, "Teleports");
+    for (int i = 0; i < 8; ++i) {
+        const auto [c, r] = pick(static_cast<size_t>(i) * 3 + 1, 24);
+        const float yaw = RoadYaw(map, c, r);
+        Point(rescue, "Crane_" + std::to_string(i), LanePoint(map, c, r, yaw), yaw, "Teleport");
+    }
+    out.destinations = &Child(points, "Destinations");
+    const char* names[] = {"Garage", "POI", "GasStation", "TestTrack", "RestArea1", "RestArea2"};
+    for (int i = 0; i < 6; ++i) {
+        const auto [c, r] = pick(static_cast<size_t>(i) * 4 + 2, 24);
+        const float yaw = RoadYaw(map, c, r) + 180.0f;
+        Point(*out.destinations, names[i], LanePoint(map, c, r, yaw), yaw);
+    }
+    // Roadside television cameras at the crossings, high on a corner.
+    auto& cams = Child(points, "CinematicPoints");
+    int camIndex = 0;
+    for (int r = 0; r < map.Height(); ++r)
+        for (int c = 0; c < map.Width(); ++c) {
+            auto p = map.Placement(c, r);
+            if (!p || (p->shape != TileShape::Crossing && p->shape != TileShape::TJunction)) continue;
+            if ((c + r) % 3 != 0) continue;
+            Point(cams, "Cinematic_" + std::to_string(camIndex++), map.CellCenter(c, r) + Vec3(R + 3, 6, R + 3), 225,
+                  "Cinematic");
+        }
+    return out;
+}
+
+}  // namespace kemudi::content

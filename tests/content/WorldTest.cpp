@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "content/world/WorldBuilder.h"
+#include "content/world/WorldMap.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+
+using namespace kemudi;
+using namespace kemudi::content;
+
+TEST(WorldMap, EveryRoadCellIsPlacedWithMatchingEdges) {
+    const WorldMap& map = WorldMap::Builtin();
+    ASSERT_GT(map.Width(), 0);
+    EXPECT_GE(map.RoadCount(), 150);
+    std::set<TileShape> shapes;
+    int mirrored = 0;
+    for (int r = 0; r < map.Height(); ++r)
+        for (int c = 0; c < map.Width(); ++c) {
+            if (!map.IsRoad(c, r)) continue;
+            auto p = map.Placement(c, r);
+            ASSERT_TRUE(p) << c << "," << r;
+            EXPECT_EQ(PlacedEdges(*p), map.OpenEdges(c, r)) << c << "," << r;
+            shapes.insert(p->shape);
+            mirrored += p->mirrored;
+        }
+    EXPECT_EQ(shapes.size(), 5u);  // straight, turn, T, crossing, dead end
+    EXPECT_GT(mirrored, 0);
+    // About 600 m across.
+    EXPECT_NEAR(map.Width() * kTileSize, 640.0f, 1.0f);
+}
+
+TEST(WorldMap, PlacementTurnsNorthTowardEast) {
+    struct Case { TilePlacement p; std::uint8_t edges; };
+    const Case cases[] = {
+        {{TileShape::Straight, 0, false}, North | South},
+        {{TileShape::Straight, 90, false}, East | West},
+        {{TileShape::Turn, 0, false}, South | East},
+        {{TileShape::Turn, 90, false}, West | South},
+        {{TileShape::Turn, 0, true}, North | East},  // mirrored by a negative z scale
+        {{TileShape::TJunction, 180, false}, West | North | East},
+        {{TileShape::DeadEnd, 270, false}, East},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlacedEdges(c.p), c.edges) << TileShapeName(c.p.shape) << " " << c.p.yaw;
+}
+
+TEST(WorldMap, BadMapsAreRefusedWithTheLine) {
+    std::string error;
+    EXPECT_FALSE(WorldMap::Parse("##S\n#Q#\n", error));
+    EXPECT_EQ(error, "line 2: unknown tile code 'Q'");
+    EXPECT_FALSE(WorldMap::Parse("##S\n##\n", error));
+    EXPECT_NE(error.find("line 2"), std::string::npos);
+    EXPECT_FALSE(WorldMap::Parse("; only a comment\n###\n", error));
+    EXPECT_NE(error.find("spawn"), std::string::npos);
+}
+
+TEST(World, BuildsTilesAndTheNamedPoints) {
+    Runtime rt;
+    int tiles = 0;
+    SceneManager::Register("W", [&](Scene& s) {
+        WorldOptions o;
+        o.onRoadTile = [&](GameObject&, const TilePlacement&) { ++tiles; };
+        BuildWorld(s, WorldMap::Builtin(), o);
+    });
+    SceneManager::Load("W");
+    rt.Frame(0.02f);
+    EXPECT_EQ(tiles, WorldMap::Builtin().RoadCount());
+    EXPECT_NE(GameObject::Find("Spawnpoint"), nullptr);
+    for (const char* n : {"Garage", "POI", "GasStation", "TestTrack", "RestArea1", "RestArea2"})
+        EXPECT_NE(GameObject::Find(n), nullptr) << n;
+    EXPECT_EQ(GameObject::Find("OnlineSpawnPoints")->transform().ChildCount(), 10);
+    EXPECT_GE(GameObject::FindGameObjectsWithTag("Teleport").size(), 6u);
+    EXPECT_GE(GameObject::FindGameObjectsWithTag("Cinematic").size(), 3u);
+    EXPECT_GE(GameObject::FindGameObjectsWithTag("Crosswalk").size(), 4u);
+    EXPECT_GE(GameObject::FindGameObjectsWithTag("Mud").size(), 1u);
+}
