@@ -60,29 +60,7 @@ void Window::RefreshSize() {
         pixelW_ = std::max(windowW_, 1);
         pixelH_ = std::max(windowH_, 1);
     }
-}
-
-Vec2 Window::MousePixels(int x, int y) const {
-    // SDL gives window coordinates from the top-left; we want drawable pixels from the
-    // bottom-left.
-    const float sx = windowW_ > 0 ? float(pixelW_) / float(windowW_) : 1.0f;
-    const float sy = windowH_ > 0 ? float(pixelH_) / float(windowH_) : 1.0f;
-    return {float(x) * sx, float(pixelH_) - float(y) * sy};
-}
-
-int Window::FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate) {
-    const auto key = std::make_pair(touchId, fingerId);
-    if (auto it = fingers_.find(key); it != fingers_.end()) return it->second;
-    if (!allocate) return -1;
-    int slot = 0;
-    for (bool taken = true; taken; ++slot) {
-        taken = false;
-        for (auto& [k, v] : fingers_)
-            if (v == slot) taken = true;
-        if (!taken) break;
-    }
-    fingers_[key] = slot;
-    return slot;
+    events_.SetSizes(windowW_, windowH_, pixelW_, pixelH_);
 }
 
 bool Window::PumpEvents(InputState& input) {
@@ -92,74 +70,116 @@ bool Window::PumpEvents(InputState& input) {
 }
 
 void Window::HandleEvent(const SDL_Event& e, InputState& input) {
+    switch (events_.Handle(e, input)) {
+        case EventTranslator::Result::Quit: closeRequested_ = true; break;
+        case EventTranslator::Result::Resized:
+            RefreshSize();
+            resized_ = true;
+            break;
+        case EventTranslator::Result::ToggleFullscreen: ToggleFullscreen(); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- events
+
+void EventTranslator::SetSizes(int windowW, int windowH, int pixelW, int pixelH) {
+    windowW_ = std::max(windowW, 1);
+    windowH_ = std::max(windowH, 1);
+    pixelW_ = std::max(pixelW, 1);
+    pixelH_ = std::max(pixelH, 1);
+}
+
+Vec2 EventTranslator::MousePixels(int x, int y) const {
+    // SDL gives window coordinates from the top-left; we want drawable pixels from the
+    // bottom-left.
+    const float sx = float(pixelW_) / float(windowW_);
+    const float sy = float(pixelH_) / float(windowH_);
+    return {float(x) * sx, float(pixelH_) - float(y) * sy};
+}
+
+int EventTranslator::FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate) {
+    const auto key = std::make_pair(touchId, fingerId);
+    if (auto it = fingers_.find(key); it != fingers_.end()) return it->second;
+    if (!allocate) return -1;
+    int slot = 0;
+    for (;; ++slot) {
+        bool taken = false;
+        for (auto& [k, v] : fingers_) taken |= v == slot;
+        if (!taken) break;
+    }
+    fingers_[key] = slot;
+    return slot;
+}
+
+EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& input) {
     switch (e.type) {
         case SDL_QUIT:
-            closeRequested_ = true;
-            break;
+            return Result::Quit;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                RefreshSize();
-                resized_ = true;
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+                return Result::Resized;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 input.ReleaseAll();  // keys released while away never send their up
+                fingers_.clear();
+                return Result::FocusLost;
             }
-            break;
+            return Result::None;
         case SDL_KEYDOWN: {
-            if (e.key.repeat) break;
+            if (e.key.repeat) return Result::None;
             const auto sym = e.key.keysym.sym;
-            if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-                ToggleFullscreen();
-                break;
-            }
+            if (sym == SDLK_F11 || (sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT)))
+                return Result::ToggleFullscreen;
             const char* name = SDL_GetKeyName(sym);
             if (name && *name) input.KeyDown(name);
-            break;
+            return Result::None;
         }
         case SDL_KEYUP: {
             const char* name = SDL_GetKeyName(e.key.keysym.sym);
             if (name && *name) input.KeyUp(name);
-            break;
+            return Result::None;
         }
         case SDL_TEXTINPUT:
             input.TextInput(e.text.text);
-            break;
+            return Result::None;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            input.MouseMove(MousePixels(e.motion.x, e.motion.y));
-            break;
+            if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(MousePixels(e.motion.x, e.motion.y));
+            return Result::None;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID) return Result::None;  // the finger events carry it
             int b = -1;
             if (e.button.button == SDL_BUTTON_LEFT) b = 0;
             else if (e.button.button == SDL_BUTTON_RIGHT) b = 1;
             else if (e.button.button == SDL_BUTTON_MIDDLE) b = 2;
             input.MouseMove(MousePixels(e.button.x, e.button.y));
             if (b >= 0) input.MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
-            break;
+            return Result::None;
         }
         case SDL_MOUSEWHEEL:
-            if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
-            input.MouseWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
-            break;
+            if (e.wheel.which != SDL_TOUCH_MOUSEID)
+                input.MouseWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+            return Result::None;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions are 0..1 of the window from the top-left.
             const Vec2 p{e.tfinger.x * float(pixelW_), (1.0f - e.tfinger.y) * float(pixelH_)};
             const int slot = FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
-            if (slot < 0) break;
-            if (e.type == SDL_FINGERDOWN) input.TouchDown(slot, p);
-            else if (e.type == SDL_FINGERMOTION) input.TouchMove(slot, p);
-            else {
+            if (slot < 0) return Result::None;
+            if (e.type == SDL_FINGERDOWN) {
+                input.TouchDown(slot, p);
+            } else if (e.type == SDL_FINGERMOTION) {
+                input.TouchMove(slot, p);
+            } else {
                 input.TouchMove(slot, p);
                 input.TouchUp(slot);
                 fingers_.erase({e.tfinger.touchId, e.tfinger.fingerId});
             }
-            break;
+            return Result::None;
         }
         default:
-            break;
+            return Result::None;
     }
 }
 

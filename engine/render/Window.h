@@ -18,6 +18,25 @@ namespace kemudi {
 
 class InputState;
 
+// Turns SDL events into the engine's input state. The window owns one; tests feed it
+// synthetic events.
+class EventTranslator {
+public:
+    enum class Result { None, Quit, Resized, ToggleFullscreen, FocusLost };
+
+    // Window size (SDL's event coordinates) and drawable size (our pixels).
+    void SetSizes(int windowW, int windowH, int pixelW, int pixelH);
+    Result Handle(const SDL_Event& e, InputState& input);
+    int ActiveFingers() const { return int(fingers_.size()); }
+
+private:
+    int FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate);
+    Vec2 MousePixels(int x, int y) const;
+
+    int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
+    std::map<std::pair<std::int64_t, std::int64_t>, int> fingers_;
+};
+
 class Window {
 public:
     struct Options {
@@ -33,7 +52,6 @@ public:
 
     // Handles every pending event; returns false once the window was asked to close.
     bool PumpEvents(InputState& input);
-    // Feeds one event (also used by tests with synthetic events).
     void HandleEvent(const SDL_Event& e, InputState& input);
     bool CloseRequested() const { return closeRequested_; }
 
@@ -61,8 +79,6 @@ public:
 private:
     Window() = default;
     void RefreshSize();
-    int FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate);
-    Vec2 MousePixels(int x, int y) const;
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
@@ -71,7 +87,7 @@ private:
     bool resized_ = false;
     bool closeRequested_ = false;
     bool ownsVideo_ = false;
-    std::map<std::pair<std::int64_t, std::int64_t>, int> fingers_;
+    EventTranslator events_;
     std::uint64_t nextFrameTicks_ = 0;
 };
 
