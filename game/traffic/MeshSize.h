@@ -1,0 +1,12 @@
+#pragma once
+// Left on some scene objects by the authoring tools; empty.
+#include "engine/core/Component.h"
+
+namespace kemudi {
+
+class MeshSize : public Behaviour {
+public:
+    std::string TypeName() const override { return "MeshSize"; }
+};
+
+}  // namespace kemudi

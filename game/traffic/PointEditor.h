@@ -1,0 +1,12 @@
+#pragma once
+// Marks a lane point object being edited in the authoring view; no data, no behaviour.
+#include "engine/core/Component.h"
+
+namespace kemudi {
+
+class PointEditor : public Behaviour {
+public:
+    std::string TypeName() const override { return "PointEditor"; }
+};
+
+}  // namespace kemudi
