@@ -32,7 +32,7 @@ std::vector<Rect> RoadRects(std::uint8_t edges) {
     return out;
 }
 
-std::uint8_t CanonicalOpen(TileShape s) { return PlacedEdges({s, 0, false}); }
+std::uint8_t CanonicalOpen(RoadShape s) { return PlacedEdges({s, 0, false}); }
 
 void FlatRect(MeshBuilder& mb, const Rect& r, float y, float uvPerMetre) {
     mb.Quad({r.x0, y, r.z0}, {r.x0, y, r.z1}, {r.x1, y, r.z1}, {r.x1, y, r.z0},
@@ -44,8 +44,8 @@ struct ShapeMeshes {
 };
 
 // The meshes of one canonical shape, shared by every tile of that shape.
-const ShapeMeshes& MeshesFor(TileShape shape) {
-    static std::map<TileShape, ShapeMeshes> cache;
+const ShapeMeshes& MeshesFor(RoadShape shape) {
+    static std::map<RoadShape, ShapeMeshes> cache;
     auto it = cache.find(shape);
     if (it != cache.end()) return it->second;
     const std::uint8_t e = CanonicalOpen(shape);
@@ -81,10 +81,10 @@ const ShapeMeshes& MeshesFor(TileShape shape) {
     if (!(e & South)) kerb(-R, -R - kw * 0.5f, R, -R - kw * 0.5f);
     if (!(e & East)) kerb(R + kw * 0.5f, -R, R + kw * 0.5f, R);
     if (!(e & West)) kerb(-R - kw * 0.5f, -R, -R - kw * 0.5f, R);
-    m.road = road.Build(std::string("Road ") + TileShapeName(shape));
-    m.sidewalk = walk.Build(std::string("Sidewalk ") + TileShapeName(shape));
-    m.markings = marks.Empty() ? nullptr : marks.Build(std::string("Markings ") + TileShapeName(shape));
-    m.kerbs = kerbs.Build(std::string("Kerbs ") + TileShapeName(shape));
+    m.road = road.Build(std::string("Road ") + RoadShapeName(shape));
+    m.sidewalk = walk.Build(std::string("Sidewalk ") + RoadShapeName(shape));
+    m.markings = marks.Empty() ? nullptr : marks.Build(std::string("Markings ") + RoadShapeName(shape));
+    m.kerbs = kerbs.Build(std::string("Kerbs ") + RoadShapeName(shape));
     return cache.emplace(shape, std::move(m)).first->second;
 }
 
@@ -108,7 +108,7 @@ GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row, 
     AddMesh(Child(tile, "Sidewalk"), m.sidewalk, SidewalkMat()).shadowCastingMode = ShadowCastingMode::Off;
     if (m.markings) AddMesh(Child(tile, "Markings"), m.markings, MarkingMat()).shadowCastingMode = ShadowCastingMode::Off;
     AddMesh(Child(tile, "Kerbs"), m.kerbs, KerbMat());
-    if (p.shape == TileShape::Crossing) {
+    if (p.shape == RoadShape::Crossing) {
         // A zebra on each arm, with a trigger the traffic's sensors see.
         auto stripes = Mat("Crosswalk", {1, 1, 1, 1}, CrosswalkTexture());
         stripes->SetFloat("_Cutoff", 0.5f);
@@ -243,7 +243,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         for (int c = 0; c < map.Width(); ++c)
             if (map.IsRoad(c, r)) {
                 auto p = map.Placement(c, r);
-                if (p && p->shape == TileShape::Straight && map.At(c, r) != 'S') straights.emplace_back(c, r);
+                if (p && p->shape == RoadShape::Straight && map.At(c, r) != 'S') straights.emplace_back(c, r);
             }
     auto pick = [&](size_t i, size_t n) { return straights[(i * straights.size()) / n + (straights.size() / n) / 2]; };
 
@@ -272,7 +272,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     for (int r = 0; r < map.Height(); ++r)
         for (int c = 0; c < map.Width(); ++c) {
             auto p = map.Placement(c, r);
-            if (!p || (p->shape != TileShape::Crossing && p->shape != TileShape::TJunction)) continue;
+            if (!p || (p->shape != RoadShape::Crossing && p->shape != RoadShape::TJunction)) continue;
             if ((c + r) % 3 != 0) continue;
             Point(cams, "Cinematic_" + std::to_string(camIndex++), map.CellCenter(c, r) + Vec3(R + 3, 6, R + 3), 225,
                   "Cinematic");

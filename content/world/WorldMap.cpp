@@ -8,13 +8,13 @@ namespace {
 bool RoadChar(char c) { return c == '#' || c == 'S'; }
 constexpr std::string_view kCodes = "#S.PM~";
 
-std::uint8_t CanonicalEdges(TileShape s) {
+std::uint8_t CanonicalEdges(RoadShape s) {
     switch (s) {
-        case TileShape::Straight: return North | South;
-        case TileShape::Turn: return South | East;
-        case TileShape::TJunction: return East | South | West;
-        case TileShape::Crossing: return North | East | South | West;
-        case TileShape::DeadEnd: return South;
+        case RoadShape::Straight: return North | South;
+        case RoadShape::Turn: return North | West;
+        case RoadShape::TJunction: return North | East | West;
+        case RoadShape::Crossing: return North | East | South | West;
+        case RoadShape::DeadEnd: return South;
     }
     return 0;
 }
@@ -35,13 +35,13 @@ std::uint8_t MirrorZ(std::uint8_t e) {
 }
 }  // namespace
 
-const char* TileShapeName(TileShape s) {
+const char* RoadShapeName(RoadShape s) {
     switch (s) {
-        case TileShape::Straight: return "Straight";
-        case TileShape::Turn: return "Turn";
-        case TileShape::TJunction: return "TJunction";
-        case TileShape::Crossing: return "Crossing";
-        case TileShape::DeadEnd: return "DeadEnd";
+        case RoadShape::Straight: return "Straight";
+        case RoadShape::Turn: return "Turn";
+        case RoadShape::TJunction: return "TJunction";
+        case RoadShape::Crossing: return "Crossing";
+        case RoadShape::DeadEnd: return "DeadEnd";
     }
     return "?";
 }
@@ -117,13 +117,13 @@ Vec3 WorldMap::CellCenter(int col, int row) const {
 std::optional<TilePlacement> WorldMap::Placement(int col, int row) const {
     const std::uint8_t open = OpenEdges(col, row);
     if (!open) return std::nullopt;
-    for (TileShape s : {TileShape::Straight, TileShape::Turn, TileShape::TJunction, TileShape::Crossing,
-                        TileShape::DeadEnd}) {
+    for (RoadShape s : {RoadShape::Straight, RoadShape::Turn, RoadShape::TJunction, RoadShape::Crossing,
+                        RoadShape::DeadEnd}) {
         for (int k = 0; k < 4; ++k) {
             TilePlacement p{s, 90.0f * k, false};
             if (PlacedEdges(p) == open) {
                 // Every other turn is laid as the mirror image of its neighbour shape.
-                if (s == TileShape::Turn && (k % 2 == 1)) {
+                if (s == RoadShape::Turn && (k % 2 == 1)) {
                     for (int m = 0; m < 4; ++m) {
                         TilePlacement q{s, 90.0f * m, true};
                         if (PlacedEdges(q) == open) return q;

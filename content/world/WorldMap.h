@@ -13,17 +13,18 @@ namespace kemudi::content {
 
 inline constexpr float kTileSize = 40.0f;
 
-enum class TileShape { Straight, Turn, TJunction, Crossing, DeadEnd };
-const char* TileShapeName(TileShape s);
+enum class RoadShape { Straight, Turn, TJunction, Crossing, DeadEnd };
+const char* RoadShapeName(RoadShape s);
 
 // Open edges of a road tile, as bits.
 enum Edge : std::uint8_t { North = 1, East = 2, South = 4, West = 8 };
 
 // How one road tile is laid: a canonical shape turned by yaw (0, 90, 180, 270) and, for
 // some turns, mirrored by a negative z scale. Canonical open edges (local frame):
-// Straight N+S, Turn S+E, TJunction E+S+W, Crossing all, DeadEnd S.
+// Straight N+S, Turn N+W, TJunction N+E+W, Crossing all, DeadEnd S (the traffic
+// lanes use the same frames).
 struct TilePlacement {
-    TileShape shape = TileShape::Straight;
+    RoadShape shape = RoadShape::Straight;
     float yaw = 0;
     bool mirrored = false;
 };

@@ -15,7 +15,7 @@ TEST(WorldMap, EveryRoadCellIsPlacedWithMatchingEdges) {
     const WorldMap& map = WorldMap::Builtin();
     ASSERT_GT(map.Width(), 0);
     EXPECT_GE(map.RoadCount(), 150);
-    std::set<TileShape> shapes;
+    std::set<RoadShape> shapes;
     int mirrored = 0;
     for (int r = 0; r < map.Height(); ++r)
         for (int c = 0; c < map.Width(); ++c) {
@@ -35,15 +35,15 @@ TEST(WorldMap, EveryRoadCellIsPlacedWithMatchingEdges) {
 TEST(WorldMap, PlacementTurnsNorthTowardEast) {
     struct Case { TilePlacement p; std::uint8_t edges; };
     const Case cases[] = {
-        {{TileShape::Straight, 0, false}, North | South},
-        {{TileShape::Straight, 90, false}, East | West},
-        {{TileShape::Turn, 0, false}, South | East},
-        {{TileShape::Turn, 90, false}, West | South},
-        {{TileShape::Turn, 0, true}, North | East},  // mirrored by a negative z scale
-        {{TileShape::TJunction, 180, false}, West | North | East},
-        {{TileShape::DeadEnd, 270, false}, East},
+        {{RoadShape::Straight, 0, false}, North | South},
+        {{RoadShape::Straight, 90, false}, East | West},
+        {{RoadShape::Turn, 0, false}, North | West},
+        {{RoadShape::Turn, 90, false}, East | North},
+        {{RoadShape::Turn, 0, true}, South | West},  // mirrored by a negative z scale
+        {{RoadShape::TJunction, 180, false}, South | West | East},
+        {{RoadShape::DeadEnd, 270, false}, East},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlacedEdges(c.p), c.edges) << TileShapeName(c.p.shape) << " " << c.p.yaw;
+    for (const auto& c : cases) EXPECT_EQ(PlacedEdges(c.p), c.edges) << RoadShapeName(c.p.shape) << " " << c.p.yaw;
 }
 
 TEST(WorldMap, BadMapsAreRefusedWithTheLine) {
