@@ -11,19 +11,6 @@ std::uint64_t NextAssetStamp() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Bounds::Encapsulate(const Vec3& p) {
-    const Vec3 lo = glm::min(Min(), p), hi = glm::max(Max(), p);
-    *this = FromMinMax(lo, hi);
-}
-
-Bounds Bounds::Transformed(const Mat4& m) const {
-    // Centre moves with the matrix; extents grow by the absolute rotation-scale part.
-    const Vec3 c = Vec3(m * Vec4(center, 1.0f));
-    Vec3 e(0.0f);
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) e[row] += std::abs(m[col][row]) * extents[col];
-    return {c, e};
-}
 
 void Mesh::SetVertices(std::vector<Vec3> v) {
     vertices_ = std::move(v);
