@@ -9,12 +9,14 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 
+#include "engine/anim/ParticleEmitter.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
@@ -212,6 +214,7 @@ struct RenderSystem::Gpu::Impl {
     bool gles = false;
     Program mesh, shadow, sprite;
     GLuint whiteTex = 0;
+    GLuint spotTex = 0;  // default particle: a soft round spot
     GLuint instanceVbo = 0;
     GLsizeiptr instanceCapacity = 0;
     GLuint spriteVao = 0, spriteVbo = 0, spriteEbo = 0;
@@ -241,6 +244,8 @@ struct RenderSystem::Gpu::Impl {
     std::vector<float> instanceData;
     std::vector<SpriteVertex> spriteVerts;
     std::vector<std::uint32_t> spriteIdx;
+    std::vector<BillboardVertex> billboards;
+    std::vector<std::pair<float, ParticleRenderer*>> systems;
 
     GpuMesh* UseMesh(const Mesh& m);
     GLuint UseTexture(const Texture* t);
@@ -252,7 +257,80 @@ struct RenderSystem::Gpu::Impl {
     void Collect(const Frustum& frustum, const Vec3& eye, const Camera* cam, const std::vector<Renderer*>& renderers,
                  std::uint32_t mask, bool forShadows, std::int64_t frame, RenderStats& stats);
     void SetMaterial(Material& m, bool receive);
+    void DrawParticles(const Frustum& frustum, const Mat4& view, const Mat4& viewProj, const Vec3& eye,
+                       const std::vector<Renderer*>& renderers, std::uint32_t mask, bool invert,
+                       std::int64_t frameNo, RenderStats& stats);
 };
+
+void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& view, const Mat4& viewProj,
+                                            const Vec3& eye, const std::vector<Renderer*>& renderers,
+                                            std::uint32_t mask, bool invert, std::int64_t frameNo,
+                                            RenderStats& stats) {
+    systems.clear();
+    for (Renderer* r : renderers) {
+        if (!r->IsParticleRenderer() || !r->IsActiveAndEnabled()) continue;
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
+        auto* pr = static_cast<ParticleRenderer*>(r);
+        const auto* e = pr->Emitter();
+        if (!e || e->ParticleCount() == 0 || !pr->SharedMaterial()) continue;
+        const Bounds b = pr->WorldBounds();
+        if (!frustum.Intersects(b)) {
+            ++stats.culledRenderers;
+            continue;
+        }
+        ++stats.visibleRenderers;
+        pr->MarkVisible(frameNo);
+        systems.emplace_back(glm::length(b.center - eye), pr);
+    }
+    if (systems.empty()) return;
+    std::sort(systems.begin(), systems.end(), [](auto& a, auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        return a.second->InstanceId() < b.second->InstanceId();
+    });
+    // Camera right and up in world space: the view matrix's first two rows.
+    const Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const Vec3 up(view[0][1], view[1][1], view[2][1]);
+    glUseProgram(sprite.id);
+    glUniformMatrix4fv(sprite.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(spriteVao);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    for (auto& [dist, pr] : systems) {
+        billboards.clear();
+        const int n = pr->BuildBillboards(eye, right, up, billboards);
+        if (n == 0) continue;
+        Material& m = *pr->SharedMaterial();
+        ApplyCull(CullMode::Off, invert);
+        spriteVerts.resize(billboards.size());
+        for (std::size_t i = 0; i < billboards.size(); ++i) {
+            const auto& v = billboards[i];
+            auto& o = spriteVerts[i];
+            std::memcpy(o.position, &v.position, sizeof o.position);
+            o.uv[0] = v.uv.x;
+            o.uv[1] = v.uv.y;
+            o.color[0] = Unorm(v.color.r);
+            o.color[1] = Unorm(v.color.g);
+            o.color[2] = Unorm(v.color.b);
+            o.color[3] = Unorm(v.color.a);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVerts.size() * sizeof(SpriteVertex)), spriteVerts.data(),
+                     GL_STREAM_DRAW);
+        glUniform4f(sprite.Loc("u_tint"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glBindTexture(GL_TEXTURE_2D, m.mainTexture ? UseTexture(m.mainTexture.get()) : spotTex);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(spriteVerts.size()));
+        ++stats.drawCalls;
+        ++stats.sceneDrawCalls;
+        stats.triangles += 2 * n;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
 
 GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
     auto& g = meshes[m.Id()];
@@ -559,6 +637,7 @@ RenderSystem::Gpu::~Gpu() {
     if (d.shadowFbo) glDeleteFramebuffers(1, &d.shadowFbo);
     if (d.shadowTex) glDeleteTextures(1, &d.shadowTex);
     glDeleteTextures(1, &d.whiteTex);
+    glDeleteTextures(1, &d.spotTex);
     glDeleteBuffers(1, &d.instanceVbo);
     glDeleteVertexArrays(1, &d.spriteVao);
     glDeleteBuffers(1, &d.spriteVbo);
@@ -593,6 +672,24 @@ bool RenderSystem::Gpu::Init(std::string& why) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glGenBuffers(1, &d.instanceVbo);
+
+    constexpr int kSpot = 32;
+    std::vector<std::uint8_t> spot(kSpot * kSpot * 4);
+    for (int y = 0; y < kSpot; ++y)
+        for (int x = 0; x < kSpot; ++x) {
+            const float dx = (x + 0.5f) / kSpot * 2.0f - 1.0f, dy = (y + 0.5f) / kSpot * 2.0f - 1.0f;
+            const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            auto* p = &spot[std::size_t(y * kSpot + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = Unorm(a * a * (3.0f - 2.0f * a));
+        }
+    glGenTextures(1, &d.spotTex);
+    glBindTexture(GL_TEXTURE_2D, d.spotTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpot, kSpot, 0, GL_RGBA, GL_UNSIGNED_BYTE, spot.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGenVertexArrays(1, &d.spriteVao);
     glGenBuffers(1, &d.spriteVbo);
@@ -921,6 +1018,7 @@ void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& re
         i = j;
     }
     glBindVertexArray(0);
+    d.DrawParticles(Frustum(viewProj), view, viewProj, eye, renderers, cam.cullingMask, invertCulling, frameNo, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);
@@ -1020,17 +1118,12 @@ void RenderSystem::Gpu::BlitToWindow(int windowW, int windowH) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void RenderSystem::Gpu::ClearScreen() {
-    auto& d = *d_;
-    glBindFramebuffer(GL_FRAMEBUFFER, d.screen.fbo);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
+void RenderSystem::Gpu::Finish() { glFinish(); }
 
-bool RenderSystem::Gpu::ReadScreen(Image& out) {
+bool RenderSystem::Gpu::ReadScreen(Bitmap& out) {
     auto& d = *d_;
     if (!d.screen.fbo) return false;
-    out = Image(d.screenW, d.screenH);
+    out = Bitmap(d.screenW, d.screenH);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screen.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, d.screenW, d.screenH, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
@@ -1038,12 +1131,12 @@ bool RenderSystem::Gpu::ReadScreen(Image& out) {
     return glGetError() == GL_NO_ERROR;
 }
 
-bool RenderSystem::Gpu::ReadTexture(const RenderTexture& rt, Image& out) {
+bool RenderSystem::Gpu::ReadTexture(const RenderTexture& rt, Bitmap& out) {
     auto& d = *d_;
     auto it = d.targets.find(rt.Id());
     if (it == d.targets.end() || !it->second.fbo) return false;
     const auto& t = it->second;
-    out = Image(t.w, t.h);
+    out = Bitmap(t.w, t.h);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, t.w, t.h, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());

@@ -37,9 +37,9 @@ public:
     void DrawUi(const UiDrawList& list, RenderStats& stats);
     // The screen target onto the window's back buffer.
     void BlitToWindow(int windowW, int windowH);
-    void ClearScreen();
-    bool ReadScreen(Image& out);
-    bool ReadTexture(const RenderTexture& rt, Image& out);
+    void Finish();
+    bool ReadScreen(Bitmap& out);
+    bool ReadTexture(const RenderTexture& rt, Bitmap& out);
     // Frees GPU copies of assets that were not drawn for a while.
     void EndFrame();
 

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Bounds.h"
 #include "engine/math/Math.h"
 #include "engine/render/AssetStamp.h"
 
 namespace kemudi {
-
 
 // Offsets of every vertex at full weight (100).
 struct BlendShape {

@@ -32,8 +32,8 @@ bool HaveDisplay() {
 
 bool RenderSystem::Open(const RenderOptions& options) {
     Close();
-    screenW_ = std::clamp(options.width, 1, Image::kMaxSide);
-    screenH_ = std::clamp(options.height, 1, Image::kMaxSide);
+    screenW_ = std::clamp(options.width, 1, Bitmap::kMaxSide);
+    screenH_ = std::clamp(options.height, 1, Bitmap::kMaxSide);
     RenderMode want = options.mode;
     if (want == RenderMode::Null) {
         UpdateScreenFromOutput();
@@ -112,8 +112,8 @@ void RenderSystem::UpdateScreenFromOutput() {
 }
 
 void RenderSystem::SetScreenSize(int width, int height) {
-    width = std::clamp(width, 1, Image::kMaxSide);
-    height = std::clamp(height, 1, Image::kMaxSide);
+    width = std::clamp(width, 1, Bitmap::kMaxSide);
+    height = std::clamp(height, 1, Bitmap::kMaxSide);
     if (window_) {
         SDL_SetWindowSize(window_->Handle(), width, height);
         return;  // the resize event brings the new drawable size
@@ -227,6 +227,13 @@ void RenderSystem::DrawFrame() {
     gpu_->EndFrame();
 }
 
+void RenderSystem::Finish() {
+    if (!gpu_) return;
+    if (window_) window_->MakeCurrent();
+    else offscreen::Acquire();
+    gpu_->Finish();
+}
+
 void RenderSystem::RequestScreenshot(std::string path) {
     if (!gpu_) {
         Log::Warning("Renderer: no GL, screenshot not taken: " + path);
@@ -236,7 +243,7 @@ void RenderSystem::RequestScreenshot(std::string path) {
 }
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {
-    Image img;
+    Bitmap img;
     if (!ReadScreen(img)) {
         Log::Warning("Renderer: nothing drawn, screenshot not taken: " + path);
         return false;
@@ -249,14 +256,14 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     return true;
 }
 
-bool RenderSystem::ReadScreen(Image& out) {
+bool RenderSystem::ReadScreen(Bitmap& out) {
     if (!gpu_ || framesDrawn_ == 0) return false;
     if (window_) window_->MakeCurrent();
     else offscreen::Acquire();
     return gpu_->ReadScreen(out);
 }
 
-bool RenderSystem::ReadPixels(const RenderTexture& texture, Image& out) {
+bool RenderSystem::ReadPixels(const RenderTexture& texture, Bitmap& out) {
     if (!gpu_) return false;
     if (window_) window_->MakeCurrent();
     else offscreen::Acquire();

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "engine/core/Runtime.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/QualitySettings.h"
 
 namespace kemudi {
@@ -99,13 +99,15 @@ public:
     // PNG of the last drawn frame; false without GL or when the file cannot be written.
     bool SaveScreenshot(const std::string& path);
     // The last drawn frame, rows bottom-up.
-    bool ReadScreen(Image& out);
+    bool ReadScreen(Bitmap& out);
     // What a camera last drew into the texture.
-    bool ReadPixels(const RenderTexture& texture, Image& out);
+    bool ReadPixels(const RenderTexture& texture, Bitmap& out);
 
     // Draws a frame now, outside the runtime's frame (benchmarks); Render() does the same
     // in phase 7.
     void DrawFrame();
+    // Waits until the GPU has finished everything submitted (benchmarks time whole frames).
+    void Finish();
 
     // Service hooks.
     void InputPoll() override;

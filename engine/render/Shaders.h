@@ -29,7 +29,12 @@ out vec4 v_shadow;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
-    vec3 n = transpose(inverse(mat3(model))) * a_normal;
+    // Normals take the inverse transpose; for rotation times scale that is the model
+    // matrix applied to the normal divided by the squared scale (no inverse per vertex).
+    mat3 m3 = mat3(model);
+    vec3 invScale2 = vec3(1.0 / max(dot(m3[0], m3[0]), 1e-12), 1.0 / max(dot(m3[1], m3[1]), 1e-12),
+                          1.0 / max(dot(m3[2], m3[2]), 1e-12));
+    vec3 n = m3 * (a_normal * invScale2);
     float len = length(n);
     n = len > 1e-8 ? n / len : vec3(0.0, 1.0, 0.0);
     v_world = world.xyz;
@@ -83,11 +88,12 @@ float noise(vec2 p) {
 float ShadowLight() {
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, p.z));
-    return s / 9.0;
+    // Four filtered taps half a texel apart: a soft 3x3-texel edge for the price of four.
+    float s = texture(u_shadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_shadowTexel, p.z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_shadowTexel, p.z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_shadowTexel, p.z));
+    s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_shadowTexel, p.z));
+    return s * 0.25;
 }
 
 void main() {
@@ -115,7 +121,10 @@ void main() {
         if (u_shadowOn == 1 && ndl > 0.0) lightness = mix(1.0, ShadowLight(), u_shadowStrength);
         vec3 v = normalize(u_cameraPos - v_world);
         vec3 h = normalize(u_toLight + v);
-        float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), mix(8.0, 96.0, u_smoothness)) * u_smoothness : 0.0;
+        // Schlick's cheap stand-in for pow(x, e): the same highlight, no exp/log per pixel.
+        float x = max(dot(n, h), 0.0);
+        float e = mix(8.0, 96.0, u_smoothness);
+        float spec = ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
         rgb = albedo.rgb * (u_ambient + u_lightColor * ndl * lightness) + u_lightColor * spec * lightness;
     }
     if (u_emission == 1) rgb += u_emissionColor * texture(u_emissionMap, v_uv).rgb;

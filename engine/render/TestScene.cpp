@@ -20,7 +20,7 @@ namespace kemudi {
 std::shared_ptr<Texture> MakeCheckerTexture(int size, const Color& a, const Color& b, int cells) {
     size = std::clamp(size, 2, 4096);
     cells = std::clamp(cells, 1, size);
-    Image img(size, size);
+    Bitmap img(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) img.SetPixel(x, y, ((x * cells / size + y * cells / size) % 2) ? b : a);
     auto t = Texture::FromImage(std::move(img));

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/render/AssetStamp.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace kemudi {
 
@@ -21,10 +21,10 @@ public:
     // A new texture is 2 x 2 white pixels until given a picture.
     Texture();
     Texture(int width, int height, Color fill = {1, 1, 1, 1});
-    explicit Texture(Image image);
+    explicit Texture(Bitmap image);
     virtual ~Texture() = default;
 
-    static std::shared_ptr<Texture> FromImage(Image image);
+    static std::shared_ptr<Texture> FromImage(Bitmap image);
     // Nothing when the file is missing or not a picture.
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
 
@@ -36,11 +36,11 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The CPU copy; empty for a render texture.
-    const Image& GetImage() const { return image_; }
+    const Bitmap& GetImage() const { return image_; }
     Color GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
     void SetPixel(int x, int y, const Color& c) { image_.SetPixel(x, y, c); }
     // Replaces the picture and takes its size (no Apply() needed).
-    void SetImage(Image image);
+    void SetImage(Bitmap image);
     // Replaces the picture with decoded PNG or JPEG bytes and takes their size; on
     // failure the texture keeps what it had and false is returned.
     bool LoadImage(std::span<const std::uint8_t> bytes);
@@ -52,7 +52,7 @@ public:
     std::uint64_t Id() const { return id_.value; }
 
 protected:
-    Image image_;
+    Bitmap image_;
     int width_ = 0, height_ = 0;
     std::uint64_t version_ = NextAssetStamp();
     AssetId id_;

@@ -11,7 +11,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/QualitySettings.h"
@@ -68,38 +68,38 @@ TEST(Materials, PropertiesAndKeywords) {
     EXPECT_TRUE(Material("Particles").IsTransparent());
 }
 
-TEST(Images, PngRoundTripKeepsRowsBottomUp) {
-    Image img(3, 2, {0, 0, 0, 1});
+TEST(Bitmaps, PngRoundTripKeepsRowsBottomUp) {
+    Bitmap img(3, 2, {0, 0, 0, 1});
     img.SetPixel(0, 0, {1, 0, 0, 1});  // bottom-left
     img.SetPixel(2, 1, {0, 0, 1, 0.5f});  // top-right
     const auto png = img.EncodePng();
     ASSERT_FALSE(png.empty());
-    auto back = Image::Decode(png);
+    auto back = Bitmap::Decode(png);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->width, 3);
     EXPECT_EQ(back->height, 2);
     EXPECT_EQ(back->pixels, img.pixels);
 }
 
-TEST(Images, OutsideBytesThatAreNoPictureAreRefused) {
+TEST(Bitmaps, OutsideBytesThatAreNoPictureAreRefused) {
     const std::vector<std::uint8_t> garbage = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    EXPECT_FALSE(Image::Decode(garbage));
-    EXPECT_FALSE(Image::Decode({}));
-    auto png = Image(4, 4, {1, 1, 1, 1}).EncodePng();
+    EXPECT_FALSE(Bitmap::Decode(garbage));
+    EXPECT_FALSE(Bitmap::Decode({}));
+    auto png = Bitmap(4, 4, {1, 1, 1, 1}).EncodePng();
     png.resize(png.size() / 2);
-    EXPECT_FALSE(Image::Decode(png));
+    EXPECT_FALSE(Bitmap::Decode(png));
     // A header claiming 100000 x 100000 pixels is refused before anything is allocated.
-    auto big = Image(1, 1).EncodePng();
+    auto big = Bitmap(1, 1).EncodePng();
     const std::uint8_t side[4] = {0x00, 0x01, 0x86, 0xA0};
     std::copy(side, side + 4, big.begin() + 16);
     std::copy(side, side + 4, big.begin() + 20);
-    EXPECT_FALSE(Image::Decode(big));
+    EXPECT_FALSE(Bitmap::Decode(big));
 
     Texture t(4, 4, {0, 1, 0, 1});
     EXPECT_FALSE(t.LoadImage(garbage));  // a failed decode keeps the texture as it was
     EXPECT_EQ(t.Width(), 4);
     EXPECT_EQ(t.GetPixel(1, 1), (Color{0, 1, 0, 1}));
-    EXPECT_TRUE(t.LoadImage(Image(8, 2, {1, 0, 0, 1}).EncodePng()));
+    EXPECT_TRUE(t.LoadImage(Bitmap(8, 2, {1, 0, 0, 1}).EncodePng()));
     EXPECT_EQ(t.Width(), 8);
     EXPECT_EQ(t.Height(), 2);
 }

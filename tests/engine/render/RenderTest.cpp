@@ -7,12 +7,14 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <set>
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
+#include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TestScene.h"
@@ -49,9 +51,9 @@ protected:
         if (!rs->Open({RenderMode::Offscreen, kW, kH})) GTEST_SKIP() << "no offscreen GL context";
         rs->Quality().SetLevel(2);  // no multisampling: exact pixels
     }
-    Image Frame() {
+    Bitmap Frame() {
         rt.Frame(1.0f / 60.0f);
-        Image img;
+        Bitmap img;
         EXPECT_TRUE(rs->ReadScreen(img));
         return img;
     }
@@ -79,7 +81,7 @@ protected:
         go.transform().SetEulerAngles(euler);
         return go.AddComponent<Light>();
     }
-    static Color MeanAround(const Image& img, int cx, int cy, int r) {
+    static Color MeanAround(const Bitmap& img, int cx, int cy, int r) {
         Color sum{0, 0, 0, 0};
         int n = 0;
         for (int y = cy - r; y <= cy + r; ++y)
@@ -166,7 +168,7 @@ TEST_F(Offscreen, MirrorProjectionMirrorsAPattern) {
         if (c.mirror && !flip) flip = &cam.gameObject().AddComponent<MirrorFlip>();
         if (flip) flip->invert = c.invert;
         if (!c.mirror) cam.ResetProjectionMatrix();
-        const Image img = Frame();
+        const Bitmap img = Frame();
         EXPECT_TRUE(Near(img.GetPixel(kW / 4, kH / 2), c.left));
         EXPECT_TRUE(Near(img.GetPixel(3 * kW / 4, kH / 2), c.right));
     }
@@ -188,8 +190,8 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
     panel->mainTexture = target;
     MakeBox({0, 0, 0}, panel, {1.5f, 1.5f, 0.01f});
 
-    const Image screen = Frame();
-    Image tex;
+    const Bitmap screen = Frame();
+    Bitmap tex;
     ASSERT_TRUE(rs->ReadPixels(*target, tex));
     ASSERT_EQ(tex.width, 32);
     EXPECT_TRUE(Near(tex.GetPixel(16, 16), red));
@@ -204,7 +206,7 @@ TEST_F(Offscreen, FarClipCullsRenderersBeyondIt) {
     cam.farClipPlane = 50;
     MakeBox({-3, 0, 20}, Unlit({1, 0, 0, 1}), Vec3(2));
     auto& far = MakeBox({12, 0, 80}, Unlit({0, 1, 0, 1}), Vec3(8));
-    Image img = Frame();
+    Bitmap img = Frame();
     EXPECT_EQ(rs->Stats().visibleRenderers, 1);
     EXPECT_EQ(rs->Stats().culledRenderers, 1);
     const Vec3 at = cam.WorldToScreenPoint(far.transform().Position());
@@ -227,10 +229,10 @@ TEST_F(Offscreen, BatchingDrawsTheSameImageInFewerCalls) {
         for (int x = 0; x < 8; ++x) MakeBox({x * 1.5f - 5.25f, 0, z * 1.5f - 5.25f}, crate);
 
     rs->Quality().SetBatching(false);
-    const Image unbatched = Frame();
+    const Bitmap unbatched = Frame();
     const RenderStats off = rs->Stats();
     rs->Quality().SetBatching(true);
-    const Image batched = Frame();
+    const Bitmap batched = Frame();
     const RenderStats on = rs->Stats();
 
     EXPECT_EQ(off.sceneDrawCalls, 64);
@@ -251,7 +253,7 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const Vec3 aside = cam.WorldToScreenPoint({3, 0.05f, 0});
 
     rs->Quality().SetShadows(false);
-    Image img = Frame();
+    Bitmap img = Frame();
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
@@ -274,7 +276,7 @@ TEST_F(Offscreen, AntiAliasingAndRenderScaleSoftenEdges) {
         SCOPED_TRACE(testing::Message() << c.samples << "x, scale " << c.scale);
         rs->Quality().SetAntiAliasing(c.samples);
         rs->Quality().SetRenderScale(c.scale);
-        const Image img = Frame();
+        const Bitmap img = Frame();
         ASSERT_EQ(img.width, kW);
         int mixed = 0;
         for (int y = 0; y < img.height; ++y)
@@ -285,6 +287,31 @@ TEST_F(Offscreen, AntiAliasingAndRenderScaleSoftenEdges) {
         EXPECT_EQ(mixed > 0, c.softEdges) << mixed;
         EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {1, 0, 0, 1}));
     }
+}
+
+TEST_F(Offscreen, ParticlesDrawAsBillboardsOfTheirSystem) {
+    auto& cam = MakeCamera({0, 0, -5}, {0, 0, 0});
+    auto& go = GameObject::Create("Mud");
+    auto& ps = go.AddComponent<ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.rateOverTime = 0;
+    ps.startSpeedMin = ps.startSpeedMax = 0;
+    ps.startSizeMin = ps.startSizeMax = 1.5f;
+    ps.startColor = {0.5f, 0.3f, 0.1f, 1};
+    ps.startLifetimeMin = ps.startLifetimeMax = 10;
+    auto& pr = go.AddComponent<ParticleRenderer>();
+    Bitmap img = Frame();
+    EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {0, 0, 0, 1}));  // nothing emitted yet
+    ps.Emit(5);
+    img = Frame();
+    EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {0.5f, 0.3f, 0.1f, 1}, 0.05f));  // the spot's opaque middle
+    EXPECT_TRUE(Near(img.GetPixel(2, 2), {0, 0, 0, 1}));
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 1);
+    EXPECT_EQ(rs->Stats().triangles, 10);
+    EXPECT_TRUE(pr.IsVisible());
+    cam.transform().LookAt({0, 0, -10});  // looking away: culled
+    Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 0);
 }
 
 TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
@@ -301,7 +328,7 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
         list.AddQuad({0, 0, float(kW), float(kH)}, {0, 1, 0, 0.5f}, nullptr, {0, 0}, {1, 1}, &clip);
         list.AddQuad({100, 0, 20, 10}, {1, 1, 1, 1}, sprite);
     });
-    const Image img = Frame();
+    const Bitmap img = Frame();
     EXPECT_TRUE(Near(img.GetPixel(5, 5), {1, 0, 0, 1}));
     EXPECT_TRUE(Near(img.GetPixel(55, 45), {0, 0.5f, 0, 1}));  // half-transparent green over black
     EXPECT_TRUE(Near(img.GetPixel(5, 50), {0, 0, 0, 1}));      // outside the clip rect
@@ -317,7 +344,7 @@ TEST_F(Offscreen, ScreenshotOfTheTestSceneIsAPng) {
     const std::string path = testing::TempDir() + "kemudi_test_scene.png";
     rs->RequestScreenshot(path);
     rt.Frame(1.0f / 60.0f);
-    auto img = Image::LoadFile(path);
+    auto img = Bitmap::LoadFile(path);
     ASSERT_TRUE(img);
     EXPECT_EQ(img->width, kW);
     std::set<std::uint32_t> colours;

@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -18,13 +18,13 @@ std::uint8_t ToByte(float v) {
 }
 }  // namespace
 
-Image::Image(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
+Bitmap::Bitmap(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     pixels.resize(std::size_t(width) * height * 4);
     const std::uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
     for (std::size_t i = 0; i < pixels.size(); i += 4) std::memcpy(&pixels[i], px, 4);
 }
 
-Color Image::GetPixel(int x, int y) const {
+Color Bitmap::GetPixel(int x, int y) const {
     if (Empty()) return {0, 0, 0, 0};
     x = std::clamp(x, 0, width - 1);
     y = std::clamp(y, 0, height - 1);
@@ -32,7 +32,7 @@ Color Image::GetPixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-void Image::SetPixel(int x, int y, const Color& c) {
+void Bitmap::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
     auto* p = At(x, y);
     p[0] = ToByte(c.r);
@@ -41,7 +41,7 @@ void Image::SetPixel(int x, int y, const Color& c) {
     p[3] = ToByte(c.a);
 }
 
-void Image::FlipVertically() {
+void Bitmap::FlipVertically() {
     const std::size_t row = std::size_t(width) * 4;
     std::vector<std::uint8_t> tmp(row);
     for (int y = 0; y < height / 2; ++y) {
@@ -53,7 +53,7 @@ void Image::FlipVertically() {
     }
 }
 
-std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
+std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
     if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return std::nullopt;
     int w = 0, h = 0, comp = 0;
     // Check the header first so a hostile size never reaches the allocator.
@@ -61,7 +61,7 @@ std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return std::nullopt;
     unsigned char* data = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp, 4);
     if (!data) return std::nullopt;
-    Image img;
+    Bitmap img;
     img.width = w;
     img.height = h;
     img.pixels.assign(data, data + std::size_t(w) * h * 4);
@@ -70,14 +70,14 @@ std::optional<Image> Image::Decode(std::span<const std::uint8_t> bytes) {
     return img;
 }
 
-std::optional<Image> Image::LoadFile(const std::string& path) {
+std::optional<Bitmap> Bitmap::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Decode(bytes);
 }
 
-std::vector<std::uint8_t> Image::EncodePng() const {
+std::vector<std::uint8_t> Bitmap::EncodePng() const {
     std::vector<std::uint8_t> out;
     if (Empty() || pixels.size() < std::size_t(width) * height * 4) return out;
     // Write the top row first: start at the last stored row and walk backwards.
@@ -93,7 +93,7 @@ std::vector<std::uint8_t> Image::EncodePng() const {
     return out;
 }
 
-bool Image::SavePng(const std::string& path) const {
+bool Bitmap::SavePng(const std::string& path) const {
     const auto bytes = EncodePng();
     if (bytes.empty()) return false;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

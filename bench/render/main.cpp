@@ -1,0 +1,193 @@
+// Whole frames of a busy scene, drawn offscreen: 2,000 textured boxes in four
+// materials on a ground with the sun's shadows, and 100 UI-style quads above, at
+// 1280 x 720. The same scene runs with batching off and on, and the frame time (GPU
+// finished), draw calls and triangles of each are printed side by side. A third run is
+// the floor: the same boxes unlit, without ground, shadows, MSAA or UI.
+//
+//   bench_render [--frames N] [--width W] [--height H] [--quality L] [--markdown]
+// Other arguments (those `./dev bench` passes to every benchmark) are ignored.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TestScene.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiDraw.h"
+
+using namespace kemudi;
+
+namespace {
+
+struct Result {
+    double meanMs = 0, p95Ms = 0;
+    RenderStats stats;
+};
+
+Result Measure(Runtime& rt, RenderSystem& rs, GameObject& camera, int frames) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ms;
+    ms.reserve(frames);
+    camera.transform().SetPosition({0, 45, -75});  // every run sees the same views
+    camera.transform().LookAt({0, 0, 0});
+    for (int i = 0; i < 10; ++i) {  // uploads, FBOs and shader warm-up stay out of the figures
+        rt.Frame(1.0f / 60.0f);
+        rs.Finish();
+    }
+    for (int i = 0; i < frames; ++i) {
+        // A slow orbit, so culling and sorting work every frame as they do in play.
+        camera.transform().RotateAround({0, 0, 0}, Vec::Up, 0.2f);
+        const auto t0 = Clock::now();
+        rt.Frame(1.0f / 60.0f);
+        rs.Finish();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    Result r;
+    r.stats = rs.Stats();
+    for (double v : ms) r.meanMs += v;
+    r.meanMs /= double(ms.size());
+    std::sort(ms.begin(), ms.end());
+    r.p95Ms = ms[std::min(ms.size() - 1, std::size_t(double(ms.size()) * 0.95))];
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 200, width = 1280, height = 720, quality = 3;
+    bool markdown = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](int& v) {
+            if (i + 1 < argc) v = std::atoi(argv[++i]);
+        };
+        if (a == "--frames") next(frames);
+        else if (a == "--width") next(width);
+        else if (a == "--height") next(height);
+        else if (a == "--quality") next(quality);
+        else if (a == "--markdown") markdown = true;
+    }
+    frames = std::max(frames, 10);
+
+    Log::SetConsole(false);
+    Runtime rt;
+    auto& rs = Graphics::System();
+    if (!rs.Open({RenderMode::Offscreen, width, height})) {
+        std::printf("bench_render: no offscreen GL context; skipped\n");
+        return 0;
+    }
+    rs.Quality().SetLevel(quality);
+
+    // The scene.
+    auto box = Mesh::CreateBox();
+    const Color tints[4][2] = {{{0.9f, 0.7f, 0.4f, 1}, {0.6f, 0.4f, 0.2f, 1}},
+                               {{0.8f, 0.8f, 0.8f, 1}, {0.3f, 0.3f, 0.35f, 1}},
+                               {{0.5f, 0.7f, 0.9f, 1}, {0.2f, 0.3f, 0.6f, 1}},
+                               {{0.9f, 0.5f, 0.5f, 1}, {0.5f, 0.2f, 0.2f, 1}}};
+    std::vector<std::shared_ptr<Material>> mats;
+    for (auto& t : tints) {
+        auto m = std::make_shared<Material>("Standard");
+        m->mainTexture = MakeCheckerTexture(64, t[0], t[1], 4);
+        mats.push_back(m);
+    }
+    auto groundMat = std::make_shared<Material>("Standard");
+    groundMat->mainTexture = MakeCheckerTexture(256, {0.4f, 0.55f, 0.35f, 1}, {0.35f, 0.47f, 0.3f, 1}, 8);
+    groundMat->mainTextureScale = {20, 20};
+    auto& ground = GameObject::Create("Ground");
+    ground.AddComponent<MeshFilter>().sharedMesh = Mesh::CreatePlane(200, 200);
+    ground.AddComponent<MeshRenderer>().SetSharedMaterial(groundMat);
+    int n = 0;
+    std::vector<MeshRenderer*> boxes;
+    for (int z = 0; z < 40; ++z)
+        for (int x = 0; x < 50; ++x, ++n) {
+            auto& go = GameObject::Create("Box");
+            go.transform().SetPosition({(x - 24.5f) * 2.2f, 0.5f + float((x * 7 + z * 3) % 5) * 0.3f, (z - 19.5f) * 2.2f});
+            go.transform().SetEulerAngles({0, float((x * 37 + z * 11) % 90), 0});
+            go.AddComponent<MeshFilter>().sharedMesh = box;
+            auto& r = go.AddComponent<MeshRenderer>();
+            r.SetSharedMaterial(mats[(x + z) % 4]);
+            boxes.push_back(&r);
+        }
+    auto& sun = GameObject::Create("Sun");
+    sun.transform().SetEulerAngles({50, -40, 0});
+    sun.AddComponent<Light>();
+    auto& camera = GameObject::Create("Main Camera");
+    camera.tag = "MainCamera";
+    camera.transform().SetPosition({0, 45, -75});
+    camera.transform().LookAt({0, 0, 0});
+    camera.AddComponent<Camera>().farClipPlane = 400;
+
+    // 100 UI quads: panels from a sprite sheet, glyph-like quads from an atlas.
+    auto sheet = UiImage::Create(64, 64);
+    auto glyphs = UiImage::Create(128, 128);
+    for (std::size_t i = 0; i < sheet->pixels.size(); ++i) sheet->pixels[i] = std::uint8_t(i * 7);
+    for (std::size_t i = 0; i < glyphs->pixels.size(); ++i) glyphs->pixels[i] = std::uint8_t(i * 13);
+    sheet->MarkChanged();
+    glyphs->MarkChanged();
+    const int ui = rt.Get<UiCompositor>().AddSource([&](UiDrawList& list, const UiScreen& screen) {
+        for (int i = 0; i < 100; ++i) {
+            const float x = float((i % 10) * screen.width / 10), y = float((i / 10) * screen.height / 10);
+            const bool panel = (i / 5) % 2 == 0;  // runs of five, as widgets and their labels alternate
+            list.AddQuad({x + 4, y + 4, 90, 40}, {1, 1, 1, 0.8f}, panel ? sheet : glyphs, {0, 0},
+                         panel ? Vec2{1, 1} : Vec2{0.25f, 0.25f});
+        }
+    });
+
+    const Result off = [&] {
+        rs.Quality().SetBatching(false);
+        return Measure(rt, rs, camera, frames);
+    }();
+    const Result on = [&] {
+        rs.Quality().SetBatching(true);
+        return Measure(rt, rs, camera, frames);
+    }();
+
+    // The floor: what the same boxes cost with the least the renderer can do.
+    const std::string levelName = rs.Quality().LevelName();
+    const int samples = rs.Quality().AntiAliasing(), shadowSize = rs.Quality().Shadows() ? rs.Quality().ShadowMapSize() : 0;
+    const Result floor = [&] {
+        auto unlit = std::make_shared<Material>("Unlit");
+        unlit->mainTexture = mats[0]->mainTexture;
+        for (auto* r : boxes) r->SetSharedMaterial(unlit);
+        ground.SetActive(false);
+        rt.Get<UiCompositor>().RemoveSource(ui);
+        rs.Quality().SetAntiAliasing(0);
+        rs.Quality().SetShadows(false);
+        rs.Quality().SetRenderScale(1.0f);
+        return Measure(rt, rs, camera, frames);
+    }();
+
+    std::printf("bench_render: %d boxes + ground, 100 UI quads, %dx%d, quality \"%s\" (MSAA %d, shadows %d), %s, %d frames each\n",
+                n, width, height, levelName.c_str(), samples, shadowSize,
+                rs.GpuName().c_str(), frames);
+    auto row = [&](const char* name, const Result& r) {
+        if (markdown)
+            std::printf("| %s | %.2f ms | %.2f ms | %.0f | %d | %d | %d | %d | %d |\n", name, r.meanMs, r.p95Ms,
+                        1000.0 / r.meanMs, r.stats.drawCalls, r.stats.sceneDrawCalls, r.stats.shadowDrawCalls,
+                        r.stats.uiDrawCalls, r.stats.triangles);
+        else
+            std::printf("  %-12s frame %7.2f ms (p95 %7.2f, %5.0f fps)  draw calls %5d (scene %d, shadow %d, ui %d)  triangles %d  visible %d\n",
+                        name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.stats.drawCalls, r.stats.sceneDrawCalls,
+                        r.stats.shadowDrawCalls, r.stats.uiDrawCalls, r.stats.triangles, r.stats.visibleRenderers);
+    };
+    if (markdown)
+        std::printf("| batching | frame | p95 | fps | draw calls | scene | shadow | UI | triangles |\n|---|---|---|---|---|---|---|---|---|\n");
+    row("batching off", off);
+    row("batching on", on);
+    row("floor", floor);
+    std::printf("  ratios: batching off/on frame %.2f, draw calls %.1f; batching on/floor frame %.2f\n",
+                off.meanMs / on.meanMs, double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
+                on.meanMs / floor.meanMs);
+    return 0;
+}

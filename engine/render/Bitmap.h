@@ -1,0 +1,39 @@
+#pragma once
+// An RGBA8 picture in memory, rows stored bottom-up (row 0 is the bottom row, as GL reads
+// and samples them). PNG and JPEG decoding and PNG encoding go through stb. (Named
+// Bitmap because the UI's Image is a widget.)
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace kemudi {
+
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;  // width * height * 4
+
+    // Largest side we accept from outside bytes; a bigger picture is refused, not allocated.
+    static constexpr int kMaxSide = 8192;
+
+    Bitmap() = default;
+    Bitmap(int w, int h, Color fill = {0, 0, 0, 0});
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+    std::uint8_t* At(int x, int y) { return &pixels[(std::size_t(y) * width + x) * 4]; }
+    const std::uint8_t* At(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 4]; }
+    Color GetPixel(int x, int y) const;  // clamped to the picture
+    void SetPixel(int x, int y, const Color& c);
+    void FlipVertically();
+
+    // PNG or JPEG bytes; nothing when the bytes are not a picture or it is too large.
+    static std::optional<Bitmap> Decode(std::span<const std::uint8_t> bytes);
+    static std::optional<Bitmap> LoadFile(const std::string& path);
+    std::vector<std::uint8_t> EncodePng() const;
+    bool SavePng(const std::string& path) const;
+};
+
+}  // namespace kemudi
