@@ -340,31 +340,3 @@ Vec3 TransformPoint(const Mat4& m, const Vec3& p) { return Vec3(m * Vec4(p, 1.0f
 Vec3 TransformVector(const Mat4& m, const Vec3& v) { return Vec3(m * Vec4(v, 0.0f)); }
 
 }  // namespace kemudi
-
-namespace kemudi {
-
-void Bounds::Encapsulate(const Vec3& p) {
-    const Vec3 lo = glm::min(Min(), p), hi = glm::max(Max(), p);
-    *this = FromMinMax(lo, hi);
-}
-
-Bounds Bounds::Transformed(const Mat4& m) const {
-    // The centre moves with the matrix; the extents grow by the absolute rotation-scale part.
-    const Vec3 c = Vec3(m * Vec4(center, 1.0f));
-    Vec3 e(0.0f);
-    for (int col = 0; col < 3; ++col)
-        for (int row = 0; row < 3; ++row) e[row] += std::abs(m[col][row]) * extents[col];
-    return {c, e};
-}
-
-bool Bounds::Contains(const Vec3& p) const {
-    const Vec3 lo = Min(), hi = Max();
-    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
-}
-
-bool Bounds::Intersects(const Bounds& o) const {
-    const Vec3 a0 = Min(), a1 = Max(), b0 = o.Min(), b1 = o.Max();
-    return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
-}
-
-}  // namespace kemudi

@@ -24,21 +24,6 @@ struct Color {
     bool operator==(const Color&) const = default;
 };
 
-// An axis-aligned box.
-struct Bounds {
-    Vec3 center{0.0f};
-    Vec3 extents{0.0f};  // half the size
-    Vec3 Min() const { return center - extents; }
-    Vec3 Max() const { return center + extents; }
-    Vec3 Size() const { return extents * 2.0f; }
-    static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
-    void Encapsulate(const Vec3& p);
-    // The box around this one after transforming it by m.
-    Bounds Transformed(const Mat4& m) const;
-    bool Contains(const Vec3& p) const;
-    bool Intersects(const Bounds& o) const;
-};
-
 namespace Vec {
 inline constexpr Vec3 Zero{0, 0, 0};
 inline constexpr Vec3 One{1, 1, 1};
