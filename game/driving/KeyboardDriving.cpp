@@ -1,0 +1,51 @@
+#include "game/driving/KeyboardDriving.h"
+
+#include "engine/core/StateWriter.h"
+#include "engine/input/Input.h"
+#include "game/driving/GameInput.h"
+#include "game/driving/Setir.h"
+
+namespace kemudi {
+
+namespace {
+bool Held(const char* a, const char* b = nullptr) {
+    return Input::GetKey(a) || (b && Input::GetKey(b));
+}
+float Axis(bool negative, bool positive) {
+    return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
+}
+}  // namespace
+
+void KeyboardDriving::Update() {
+    const float accel = Axis(Held("Down", "S"), Held("Up", "W"));
+    const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
+    const float brake = Held("Space") ? 1.0f : 0.0f;
+    const float handbrake = Held("B") ? 1.0f : 0.0f;
+    if (accel != accel_) GameInput::VehicleAccel(accel_ = accel);
+    if (steer != steer_) {
+        GameInput::VehicleSteer(steer_ = steer);
+        Setir::keyboardSteer = steer;
+    }
+    if (brake != brake_) GameInput::VehicleBrake(brake_ = brake);
+    if (handbrake != handbrake_) GameInput::VehicleHandbrake(handbrake_ = handbrake);
+}
+
+// Keys held while the driving screen goes away must not keep the vehicle going.
+void KeyboardDriving::OnDisable() {
+    if (accel_ != 0.0f) GameInput::VehicleAccel(accel_ = 0.0f);
+    if (steer_ != 0.0f) {
+        GameInput::VehicleSteer(steer_ = 0.0f);
+        Setir::keyboardSteer = 0.0f;
+    }
+    if (brake_ != 0.0f) GameInput::VehicleBrake(brake_ = 0.0f);
+    if (handbrake_ != 0.0f) GameInput::VehicleHandbrake(handbrake_ = 0.0f);
+}
+
+void KeyboardDriving::Describe(StateWriter& w) const {
+    w.Field("accelAmount", GameInput::accelAmount);
+    w.Field("steerAmount", GameInput::steerAmount);
+    w.Field("brakeAmount", GameInput::brakeAmount);
+    w.Field("handbrakeAmount", GameInput::handbrakeAmount);
+}
+
+}  // namespace kemudi

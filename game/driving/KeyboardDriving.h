@@ -1,0 +1,25 @@
+#pragma once
+// Desktop keys for driving, feeding the same input targets as the on-screen controls:
+//   Up / W      accelerator (+1)       Down / S     reverse pedal (-1)
+//   Left / A    steer left             Right / D    steer right
+//   Space       brake pedal            B            handbrake (while held)
+// Steering goes to the arrow buttons' target and turns the on-screen wheel, so it
+// works whichever steering control the player chose (tilt aside). A target is written
+// only when the keys change it, so the pedals and buttons keep working beside the keys.
+#include "engine/core/Component.h"
+
+namespace kemudi {
+
+class KeyboardDriving : public Behaviour {
+public:
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    float accel_ = 0.0f, steer_ = 0.0f, brake_ = 0.0f, handbrake_ = 0.0f;
+};
+
+}  // namespace kemudi
