@@ -31,7 +31,7 @@ using namespace kemudi;
 namespace {
 
 struct Result {
-    double meanMs = 0, p95Ms = 0;
+    double meanMs = 0, p95Ms = 0, submitMs = 0;  // submit: the frame on the CPU, before the GPU finishes
     RenderStats stats;
 };
 
@@ -39,6 +39,7 @@ Result Measure(Runtime& rt, RenderSystem& rs, GameObject& camera, int frames) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> ms;
     ms.reserve(frames);
+    double submit = 0;
     camera.transform().SetPosition({0, 45, -75});  // every run sees the same views
     camera.transform().LookAt({0, 0, 0});
     for (int i = 0; i < 10; ++i) {  // uploads, FBOs and shader warm-up stay out of the figures
@@ -50,10 +51,13 @@ Result Measure(Runtime& rt, RenderSystem& rs, GameObject& camera, int frames) {
         camera.transform().RotateAround({0, 0, 0}, Vec::Up, 0.2f);
         const auto t0 = Clock::now();
         rt.Frame(1.0f / 60.0f);
+        const auto t1 = Clock::now();
         rs.Finish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        submit += std::chrono::duration<double, std::milli>(t1 - t0).count();
     }
     Result r;
+    r.submitMs = submit / frames;
     r.stats = rs.Stats();
     for (double v : ms) r.meanMs += v;
     r.meanMs /= double(ms.size());
@@ -173,21 +177,21 @@ int main(int argc, char** argv) {
                 rs.GpuName().c_str(), frames);
     auto row = [&](const char* name, const Result& r) {
         if (markdown)
-            std::printf("| %s | %.2f ms | %.2f ms | %.0f | %d | %d | %d | %d | %d |\n", name, r.meanMs, r.p95Ms,
-                        1000.0 / r.meanMs, r.stats.drawCalls, r.stats.sceneDrawCalls, r.stats.shadowDrawCalls,
+            std::printf("| %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %d | %d | %d | %d | %d |\n", name, r.meanMs,
+                        r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls, r.stats.sceneDrawCalls, r.stats.shadowDrawCalls,
                         r.stats.uiDrawCalls, r.stats.triangles);
         else
-            std::printf("  %-12s frame %7.2f ms (p95 %7.2f, %5.0f fps)  draw calls %5d (scene %d, shadow %d, ui %d)  triangles %d  visible %d\n",
-                        name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.stats.drawCalls, r.stats.sceneDrawCalls,
+            std::printf("  %-12s frame %7.2f ms (p95 %7.2f, %5.0f fps, submit %6.2f ms)  draw calls %5d (scene %d, shadow %d, ui %d)  triangles %d  visible %d\n",
+                        name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls, r.stats.sceneDrawCalls,
                         r.stats.shadowDrawCalls, r.stats.uiDrawCalls, r.stats.triangles, r.stats.visibleRenderers);
     };
     if (markdown)
-        std::printf("| batching | frame | p95 | fps | draw calls | scene | shadow | UI | triangles |\n|---|---|---|---|---|---|---|---|---|\n");
+        std::printf("| run | frame | p95 | fps | submit | draw calls | scene | shadow | UI | triangles |\n|---|---|---|---|---|---|---|---|---|---|\n");
     row("batching off", off);
     row("batching on", on);
     row("floor", floor);
-    std::printf("  ratios: batching off/on frame %.2f, draw calls %.1f; batching on/floor frame %.2f\n",
-                off.meanMs / on.meanMs, double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
-                on.meanMs / floor.meanMs);
+    std::printf("  ratios: batching off/on frame %.2f, submit %.2f, draw calls %.1f; batching on/floor frame %.2f\n",
+                off.meanMs / on.meanMs, off.submitMs / on.submitMs,
+                double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)), on.meanMs / floor.meanMs);
     return 0;
 }

@@ -95,6 +95,15 @@ void RenderSystem::Close() {
     mode_ = RenderMode::Null;
 }
 
+std::string RenderSystem::ResolutionText() const {
+    if (window_) return window_->ResolutionText();
+    return std::to_string(screenW_) + " x " + std::to_string(screenH_) + " @ 60Hz";
+}
+
+const char* RenderSystem::ScreenModeName() const { return window_ ? window_->ScreenModeName() : "Windowed"; }
+
+int RenderSystem::MaxAntiAliasing() const { return gpu_ ? gpu_->MaxSamples() : 8; }
+
 std::string RenderSystem::GpuName() const { return gpu_ ? gpu_->RendererName() : std::string(); }
 
 void RenderSystem::UpdateScreenFromOutput() {
@@ -208,9 +217,9 @@ void RenderSystem::DrawFrame() {
     if (Runtime::Exists()) {
         auto& ui = Runtime::Current().Get<UiCompositor>();
         if (ui.HasSources()) {
-            static thread_local UiDrawList list;
-            ui.Build(list);
-            gpu_->DrawUi(list, stats_);
+            ui.Build(uiList_);
+            gpu_->DrawUi(uiList_, stats_);
+            uiList_.Clear();  // holds images and textures only while drawing
         }
     }
 

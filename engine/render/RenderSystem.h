@@ -19,6 +19,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/UiDraw.h"
 
 namespace kemudi {
 
@@ -86,6 +87,11 @@ public:
     // Size of the screen (window drawable or offscreen target) in pixels.
     int ScreenWidth() const { return screenW_; }
     int ScreenHeight() const { return screenH_; }
+    // "1280 x 720 @ 60Hz" and "FullScreenWindow" / "Windowed", for settings screens.
+    std::string ResolutionText() const;
+    const char* ScreenModeName() const;
+    // The most MSAA samples the GL gives (llvmpipe: 4); higher settings are drawn with this.
+    int MaxAntiAliasing() const;
     // Offscreen and null modes: sets the screen size (a window is resized instead).
     void SetScreenSize(int width, int height);
 
@@ -139,6 +145,7 @@ private:
     int screenW_ = 1280, screenH_ = 720;
     bool invertCulling_ = false;
     std::vector<std::string> screenshotRequests_;
+    UiDrawList uiList_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;

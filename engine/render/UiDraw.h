@@ -9,7 +9,9 @@
 // Sources are called in ascending order (ties: insertion order) during the render
 // phase, after all cameras, so the list reflects this frame's Update and LateUpdate.
 // UiScreen holds the current size of the screen in pixels; the window keeps it up to
-// date, so the UI may read `ui.Screen()` at any time (layout, hit tests).
+// date, so the UI may read `ui.Screen()` at any time (layout, hit tests). Without GL (the
+// null renderer of logic runs) sources are not called, so keep layout and input handling
+// out of them.
 //
 // Coordinates are pixels with the origin at the bottom-left, +y up. Colours are
 // straight (not premultiplied) alpha; blending is source-over. UVs: (0,0) is the first
