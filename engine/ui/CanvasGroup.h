@@ -1,0 +1,28 @@
+#pragma once
+// Fades and switches a whole branch of UI: its alpha multiplies the drawing of every
+// graphic below it, `interactable` false makes the selectables below ignore input and
+// `blocksRaycasts` false lets pointers pass through. Alpha 0 hides a branch but it
+// still takes touches (an invisible steering wheel keeps working).
+#include "engine/core/Component.h"
+
+namespace kemudi {
+
+class CanvasGroup : public Behaviour {
+public:
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+    bool ignoreParentGroups = false;
+
+    void Describe(StateWriter& w) const override;
+};
+
+// The combined state of the groups above (and on) an object.
+struct CanvasGroupState {
+    float alpha = 1.0f;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+CanvasGroupState GroupStateOf(const GameObject& go);
+
+}  // namespace kemudi
