@@ -1,7 +1,4 @@
 // The play scene's set-up: game type groups, steering control, view distance.
-#include <cmath>
-#include <limits>
-
 #include "DrivingFixture.h"
 #include "engine/render/Camera.h"
 #include "game/driving/ControllerManager.h"
@@ -102,9 +99,7 @@ TEST_F(PlayScene, SceneSetupAppliesStoredViewDistanceOnly) {
         {"beyond the slider", [] { Prefs::SetFloat("farClip", 20000.0f); }, 20000.0f, false},
         {"not a float", [] { Prefs::SetString("farClip", "far"); }, 1000.0f, true},
         {"zero", [] { Prefs::SetFloat("farClip", 0.0f); }, 1000.0f, true},
-        {"infinite",
-         [] { Prefs::SetFloat("farClip", std::numeric_limits<float>::infinity()); }, 1000.0f,
-         true},
+        {"negative", [] { Prefs::SetFloat("farClip", -50.0f); }, 1000.0f, true},
     };
     for (const Case& c : cases) {
         Runtime& local = Fresh();
@@ -122,7 +117,7 @@ TEST_F(PlayScene, SceneSetupAppliesStoredViewDistanceOnly) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(Camera::Main(), nullptr);
         EXPECT_FLOAT_EQ(Camera::Main()->farClipPlane, c.expected);
-        EXPECT_EQ(log.Count(LogLevel::Warning) > 0, c.warns);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "farClip is not a usable view distance"), c.warns);
     }
 }
 
