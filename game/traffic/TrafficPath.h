@@ -67,6 +67,7 @@ private:
     void InitialSpawn();
     void ContinuousSpawn(float dt);
     bool PointClear(const Vec3& p) const;
+    void CollectPoints();
 };
 
 }  // namespace kemudi
