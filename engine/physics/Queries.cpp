@@ -1,0 +1,386 @@
+// Ray, sphere and overlap queries, and the world settings, through Bullet.
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/detail/WorldImpl.h"
+
+namespace kemudi {
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
+
+namespace physics_detail {
+
+namespace {
+
+constexpr float kFarthest = 1e5f;  // rays and sweeps are cut here
+
+bool InMask(int mask, const Collider& c) { return (static_cast<unsigned>(mask) >> (c.gameObject().layer & 31)) & 1u; }
+
+bool gWarnedQuery = false;
+bool QueryInputOk(const Vec3& origin, const Vec3& dir, float maxDistance) {
+    if (Vector3::IsFinite(origin) && Vector3::IsFinite(dir) && !std::isnan(maxDistance)) return true;
+    if (!gWarnedQuery) {
+        gWarnedQuery = true;
+        Log::Warning("physics: query with non-finite input refused");
+    }
+    return false;
+}
+
+void Consider(std::vector<RaycastHit>& all, const RaycastHit& h) {
+    for (auto& e : all)
+        if (e.collider == h.collider) {
+            if (h.distance < e.distance) e = h;
+            return;
+        }
+    all.push_back(h);
+}
+
+void SortHits(std::vector<RaycastHit>& hits) {
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        return a.collider->InstanceId() < b.collider->InstanceId();
+    });
+}
+
+}  // namespace
+
+bool WorldImpl::PassesQuery(const btCollisionObject* obj, int mask, bool triggers,
+                            const Rigidbody* ignore) const {
+    const ObjRecord* r = RecordOf(obj);
+    if (!r) return false;
+    if (ignore && r->body && r->body->rb == ignore) return false;
+    if (r->kind == ObjKind::Trigger && !triggers) return false;
+    if (r->kind != ObjKind::Body && !InMask(mask, *r->collider->collider)) return false;
+    return true;
+}
+
+namespace {
+
+// Shared by rays: filters by object, then by the collider a compound child stands for.
+struct RayQuery : btCollisionWorld::RayResultCallback {
+    const WorldImpl& w;
+    int mask;
+    bool triggers;
+    const Rigidbody* ignore;
+    const Collider* only = nullptr;  // a single collider's own ray test
+    btVector3 from, to;
+    float length;
+    std::vector<RaycastHit>* all = nullptr;
+    RaycastHit best;
+    bool has = false;
+
+    RayQuery(const WorldImpl& world, int m, bool t, const Rigidbody* ig, const btVector3& f,
+             const btVector3& e, float len)
+        : w(world), mask(m), triggers(t), ignore(ig), from(f), to(e), length(len) {
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on boxes
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (only) return w.ColliderOf(obj, -1) != nullptr;
+        return w.PassesQuery(obj, mask, triggers, ignore);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const btCollisionObject* obj = r.m_collisionObject;
+        const ObjRecord* rec = RecordOf(obj);
+        if (!rec) return m_closestHitFraction;
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
+        if (!c) return m_closestHitFraction;
+        if (only && c != only) return m_closestHitFraction;
+        if (!only && rec->kind == ObjKind::Body && !InMask(mask, *c)) return m_closestHitFraction;
+        RaycastHit h;
+        h.collider = c;
+        h.rigidbody = w.BodyOf(obj);
+        h.distance = r.m_hitFraction * length;
+        h.point = ToVec(from.lerp(to, r.m_hitFraction));
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        h.normal = Vector3::Normalized(ToVec(n));
+        if (c->ShapeKind() == Collider::Kind::Mesh) h.triangleIndex = index;
+        if (all) {
+            Consider(*all, h);
+            return m_closestHitFraction;
+        }
+        if (!has || h.distance < best.distance) best = h;
+        has = true;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = obj;
+        return r.m_hitFraction;
+    }
+};
+
+struct SweepQuery : btCollisionWorld::ConvexResultCallback {
+    const WorldImpl& w;
+    int mask;
+    bool triggers;
+    const Rigidbody* ignore;
+    float length;
+    RaycastHit best;
+    bool has = false;
+
+    SweepQuery(const WorldImpl& world, int m, bool t, const Rigidbody* ig, float len)
+        : w(world), mask(m), triggers(t), ignore(ig), length(len) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return w.PassesQuery(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask,
+                             triggers, ignore);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btCollisionObject* obj = r.m_hitCollisionObject;
+        const ObjRecord* rec = RecordOf(obj);
+        if (!rec) return m_closestHitFraction;
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
+        if (!c) return m_closestHitFraction;
+        if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return m_closestHitFraction;
+        const float d = std::max(0.0f, r.m_hitFraction) * length;
+        if (has && d >= best.distance) return m_closestHitFraction;
+        best = RaycastHit{};
+        best.collider = c;
+        best.rigidbody = w.BodyOf(obj);
+        best.distance = d;
+        best.point = ToVec(r.m_hitPointLocal);
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        best.normal = Vector3::Normalized(ToVec(n));
+        if (c->ShapeKind() == Collider::Kind::Mesh) best.triangleIndex = index;
+        has = true;
+        m_closestHitFraction = r.m_hitFraction;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapQuery : btCollisionWorld::ContactResultCallback {
+    const WorldImpl& w;
+    const btCollisionObject* self;
+    int mask;
+    bool triggers;
+    const Rigidbody* ignore;
+    bool firstOnly;
+    std::vector<Collider*> found;
+
+    OverlapQuery(const WorldImpl& world, const btCollisionObject* s, int m, bool t,
+                 const Rigidbody* ig, bool first)
+        : w(world), self(s), mask(m), triggers(t), ignore(ig), firstOnly(first) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (firstOnly && !found.empty()) return false;
+        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return obj != self && w.PassesQuery(obj, mask, triggers, ignore);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 0) return 0;
+        const bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        const int index = selfFirst ? i1 : i0;
+        const ObjRecord* rec = RecordOf(other);
+        if (!rec) return 0;
+        Collider* c = w.ColliderOf(other, rec->kind == ObjKind::Body ? index : -1);
+        if (!c) return 0;
+        if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return 0;
+        if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        return 0;
+    }
+};
+
+}  // namespace
+
+bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,
+                        bool triggers, const Rigidbody* ignore, RaycastHit* hit,
+                        std::vector<RaycastHit>* all) {
+    if (!QueryInputOk(origin, dir, maxDistance)) return false;
+    const float len = std::min(maxDistance, kFarthest);
+    const Vec3 d = Vector3::Normalized(dir);
+    if (!(len > 0) || d == Vec3(0.0f)) return false;
+    Flush();
+    const btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
+    RayQuery q(*this, mask, triggers, ignore, from, to, len);
+    std::vector<RaycastHit> hits;
+    if (all) q.all = &hits;
+    dynamics_->rayTest(from, to, q);
+    if (all) {
+        SortHits(hits);
+        *all = std::move(hits);
+        return !all->empty();
+    }
+    if (q.has && hit) *hit = q.best;
+    return q.has;
+}
+
+bool WorldImpl::SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance,
+                           int mask, bool triggers, const Rigidbody* ignore, RaycastHit& hit) {
+    if (!QueryInputOk(origin, dir, maxDistance) || !std::isfinite(radius)) return false;
+    if (radius <= 0) return Raycast(origin, dir, maxDistance, mask, triggers, ignore, &hit, nullptr);
+    const float len = std::min(maxDistance, kFarthest);
+    const Vec3 d = Vector3::Normalized(dir);
+    if (!(len >= 0) || d == Vec3(0.0f)) return false;
+    Flush();
+    btSphereShape sphere(radius);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * std::max(len, 1e-4f)));
+    SweepQuery q(*this, mask, triggers, ignore, len);
+    dynamics_->convexSweepTest(&sphere, from, to, q, 0.0f);
+    if (q.has) hit = q.best;
+    return q.has;
+}
+
+std::vector<Collider*> WorldImpl::Overlap(btConvexShape& shape, const btTransform& at, int mask,
+                                          bool triggers, const Rigidbody* ignore, bool firstOnly) {
+    Flush();
+    btCollisionObject probe;
+    probe.setCollisionShape(&shape);
+    probe.setWorldTransform(at);
+    OverlapQuery q(*this, &probe, mask, triggers, ignore, firstOnly);
+    dynamics_->contactTest(&probe, q);
+    std::sort(q.found.begin(), q.found.end(),
+              [](Collider* a, Collider* b) { return a->InstanceId() < b->InstanceId(); });
+    return q.found;
+}
+
+bool WorldImpl::ColliderRaycast(const Collider& c, const Vec3& origin, const Vec3& dir,
+                                float maxDistance, RaycastHit& hit) {
+    if (!QueryInputOk(origin, dir, maxDistance)) return false;
+    const float len = std::min(maxDistance, kFarthest);
+    const Vec3 d = Vector3::Normalized(dir);
+    if (!(len > 0) || d == Vec3(0.0f)) return false;
+    Flush();
+    if (!c.state_) return false;
+    const btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
+    RayQuery q(*this, Layers::kAll, true, nullptr, from, to, len);
+    q.only = &c;
+    dynamics_->rayTest(from, to, q);
+    if (q.has) hit = q.best;
+    return q.has;
+}
+
+Bounds WorldImpl::ColliderBounds(const Collider& c) {
+    Flush();
+    Bounds b;
+    b.center = c.transform().Position();
+    const ColliderState* cs = c.state_;
+    if (!cs || !cs->shape) return b;
+    btVector3 mn, mx;
+    if (cs->object) {
+        cs->shape->getAabb(cs->object->getWorldTransform(), mn, mx);
+    } else if (cs->attached && cs->attached->body && cs->childIndex >= 0) {
+        const BodyState& bs = *cs->attached;
+        const btTransform child = ToBt(cs->rel.pos + cs->rel.rot * (cs->rel.scale * cs->key.center) - bs.com, cs->rel.rot);
+        cs->shape->getAabb(bs.body->getWorldTransform() * child, mn, mx);
+    } else {
+        cs->shape->getAabb(ToBt(c.transform().Position(), c.transform().Rotation()), mn, mx);
+    }
+    b.center = ToVec((mn + mx) * 0.5f);
+    b.extents = ToVec((mx - mn) * 0.5f);
+    return b;
+}
+
+}  // namespace physics_detail
+
+// ---------------------------------------------------------------- the free functions
+
+namespace Physics {
+
+namespace {
+physics_detail::WorldImpl& W() { return PhysicsWorld::Get().Impl(); }
+bool Triggers(QueryTriggers q) {
+    return q == QueryTriggers::UseGlobal ? W().queriesHitTriggers : q == QueryTriggers::Collide;
+}
+}  // namespace
+
+Vec3 Gravity() { return W().gravity; }
+void SetGravity(const Vec3& g) {
+    if (!Vector3::IsFinite(g)) {
+        Log::Warning("physics: non-finite gravity refused");
+        return;
+    }
+    auto& w = W();
+    w.gravity = g;
+    w.Dynamics().setGravity(physics_detail::ToBt(g));
+    for (auto* bs : w.Bodies())
+        if (bs->body && bs->gravity && !bs->kinematic) {
+            bs->body->setGravity(physics_detail::ToBt(g));
+            bs->body->activate();
+        }
+}
+bool QueriesHitTriggers() { return W().queriesHitTriggers; }
+void SetQueriesHitTriggers(bool on) { W().queriesHitTriggers = on; }
+void IgnoreLayerCollision(int a, int b, bool ignore) { W().SetLayersCollide(a, b, !ignore); }
+bool GetIgnoreLayerCollision(int a, int b) { return !W().LayersCollide(a, b); }
+void SyncTransforms() { W().SyncTransforms(); }
+
+bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+             int layerMask, QueryTriggers triggers, const Rigidbody* ignoreBody) {
+    return W().Raycast(origin, direction, maxDistance, layerMask, Triggers(triggers), ignoreBody,
+                       &hit, nullptr);
+}
+bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+             QueryTriggers triggers, const Rigidbody* ignoreBody) {
+    return W().Raycast(origin, direction, maxDistance, layerMask, Triggers(triggers), ignoreBody,
+                       nullptr, nullptr);
+}
+std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                   int layerMask, QueryTriggers triggers,
+                                   const Rigidbody* ignoreBody) {
+    std::vector<RaycastHit> all;
+    W().Raycast(origin, direction, maxDistance, layerMask, Triggers(triggers), ignoreBody, nullptr,
+                &all);
+    return all;
+}
+bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit, int layerMask,
+              QueryTriggers triggers, const Rigidbody* ignoreBody) {
+    const Vec3 d = end - start;
+    const float len = Vector3::Magnitude(d);
+    return W().Raycast(start, d, len, layerMask, Triggers(triggers), ignoreBody, &hit, nullptr);
+}
+bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                float maxDistance, int layerMask, QueryTriggers triggers,
+                const Rigidbody* ignoreBody) {
+    return W().SphereCast(origin, radius, direction, maxDistance, layerMask, Triggers(triggers),
+                          ignoreBody, hit);
+}
+std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask,
+                                     QueryTriggers triggers, const Rigidbody* ignoreBody) {
+    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) || radius < 0)
+        return {};
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return W().Overlap(sphere, btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
+                       layerMask, Triggers(triggers), ignoreBody, false);
+}
+std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
+                                  const Quat& orientation, int layerMask, QueryTriggers triggers,
+                                  const Rigidbody* ignoreBody) {
+    if (!physics_detail::QueryInputOk(center, halfExtents, 0.0f) || !Quaternion::IsFinite(orientation))
+        return {};
+    const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
+    btBoxShape box(physics_detail::ToBt(h));
+    box.setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+    return W().Overlap(box, physics_detail::ToBt(center, glm::normalize(orientation)), layerMask,
+                       Triggers(triggers), ignoreBody, false);
+}
+bool CheckSphere(const Vec3& center, float radius, int layerMask, QueryTriggers triggers,
+                 const Rigidbody* ignoreBody) {
+    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) || radius < 0)
+        return false;
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    return !W().Overlap(sphere, btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
+                        layerMask, Triggers(triggers), ignoreBody, true)
+                .empty();
+}
+
+}  // namespace Physics
+}  // namespace kemudi

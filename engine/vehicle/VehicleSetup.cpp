@@ -1,0 +1,103 @@
+#include "engine/vehicle/VehicleSetup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
+#include "engine/vehicle/VehicleController.h"
+
+namespace kemudi {
+
+VehicleSpec VehicleSpec::Bus() {
+    VehicleSpec s;
+    s.name = "Bus";
+    return s;
+}
+
+VehicleSpec VehicleSpec::Van() {
+    VehicleSpec s;
+    s.name = "Van";
+    s.mass = 2500.0f;
+    s.bodySize = Vec3(1.9f, 1.95f, 5.0f);
+    s.groundClearance = 0.3f;
+    s.wheelbase = 3.1f;
+    s.track = 1.65f;
+    s.wheelRadius = 0.35f;
+    s.wheelMass = 20.0f;
+    s.suspensionDistance = 0.25f;
+    s.centerOfMassHeight = 0.6f;
+    s.rollInfluence = 0.3f;
+    s.maxSteerAngle = 35.0f;
+    s.steerAtTopSpeed = 0.3f;
+    s.maxDriveForce = 9500.0f;
+    s.enginePower = 110000.0f;
+    s.topSpeed = 30.0f;
+    s.reverseSpeed = 7.0f;
+    s.reverseDriveForce = 7000.0f;
+    s.brakeDeceleration = 8.0f;
+    s.dragArea = 1.6f;
+    return s;
+}
+
+VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& spec) {
+    auto& rb = root.AddComponent<Rigidbody>();
+    rb.mass = spec.mass;
+    rb.drag = 0.0f;
+    rb.angularDrag = 0.05f;
+    rb.interpolation = Interpolation::Interpolate;
+    // A long body at top speed moves half a metre a step: keep the sweep test on.
+    rb.collisionDetection = CollisionDetection::Continuous;
+    rb.SetCenterOfMass(Vec3(0, spec.centerOfMassHeight, spec.frontOffset));
+
+    auto& body = GameObject::Create("Body", &root.transform());
+    auto& box = body.AddComponent<BoxCollider>();
+    box.size = spec.bodySize;
+    box.center = Vec3(0, spec.groundClearance + spec.bodySize.y * 0.5f, 0);
+
+    // The suspension's top sits so that the wheel rests halfway through its travel.
+    const float top = spec.wheelRadius + spec.suspensionDistance * 0.5f;
+    const float half = spec.track * 0.5f;
+    const float front = spec.frontOffset + spec.wheelbase * 0.5f;
+    const float rear = spec.frontOffset - spec.wheelbase * 0.5f;
+    struct Place {
+        const char* name;
+        float x, z;
+        bool front;
+    };
+    std::vector<Place> places = {{"WheelFL_Colliders", -half, front, true},
+                                 {"WheelFR_Colliders", half, front, true},
+                                 {"WheelRL_Colliders", -half, rear, false},
+                                 {"WheelRR_Colliders", half, rear, false}};
+    if (spec.rearAxles > 1) {
+        places.push_back({"WheelRL2_Colliders", -half, rear - spec.rearAxleSpacing, false});
+        places.push_back({"WheelRR2_Colliders", half, rear - spec.rearAxleSpacing, false});
+    }
+    auto& vc = root.AddComponent<VehicleController>();
+    const int count = static_cast<int>(places.size());
+    const float brakeForcePerWheel = spec.mass * spec.brakeDeceleration / count;
+    for (const auto& p : places) {
+        auto& go = GameObject::Create(p.name, &root.transform());
+        go.transform().SetLocalPosition(Vec3(p.x, top, p.z));
+        auto& w = go.AddComponent<WheelCollider>();
+        w.radius = spec.wheelRadius;
+        w.mass = spec.wheelMass;
+        w.suspensionDistance = spec.suspensionDistance;
+        w.rollInfluence = spec.rollInfluence;
+        vc.wheels.push_back(VehicleWheel{&w, p.front, !p.front, !p.front});
+    }
+    vc.maxSteerAngle = spec.maxSteerAngle;
+    vc.steerAtTopSpeed = spec.steerAtTopSpeed;
+    vc.maxDriveForce = spec.maxDriveForce;
+    vc.enginePower = spec.enginePower;
+    vc.topSpeed = spec.topSpeed;
+    vc.reverseSpeed = spec.reverseSpeed;
+    vc.reverseDriveForce = spec.reverseDriveForce;
+    vc.maxBrakeTorque = brakeForcePerWheel * spec.wheelRadius;
+    // Far beyond the tyres' grip, so the handbrake wheels lock.
+    vc.handbrakeTorque = spec.mass * 9.81f * spec.wheelRadius * 2.0f;
+    vc.holdTorque = spec.mass * 9.81f * 0.5f / count * spec.wheelRadius;
+    vc.dragArea = spec.dragArea;
+    return vc;
+}
+
+}  // namespace kemudi
