@@ -5,13 +5,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiSystem.h"
 
 namespace kemudi {
 
+Camera* Canvas::EventCamera() const {
+    if (!IsWorldSpace()) return nullptr;
+    if (Camera* c = worldCamera.Get()) return c;
+    return Camera::Main();
+}
+
 float Canvas::ScaleFactor() const {
+    if (IsWorldSpace()) return 1.0f;
     const auto& s = Runtime::Current().Get<UiCompositor>().Screen();
     float f = 1.0f;
     if (scaleMode == ScaleMode::ConstantPixelSize) {
@@ -28,6 +36,11 @@ float Canvas::ScaleFactor() const {
 }
 
 UiRect Canvas::RootRect() const {
+    if (IsWorldSpace()) {
+        const RectTransform& rt = rectTransform();
+        const Vec2 size = rt.SizeDelta(), pivot = rt.Pivot();
+        return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+    }
     const auto& s = Runtime::Current().Get<UiCompositor>().Screen();
     const float f = ScaleFactor();
     const float w = s.width / f, h = s.height / f;
@@ -47,6 +60,13 @@ RectTransform& Canvas::rectTransform() const {
 }
 
 void Canvas::PlaceRoot(RectTransform& rt) {
+    if (IsWorldSpace()) {
+        // Placed in the scene by its transform; only its rect is ours.
+        rt.rect_ = RootRect();
+        rt.lastWritten_ = Vec2(transform().LocalPosition());
+        rt.written_ = true;
+        return;
+    }
     const auto& s = Runtime::Current().Get<UiCompositor>().Screen();
     const float f = ScaleFactor();
     const UiRect r = RootRect();

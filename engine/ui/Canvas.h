@@ -1,20 +1,29 @@
 #pragma once
-// A screen-space canvas: the root of a tree of UI objects drawn above the 3D view.
-// Canvases draw in ascending sort order (the fade overlay gets the highest) and the
-// top-most takes pointer hits first. With ScaleWithScreenSize the canvas units follow
-// a reference resolution, so a layout made for 1280x720 fills any window alike.
+// A canvas: the root of a tree of UI objects.
+// Screen-space canvases are drawn above the 3D view in ascending sort order (the fade
+// overlay gets the highest) and the top-most takes pointer hits first. With
+// ScaleWithScreenSize the canvas units follow a reference resolution, so a layout made
+// for 1280x720 fills any window alike.
+// A world-space canvas sits in the scene where its transform puts it (its rect is its
+// own size delta, one unit per world unit times the transform's scale), is seen
+// through a camera (`worldCamera`, else the main camera) and drawn before the screen
+// canvases, without depth against the 3D view; masks do not clip inside it.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "engine/render/UiDraw.h"
 
 namespace kemudi {
 
+class Camera;
 class RectTransform;
 
 class Canvas : public Behaviour {
 public:
+    enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    Ref<Camera> worldCamera;  // world space: the camera it is seen through (empty: the main one)
     int sortingOrder = 0;
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     Vec2 referenceResolution{1280.0f, 720.0f};
@@ -27,6 +36,9 @@ public:
     UiRect RootRect() const;
     // False for a canvas placed under another canvas (it is then part of that one).
     bool IsRootCanvas() const;
+    bool IsWorldSpace() const { return renderMode == RenderMode::WorldSpace; }
+    // The camera a world-space canvas is seen through (null for screen space or none).
+    Camera* EventCamera() const;
     RectTransform& rectTransform() const;
 
     void Describe(StateWriter& w) const override;

@@ -1,6 +1,7 @@
 #include "engine/ui/Graphic.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 
 namespace kemudi {
@@ -19,7 +20,13 @@ void UiPainter::Triangles(const UiVertex* v, std::size_t n, const std::uint32_t*
     out.assign(v, v + n);
     for (auto& o : out) {
         const Vec4 p = m_ * Vec4(o.position, 0.0f, 1.0f);
-        o.position = Vec2(p);
+        if (camera_) {
+            const Vec3 s = camera_->WorldToScreenPoint(Vec3(p));
+            if (s.z <= camera_->nearClipPlane) return;
+            o.position = Vec2(s);
+        } else {
+            o.position = Vec2(p);
+        }
         o.color.a *= alpha_;
     }
     list_.AddTriangles(out.data(), out.size(), idx, m, image, clip_, texture);

@@ -10,12 +10,16 @@
 
 namespace kemudi {
 
+class Camera;
 class RectTransform;
 
 class UiPainter {
 public:
-    UiPainter(UiDrawList& list, const Mat4& localToScreen, float alpha, const UiRect* clip)
-        : list_(list), m_(localToScreen), alpha_(alpha), clip_(clip) {}
+    // `camera`: a world-space canvas's camera; local points then go to the world and
+    // through the camera to the screen (a graphic reaching behind it is not drawn).
+    UiPainter(UiDrawList& list, const Mat4& localToScreen, float alpha, const UiRect* clip,
+              const Camera* camera = nullptr)
+        : list_(list), m_(localToScreen), alpha_(alpha), clip_(clip), camera_(camera) {}
 
     // Vertices in local units; colours are multiplied by the painter's alpha.
     void Triangles(const UiVertex* vertices, std::size_t count, const std::uint32_t* indices,
@@ -33,6 +37,7 @@ private:
     Mat4 m_;
     float alpha_;
     const UiRect* clip_;
+    const Camera* camera_;
 };
 
 class Graphic : public UiBehaviour {

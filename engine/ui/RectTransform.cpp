@@ -1,10 +1,12 @@
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 
 namespace kemudi {
@@ -99,9 +101,26 @@ void RectTransform::GetWorldCorners(Vec3 out[4]) const {
     for (int i = 0; i < 4; ++i) out[i] = kemudi::TransformPoint(m, out[i]);
 }
 
+Canvas* RectTransform::RootCanvas() const {
+    Canvas* found = nullptr;
+    for (const Transform* t = &transform(); t; t = t->Parent())
+        if (auto* c = t->gameObject().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+namespace {
+// The camera a world-space canvas is seen through (null on screen canvases).
+const Camera* SeenThrough(const RectTransform& rt) {
+    Canvas* c = rt.RootCanvas();
+    return c ? c->EventCamera() : nullptr;
+}
+}  // namespace
+
 UiRect RectTransform::ScreenBounds() const {
     Vec3 c[4];
     GetWorldCorners(c);
+    if (const Camera* cam = SeenThrough(*this))
+        for (auto& p : c) p = cam->WorldToScreenPoint(p);
     float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
     for (int i = 1; i < 4; ++i) {
         x0 = std::min(x0, c[i].x);
@@ -114,13 +133,24 @@ UiRect RectTransform::ScreenBounds() const {
 
 Vec2 RectTransform::ScreenCenter() const {
     const Vec3 local{rect_.x + rect_.width * 0.5f, rect_.y + rect_.height * 0.5f, 0};
-    return Vec2(kemudi::TransformPoint(transform().LocalToWorldMatrix(), local));
+    const Vec3 world = kemudi::TransformPoint(transform().LocalToWorldMatrix(), local);
+    if (const Camera* cam = SeenThrough(*this)) return Vec2(cam->WorldToScreenPoint(world));
+    return Vec2(world);
 }
 
 Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
-    // UI lies in the z = 0 plane of its canvas; a ray along z meets it where the
-    // inverse transform puts the point's x and y.
     const Mat4 inv = transform().WorldToLocalMatrix();
+    if (const Camera* cam = SeenThrough(*this)) {
+        // The camera's ray through the pixel meets the rect's plane (local z = 0).
+        const Ray ray = cam->ScreenPointToRay(screen);
+        const Vec3 o = kemudi::TransformPoint(inv, ray.origin);
+        const Vec3 d = kemudi::TransformVector(inv, ray.direction);
+        if (std::abs(d.z) < 1e-9f || -o.z / d.z < 0.0f) return Vec2(1e30f);  // parallel or behind
+        const float t = -o.z / d.z;
+        return {o.x + d.x * t, o.y + d.y * t};
+    }
+    // On a screen canvas UI lies in the z = 0 plane; a ray along z meets it where the
+    // inverse transform puts the point's x and y.
     return Vec2(kemudi::TransformPoint(inv, Vec3(screen, 0.0f)));
 }
 

@@ -56,6 +56,9 @@ public:
     Vec2 ScreenToLocal(Vec2 screen) const;
     bool ContainsScreenPoint(Vec2 screen) const;
 
+    // The canvas at the root of this object's tree (null when there is none).
+    Canvas* RootCanvas() const;
+
     // Lays this object and everything below it out again from the parent's rectangle.
     void ForceUpdate();
 

@@ -40,6 +40,7 @@ void UiSystem::Unregister(Canvas& c) {
 void UiSystem::Sync() {
     std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
     std::stable_sort(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& a, const Ref<Canvas>& b) {
+        if (a->IsWorldSpace() != b->IsWorldSpace()) return a->IsWorldSpace();
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->InstanceId() < b->InstanceId();
     });
@@ -53,7 +54,9 @@ void UiSystem::Sync() {
     items_.clear();
     for (auto& c : canvases_) {
         if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
-        CollectBranch(c->gameObject(), 1.0f, true, false, {});
+        const Camera* cam = c->EventCamera();
+        if (c->IsWorldSpace() && !cam) continue;  // nothing sees it
+        CollectBranch(c->gameObject(), 1.0f, true, false, {}, cam);
     }
 }
 
@@ -67,7 +70,8 @@ void UiSystem::LayoutBranch(GameObject& go) {
     }
 }
 
-void UiSystem::CollectBranch(GameObject& go, float alpha, bool blocks, bool clipped, UiRect clip) {
+void UiSystem::CollectBranch(GameObject& go, float alpha, bool blocks, bool clipped, UiRect clip,
+                             const Camera* camera) {
     if (!go.ActiveInHierarchy()) return;
     for (auto* g : go.GetComponents<CanvasGroup>()) {
         if (!g->Enabled()) continue;
@@ -79,7 +83,7 @@ void UiSystem::CollectBranch(GameObject& go, float alpha, bool blocks, bool clip
         blocks = blocks && g->blocksRaycasts;
     }
     for (auto* m : go.GetComponents<RectMask>()) {
-        if (!m->Enabled()) continue;
+        if (!m->Enabled() || camera) continue;
         UiRect r = m->rectTransform().ScreenBounds();
         if (clipped) {
             const float x0 = std::max(r.x, clip.x), y0 = std::max(r.y, clip.y);
@@ -91,9 +95,9 @@ void UiSystem::CollectBranch(GameObject& go, float alpha, bool blocks, bool clip
         clipped = true;
     }
     for (auto* g : go.GetComponents<Graphic>())
-        if (g->IsActiveAndEnabled()) items_.push_back({g, alpha, blocks, clipped, clip});
+        if (g->IsActiveAndEnabled()) items_.push_back({g, alpha, blocks, clipped, clip, camera});
     for (Transform* child : go.transform().Children())
-        CollectBranch(child->gameObject(), alpha, blocks, clipped, clip);
+        CollectBranch(child->gameObject(), alpha, blocks, clipped, clip, camera);
 }
 
 void UiSystem::Draw(UiDrawList& out) {
@@ -103,7 +107,7 @@ void UiSystem::Draw(UiDrawList& out) {
         Graphic* g = it.graphic;
         if (!g->IsActiveAndEnabled()) continue;
         UiPainter painter(out, g->transform().LocalToWorldMatrix(), it.alpha,
-                          it.clipped ? &it.clip : nullptr);
+                          it.clipped ? &it.clip : nullptr, it.camera);
         g->Paint(painter);
     }
 }

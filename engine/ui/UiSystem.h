@@ -3,9 +3,9 @@
 // draw order and paints them into the renderer's 2D layer each frame. The event system
 // asks it what is under a pointer.
 //
-// Draw order: canvases by ascending sort order (ties: creation order), inside a canvas
-// depth-first in child order, parents before children. Hits go the other way: the
-// last-drawn graphic under a point wins.
+// Draw order: world-space canvases first, then screen canvases, each by ascending sort
+// order (ties: creation order); inside a canvas depth-first in child order, parents
+// before children. Hits go the other way: the last-drawn graphic under a point wins.
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -14,6 +14,7 @@
 
 namespace kemudi {
 
+class Camera;
 class Canvas;
 class Graphic;
 class GameObject;
@@ -44,6 +45,7 @@ public:
         bool blocksRaycasts = true;
         bool clipped = false;
         UiRect clip;
+        const Camera* camera = nullptr;  // world-space canvases
     };
     // This frame's graphics in draw order (valid until objects change).
     const std::vector<DrawItem>& Items() const { return items_; }
@@ -53,7 +55,8 @@ public:
 
 private:
     void LayoutBranch(GameObject& go);
-    void CollectBranch(GameObject& go, float alpha, bool blocks, bool clipped, UiRect clip);
+    void CollectBranch(GameObject& go, float alpha, bool blocks, bool clipped, UiRect clip,
+                       const Camera* camera);
 
     std::vector<Ref<Canvas>> canvases_;
     std::vector<DrawItem> items_;

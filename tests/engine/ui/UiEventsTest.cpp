@@ -1,10 +1,12 @@
 // Pointer events through the event system: presses, clicks, drags, selection, focus.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "UiTestWorld.h"
+#include "engine/render/Camera.h"
 
 namespace kemudi {
 namespace {
@@ -251,6 +253,38 @@ TEST(UiEvents, ScriptClickByNameOrPathAndTopCanvasFirst) {
     EXPECT_FALSE(UiClick("TombolLampu"));
     EXPECT_FALSE(UiClick("Front"));  // exists, takes no click
     EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+}
+
+// A world-space canvas (buttons floating at a vehicle's parts) is hit through its camera.
+TEST(UiEvents, WorldSpaceButtonTakesTapsThroughTheCamera) {
+    UiWorld w;
+    auto& camObj = GameObject::Create("Cam");
+    auto& cam = camObj.AddComponent<Camera>();
+    auto& canvas = Ui::MakeCanvas("ModButtons");
+    canvas.renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.worldCamera = Ref<Camera>(cam);
+    canvas.transform().SetPosition({1, 0, 10});  // 1 m right of the view's centre, 10 m ahead
+    canvas.rectTransform().SetSizeDelta({2, 1});
+    int clicks = 0;
+    Ui::MakeButton(canvas.transform(), "Spoiler", "", Place::Fill(), [&] { ++clicks; });
+    w.Frame();
+    const float pxPerMetre = 360.0f / (10.0f * std::tan(30.0f * Mathf::Deg2Rad));
+    const Vec2 centre{640 + pxPerMetre, 360};
+    EXPECT_NEAR(canvas.rectTransform().ScreenCenter().x, centre.x, 0.05f);
+    w.Tap(centre);
+    w.Tap({640 + pxPerMetre * 2.2f, 360});  // just past its right edge
+    EXPECT_EQ(clicks, 1);
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& v : w.Draw().vertices) {
+        minX = std::min(minX, v.position.x);
+        maxX = std::max(maxX, v.position.x);
+    }
+    EXPECT_NEAR(minX, 640, 0.1f);
+    EXPECT_NEAR(maxX, 640 + 2 * pxPerMetre, 0.1f);
+    camObj.transform().SetEulerAngles({0, 180, 0});  // looking away: not drawn, not hit
+    w.Tap(centre);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(w.Draw().Empty());
 }
 
 TEST(UiEvents, JoystickFeedsNamedAxesAndReturnsToZero) {
