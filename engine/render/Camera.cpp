@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StateWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 
@@ -49,6 +50,14 @@ std::vector<Camera*> Camera::AllCameras() {
         return a->InstanceId() < b->InstanceId();
     });
     return out;
+}
+
+void Camera::Describe(StateWriter& w) const {
+    w.Field("enabled", Enabled());
+    w.Field("fieldOfView", fieldOfView);
+    w.Field("nearClipPlane", nearClipPlane);
+    w.Field("farClipPlane", farClipPlane);
+    w.Field("depth", depth);
 }
 
 Mat4 Camera::WorldToCameraMatrix() const {

@@ -75,6 +75,8 @@ public:
     // A screen pixel at z metres in front of the camera.
     Vec3 ScreenToWorldPoint(const Vec3& pixelAndDepth) const;
 
+    void Describe(StateWriter& w) const override;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StateWriter.h"
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 
@@ -73,6 +74,14 @@ bool Renderer::IsVisible() const {
     if (!Runtime::Exists()) return false;
     auto* rs = Runtime::Current().Find<RenderSystem>();
     return rs && visibleFrame_ >= rs->Stats().frame && rs->Stats().frame > 0;
+}
+
+void Renderer::Describe(StateWriter& w) const {
+    w.Field("enabled", Enabled());
+    const auto m = SharedMaterial();
+    w.Field("material", m ? std::string_view(m->name) : std::string_view());
+    w.Field("_EMISSION", m && m->IsKeywordEnabled("_EMISSION"));
+    if (m && m->HasProperty("_MudAmount")) w.Field("_MudAmount", m->GetFloat("_MudAmount"));
 }
 
 std::shared_ptr<Mesh> MeshFilter::MeshInstance() {

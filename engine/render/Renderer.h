@@ -45,6 +45,8 @@ public:
     virtual Bounds WorldBounds();
     // Drawn by some camera in the last rendered frame.
     bool IsVisible() const;
+    // State dumps: enabled, the first material's name, its "_EMISSION" and "_MudAmount".
+    void Describe(StateWriter& w) const override;
 
     // Used by the render system.
     void MarkVisible(std::int64_t frame) { visibleFrame_ = frame; }
