@@ -82,6 +82,16 @@ void LayoutGroup::Arrange() {
     const bool expandMain = vertical_ ? childForceExpandHeight : childForceExpandWidth;
     const bool expandCross = vertical_ ? childForceExpandWidth : childForceExpandHeight;
 
+    // Across first: a label's preferred height depends on the width it gets.
+    std::vector<float> crossSizes(kids.size());
+    for (std::size_t i = 0; i < kids.size(); ++i) {
+        RectTransform& c = *kids[i];
+        crossSizes[i] = controlCross ? (expandCross ? innerCross : std::min(PreferredSize(c, cross), innerCross))
+                                     : c.Size()[cross];
+        if (controlCross && std::abs(c.Size()[cross] - crossSizes[i]) > 1e-3f)
+            c.SetSizeWithCurrentAnchors(vertical_ ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                                        crossSizes[i]);
+    }
     std::vector<float> sizes(kids.size()), flex(kids.size());
     float total = spacing * float(kids.size() - 1), flexSum = 0;
     for (std::size_t i = 0; i < kids.size(); ++i) {
@@ -102,8 +112,7 @@ void LayoutGroup::Arrange() {
     float at = std::max(0.0f, innerMain - total) * mainAlign;
     for (std::size_t i = 0; i < kids.size(); ++i) {
         RectTransform& c = *kids[i];
-        float cs = controlCross ? (expandCross ? innerCross : std::min(PreferredSize(c, cross), innerCross))
-                                : c.Size()[cross];
+        const float cs = crossSizes[i];
         const float crossAt = (innerCross - cs) * crossAlign;
         if (vertical_) Place(c, padding.left + crossAt, padding.top + at, cs, sizes[i]);
         else Place(c, padding.left + at, padding.top + crossAt, sizes[i], cs);

@@ -34,8 +34,9 @@ public:
     Padding padding;
     float spacing = 0;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
+    // Controlled sizes are the children's preferred ones (a label row as tall as its lines).
     bool childControlWidth = true;
-    bool childControlHeight = false;
+    bool childControlHeight = true;
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = false;
 
@@ -62,7 +63,7 @@ public:
 class HorizontalLayoutGroup : public LayoutGroup {
 public:
     HorizontalLayoutGroup() : LayoutGroup(false) {
-        childControlWidth = false;
+        childControlWidth = true;
         childControlHeight = true;
         childForceExpandWidth = false;
         childForceExpandHeight = true;

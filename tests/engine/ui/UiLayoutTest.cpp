@@ -156,6 +156,13 @@ TEST(UiLayout, ScrollViewToTheBottomAfterRowsGrowIt) {
     w.Move(0, {640, 400});
     w.Up(0);
     EXPECT_LT(view.VerticalNormalizedPosition(), 1.0f);
+
+    // A label row is as tall as its wrapped lines.
+    auto& line = Ui::MakeText(view.content->transform(), "Line", std::string(60, 'w') + " " + std::string(60, 'w'),
+                              Place::Center({0, 10}), 20);
+    w.Frame();
+    EXPECT_GT(line.rectTransform().Size().y, 3 * 20.0f);
+    EXPECT_NEAR(line.rectTransform().Size().y, line.PreferredHeight(), 0.01f);
 }
 
 }  // namespace
