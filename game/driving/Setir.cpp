@@ -21,6 +21,7 @@ float Setir::GetInput() {
 int Setir::GetAngle() const { return static_cast<int>(std::floor(wheelAngle)); }
 
 void Setir::Start() {
+    if (!setir) setir = GetComponent<Image>();  // the wheel sits on its own image
     if (setir) {
         wheelRect = setir->GetComponent<RectTransform>();
         canvasGroup = setir->GetComponent<CanvasGroup>();
