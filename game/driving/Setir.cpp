@@ -71,7 +71,10 @@ void Setir::OnWheelDrag(PointerEventData& data) {
 void Setir::OnWheelEndDrag(PointerEventData&) { isHold = false; }
 
 void Setir::Update() {
-    if (!isHold && keyboardSteer != 0.0f) {
+    if (keyboardSteer != 0.0f) {
+        // A steering key takes the wheel from the finger, also from a press that never
+        // dragged (which would otherwise hold the wheel until a later drag ends).
+        isHold = false;
         SetAlpha(activeAlpha);
         wheelAngle = Mathf::MoveTowards(wheelAngle, Mathf::Clamp(keyboardSteer, -1.0f, 1.0f) * maxAngle,
                                         keyTurnSpeed);

@@ -37,7 +37,7 @@ public:
     Ref<EventTrigger> eventTrigger;
 
     // Desktop keys turn the same wheel (-1 left, 0 none, +1 right), so the wheel stays
-    // the one steering source; a touch on the wheel wins over the keys.
+    // the one steering source; a held key takes the wheel from a touch.
     static inline float keyboardSteer = 0.0f;
     float keyTurnSpeed = 20.0f;  // degrees per frame while a steering key is held
 

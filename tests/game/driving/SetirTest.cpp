@@ -152,6 +152,22 @@ TEST_F(WheelTest, NotInteractableHeldWheelStays) {
     EXPECT_FLOAT_EQ(Setir::wheelAngle, 100.0f);  // neither turned nor returning
 }
 
+TEST_F(WheelTest, PressWithoutDragKeepsHoldingUntilAKeyTakesTheWheel) {
+    Setir::wheelAngle = 200;
+    Down(OnCircle(90));
+    Up();  // released without a drag: still held, so the wheel does not return
+    Frames(5);
+    EXPECT_TRUE(wheel->isPressed());
+    EXPECT_FLOAT_EQ(Setir::wheelAngle, 200.0f);
+    Setir::keyboardSteer = -1.0f;
+    Frame();
+    EXPECT_FALSE(wheel->isPressed());
+    EXPECT_FLOAT_EQ(Setir::wheelAngle, 180.0f);
+    Setir::keyboardSteer = 0.0f;
+    Frames(5);
+    EXPECT_FLOAT_EQ(Setir::wheelAngle, 0.0f);  // 180 -> 140 ... -> 20 -> 0
+}
+
 TEST_F(WheelTest, ButtonGrowsWhilePressed) {
     auto& button = Ui::MakeImage(image->transform().Parent()->gameObject().transform(), "TombolRem",
                                  Ui::Place::At({0, 0}, {900, 200}, {120, 120}));
