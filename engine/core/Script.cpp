@@ -1,5 +1,6 @@
 #include "engine/core/Script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -86,6 +87,13 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
         out.push_back(std::move(e));
     }
     return out;
+}
+
+void ScriptPlayer::Load(std::vector<ScriptEvent> events) {
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+    events_ = std::move(events);
+    next_ = 0;
 }
 
 void ScriptPlayer::InputPoll() {

@@ -30,7 +30,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
 
 class ScriptPlayer : public Service {
 public:
-    void Load(std::vector<ScriptEvent> events) { events_ = std::move(events); next_ = 0; }
+    // Events run in time order; those due in the same frame run in file order.
+    void Load(std::vector<ScriptEvent> events);
     bool Finished() const { return next_ >= events_.size(); }
     // The outside world a script reaches: UI clicks, screenshots, state dumps.
     std::function<bool(std::string_view)> onClick;
