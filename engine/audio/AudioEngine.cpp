@@ -144,6 +144,14 @@ struct AudioEngine::Impl {
         s.left = distanceGain * std::min(1.0f, 1.0f - pan);
         s.right = distanceGain * std::min(1.0f, 1.0f + pan);
     }
+    // The source's clip voice, unless it ended or the player has been given another clip
+    // since (a new clip stops the old one, as the engine sound's camera switch expects).
+    const Voice* MainVoice(const Source& s) const {
+        if (s.mainVoice < 0) return nullptr;
+        const Voice& v = voices[s.mainVoice];
+        if (!v.active || v.ended || !v.clip || v.clip != s.owner->clip) return nullptr;
+        return &v;
+    }
     // Voices that finished go back to the pool; clips no mix can still read are handed
     // to the caller to free outside the lock.
     void Reap(std::vector<std::shared_ptr<const AudioClip>>& freed) {
@@ -320,8 +328,11 @@ void AudioEngine::Update(float dt) {
     std::vector<std::shared_ptr<const AudioClip>> freed;
     {
         std::lock_guard lock(impl_->mutex);
-        for (auto& s : impl_->sources)
-            if (s.alive) impl_->Sync(s);
+        for (auto& s : impl_->sources) {
+            if (!s.alive) continue;
+            impl_->Sync(s);
+            if (s.mainVoice >= 0 && !impl_->MainVoice(s)) impl_->Deactivate(s.mainVoice);
+        }
         impl_->Reap(freed);
     }
     if (impl_->device || impl_->paused || !(dt > 0.0f) || !std::isfinite(dt)) return;
@@ -438,8 +449,12 @@ bool AudioPlayer::IsPlaying() const {
     if (!engine_) return false;
     auto& impl = *engine_->impl_;
     std::lock_guard lock(impl.mutex);
-    for (const auto& v : impl.voices)
-        if (v.active && !v.ended && v.source == slot_) return true;
+    const auto& source = impl.sources[slot_];
+    if (impl.MainVoice(source)) return true;
+    for (int i = 0; i < AudioEngine::kMaxVoices; ++i) {
+        const auto& v = impl.voices[i];
+        if (v.active && !v.ended && v.source == slot_ && i != source.mainVoice) return true;
+    }
     return false;
 }
 
@@ -447,11 +462,8 @@ float AudioPlayer::GetTime() const {
     if (!engine_) return 0.0f;
     auto& impl = *engine_->impl_;
     std::lock_guard lock(impl.mutex);
-    const int index = impl.sources[slot_].mainVoice;
-    if (index < 0) return 0.0f;
-    const auto& v = impl.voices[index];
-    if (!v.active || v.ended || !v.clip) return 0.0f;
-    return float(v.position / v.clip->frequency());
+    const auto* v = impl.MainVoice(impl.sources[slot_]);
+    return v ? float(v->position / v->clip->frequency()) : 0.0f;
 }
 
 void AudioPlayer::SetTime(float seconds) {

@@ -19,7 +19,7 @@ public:
     AudioPlayer(const AudioPlayer&) = delete;
     AudioPlayer& operator=(const AudioPlayer&) = delete;
 
-    std::shared_ptr<AudioClip> clip;
+    std::shared_ptr<AudioClip> clip;  // giving it another clip stops the one playing
     bool loop = false;
     bool mute = false;
     float volume = 1.0f;  // 0..1

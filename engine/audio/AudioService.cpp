@@ -24,6 +24,11 @@ AudioEngine* AudioService::CurrentEngine() {
     return &Runtime::Current().Get<AudioService>().Engine();
 }
 
+AudioMixer* AudioService::CurrentMixer() {
+    AudioEngine* e = CurrentEngine();
+    return e ? &e->Mixer() : nullptr;
+}
+
 void AudioService::EndFrame() {
     if (AudioListener* ears = AudioListener::Current(); ears && ears->IsActiveAndEnabled())
         engine_->SetListenerPose(ears->transform().Position(), ears->transform().Rotation());

@@ -22,6 +22,8 @@ public:
     // The engine of the current runtime's service (created on first use), or null
     // without a runtime.
     static AudioEngine* CurrentEngine();
+    // Its mixer ("mainVolume", "fxVolume", "musicVolume"), or null without a runtime.
+    static AudioMixer* CurrentMixer();
 
     void EndFrame() override;
 

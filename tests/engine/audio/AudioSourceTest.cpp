@@ -62,7 +62,7 @@ TEST(AudioSource, PlaysOnItsFirstFrameFollowsRealTimeAndStopsWhenSwitchedOff) {
     EXPECT_NEAR(mix[0], 0.25f, 1e-6f);
 
     // The mixer's main volume reaches every source; the listener scales everything.
-    rt.Get<AudioService>().Mixer().SetFloat("mainVolume", -6.0206f);
+    AudioService::CurrentMixer()->SetFloat("mainVolume", -6.0206f);
     AudioListener::SetVolume(0.5f);
     engine.Render(mix.data(), 480);
     engine.Render(mix.data(), 480);

@@ -89,6 +89,30 @@ TEST_F(AudioTest, OneShotOverLoopSumsAndTheLoopContinues) {
     EXPECT_EQ(Render(engine, 256).Left(255), 0.0f);
 }
 
+// The engine sound swaps its recording when the camera moves inside, then restarts the
+// source because it no longer plays.
+TEST_F(AudioTest, GivingASourceAnotherClipStopsTheOldOneButNotItsOneShots) {
+    AudioPlayer source(&engine);
+    auto exterior = Constant(0.5f, 480), interior = Constant(0.25f, 480);
+    source.clip = exterior;
+    source.loop = true;
+    source.Play();
+    Render(engine, 100);
+    source.clip = interior;
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(source.GetTime(), 0.0f);
+    engine.Update(0.0f);
+    EXPECT_EQ(Render(engine, 10).Left(9), 0.0f);
+    source.Play();
+    EXPECT_NEAR(Render(engine, 10).Left(9), 0.25f, 1e-6f);
+
+    source.PlayOneShot(Constant(0.125f, 48000));
+    source.clip = exterior;
+    engine.Update(0.0f);
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_NEAR(Render(engine, 10).Left(9), 0.125f, 1e-6f);
+}
+
 TEST_F(AudioTest, MixerGroupsFollowTheirDecibelParameters) {
     AudioMixer& mixer = engine.Mixer();
     const int music = mixer.FindGroup("Music");
