@@ -71,11 +71,12 @@ bool RenderSystem::Open(const RenderOptions& options) {
     }
 
     std::string why;
-    if (offscreen::Acquire(&why)) {
+    if (offscreen::Acquire(&why, options.gles)) {
         auto gpu = std::make_unique<Gpu>();
         if (gpu->Init(why)) {
             gpu_ = std::move(gpu);
             mode_ = RenderMode::Offscreen;
+            gles_ = options.gles;
             UpdateScreenFromOutput();
             return true;
         }
@@ -87,12 +88,17 @@ bool RenderSystem::Open(const RenderOptions& options) {
 
 void RenderSystem::Close() {
     if (gpu_) {
-        if (window_) window_->MakeCurrent();
-        else offscreen::Acquire();
+        MakeCurrent();
         gpu_.reset();
     }
     window_.reset();
     mode_ = RenderMode::Null;
+    gles_ = false;
+}
+
+void RenderSystem::MakeCurrent() {
+    if (window_) window_->MakeCurrent();
+    else offscreen::Acquire(nullptr, gles_);
 }
 
 std::string RenderSystem::ResolutionText() const {
@@ -188,8 +194,7 @@ void RenderSystem::DrawFrame() {
         invertCulling_ = false;
         return;
     }
-    if (window_) window_->MakeCurrent();
-    else offscreen::Acquire();
+    MakeCurrent();
 
     gpu_->BeginFrame(screenW_, screenH_, quality_, stats_);
     Camera* shadowCam = Camera::Main();
@@ -238,8 +243,7 @@ void RenderSystem::DrawFrame() {
 
 void RenderSystem::Finish() {
     if (!gpu_) return;
-    if (window_) window_->MakeCurrent();
-    else offscreen::Acquire();
+    MakeCurrent();
     gpu_->Finish();
 }
 
@@ -267,15 +271,13 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
 
 bool RenderSystem::ReadScreen(Bitmap& out) {
     if (!gpu_ || framesDrawn_ == 0) return false;
-    if (window_) window_->MakeCurrent();
-    else offscreen::Acquire();
+    MakeCurrent();
     return gpu_->ReadScreen(out);
 }
 
 bool RenderSystem::ReadPixels(const RenderTexture& texture, Bitmap& out) {
     if (!gpu_) return false;
-    if (window_) window_->MakeCurrent();
-    else offscreen::Acquire();
+    MakeCurrent();
     return gpu_->ReadTexture(texture, out);
 }
 

@@ -42,6 +42,8 @@ struct RenderOptions {
     std::string title = "Kemudi";
     bool resizable = true;
     bool fullscreen = false;
+    // Offscreen only: draw through GLES 3.0, the phone's API, instead of desktop GL.
+    bool gles = false;
 };
 
 // Counted over the last drawn frame.
@@ -137,6 +139,8 @@ private:
     std::vector<Camera*> SortedCameras() const;
 
     RenderMode mode_ = RenderMode::Null;
+    bool gles_ = false;
+    void MakeCurrent();
     std::unique_ptr<Window> window_;
     std::unique_ptr<Gpu> gpu_;
     QualitySettings quality_;

@@ -356,4 +356,27 @@ TEST_F(Offscreen, ScreenshotOfTheTestSceneIsAPng) {
     EXPECT_GT(colours.size(), 50u);  // sky, ground, textured boxes: not a blank frame
 }
 
+// The phone draws through GLES 3.0: the same shaders and calls must give the same frame.
+TEST_F(Offscreen, GlesDrawsTheSameFrameAsDesktopGl) {
+    BuildTestScene();
+    rs->Quality().SetLevel(3);  // MSAA, shadows: every path
+    auto still = [&] {  // no time passes, so the spinning box holds still
+        rt.Frame(0.0f);
+        Bitmap img;
+        EXPECT_TRUE(rs->ReadScreen(img));
+        return img;
+    };
+    const Bitmap desktop = still();
+    RenderOptions es{RenderMode::Offscreen, kW, kH};
+    es.gles = true;
+    if (!rs->Open(es)) GTEST_SKIP() << "no GLES 3 context";
+    ASSERT_NE(rs->GpuName(), "");
+    const Bitmap gles = still();
+    ASSERT_EQ(gles.pixels.size(), desktop.pixels.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < gles.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int(gles.pixels[i]) - int(desktop.pixels[i])));
+    EXPECT_LE(worst, 2);  // precision may differ by a step
+}
+
 }  // namespace
