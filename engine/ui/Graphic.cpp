@@ -29,6 +29,16 @@ void UiPainter::Triangles(const UiVertex* v, std::size_t n, const std::uint32_t*
         }
         o.color.a *= alpha_;
     }
+    if (clip_) {
+        // Wholly outside the mask (a long chat log's hidden lines): nothing to draw.
+        Vec2 lo = out[0].position, hi = lo;
+        for (const auto& o : out) {
+            lo = glm::min(lo, o.position);
+            hi = glm::max(hi, o.position);
+        }
+        if (hi.x < clip_->x || hi.y < clip_->y || lo.x > clip_->x + clip_->width || lo.y > clip_->y + clip_->height)
+            return;
+    }
     list_.AddTriangles(out.data(), out.size(), idx, m, image, clip_, texture);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Base of the widgets a player presses (button, toggle, slider, input field): the
 // interactable flag (and that of every canvas group above), selection, and a colour
-// tint of the target graphic for the normal, hovered, pressed, selected and disabled
+// tint of the target graphic for the normal, hovered, pressed and disabled
 // states.
 #include "engine/ui/Graphic.h"
 
@@ -11,7 +11,6 @@ struct ColorBlock {
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
-    Color selectedColor{0.96f, 0.96f, 0.96f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
     float colorMultiplier = 1.0f;
 };
