@@ -124,8 +124,8 @@ void main() {
         // Schlick's cheap stand-in for pow(x, e): the same highlight, no exp/log per pixel.
         float x = max(dot(n, h), 0.0);
         float e = mix(8.0, 96.0, u_smoothness);
-        float spec = ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
-        rgb = albedo.rgb * (u_ambient + u_lightColor * ndl * lightness) + u_lightColor * spec * lightness;
+        float highlight = ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
+        rgb = albedo.rgb * (u_ambient + u_lightColor * ndl * lightness) + u_lightColor * highlight * lightness;
     }
     if (u_emission == 1) rgb += u_emissionColor * texture(u_emissionMap, v_uv).rgb;
     if (u_fog.z > 0.5) {
