@@ -74,8 +74,8 @@ std::string ToJson() {
     }
     root["objects"] = std::move(objects);
     json prefs = json::object();
-    for (auto& [k, v] : rt.Prefs().All())
-        std::visit([&](auto& x) { prefs[k] = x; }, v);
+    for (auto& entry : rt.Prefs().All())
+        std::visit([&](auto& x) { prefs[entry.first] = x; }, entry.second);
     root["prefs"] = std::move(prefs);
     json log = json::array();
     for (auto& l : Log::Recent()) log.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
