@@ -201,6 +201,22 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
     EXPECT_EQ(rs->Stats().cameras, 2);
 }
 
+TEST_F(Offscreen, OrthographicTopDownCameraPlacesThingsWhereItSays) {
+    // A minimap camera: straight down, turned with the player's heading of 90 degrees.
+    auto& cam = MakeCamera({0, 30, 0}, {0, 0, 0});
+    cam.transform().SetEulerAngles({90, 90, 0});
+    cam.orthographic = true;
+    cam.orthographicSize = 5;
+    MakeBox({0, 0, 0}, Unlit({1, 0, 0, 1}), Vec3(1));
+    MakeBox({0, 0, 3}, Unlit({0, 0, 1, 1}), Vec3(1));  // 3 m north: screen left once turned
+    const Bitmap img = Frame();
+    EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {1, 0, 0, 1}));
+    const Vec3 north = cam.WorldToScreenPoint({0, 0, 3});
+    EXPECT_NEAR(north.x, kW / 2 - 3.0f * kH / 10.0f, 0.5f);  // 12 px per metre: 120 px for 10 m
+    EXPECT_NEAR(north.y, kH / 2, 0.5f);
+    EXPECT_TRUE(Near(img.GetPixel(int(north.x), int(north.y)), {0, 0, 1, 1}));
+}
+
 TEST_F(Offscreen, FarClipCullsRenderersBeyondIt) {
     auto& cam = MakeCamera({0, 0, 0}, {0, 0, 1});
     cam.farClipPlane = 50;
