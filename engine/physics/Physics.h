@@ -19,6 +19,7 @@ void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
 bool GetIgnoreLayerCollision(int layerA, int layerB);
 void SyncTransforms();
 
+// Casts do not report a collider they start inside (or, for a sphere, overlapping).
 // First hit along the ray within maxDistance. The colliders of ignoreBody are skipped.
 bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
              float maxDistance = kInfinity, int layerMask = Layers::kDefaultRaycast,
@@ -38,8 +39,7 @@ bool Linecast(const Vec3& start, const Vec3& end, RaycastHit& hit,
               int layerMask = Layers::kDefaultRaycast,
               QueryTriggers triggers = QueryTriggers::UseGlobal,
               const Rigidbody* ignoreBody = nullptr);
-// Sweeps a sphere; hit.distance is how far its centre travels freely (0 when it starts
-// touching something).
+// Sweeps a sphere; hit.distance is how far its centre travels freely.
 bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
                 float maxDistance = kInfinity, int layerMask = Layers::kDefaultRaycast,
                 QueryTriggers triggers = QueryTriggers::UseGlobal,

@@ -269,8 +269,8 @@ void WorldImpl::Add(WheelCollider& w) {
     if (w.registered_) return;
     w.registered_ = true;
     wheels_.push_back(&w);
-    topologyDirty_ = true;
-    for (auto* b : bodies_) b->dirty = true;
+    // Only its own body needs rebuilding; a body added later collects its wheels itself.
+    if (BodyState* b = FindBodyFor(w.transform())) MarkDirty(*b);
 }
 
 void WorldImpl::Remove(WheelCollider& w) {
@@ -622,6 +622,7 @@ void WorldImpl::BuildBody(BodyState& bs) {
         bs.vehicle->SetWheels(bs.wheels);
     }
     for (auto* cs : bs.triggers) cs->dirty = true;
+    if (!bs.triggers.empty()) topologyDirty_ = true;
 }
 
 // Per-step settings that Bullet can take without rebuilding the body.

@@ -23,6 +23,7 @@ namespace physics_detail {
 namespace {
 
 constexpr float kFarthest = 1e5f;  // rays and sweeps are cut here
+constexpr float kInsideDistance = 1e-5f;  // Bullet reports a cast from inside at 0
 
 bool InMask(int mask, const Collider& c) { return (static_cast<unsigned>(mask) >> (c.gameObject().layer & 31)) & 1u; }
 
@@ -95,6 +96,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
         const btCollisionObject* obj = r.m_collisionObject;
         const ObjRecord* rec = RecordOf(obj);
         if (!rec) return m_closestHitFraction;
+        // A ray that starts inside a collider does not report it.
+        if (r.m_hitFraction * length < kInsideDistance) return m_closestHitFraction;
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
         if (!c) return m_closestHitFraction;
@@ -142,11 +145,13 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         const btCollisionObject* obj = r.m_hitCollisionObject;
         const ObjRecord* rec = RecordOf(obj);
         if (!rec) return m_closestHitFraction;
+        // Nor does a sphere that starts overlapping one.
+        if (r.m_hitFraction * length < kInsideDistance) return m_closestHitFraction;
         const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
         if (!c) return m_closestHitFraction;
         if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return m_closestHitFraction;
-        const float d = std::max(0.0f, r.m_hitFraction) * length;
+        const float d = r.m_hitFraction * length;
         if (has && d >= best.distance) return m_closestHitFraction;
         best = RaycastHit{};
         best.collider = c;

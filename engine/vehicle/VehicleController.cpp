@@ -98,6 +98,7 @@ const GroundMaterial& VehicleController::GroundFor(const Collider* c) const {
 }
 
 void VehicleController::PrePhysicsStep(float dt) {
+    if (!body_) Awake();  // the body may have been added after the kit
     Rigidbody* rb = body_.Get();
     if (!rb) {
         if (!warned_) {

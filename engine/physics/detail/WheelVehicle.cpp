@@ -95,22 +95,26 @@ void WheelVehicle::PreStep(float) {
     const Transform& bodyT = body_.rb->transform();
     const float mass = ch->getInvMass() > 0 ? 1.0f / ch->getInvMass() : body_.mass;
     const int n = static_cast<int>(wheels_.size());
-    const float share = n > 0 ? mass / n : mass;
     const float g = std::max(0.1f, ch->getGravity().length() > 0 ? ch->getGravity().length() : 9.81f);
     raycaster.layer = body_.rb->gameObject().layer;
+    for (int i = 0; i < n; ++i) {
+        extra_[i].rel = world_.RelativeTo(wheels_[i]->transform(), &bodyT);
+        const Vec3 c = Vector3::IsFinite(wheels_[i]->center) ? wheels_[i]->center : Vec3(0.0f);
+        m_wheelInfo[i].m_chassisConnectionPointCS =
+            ToBt(extra_[i].rel.pos + extra_[i].rel.rot * (extra_[i].rel.scale * c) - body_.com);
+    }
+    const std::vector<float> shares = LoadShares();
     bool wake = false;
     for (int i = 0; i < n; ++i) {
         WheelCollider& wc = *wheels_[i];
         btWheelInfo& w = m_wheelInfo[i];
         Extra& e = extra_[i];
         const GameObject& go = wc.gameObject();
-        e.rel = world_.RelativeTo(wc.transform(), &bodyT);
-        Vec3 center = wc.center;
-        if (!Vector3::IsFinite(center)) {
+        if (!Vector3::IsFinite(wc.center)) {
             WorldImpl::WarnNonFinite(wc.warnedNonFinite_, "wheel centre", go);
-            center = wc.center = Vec3(0.0f);
+            wc.center = Vec3(0.0f);
         }
-        w.m_chassisConnectionPointCS = ToBt(e.rel.pos + e.rel.rot * (e.rel.scale * center) - body_.com);
+        const float share = mass * shares[i];
         float r = Sanitize(wc.radius, wc.warnedNonFinite_, go, "wheel radius");
         float d = Sanitize(wc.suspensionDistance, wc.warnedNonFinite_, go, "suspension distance");
         r = std::max(r, 0.01f);
@@ -141,6 +145,40 @@ void WheelVehicle::PreStep(float) {
         wc.sprungMass_ = share;
     }
     if (wake && ch->getInvMass() > 0) ch->activate();
+}
+
+// Each wheel's share of the weight at rest: as even as can be while balancing the body
+// about its centre of mass, so auto-sized springs keep it level however the axles sit.
+std::vector<float> WheelVehicle::LoadShares() const {
+    const int n = getNumWheels();
+    std::vector<float> w(n, n > 0 ? 1.0f / n : 1.0f);
+    if (n < 3) return w;
+    float mx = 0, mz = 0;
+    for (int i = 0; i < n; ++i) {
+        mx += m_wheelInfo[i].m_chassisConnectionPointCS.x() / n;
+        mz += m_wheelInfo[i].m_chassisConnectionPointCS.z() / n;
+    }
+    // w = 1/n + a dz + b dx, with sum(w z) = 0 and sum(w x) = 0 about the centre of mass.
+    float szz = 0, sxz = 0, sxx = 0;
+    for (int i = 0; i < n; ++i) {
+        const btVector3& p = m_wheelInfo[i].m_chassisConnectionPointCS;
+        const float dx = p.x() - mx, dz = p.z() - mz;
+        szz += dz * dz;
+        sxz += dx * dz;
+        sxx += dx * dx;
+    }
+    const float det = szz * sxx - sxz * sxz;
+    if (std::fabs(det) < 1e-9f) return w;
+    const float a = (-mz * sxx + mx * sxz) / det;
+    const float b = (-mx * szz + mz * sxz) / det;
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const btVector3& p = m_wheelInfo[i].m_chassisConnectionPointCS;
+        w[i] = std::max(0.1f / n, 1.0f / n + a * (p.z() - mz) + b * (p.x() - mx));
+        sum += w[i];
+    }
+    for (auto& x : w) x /= sum;
+    return w;
 }
 
 void WheelVehicle::updateVehicle(btScalar dt) {

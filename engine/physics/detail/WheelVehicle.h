@@ -59,6 +59,7 @@ private:
                        float lambdaF, float maxF, float engine, float brake, bool sliding,
                        float dt);
     void WritePose(int i);
+    std::vector<float> LoadShares() const;
 
     WorldImpl& world_;
     BodyState& body_;

@@ -199,6 +199,11 @@ TEST_F(PhysicsTest, RaycastOrderMasksTriggersAndIgnoredBody) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     EXPECT_EQ(hit.rigidbody, nullptr);
     EXPECT_FALSE(Physics::Raycast(o, -fwd, hit));
+    // From inside a collider the ray and the sphere see only what lies beyond it.
+    EXPECT_EQ(Names(Physics::RaycastAll(Vec3(0, 0, 5), fwd, 9.0f)), (Strings{"Zone", "Mid"}));
+    ASSERT_TRUE(Physics::SphereCast(Vec3(0, 0, 5), 0.2f, fwd, hit, 20, Layers::kDefaultRaycast, QueryTriggers::Ignore));
+    EXPECT_EQ(hit.gameObject()->name, "Mid");
+    EXPECT_NEAR(hit.distance, 4.3f, 0.01f);
 
     // A body's colliders are skipped when it is the ignored body.
     auto& car = DynamicBox("Car", Vec3(0, 0, 2), Vec3(1.0f));
@@ -485,4 +490,30 @@ TEST_F(PhysicsTest, InterpolatedBodyShowsABlendBetweenStepsAndKeepsItsPhysicsPos
     ASSERT_EQ(probe.seen.size(), 10u);
     for (size_t i = 2; i < probe.seen.size(); ++i) EXPECT_NEAR(probe.seen[i] - probe.seen[i - 1], 0.1f, 1e-3f);
     EXPECT_NEAR(rb.transform().Position().z, rb.Position().z, 1e-5f);
+}
+
+TEST_F(PhysicsTest, DestroyedObjectsLeaveTriggersAndWheelHitsCleanly) {
+    auto& zone = StaticBox("Zone", Vec3(0, 1, 0), Vec3(6, 2, 6));
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    auto& zoneLog = zone.AddComponent<ContactLog>();
+    auto& deck = StaticBox("Deck", Vec3(0, -0.5f, 0), Vec3(20, 1, 20));
+    Cart cart = MakeCart(Vec3(0, 0, 0));
+    Steps(20);
+    ASSERT_EQ(zoneLog.Count("TriggerEnter:Cart"), 1);
+    WheelHit hit;
+    ASSERT_TRUE(cart.wheels[0]->GetGroundHit(hit));
+    EXPECT_EQ(hit.collider.Get(), deck.GetComponent<BoxCollider>());
+
+    Destroy(deck);
+    rt.Frames(1, 0.0f);  // the end of the frame frees it
+    EXPECT_FALSE(hit.collider);  // the kept hit reads empty rather than dangling
+    Steps(5);
+    EXPECT_FALSE(cart.wheels[0]->GetGroundHit(hit) && hit.collider.Get() == nullptr);
+
+    Destroy(cart.rb->gameObject());
+    rt.Frames(1, 0.0f);
+    EXPECT_EQ(zoneLog.Count("TriggerExit:Cart"), 1);
+    Steps(5);
+    EXPECT_EQ(zoneLog.Count("TriggerExit:Cart"), 1);
+    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 0);
 }

@@ -430,3 +430,26 @@ TEST(VehicleController, SameInputsDriveTheSamePath) {
     EXPECT_EQ(a.first, b.first);
     EXPECT_EQ(a.second, b.second);
 }
+
+TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
+    Runtime rt;
+    Log::SetConsole(false);
+    FlatGround();
+    VehicleSpec spec = VehicleSpec::Bus();
+    spec.rearAxles = 2;
+    auto& vc = Spawn(spec);
+    vc.extendedTireData = true;
+    rt.FixedSteps(100);
+    ASSERT_EQ(vc.WheelCount(), 6);
+    float load = 0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(vc.Wheel(i).grounded) << "wheel " << i;
+        EXPECT_GT(vc.Wheel(i).load, 0.1f * spec.mass * 9.81f / 6) << "wheel " << i;
+        load += vc.Wheel(i).load;
+    }
+    EXPECT_NEAR(load, spec.mass * 9.81f, 0.02f * spec.mass * 9.81f);
+    EXPECT_LT(Quaternion::Angle(vc.transform().Rotation(), Quaternion::Identity()), 1.0f);
+    Drive(rt, vc, 250, 0, 1);
+    EXPECT_GT(vc.ForwardSpeed(), 5.0f);
+    EXPECT_NEAR(vc.transform().Position().x, 0.0f, 0.3f);
+}
