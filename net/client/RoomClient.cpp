@@ -1,12 +1,26 @@
 #include "net/client/RoomClient.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "net/transport/EnetTransport.h"
 
 namespace kemudi::net {
 
 namespace {
+bool Finite(float f) { return std::isfinite(f); }
+bool Finite(const NetVec3& v) { return Finite(v.x) && Finite(v.y) && Finite(v.z); }
+bool Finite(const NetQuat& q) { return Finite(q.x) && Finite(q.y) && Finite(q.z) && Finite(q.w); }
+// The server refuses non-finite numbers as malformed, and closes a peer that keeps
+// sending them; such a message never leaves here.
+bool Finite(const Args& args) {
+    for (const auto& a : args) {
+        if (a.Is(ValueType::Float) && !Finite(a.AsFloat())) return false;
+        if (a.Is(ValueType::Vec3) && !Finite(a.AsVec3())) return false;
+        if (a.Is(ValueType::Quat) && !Finite(a.AsQuat())) return false;
+    }
+    return true;
+}
 // Calls that came before their object are held this long at most.
 constexpr std::size_t kMaxPendingCalls = 256;
 constexpr std::size_t kMaxPendingBytes = 4 * 1024 * 1024;
@@ -72,6 +86,7 @@ bool RoomClient::Connect(const ClientSettings& settings) {
     transport_->SetPeerTimeout(server_, settings.timeoutSeconds);
     closingSaid_ = false;
     closingCause_ = CloseCause::None;
+    closingText_.clear();
     state_ = ClientState::Connecting;
     return true;
 }
@@ -217,7 +232,7 @@ std::int32_t RoomClient::AllocateViewId() {
 bool RoomClient::SendInstantiate(std::int32_t viewId, const std::string& templ,
                                  const NetVec3& position, const NetQuat& rotation) {
     if (!InRoom() || OwnerOfView(viewId) != localActor_ || templ.empty() ||
-        templ.size() > kMaxTemplateName)
+        templ.size() > kMaxTemplateName || !Finite(position) || !Finite(rotation))
         return false;
     if (!SendMessage(msg::Instantiate{viewId, templ, position, rotation})) return false;
     views_[viewId] = localActor_;
@@ -231,14 +246,15 @@ bool RoomClient::SendDestroy(std::int32_t viewId) {
 
 bool RoomClient::SendRpc(std::int32_t viewId, const std::string& method, RpcTarget target,
                          const Args& args) {
-    if (!InRoom() || method.empty() || method.size() > kMaxMethodName || args.size() > kMaxArgs)
+    if (!InRoom() || method.empty() || method.size() > kMaxMethodName || args.size() > kMaxArgs ||
+        !Finite(args))
         return false;
     const Channel ch = HasBytes(args) ? Channel::Bulk : Channel::Reliable;
     return SendMessage(msg::Rpc{viewId, target, method, args}, ch);
 }
 
 bool RoomClient::SendStream(std::int32_t viewId, const Args& values) {
-    if (!InRoom() || values.size() > kMaxArgs) return false;
+    if (!InRoom() || values.size() > kMaxArgs || !Finite(values)) return false;
     return SendMessage(msg::Stream{viewId, values}, Channel::Stream);
 }
 
@@ -274,6 +290,7 @@ void RoomClient::EndConnection(CloseCause cause) {
     retired_ = std::move(transport_);  // not destroyed while it may be dispatching
     state_ = ClientState::Disconnected;
     lastCause_ = cause;
+    lastText_ = closingSaid_ ? closingText_ : std::string();
     Notify([&](RoomListener& l) { l.OnDisconnected(cause); });
 }
 
@@ -340,6 +357,7 @@ void RoomClient::Handle(const ServerMessage& sm) {
             } else if constexpr (std::is_same_v<T, msg::Closing>) {
                 closingSaid_ = true;
                 closingCause_ = m.cause;
+                closingText_ = m.text;
             } else if constexpr (std::is_same_v<T, msg::LobbyJoined>) {
                 if (state_ != ClientState::JoiningLobby && state_ != ClientState::JoinedLobby) return;
                 state_ = ClientState::JoinedLobby;

@@ -118,6 +118,8 @@ public:
     bool IsConnected() const;  // welcomed and not disconnecting
     bool IsConnectedAndReady() const;  // ready for a lobby or room operation
     CloseCause LastCloseCause() const { return lastCause_; }
+    // The server's own words on why it closed the connection (empty when it gave none).
+    const std::string& LastCloseText() const { return lastText_; }
 
     void SetNickName(std::string name) { nickname_ = std::move(name); }
     const std::string& NickName() const { return nickname_; }
@@ -199,6 +201,7 @@ private:
     CloseCause lastCause_ = CloseCause::None;
     CloseCause closingCause_ = CloseCause::None;  // what the server said before closing
     bool closingSaid_ = false;
+    std::string closingText_, lastText_;
     std::string nickname_;
     int playersOnline_ = 0;
     int roomsOnline_ = 0;

@@ -44,12 +44,11 @@ void LocalServer::Run(ServerSettings settings, LogSink log, std::string* error,
     RoomServer server(*transport, std::move(settings), {}, std::move(log));
     ready->store(1);
     const std::int64_t cpu0 = ThreadCpuNanos();
-    while (!stop_.load(std::memory_order_relaxed)) {
-        server.Service(2);
+    server.Run(stop_, [&] {
         playersOnline_.store(server.PlayersOnline(), std::memory_order_relaxed);
         relayed_.store(server.Counters().relayed, std::memory_order_relaxed);
         cpuNanos_.store(ThreadCpuNanos() - cpu0, std::memory_order_relaxed);
-    }
+    });
     server.Shutdown();
     // Give the goodbyes a moment to leave.
     for (int i = 0; i < 10; ++i) server.Service(5);

@@ -396,6 +396,16 @@ void RoomServer::Service(int timeoutMs) {
     transport_.Flush();
 }
 
+void RoomServer::Run(const std::atomic<bool>& stop, const std::function<void()>& afterPass) {
+    // Each pass starts as soon as something arrives. Pacing the passes to batch more
+    // messages per packet was tried: ENet then reads the longer round trips as
+    // congestion and throttles the stream channel, so latency and losses grow.
+    while (!stop.load(std::memory_order_relaxed)) {
+        Service(5);
+        if (afterPass) afterPass();
+    }
+}
+
 void RoomServer::Send(const Conn& c, const ServerMessage& m) {
     const Bytes b = Encode(m);
     transport_.Send(c.peer, Channel::Reliable, b);

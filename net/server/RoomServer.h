@@ -1,6 +1,7 @@
 #pragma once
 // The room server: lobby, rooms, players, buffers and the authority checks. It runs on
 // whatever transport it is given, on the thread that calls Service().
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ public:
     // Dispatches what arrived (waiting up to timeoutMs), runs the timers, sends.
     void Service(int timeoutMs);
     void Tick();
+    // Serves until stop is set; afterPass runs after every pass.
+    void Run(const std::atomic<bool>& stop, const std::function<void()>& afterPass = {});
     // Tells every client the server is going and closes their connections.
     void Shutdown();
 

@@ -13,7 +13,7 @@ struct ServerSettings {
     std::uint16_t port = 7777;
     std::string bind = "127.0.0.1";
     std::string dataDir;
-    int maxConnections = 4000;
+    int maxConnections = 1024;  // about what one server thread relays in time (docs/benchmarks.md)
     int maxRooms = 1000;
     int maxPlayersPerRoom = 16;
     std::size_t maxMessageBytes = 256 * 1024;

@@ -139,45 +139,49 @@ void EnetTransport::Drop(PeerId id) {
 void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
     ENetEvent ev;
     int r = enet_host_service(host_, &ev, timeoutMs < 0 ? 0 : static_cast<enet_uint32>(timeoutMs));
-    // Under load keep draining, but give the caller its tick back now and then.
-    for (int rounds = 0; r > 0 && rounds < 4096; ++rounds) {
-        switch (ev.type) {
-            case ENET_EVENT_TYPE_CONNECT: {
-                PeerId id = IdOf(ev.peer);
-                if (id == kNoPeer) id = Register(ev.peer);  // an incoming connection
-                handler.OnConnected(id);
-                break;
-            }
-            case ENET_EVENT_TYPE_DISCONNECT: {
-                const PeerId id = IdOf(ev.peer);
-                if (id != kNoPeer) {
-                    peers_.erase(id);
-                    ev.peer->data = nullptr;
-                    // Our own close completing is no timeout either.
-                    if (auto c = closing_.find(id); c != closing_.end()) {
-                        const std::uint32_t code = c->second;
-                        closing_.erase(c);
-                        handler.OnDisconnected(id, code, false);
-                        break;
-                    }
-                    const bool goodbye = (ev.data & kGoodbye) != 0;
-                    handler.OnDisconnected(id, ev.data & ~kGoodbye, !goodbye);
-                }
-                break;
-            }
-            case ENET_EVENT_TYPE_RECEIVE: {
-                const PeerId id = IdOf(ev.peer);
-                if (id != kNoPeer && ev.channelID < kChannelCount)
-                    handler.OnReceived(id, static_cast<Channel>(ev.channelID),
-                                       std::span<const std::uint8_t>(ev.packet->data,
-                                                                     ev.packet->dataLength));
-                enet_packet_destroy(ev.packet);
-                break;
-            }
-            case ENET_EVENT_TYPE_NONE: break;
-        }
+    // Under load keep draining, but give the caller its tick back now and then. An event
+    // once taken from ENet is always handled: the limit is checked before taking one.
+    for (int rounds = 1; r > 0; ++rounds) {
+        Dispatch(handler, ev);
+        if (rounds >= 4096) break;
         r = enet_host_check_events(host_, &ev);
         if (r == 0) r = enet_host_service(host_, &ev, 0);
+    }
+}
+
+void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
+    switch (ev.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+            PeerId id = IdOf(ev.peer);
+            if (id == kNoPeer) id = Register(ev.peer);  // an incoming connection
+            handler.OnConnected(id);
+            break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+            const PeerId id = IdOf(ev.peer);
+            if (id == kNoPeer) break;
+            peers_.erase(id);
+            ev.peer->data = nullptr;
+            // Our own close completing is no timeout either.
+            if (auto c = closing_.find(id); c != closing_.end()) {
+                const std::uint32_t code = c->second;
+                closing_.erase(c);
+                handler.OnDisconnected(id, code, false);
+                break;
+            }
+            const bool goodbye = (ev.data & kGoodbye) != 0;
+            handler.OnDisconnected(id, ev.data & ~kGoodbye, !goodbye);
+            break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+            const PeerId id = IdOf(ev.peer);
+            if (id != kNoPeer && ev.channelID < kChannelCount)
+                handler.OnReceived(id, static_cast<Channel>(ev.channelID),
+                                   std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
+            enet_packet_destroy(ev.packet);
+            break;
+        }
+        case ENET_EVENT_TYPE_NONE: break;
     }
 }
 

@@ -8,6 +8,7 @@
 
 struct _ENetHost;
 struct _ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace kemudi::net {
 
@@ -41,6 +42,7 @@ private:
     explicit EnetTransport(_ENetHost* host);
     _ENetPeer* Find(PeerId id) const;
     PeerId Register(_ENetPeer* peer);
+    void Dispatch(TransportHandler& handler, ENetEvent& ev);
 
     _ENetHost* host_;
     std::unordered_map<PeerId, _ENetPeer*> peers_;

@@ -1,4 +1,6 @@
 // Room rules over the in-process loopback, where every step is exact.
+#include <cmath>
+
 #include "NetFixture.h"
 
 using namespace kemudi::net;
@@ -301,6 +303,18 @@ TEST_F(Rooms, OnlyTheOwnerCallsAndStreamsOnAPlayerObject) {
     EXPECT_TRUE(a.rec.Saw("rpc 5 SendMsgConnectionMaster(\"Andi\") from 2"));
 }
 
+TEST_F(Rooms, ValuesThatCannotTravelAreNotSent) {
+    Client& a = InRoom("Budi");
+    const auto bus = Spawn(a);
+    const float nan = std::nanf("");
+    EXPECT_FALSE(a.client.SendRpc(bus, "SetSuspension", RpcTarget::OthersBuffered, {Value(nan)}));
+    EXPECT_FALSE(a.client.SendStream(bus, {Value(NetVec3{0, nan, 0})}));
+    EXPECT_FALSE(a.client.SendInstantiate(a.client.AllocateViewId(), "Bus", {nan, 0, 0}, kFacing));
+    EXPECT_FALSE(a.client.SendRpc(bus, std::string(kMaxMethodName + 1, 'm'), RpcTarget::All, {}));
+    Pump();
+    EXPECT_FALSE(a.rec.Saw("error: malformed message"));
+}
+
 TEST_F(Rooms, StreamValuesArriveInOrderFromTheOwnerOnly) {
     Client& a = InRoom("Budi");
     Client& b = InRoom("Andi");
@@ -431,6 +445,47 @@ TEST_F(Rooms, OtherVersionIsRefusedWithAReason) {
     EXPECT_EQ(closing[0].cause, CloseCause::VersionMismatch);
     EXPECT_EQ(closing[0].text, "server speaks protocol 1, client 2");
     EXPECT_TRUE(raw.closed());
+}
+
+TEST_F(Rooms, KickedClientHearsWhy) {
+    Client& master = InRoom("Budi");
+    Client& victim = InRoom("Andi");
+    master.client.CloseConnection(*victim.client.LocalPlayer());
+    Pump();
+    EXPECT_EQ(victim.client.LastCloseCause(), CloseCause::Kicked);
+    EXPECT_EQ(victim.client.LastCloseText(), "kicked by the master client");
+}
+
+// The client against a scripted server: a bulk call may overtake its object's
+// instantiation (another channel); it is held until the object exists.
+TEST(RoomClientAlone, BulkCallBeforeItsObjectIsHeldUntilTheObjectArrives) {
+    LoopbackHub hub;
+    auto server = hub.CreateEndpoint("server");
+    Client c([&] { return std::unique_ptr<Transport>(hub.CreateEndpoint("c")); });
+    struct Accept : TransportHandler {
+        PeerId peer = kNoPeer;
+        void OnConnected(PeerId p) override { peer = p; }
+        void OnDisconnected(PeerId, std::uint32_t, bool) override {}
+        void OnReceived(PeerId, Channel, std::span<const std::uint8_t>) override {}
+    } accept;
+    ClientSettings cs;
+    cs.host = "server";
+    c.client.Connect(cs);
+    server->Service(accept, 0);
+    c.client.Service();
+    auto say = [&](const ServerMessage& m, Channel ch = Channel::Reliable) {
+        server->Send(accept.peer, ch, Encode(m));
+        c.client.Service();
+    };
+    say(msg::Welcome{});
+    c.client.JoinRoom("r");
+    say(msg::RoomJoined{"r", 1, 2, 16, true, true, false, false, {}, {}, {{1, "me", {}}, {2, "Andi", {}}}});
+    say(msg::RpcEvent{2, 2001, "RPC_SendMessage", {Value(Bytes{1, 2})}}, Channel::Bulk);
+    say(msg::RpcEvent{3, 3001, "RPC_SendMessage", {Value(Bytes{3})}}, Channel::Bulk);  // nobody's: dropped
+    EXPECT_TRUE(c.rec.Matching("rpc").empty());
+    say(msg::Instantiated{2, 2001, "Bus", {}, {}});
+    EXPECT_EQ(c.rec.events.back(), "rpc 2001 RPC_SendMessage(bytes[2]) from 2");
+    EXPECT_EQ(c.rec.Matching("rpc").size(), 1u);
 }
 
 TEST_F(Rooms, BadInputDropsThePacketThenThePeerNeverTheServer) {

@@ -157,3 +157,42 @@ TEST(LoopbackTransport, OrderTimeoutsAndLoss) {
     d->Service(rd, 0);
     EXPECT_EQ(rd.log, std::vector<std::string>{"timeout 0"});
 }
+
+// A backlog larger than one Service call takes: nothing may be lost at the cut.
+TEST(EnetTransport, LongBacklogLosesNothing) {
+    std::string error;
+    auto server = EnetTransport::Listen("127.0.0.1", 0, 8, kDefaultMaxMessage, &error);
+    ASSERT_TRUE(server) << error;
+    struct Counter : TransportHandler {
+        int connected = 0, received = 0;
+        void OnConnected(PeerId) override { ++connected; }
+        void OnDisconnected(PeerId, std::uint32_t, bool) override {}
+        void OnReceived(PeerId, Channel, std::span<const std::uint8_t>) override { ++received; }
+    } rs;
+    Recorder rc;
+    std::vector<std::unique_ptr<EnetTransport>> clients;
+    std::vector<PeerId> peers;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(EnetTransport::CreateClient());
+        peers.push_back(clients.back()->Connect("127.0.0.1", server->Port()));
+    }
+    const auto until = [&](const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            server->Service(rs, 1);
+            for (auto& c : clients) c->Service(rc, 0);
+        }
+        return done();
+    };
+    ASSERT_TRUE(until([&] { return rs.connected == 4; }));
+    // Loopback UDP lands in the server's socket at once, so the first Service call below
+    // meets all of it.
+    const std::uint8_t b[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 2000; ++k) clients[i]->Send(peers[i], Channel::Reliable, b);
+        clients[i]->Flush();
+    }
+    server->Service(rs, 0);
+    ASSERT_TRUE(until([&] { return rs.received >= 8000; })) << rs.received;
+    EXPECT_EQ(rs.received, 8000);
+}

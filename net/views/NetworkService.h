@@ -1,0 +1,88 @@
+#pragma once
+// The runtime's network service: owns the room client, dispatches what arrived in the
+// frame's network phase, sends observed streams after LateUpdate at the send rate, and
+// maps networked objects to their views. An in-process server is started on loopback
+// when no server address is configured, so online play works on one machine.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/core/Object.h"
+#include "engine/core/Runtime.h"
+#include "net/client/RoomClient.h"
+#include "net/views/NetworkView.h"
+
+namespace kemudi::net {
+
+class LocalServer;
+
+class NetworkService final : public Service, public RoomListener, public ObjectHandler {
+public:
+    NetworkService();
+    ~NetworkService() override;
+
+    // The running runtime's service (created on first use).
+    static NetworkService& Instance();
+
+    RoomClient& Client() { return *client_; }
+
+    // "HOST:PORT" of the room server; empty means the in-process server.
+    bool SetServerAddress(const std::string& hostPort);
+    const std::string& ServerAddress() const { return serverAddress_; }
+    // Replaces how connections are made (tests use the loopback); only while disconnected.
+    void SetTransportFactory(RoomClient::TransportFactory factory, ClientSettings settings);
+    // Connects with the configured settings and the client's nickname, starting the
+    // in-process server first when there is no address.
+    bool ConnectUsingSettings();
+    std::uint16_t LocalServerPort() const;
+
+    // Builds the template here, as the local player's object, and on every other copy
+    // of the room (buffered for later joiners). Null outside a room or without the
+    // template; the template's root carries the NetworkView.
+    GameObject* Instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
+    // Destroys a networked object of the local player here and on every copy.
+    bool Destroy(GameObject& object);
+
+    NetworkView* Find(std::int32_t viewId) const;
+    std::int32_t LocalActor() const;
+
+    // Engine hooks.
+    void NetworkDispatch() override;
+    void StreamsOut() override;
+
+    // Room events kept for the views.
+    void OnLeftRoom() override;
+    void OnServerError(ErrorCode code, const std::string& text) override;
+
+    // Objects from the room client.
+    void OnInstantiate(std::int32_t owner, std::int32_t viewId, const std::string& templ,
+                       const NetVec3& position, const NetQuat& rotation) override;
+    void OnDestroy(std::int32_t viewId) override;
+    void OnRpc(std::int32_t sender, std::int32_t viewId, const std::string& method,
+               const Args& args) override;
+    void OnStream(std::int32_t sender, std::int32_t viewId, const Args& values) override;
+
+private:
+    friend class NetworkView;
+    struct Claim {
+        std::int32_t viewId = 0, owner = 0;
+        bool taken = false;
+    };
+    void Register(NetworkView& view);
+    void Unregister(NetworkView& view);
+    GameObject* Build(std::string_view templ, const Vec3& pos, const Quat& rot, std::int32_t viewId,
+                      std::int32_t owner);
+
+    std::unique_ptr<RoomClient> client_;
+    std::string serverAddress_;
+    ClientSettings settings_;
+    bool customTransport_ = false;
+    std::unique_ptr<LocalServer> localServer_;
+    std::unordered_map<std::int32_t, Ref<NetworkView>> views_;
+    std::unordered_map<std::int32_t, Ref<GameObject>> instantiated_;  // root of each networked object
+    Claim* claim_ = nullptr;  // the view id an instantiation in progress hands out
+    double nextStreamAt_ = 0;
+};
+
+}  // namespace kemudi::net
