@@ -136,8 +136,11 @@ int main(int argc, char** argv) {
     RoomServer server(*transport, settings);
     spdlog::info("kemudi-rooms listening on {}:{} (protocol {}, max {} rooms of {})", settings.bind,
                  transport->Port(), kProtocolVersion, settings.maxRooms, settings.maxPlayersPerRoom);
-    while (!gStop.load()) server.Service(5);
-    spdlog::info("kemudi-rooms shutting down, {} players online", server.PlayersOnline());
+    server.Run(gStop);
+    const auto& n = server.Counters();
+    spdlog::info("kemudi-rooms shutting down, {} players online; since start {} connections, {} messages "
+                 "received, {} relayed, {} refused, {} malformed",
+                 server.PlayersOnline(), n.connections, n.received, n.relayed, n.refused, n.malformed);
     server.Shutdown();
     for (int i = 0; i < 20; ++i) server.Service(5);
     return 0;
