@@ -1,0 +1,99 @@
+#include "game/cameras/CameraController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/StateWriter.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Text.h"
+#include "game/driving/VehicleView.h"
+
+namespace kemudi {
+
+CameraMode* CameraController::ModeAt(int number) const {
+    if (number < 0 || number >= static_cast<int>(m_cameraModes.size())) return nullptr;
+    return m_cameraModes[number];
+}
+
+Transform* CameraController::Target() const { return Player ? &Player->transform() : nullptr; }
+
+void CameraController::OnEnable() {
+    m_transform = &transform();
+    myCamera = GetComponentInChildren<Camera>(true);
+    m_cameraModes = {&Driver, &Follow, &Orbit, &LookAt, &Free, &Cinematic};
+    for (CameraMode* m : m_cameraModes) m->Initialize(*m_transform);
+    AdquireTarget();
+    m_prevTarget = Player;
+    if (CameraMode* m = ModeAt(mode)) {
+        m->Activate(*m_transform, Target(), m_targetOffset);
+        m->Reset(*m_transform, Target(), m_targetOffset);
+    }
+    m_prevMode = mode;
+}
+
+void CameraController::OnDisable() {
+    if (CameraMode* m = ModeAt(mode)) m->Deactivate(*m_transform, Target(), m_targetOffset);
+}
+
+void CameraController::LateUpdate() {
+    if (!(Player == m_prevTarget)) {
+        AdquireTarget();
+        m_prevTarget = Player;
+    }
+    if (Input::GetKeyDown("C") || Input::GetKeyDown("joystick 1 button 10") ||
+        Input::GetKeyDown("joystick 2 button 7"))
+        NextCameraMode();
+    if (mode != m_prevMode) {
+        if (CameraMode* old = ModeAt(m_prevMode)) old->Deactivate(*m_transform, Target(), m_targetOffset);
+        if (CameraMode* now = ModeAt(mode)) {
+            now->Activate(*m_transform, Target(), m_targetOffset);
+            now->Reset(*m_transform, Target(), m_targetOffset);
+        }
+        m_prevMode = mode;
+    }
+    if (CameraMode* m = ModeAt(mode)) m->UpdateView(*m_transform, Target(), m_targetOffset);
+}
+
+void CameraController::AdquireTarget() {
+    if (Player)
+        if (auto* view = Player->GetComponent<VehicleView>()) SetViewConfig(*view);
+    ResetCamera();
+}
+
+void CameraController::ResetCamera() {
+    if (!IsActiveAndEnabled() || !m_transform) return;
+    if (CameraMode* m = ModeAt(mode)) m->Reset(*m_transform, Target(), m_targetOffset);
+}
+
+void CameraController::SetViewConfig(const VehicleView& vehicleView) {
+    Driver.SetViewConfig(vehicleView);
+    Follow.SetViewConfig(vehicleView);
+    Orbit.SetViewConfig(vehicleView);
+    LookAt.SetViewConfig(vehicleView);
+    Free.SetViewConfig(vehicleView);
+    Cinematic.SetViewConfig(vehicleView);
+}
+
+void CameraController::NextCameraMode() {
+    if (!IsActiveAndEnabled()) return;
+    mode = mode + 1 >= kModeCount || mode < 0 ? 0 : mode + 1;
+    if (NoCam) NoCam->text = kModeNames[mode];
+    if (CameraLooks) CameraLooks->SetActive(mode == kDriver);
+}
+
+void CameraController::CameraSopir() { mode = kDriver; }
+void CameraController::CameraFollow() { mode = kFollow; }
+void CameraController::CameraOrbit() {
+    mode = kOrbit;
+    if (CameraLooks) CameraLooks->SetActive(false);
+}
+
+void CameraController::Describe(StateWriter& w) const {
+    w.Field("mode", mode);
+    const bool known = mode >= 0 && mode < kModeCount;
+    w.Field("modeName", known ? kModeNames[mode] : "");
+    w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
+    w.Field("cameraCollisions", cameraCollisions);
+    if (myCamera) w.Field("fieldOfView", myCamera->fieldOfView);
+}
+
+}  // namespace kemudi

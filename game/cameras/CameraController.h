@@ -1,0 +1,80 @@
+#pragma once
+// The driving camera rig (the scene object "Camera"): six modes, exactly one of which
+// places the rig each frame after everything else has moved. Other components read
+// `mode` (the engine sound picks its recording by it; VehicleView hides the driver in
+// the cabin view). Enabled while the player drives, disabled while he walks.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "game/cameras/CameraAttachTo.h"
+#include "game/cameras/CameraCinematic.h"
+#include "game/cameras/CameraFree.h"
+#include "game/cameras/CameraLookAt.h"
+#include "game/cameras/CameraMouseOrbit.h"
+#include "game/cameras/CameraSmoothFollow.h"
+
+namespace kemudi {
+
+class Camera;
+class GameObject;
+class Text;
+class VehicleView;
+
+class CameraController : public Behaviour {
+public:
+    enum Mode { kDriver = 0, kFollow = 1, kOrbit = 2, kLookAt = 3, kFree = 4, kCinematic = 5 };
+    static constexpr int kModeCount = 6;
+    // Shown to the player when cycling, as they stand.
+    static constexpr std::array<const char*, kModeCount> kModeNames = {
+        "Driver", "Follow", "Orbit", "LookAt", "Free", "Cinematic"};
+
+    int mode = kFollow;
+    Ref<GameObject> Player;   // the player's vehicle, handed over by the button hub or the room logic
+    Ref<Text> NoCam;          // shows the mode's name after cycling
+    CameraAttachTo Driver;
+    CameraSmoothFollow Follow;
+    CameraMouseOrbit Orbit;
+    CameraLookAt LookAt;
+    CameraFree Free;
+    CameraCinematic Cinematic;
+    Ref<GameObject> CameraLooks;  // the cabin look buttons, shown only in the driver view
+    bool cameraCollisions = true;
+    int collisionMask = Layers::kDefaultRaycast;  // every layer but 2
+
+    Transform* m_transform = nullptr;
+    int m_prevMode = kFollow;
+    std::vector<CameraMode*> m_cameraModes;
+    Ref<GameObject> m_prevTarget;
+    Vec3 m_targetOffset{0.0f};
+    Ref<Camera> myCamera;
+
+    // Takes the view settings of the new target and snaps the active mode to it.
+    void AdquireTarget();
+    void ResetCamera();
+    void SetViewConfig(const VehicleView& vehicleView);
+
+    // Driving screen buttons. The switch itself happens in the next frame's update.
+    void NextCameraMode();
+    void CameraSopir();
+    void CameraFollow();
+    void CameraOrbit();
+
+    std::string TypeName() const override { return "CameraController"; }
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void LateUpdate() override;
+
+private:
+    CameraMode* ModeAt(int number) const;
+    Transform* Target() const;
+};
+
+}  // namespace kemudi
