@@ -6,6 +6,8 @@
 #include "engine/core/Scene.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/TestScene.h"
+#include "engine/ui/EventSystem.h"
+#include "content/scenes/Scenes.h"
 
 namespace kemudi::app {
 
@@ -15,7 +17,7 @@ namespace {
 class Screen final : public Presentation {
 public:
     explicit Screen(const Options& o) : options_(o) {}
-    bool Click(std::string_view) override { return false; }
+    bool Click(std::string_view name) override { return UiClick(name); }
     bool Screenshot(const std::string& path) override {
         auto& rs = Graphics::System();
         // Headless runs draw nothing until a picture is asked for, then one frame offscreen.
@@ -55,6 +57,7 @@ std::unique_ptr<Presentation> MakePresentation(const Options& o) {
 }
 
 void RegisterContent(const Options&) {
+    content::RegisterGameContent();
     SceneManager::Register("Test", [](Scene& s) { BuildTestScene(&s); });
 }
 

@@ -38,7 +38,7 @@ float Fbm(float u, float v, int size, int seed) {
 Color Mix(const Color& a, const Color& b, float t) { return ColorUtil::Lerp(a, b, t); }
 
 std::shared_ptr<Texture> Make(const std::string& name, int size, auto&& pixel) {
-    Image img(size, size);
+    Bitmap img(size, size);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) img.SetPixel(x, y, pixel(x, y));
     auto t = Texture::FromImage(std::move(img));
@@ -132,8 +132,8 @@ std::shared_ptr<Texture> CrosswalkTexture() {
     return t;
 }
 
-Image LiveryImage(const Color& base, const Color& stripe, int pattern, int size) {
-    Image img(size, size);
+Bitmap LiveryImage(const Color& base, const Color& stripe, int pattern, int size) {
+    Bitmap img(size, size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const float u = float(x) / size, v = float(y) / size;

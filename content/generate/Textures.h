@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/render/Image.h"
+#include "engine/render/Bitmap.h"
 
 namespace kemudi {
 class Texture;
@@ -20,7 +20,7 @@ std::shared_ptr<Texture> FacadeTexture(int style);  // windows on a wall, 0..3
 std::shared_ptr<Texture> RoadMarkingTexture();      // white dashes for centre lines
 std::shared_ptr<Texture> CrosswalkTexture();
 // A vehicle livery: body colour with stripes and a belt line, laid out for the body's UVs.
-Image LiveryImage(const Color& base, const Color& stripe, int pattern, int size = 256);
+Bitmap LiveryImage(const Color& base, const Color& stripe, int pattern, int size = 256);
 std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& base, const Color& stripe,
                                        int pattern);
 

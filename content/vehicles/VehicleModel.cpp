@@ -70,7 +70,7 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     auto headLamp = Mat("Head Lamp", {1.0f, 0.97f, 0.85f, 1});
     auto tailLamp = Mat("Tail Lamp", {0.7f, 0.05f, 0.05f, 1});
 
-    auto& body = Child(root, "Body");
+    auto& body = Child(root, "Model");
     p.body = &body;
     const float belt = d.floor + (d.height - d.floor) * d.beltLine;
     const float windowTop = d.height - 0.18f;

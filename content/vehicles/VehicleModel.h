@@ -30,7 +30,7 @@ struct VehicleDimensions {
 };
 
 struct VehicleModelParts {
-    GameObject* body = nullptr;           // "Body": parent of every visual
+    GameObject* body = nullptr;           // "Model": parent of every visual
     GameObject* meshBody = nullptr;       // "MeshBody"
     GameObject* meshGlass = nullptr;      // "MeshGlass"
     GameObject* bodykit = nullptr;        // "Bodykit_0"

@@ -1,0 +1,254 @@
+// The play scene: the world with its traffic, the spawner, the camera rig and the
+// driving screen. The first object, GameType, switches the offline and online groups
+// before anything inside them wakes.
+#include "content/generate/Sounds.h"
+#include "content/generate/UiArt.h"
+#include "content/kit/Kit.h"
+#include "content/scenes/Scenes.h"
+#include "content/traffic/TrafficLayout.h"
+#include "content/vehicles/VehicleTemplates.h"
+#include "content/world/WorldBuilder.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/cameras/CameraController.h"
+#include "game/driving/ButtonManager.h"
+#include "game/driving/ButtonScaleOnClick.h"
+#include "game/driving/ControllerManager.h"
+#include "game/driving/GameInput.h"
+#include "game/driving/GameManager.h"
+#include "game/driving/GameType.h"
+#include "game/driving/KeyboardDriving.h"
+#include "game/driving/SceneSetup.h"
+#include "game/driving/Setir.h"
+#include "game/driving/SpeedoMeter.h"
+#include "game/driving/Transmission.h"
+#include "game/equipment/DoorController.h"
+#include "game/settings/SoundManager.h"
+#include "game/shell/EscapeToMenu.h"
+#include "game/traffic/Tile.h"
+
+namespace kemudi::content {
+
+namespace {
+using Ui::Place;
+
+// Holds a GameInput target while pressed: pedals and arrow buttons.
+void HoldButton(Image& image, std::function<void(float)> set, float pressed) {
+    auto& trigger = image.gameObject().AddComponent<EventTrigger>();
+    trigger.AddListener(EventTriggerType::PointerDown, [set, pressed](PointerEventData&) { set(pressed); });
+    trigger.AddListener(EventTriggerType::PointerUp, [set](PointerEventData&) { set(0.0f); });
+    image.gameObject().AddComponent<ButtonScaleOnClick>();
+}
+
+Button& SmallButton(Transform& parent, const char* name, const char* label, const Place& place,
+                    std::function<void()> onClick) {
+    auto& b = Ui::MakeButton(parent, name, label, place, std::move(onClick));
+    return b;
+}
+
+struct DrivingScreen {
+    GameObject* canvas = nullptr;
+    GameObject* panel = nullptr;
+    GameObject* steeringWheel = nullptr;
+    GameObject* arrows = nullptr;
+    Text* cameraLabel = nullptr;
+    GameObject* cameraLooks = nullptr;
+};
+
+DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter& speedo, DoorController& doors,
+                                 CameraController& rig) {
+    DrivingScreen s;
+    auto& canvas = Ui::MakeCanvas("CanvasOffline", 0);
+    s.canvas = &canvas.gameObject();
+    auto& panel = Ui::MakeRect(canvas.transform(), "PanelKontrol", Place::Fill());
+    panel.gameObject().AddComponent<CanvasGroup>();
+    s.panel = &panel.gameObject();
+    Transform& p = panel.transform();
+
+    // Steering wheel, bottom left.
+    auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
+    auto& wheel = Ui::MakeImage(wheelGroup.transform(), "Setir", Place::Fill(), SteeringWheelSprite());
+    wheel.gameObject().AddComponent<EventTrigger>();
+    wheel.gameObject().AddComponent<CanvasGroup>();
+    auto& setir = wheelGroup.gameObject().AddComponent<Setir>();
+    setir.setir = &wheel;
+    s.steeringWheel = &wheelGroup.gameObject();
+
+    // Arrow buttons (the "Arrow" controller), in the wheel's place.
+    auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
+    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri", Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
+               GameInput::VehicleSteer, -1.0f);
+    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan", Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
+               GameInput::VehicleSteer, 1.0f);
+    arrows.gameObject().SetActive(false);
+    s.arrows = &arrows.gameObject();
+
+    // Pedals, bottom right: gas (forward or, with R selected, backward) and brake.
+    auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
+    auto& gas = Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false));
+    HoldButton(gas, GameInput::VehicleAccel, 1.0f);
+    auto& reverse = Ui::MakeImage(pedals.transform(), "GasMundur", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false),
+                                  {1.0f, 0.8f, 0.8f, 1});
+    HoldButton(reverse, GameInput::VehicleAccel, -1.0f);
+    reverse.gameObject().SetActive(false);
+    auto& brake = Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}), PedalSprite(true));
+    HoldButton(brake, GameInput::VehicleBrake, 1.0f);
+
+    // Transmission selector and handbrake, above the pedals.
+    auto& gear = Ui::MakeRect(p, "Transmission", Place::At({1, 0}, {-30, 240}, {300, 60}));
+    auto& bR = SmallButton(gear.transform(), "buttonR", "R", Place::At({0, 0.5f}, {0, 0}, {70, 56}), [&tx] { tx.buttonR(); });
+    auto& bD = SmallButton(gear.transform(), "buttonD", "D", Place::At({0, 0.5f}, {80, 0}, {70, 56}), [&tx] { tx.buttonD(); });
+    auto& hOn = SmallButton(gear.transform(), "tombolHandbrakeOn", "P", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
+                            [&tx] { tx.tombolHandbrakeOn(); });
+    auto& hOff = SmallButton(gear.transform(), "tombolHandbrakeOff", "P ON", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
+                             [&tx] { tx.tombolHandbrakeOff(); });
+    hOff.gameObject().SetActive(false);
+    auto& warn = Ui::MakeText(p, "warningBrake", "Rem tangan masih aktif!", Place::At({0.5f, 1}, {0, -90}, {520, 40}), 26,
+                              TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
+    warn.gameObject().SetActive(false);
+    tx.ButtonR = bR.GetComponent<Image>();
+    tx.ButtonD = bD.GetComponent<Image>();
+    tx.Accelerator = &gas.gameObject();
+    tx.Reverse = &reverse.gameObject();
+    tx.HandBrakeOn = &hOn.gameObject();
+    tx.HandBrakeOff = &hOff.gameObject();
+    tx.warningBrake = &warn.gameObject();
+
+    // Speedometer, bottom centre.
+    auto& gauge = Ui::MakeImage(p, "Speedometer", Place::At({1, 0}, {-340, 20}, {200, 200}), GaugeSprite());
+    auto& needle = Ui::MakeImage(gauge.transform(), "NeedleSpeed", Place::Center({22, 172}), NeedleSprite());
+    auto& rpm = Ui::MakeImage(gauge.transform(), "NeedleRPM", Place::Center({12, 110}), NeedleSprite(), {0.7f, 0.9f, 1, 1});
+    speedo.needleSpeed = &needle.gameObject();
+    speedo.needleRPM = &rpm.gameObject();
+
+    // Top bar: menu, hide controls, camera, doors.
+    auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
+    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), [&gm] { gm.TombolMenu(); });
+    SmallButton(canvas.transform(), "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}),
+                [&gm] { gm.ButtonHideControl(); });
+    SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
+                [&rig] { rig.NextCameraMode(); });
+    auto& label = Ui::MakeText(top.transform(), "NoCam", "Follow", Place::At({1, 0.5f}, {-140, 0}, {150, 54}), 22,
+                               TextAnchor::MiddleRight);
+    s.cameraLabel = &label;
+    auto& looks = Ui::MakeRect(p, "CameraLooks", Place::At({1, 0.5f}, {-20, 60}, {130, 190}));
+    SmallButton(looks.transform(), "CameraSopir", "Depan", Place::At({0.5f, 1}, {0, 0}, {130, 54}), [&rig] { rig.CameraSopir(); });
+    SmallButton(looks.transform(), "CameraFollow", "Luar", Place::At({0.5f, 0.5f}, {0, 0}, {130, 54}), [&rig] { rig.CameraFollow(); });
+    SmallButton(looks.transform(), "CameraOrbit", "Putar", Place::At({0.5f, 0}, {0, 0}, {130, 54}), [&rig] { rig.CameraOrbit(); });
+    looks.gameObject().SetActive(false);
+    s.cameraLooks = &looks.gameObject();
+
+    auto& doorBar = Ui::MakeRect(p, "Doors", Place::At({0, 0.5f}, {20, 80}, {170, 250}));
+    SmallButton(doorBar.transform(), "BukaPintuKiri", "Pintu Kiri", Place::At({0, 1}, {0, 0}, {170, 54}), [&doors] { doors.BukaPintuKiri(); });
+    SmallButton(doorBar.transform(), "BukaPintuKanan", "Pintu Kanan", Place::At({0, 1}, {0, -62}, {170, 54}), [&doors] { doors.BukaPintuKanan(); });
+    SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
+    SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
+
+    gm.PanelKontrol = &panel.gameObject();
+    return s;
+}
+
+TileShape TrafficShape(RoadShape s) {
+    switch (s) {
+        case RoadShape::Turn: return TileShape::Turn;
+        case RoadShape::TJunction: return TileShape::T;
+        case RoadShape::Crossing: return TileShape::Cross;
+        default: return TileShape::Straight;
+    }
+}
+}  // namespace
+
+PlaySceneOptions& PlayOptions() {
+    static PlaySceneOptions options;
+    return options;
+}
+
+void BuildPlayScene(Scene& scene) {
+    // First: the game type switch, so the groups are set before they wake.
+    auto& gameTypeObject = scene.CreateObject("GameType");
+    auto& gameType = gameTypeObject.AddComponent<GameType>();
+
+    // The world, with the traffic lanes on every road tile.
+    WorldOptions wo;
+    if (PlayOptions().traffic) wo.onRoadTile = [](GameObject& tile, const TilePlacement& p) {
+        TileTrafficOptions t;
+        t.deadEnd = p.shape == RoadShape::DeadEnd;
+        BuildTileTraffic(tile, TrafficShape(p.shape), t);
+    };
+    WorldObjects world = BuildWorld(scene, WorldMap::Builtin(), wo);
+
+    auto& sun = scene.CreateObject("Sun");
+    sun.transform().SetEulerAngles({50, 30, 0});
+    auto& light = sun.AddComponent<Light>();
+    light.intensity = 1.1f;
+
+    // The camera rig named "Camera", with its camera below it.
+    auto& rigObject = scene.CreateObject("Camera");
+    auto& camObject = Child(rigObject, "MainCamera");
+    camObject.tag = "MainCamera";
+    auto& cam = camObject.AddComponent<Camera>();
+    cam.farClipPlane = 600.0f;
+    cam.fieldOfView = 60.0f;
+    camObject.AddComponent<AudioListener>();
+    auto& rig = rigObject.AddComponent<CameraController>();
+
+    auto& sounds = scene.CreateObject("SoundManager");
+    auto& music = sounds.AddComponent<AudioSource>();
+    music.loop = true;
+    music.volume = 0.25f;
+    auto& sm = sounds.AddComponent<SoundManager>();
+    sm.audioSource = &music;
+    sm.musicClip = MusicClip();
+    sm.clickClip = ClickClip();
+
+    scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
+    scene.CreateObject("Keyboard").AddComponent<KeyboardDriving>();
+    scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+
+    // Offline group: the spawner, the button hub, the traffic.
+    auto& offline = scene.CreateObject("Offline");
+    auto& online = scene.CreateObject("Online");
+    auto& hubObject = Child(offline, "ButtonManager");
+    auto& hub = hubObject.AddComponent<ButtonManager>();
+    hub.cameraController = &rig;
+    auto& gmObject = Child(offline, "GameManager");
+    auto& gm = gmObject.AddComponent<GameManager>();
+    gm.buttonManager = &hub;
+    gm.Vehicle = VehicleTemplateNames();
+    gm.Spawnpoint = world.spawnpoint;
+    BuildTrafficFolder(scene);
+    BuildTileFinder(scene);
+
+    auto& controls = scene.CreateObject("Controls");
+    auto& tx = controls.AddComponent<Transmission>();
+    auto& speedo = controls.AddComponent<SpeedoMeter>();
+    auto& doors = controls.AddComponent<DoorController>();
+    DrivingScreen screen = BuildDrivingScreen(gm, tx, speedo, doors, rig);
+    screen.panel->SetActive(false);  // the spawner shows it
+    rig.NoCam = screen.cameraLabel;
+    rig.CameraLooks = screen.cameraLooks;
+    hub.VehicleController = screen.panel;
+    auto& cm = controls.AddComponent<ControllerManager>();
+    cm.SteeringWheel = screen.steeringWheel;
+    cm.Arrows = screen.arrows;
+
+    auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
+    canvasOnline.gameObject().SetActive(false);
+    online.SetActive(false);
+
+    gameType.Offline = &offline;
+    gameType.Online = &online;
+    gameType.CanvasOffline = screen.canvas;
+    gameType.CanvasOnline = &canvasOnline.gameObject();
+}
+
+}  // namespace kemudi::content
