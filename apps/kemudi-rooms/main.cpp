@@ -20,6 +20,22 @@ std::atomic<bool> gStop{false};
 
 void OnSignal(int) { gStop.store(true); }
 
+// Names come from players: control characters are shown escaped, never sent to the
+// operator's terminal.
+std::string Printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7F) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // The operator's view of a running server: rooms, players, buffers.
 int PrintStatus(const std::string& address) {
     std::string host;
@@ -75,12 +91,12 @@ int PrintStatus(const std::string& address) {
                 head.uptimeSeconds, head.playersOnline, head.roomCount);
     for (const auto& page : reader.pages) {
         for (const auto& r : page.rooms) {
-            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n", r.name.c_str(),
+            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n", Printable(r.name).c_str(),
                         r.players.size(), r.maxPlayers, r.isOpen ? "open" : "closed",
                         r.isVisible ? "visible" : "hidden", r.hasPassword ? "  password" : "",
                         r.master, r.buffered);
             for (const auto& p : r.players)
-                std::printf("  %3d  %s%s\n", p.actor, p.nickname.c_str(),
+                std::printf("  %3d  %s%s\n", p.actor, Printable(p.nickname).c_str(),
                             p.actor == r.master ? "  (master)" : "");
         }
     }

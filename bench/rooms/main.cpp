@@ -208,7 +208,6 @@ int main(int argc, char** argv) {
     // 2. The room server, same traffic through real room clients.
     ServerSettings s;
     s.port = 0;
-    if (const char* m = std::getenv("BENCH_MAXCONN")) s.maxConnections = std::atoi(m);
     std::string error;
     auto server = LocalServer::Start(s, &error, [](LogLevel, const std::string&) {});
     if (!server) {

@@ -39,7 +39,8 @@ public:
 
     // Builds the template here, as the local player's object, and on every other copy
     // of the room (buffered for later joiners). Null outside a room or without the
-    // template; the template's root carries the NetworkView.
+    // template. The first NetworkView the template builds (put it on the root, first)
+    // takes the object's view id.
     GameObject* Instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
     // Destroys a networked object of the local player here and on every copy.
     bool Destroy(GameObject& object);
