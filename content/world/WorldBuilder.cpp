@@ -266,17 +266,15 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         const float yaw = RoadYaw(map, c, r) + 180.0f;
         Point(*out.destinations, names[i], LanePoint(map, c, r, yaw), yaw);
     }
-    // Roadside television cameras at the crossings, high on a corner.
+    // Roadside television cameras on the sidewalk of every third straight road, high up,
+    // so the nearest one looks along the street the vehicle is on.
     auto& cams = Child(points, "CinematicPoints");
-    int camIndex = 0;
-    for (int r = 0; r < map.Height(); ++r)
-        for (int c = 0; c < map.Width(); ++c) {
-            auto p = map.Placement(c, r);
-            if (!p || (p->shape != RoadShape::Crossing && p->shape != RoadShape::TJunction)) continue;
-            if ((c + r) % 3 != 0) continue;
-            Point(cams, "Cinematic_" + std::to_string(camIndex++), map.CellCenter(c, r) + Vec3(R + 3, 6, R + 3), 225,
-                  "Cinematic");
-        }
+    for (size_t i = 0; i < straights.size(); i += 3) {
+        const auto [c, r] = straights[i];
+        const float yaw = RoadYaw(map, c, r);
+        const Vec3 side = Quaternion::Euler(0, yaw, 0) * Vec3(R + 2.5f, 5.5f, 0.0f);
+        Point(cams, "Cinematic_" + std::to_string(i / 3), map.CellCenter(c, r) + side, yaw, "Cinematic");
+    }
     return out;
 }
 
