@@ -181,6 +181,7 @@ int main(int argc, char** argv) {
     cli.add_option("--rooms", rooms, "rooms of 16 clients")->capture_default_str();
     cli.add_option("--seconds", seconds, "measured seconds per server")->capture_default_str();
     cli.add_option("--threads", threads, "client threads")->capture_default_str();
+    cli.allow_extras();  // ./dev bench hands every benchmark the same flags
     CLI11_PARSE(cli, argc, argv);
     enet_initialize();
     const int perRoom = 16;
