@@ -42,16 +42,21 @@ class WorkC final : public Work {
 
 constexpr int kObjects = 10000;
 
-void BM_RuntimeFrame(benchmark::State& state) {
-    Log::SetConsole(false);
-    Runtime rt;
+// 10,000 objects with one behaviour of each kind, started.
+void Populate(Runtime& rt) {
     for (int i = 0; i < kObjects; ++i) {
         auto& go = GameObject::Create("Obj");
         go.AddComponent<WorkA>();
         go.AddComponent<WorkB>();
         go.AddComponent<WorkC>();
     }
-    rt.Frame(0.0f);  // Start everything
+    rt.Frame(0.0f);
+}
+
+void BM_RuntimeFrame(benchmark::State& state) {
+    Log::SetConsole(false);
+    Runtime rt;
+    Populate(rt);
     // One frame of 0.02 s: FixedUpdate, Update and LateUpdate on every behaviour.
     for (auto _ : state) rt.Frame(0.02f);
     state.counters["calls_per_frame"] = kObjects * 3 * 3;
@@ -63,13 +68,7 @@ BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 void BM_PlainVirtualLoop(benchmark::State& state) {
     Log::SetConsole(false);
     Runtime rt;
-    for (int i = 0; i < kObjects; ++i) {
-        auto& go = GameObject::Create("Obj");
-        go.AddComponent<WorkA>();
-        go.AddComponent<WorkB>();
-        go.AddComponent<WorkC>();
-    }
-    rt.Frame(0.0f);
+    Populate(rt);
     std::vector<Work*> all;
     for (Component* c : rt.AllComponents()) all.push_back(static_cast<Work*>(c));
     for (auto _ : state) {
