@@ -218,4 +218,14 @@ TEST_F(Doors, SetupTakesTheNamedDoorsAndFallsBackToTheDummy) {
     EXPECT_EQ(d.PintuAtas.Get(), &dummy);
     EXPECT_EQ(d.PintuBawah.Get(), &dummy);
     EXPECT_FALSE(d.PintuDouble1);  // the leaves of a double door are set by hand
+
+    // A second vehicle in the same scene (another player's, instantiated later) takes its
+    // own door, not the first one found in the scene.
+    auto& other = GameObject::Create("Bus");
+    auto& body = GameObject::Create("Body", &other.transform());
+    auto& otherLeft = GameObject::Create("Pintu_Kiri", &body.transform());
+    auto& od = other.AddComponent<VehicleDoors>();
+    od.Generate();
+    EXPECT_EQ(od.PintuKiri.Get(), &otherLeft);
+    EXPECT_EQ(od.PintuKanan.Get(), &dummy);
 }

@@ -35,6 +35,14 @@ TEST(VehicleWiper, SetupPutsThePivotAtTheFrontFaceAndTheSoundStartsHidden) {
     EXPECT_NEAR(at.y, 1.0f, 1e-5f);
     EXPECT_NEAR(at.z, 0.5f + 5.0f, 1e-4f);
 
+    // Another vehicle's wiper elsewhere in the scene is not taken for this one's.
+    auto& other = GameObject::Create("Van");
+    auto& otherWiper = GameObject::Create("Wiper", &other.transform());
+    auto& ow = other.AddComponent<VehicleWiper>();
+    ow.Generate();
+    EXPECT_EQ(ow.Wiper.Get(), &otherWiper);
+    EXPECT_EQ(w.Wiper.Get(), &wiper);
+
     // The saved template wakes with the sound object hidden.
     vehicle.SetActive(false);
     auto& copy = GameObject::Create("Bus 2");
