@@ -1,5 +1,7 @@
 #include "game/cameras/CameraOrbitState.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
@@ -44,14 +46,46 @@ void CameraOrbitState::UpdateUiBlocking() {
                  eventSystem->IsPointerOverGameObject(0) ||
                  eventSystem->IsPointerOverGameObject(1) ||
                  eventSystem->IsPointerOverGameObject(2);
+    std::erase_if(fingersFromUi_, [](int id) { return Input::State().FindTouch(id) == nullptr; });
+    for (const Touch& t : Input::State().Touches()) {
+        const bool known = std::find(fingersFromUi_.begin(), fingersFromUi_.end(), t.fingerId) !=
+                           fingersFromUi_.end();
+        if (t.phase == TouchPhase::Began && !known && eventSystem->IsPointerOverGameObject(t.fingerId))
+            fingersFromUi_.push_back(t.fingerId);
+    }
+    if (!fingersFromUi_.empty()) uiBlocking = true;
 }
 
 void CameraOrbitState::OneFinger(float factor, float dt) {
+    if (Input::TouchCount() == 0) {
+        MouseDrag(factor, dt);
+        return;
+    }
+    mouseDragging_ = false;
     if (Input::TouchCount() != 1 || uiBlocking) return;
     const Touch& t = Input::GetTouch(0);
     const float f = dt / (t.deltaTime + 0.001f);
     velocityX += t.deltaPosition.x * f * factor;
     velocityY += t.deltaPosition.y * f * factor;
+}
+
+void CameraOrbitState::MouseDrag(float factor, float dt) {
+    if (!Input::GetMouseButton(0)) {
+        mouseDragging_ = false;
+        return;
+    }
+    const Vec2 at = Input::MousePosition();
+    if (!mouseDragging_) {
+        // A drag that starts on a button belongs to the button for its whole length.
+        mousePressedOnUi_ = uiBlocking;
+        mouseDragging_ = true;
+    } else if (!mousePressedOnUi_ && !uiBlocking) {
+        // The mouse moves every frame it changes: one frame since its last change.
+        const float f = dt / (dt + 0.001f);
+        velocityX += (at.x - lastMouse_.x) * f * factor;
+        velocityY += (at.y - lastMouse_.y) * f * factor;
+    }
+    lastMouse_ = at;
 }
 
 bool CameraOrbitState::Pinch(float& previousGap, float& currentGap) const {

@@ -2,6 +2,8 @@
 // The touch-orbit state shared by the orbit, look-at and free views: yaw and pitch
 // driven by one finger with a decaying velocity, a pinch with two, and a check that
 // keeps touches on the driving screen's buttons from turning the camera.
+#include <vector>
+
 #include "engine/core/Object.h"
 #include "game/cameras/CameraMode.h"
 
@@ -35,13 +37,22 @@ public:
 protected:
     // Yaw and pitch take the velocities, which decay; the orbit distance eases in.
     void Integrate(float pitchMin, float pitchMax, float dt);
-    // Whether the mouse or touch 0, 1 or 2 is over a widget.
+    // Whether the mouse or touch 0, 1 or 2 is over a widget, or a finger still down
+    // began on one (steering off the edge of the wheel must not turn the camera).
     void UpdateUiBlocking();
-    // One finger adds its movement, scaled by factor, to the velocities.
+    // One finger adds its movement, scaled by factor, to the velocities. On a desktop,
+    // with no finger down, a drag with the left mouse button does the same.
     void OneFinger(float factor, float dt);
     // Two fingers: the gap between them in the previous and in this frame. False unless
     // exactly two touches are down and none is on the interface.
     bool Pinch(float& previousGap, float& currentGap) const;
+
+private:
+    void MouseDrag(float factor, float dt);
+    std::vector<int> fingersFromUi_;
+    Vec2 lastMouse_{0.0f};
+    bool mouseDragging_ = false;
+    bool mousePressedOnUi_ = false;
 };
 
 }  // namespace kemudi

@@ -155,7 +155,9 @@ TEST_F(Rig, ANewPlayerBringsItsViewSettingsAndSnapsTheActiveMode) {
     EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), 14.0f, 1e-3f);
 }
 
-// Touches on the driving screen's buttons never turn the orbit camera.
+// Touches on the driving screen's buttons never turn the orbit camera, not even once the
+// finger has slid off the button; on a desktop a drag with the mouse turns it like one
+// finger, with the same rule.
 TEST_F(Rig, OrbitIgnoresATouchThatStartsOnAButton) {
     EventSystem::Current();
     MakeRig(&MakeVehicle("Bus(Clone)", Vec3(0), 10.0f));
@@ -164,23 +166,49 @@ TEST_F(Rig, OrbitIgnoresATouchThatStartsOnAButton) {
     struct Case {
         const char* name;
         Vec2 at;
+        bool mouse;
         bool turns;
     };
-    const Case cases[] = {{"on the cycle button", {640, 360}, false}, {"on the road", {200, 150}, true}};
+    const Case cases[] = {
+        {"touch on the cycle button", {640, 360}, false, false},
+        {"touch on the road", {200, 150}, false, true},
+        {"mouse on the cycle button", {640, 360}, true, false},
+        {"mouse on the road", {200, 150}, true, true},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         rig->Orbit.velocityX = 0.0f;
         const float yaw = rig->Orbit.rotationYAxis;
-        Frame([&](InputState& in) { in.TouchDown(0, c.at); });
-        Frame([&](InputState& in) { in.TouchMove(0, c.at + Vec2(60, 0)); });
-        Frame();
-        EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns);
+        Frame([&](InputState& in) {
+            if (c.mouse) {
+                in.MouseMove(c.at);
+                in.MouseButton(0, true);
+            } else {
+                in.TouchDown(0, c.at);
+            }
+        });
+        for (int i = 1; i <= 3; ++i)
+            Frame([&, i](InputState& in) {
+                if (c.mouse)
+                    in.MouseMove(c.at + Vec2(60.0f * i, 0));
+                else
+                    in.TouchMove(0, c.at + Vec2(60.0f * i, 0));
+            });
+        Frame();  // by now a drag from the button has slid off it
+        if (!c.mouse) EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns);
         if (c.turns)
             EXPECT_GT(rig->Orbit.rotationYAxis, yaw + 0.1f);
         else
             EXPECT_EQ(rig->Orbit.rotationYAxis, yaw);
-        Frame([](InputState& in) { in.TouchUp(0); });
-        rig->CameraOrbit();  // the press on the cycle button did cycle, on its release
+        Frame([&](InputState& in) {
+            if (c.mouse) {
+                in.MouseButton(0, false);
+                in.MouseMove({1200, 20});
+            } else {
+                in.TouchUp(0);
+            }
+        });
+        rig->CameraOrbit();  // a press on the cycle button did cycle, on its release
         rt.Frames(120, kDt);
     }
 }
