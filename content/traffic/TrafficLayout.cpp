@@ -74,11 +74,10 @@ std::vector<Lane> LanesFor(TileShape shape, bool deadEnd) {
     switch (shape) {
         case TileShape::Straight:
             if (deadEnd) {
-                // In from -z on the left, round a loop at the closed end, out again.
-                lanes.push_back({"Kiri",
-                                 {{-L, -E}, {-L, -6}, {-4.5f, 1}, {-2.5f, 4.5f}, {0, 5.5f}, {2.5f, 4.5f}, {4.5f, 1},
-                                  {L, -6}, {L, -E}},
-                                 true});
+                // The road ends at the tile's middle: cars driving in leave the road there,
+                // cars starting from the end drive out.
+                lanes.push_back({"Kiri", {{-L, -E}, {-L, -E / 3}, {-L, 3}}, true});
+                lanes.push_back({"Kanan", {{L, 3}, {L, -E / 3}, {L, -E}}, true});
             } else {
                 lanes.push_back({"Kiri", Through(), true});
                 lanes.push_back({"Kanan", Turn(Through(), 180), true});
@@ -90,27 +89,22 @@ std::vector<Lane> LanesFor(TileShape shape, bool deadEnd) {
             lanes.push_back({"Kanan", Turn(RightTurn(), 180), true});
             break;
         case TileShape::T:
-            // Open at +z, +x and -x; the first lane of each approach is the first choice at
-            // the fork ("Kiri" cars), the second the other ("Kanan" cars).
-            lanes.push_back({"Kiri", Turn(Through(), 90), false});        // from -x, straight on
-            lanes.push_back({"Kanan", Turn(LeftTurn(), 90), false});      // from -x, left to +z
-            lanes.push_back({"Kiri", Turn(Through(), 270), false});       // from +x, straight on
-            lanes.push_back({"Kanan", Turn(RightTurn(), 270), false});    // from +x, right to +z
-            lanes.push_back({"Kiri", Turn(LeftTurn(), 180), false});      // from +z, left to +x
-            lanes.push_back({"Kanan", Turn(RightTurn(), 180), false});    // from +z, right to -x
+            // Open at +z, +x and -x. Nothing turns across oncoming traffic, where two cars
+            // would each wait for the other: from -x straight on or left, from +x straight
+            // on, from +z left. The first lane of an approach is a "Kiri" car's choice at the
+            // fork, the second a "Kanan" car's.
+            lanes.push_back({"Kiri", Turn(Through(), 90), false});
+            lanes.push_back({"Kanan", Turn(LeftTurn(), 90), false});
+            lanes.push_back({"Kiri", Turn(Through(), 270), false});
+            lanes.push_back({"Kiri", Turn(LeftTurn(), 180), false});
             break;
         case TileShape::Cross:
+            // Through along z with a left turn; the x arms turn left only, so no two paths
+            // cross, they only merge.
             for (int arm = 0; arm < 4; ++arm) {
                 const float yaw = 90.0f * arm;
-                // Arms entered from -z and +z offer a left turn first, the others straight on
-                // first, so cars of both lane names spread over the grid.
-                if (arm % 2 == 0) {
-                    lanes.push_back({"Kiri", Turn(LeftTurn(), yaw), false});
-                    lanes.push_back({"Kanan", Turn(Through(), yaw), false});
-                } else {
-                    lanes.push_back({"Kiri", Turn(Through(), yaw), false});
-                    lanes.push_back({"Kanan", Turn(RightTurn(), yaw), false});
-                }
+                lanes.push_back({"Kiri", Turn(LeftTurn(), yaw), false});
+                if (arm % 2 == 0) lanes.push_back({"Kanan", Turn(Through(), yaw), false});
             }
             break;
     }
@@ -143,6 +137,18 @@ void FacePoints(TrafficPath& path, bool mirrored) {
     }
 }
 
+// Whether the tile's cell is one of the spawning ones: cells along a row or a column
+// take turns, so spawning tiles spread evenly over the grid.
+bool SpawningCell(const Vec3& at, int every) {
+    if (every <= 1) return true;
+    // Tile centres lie on whole or half multiples of the spacing; either way the small
+    // nudge keeps a centre off a cell border.
+    const long col = long(std::floor(at.x / Tile::kTileSpacing + 1e-3f));
+    const long row = long(std::floor(at.z / Tile::kTileSpacing + 1e-3f));
+    const long k = col * 7 + row * 3;
+    return ((k % every) + every) % every == 0;
+}
+
 }  // namespace
 
 Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape, const TileTrafficOptions& options) {
@@ -151,11 +157,12 @@ Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape, const TileTrafficO
     tile.NeighborTiles.resize(Tile::kSlots);
     const bool mirrored = tileRoot.transform().LocalScale().z < 0;
     const auto lanes = LanesFor(shape, options.deadEnd && shape == TileShape::Straight);
+    const bool spawns = options.reSpawn && SpawningCell(tileRoot.transform().Position(), options.spawnEvery);
     for (const Lane& lane : lanes) {
         auto& laneObject = Child(tileRoot, lane.name);
         laneObject.layer = kIgnoreRaycastLayer;
         auto& path = laneObject.AddComponent<TrafficPath>();
-        path.reSpawn = options.reSpawn && lane.spawns;
+        path.reSpawn = spawns && lane.spawns;
         // A "Kanan" lane is authored against its driving direction and reversed by TrafficRight.
         std::vector<Vec2> authored = lane.points;
         const bool right = lane.name == "Kanan";

@@ -19,7 +19,7 @@
 // link only these open edges, so a tile must be turned so that its road opens there:
 //   Straight  +z and -z           Turn   +z and -x
 //   T         +z, +x and -x       Cross  all four
-//   dead end (Straight with options.deadEnd) -z only: its lane loops back.
+//   dead end (Straight with options.deadEnd) -z only: cars leave the road at its end.
 // A mirrored tile (local z scale -1) opens the mirrored edges: a mirrored Turn opens
 // -z and -x. Traffic keeps left: a lane's centre lies kLaneOffset left of the road's
 // middle. Each lane is a child named "Kiri" (driven in child order) or "Kanan" (driven
@@ -43,10 +43,14 @@ inline constexpr float kTrafficLaneEnd = 18.0f;     // first/last point from the
 inline constexpr float kTrafficPointHeight = 0.5f;  // points above the road surface
 
 struct TileTrafficOptions {
-    bool deadEnd = false;          // Straight only: open at -z alone, one looping lane
+    bool deadEnd = false;          // Straight only: open at -z alone, lanes end at the middle
     bool trafficLights = true;     // Cross: a Perempatan with a red and a green lamp per approach
-    bool occupancyTriggers = true; // a trigger volume per lane (layer 2) for its `padat` flag
+    bool occupancyTriggers = false;  // a trigger volume per lane (layer 2) for its `padat` flag
     bool reSpawn = true;           // lanes of Straight and Turn tiles spawn traffic
+    // Of the tiles that may spawn, one in this many does, picked by the tile's grid cell
+    // (the same cells every run). A spawning tile holds about one car around the player,
+    // so this sets how busy the roads are and what the traffic costs.
+    int spawnEvery = 3;
 };
 
 // Adds the Tile component, its lanes ("Kiri"/"Kanan" children with point children, laid

@@ -1,5 +1,7 @@
 #include "game/traffic/CarSensor.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
 #include "engine/physics/Collider.h"
@@ -34,17 +36,24 @@ void CarSensor::Update() {
     const Transform& t = transform();
     const Vec3 origin = t.Position(), forward = t.Forward(), right = t.Right();
 
-    tempStop = false;
+    // The middle ray is cast once, as far as the longer of the two looks; its first hit
+    // is what both the obstacle look and the crosswalk look would have struck first.
     RaycastHit hit;
-    for (const Vec3& from : {origin, origin + right, origin - right}) {
+    const float reach = std::max(sensorLength, kCrosswalkReach);
+    const bool middle = Physics::Raycast(origin, forward, hit, reach, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self);
+    Slow = middle && hit.distance <= kCrosswalkReach && HitTagged(hit, "Crosswalk");
+    tempStop = false;
+    if (middle && hit.distance <= sensorLength) {
+        // Only the first ray that hits anything decides.
+        tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
+        return;
+    }
+    for (const Vec3& from : {origin + right, origin - right}) {
         if (Physics::Raycast(from, forward, hit, sensorLength, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self)) {
-            // Only the first ray that hits anything decides.
             tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
-            break;
+            return;
         }
     }
-    Slow = Physics::Raycast(origin, forward, hit, kCrosswalkReach, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self) &&
-           HitTagged(hit, "Crosswalk");
 }
 
 void CarSensor::Describe(StateWriter& w) const {

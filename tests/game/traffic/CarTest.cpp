@@ -78,6 +78,21 @@ void RegisterWheeledCar(bool kinematic) {
     });
 }
 
+// The same body with only the drive, for calling Move by hand.
+void RegisterDriveOnly() {
+    Templates::Register("DriveOnly", [](GameObject& root) {
+        root.AddComponent<BoxCollider>().size = Vec3(1.8f, 1.0f, 4.0f);
+        root.AddComponent<Rigidbody>().useGravity = false;
+        auto& wheels = root.AddComponent<CarWheels>();
+        for (int i = 0; i < 4; ++i) {
+            auto& w = GameObject::Create("W" + std::to_string(i), &root.transform());
+            w.transform().SetLocalPosition({i % 2 ? -0.75f : 0.75f, 0.45f, i < 2 ? 1.3f : -1.3f});
+            wheels.WheelColliders.emplace_back(&w.AddComponent<WheelCollider>());
+        }
+        root.AddComponent<CarMove>();
+    });
+}
+
 }  // namespace
 
 TEST(CarMath, AngleSignedTurnsPositiveTowardRight) {
@@ -362,4 +377,55 @@ TEST_F(Cars, LiveryIsPickedFromTheFolderOnTheCarsOwnMaterial) {
     }
     EXPECT_GT(seen.size(), 1u);
     EXPECT_EQ(shared->mainTexture, own);  // the template's material is left alone
+}
+
+TEST_F(Cars, DriveSplitsTheTorqueByDriveType) {
+    RegisterDriveOnly();
+    Load([] {});
+    struct Case {
+        CarDriveType type;
+        float torque[4];
+    };
+    const Case cases[] = {{CarDriveType::FrontWheelDrive, {1000, 1000, 0, 0}},
+                          {CarDriveType::RearWheelDrive, {0, 0, 1000, 1000}},
+                          {CarDriveType::FourWheelDrive, {500, 500, 500, 500}}};
+    for (const Case& c : cases) {
+        auto* car = Instantiate("DriveOnly", {0, 100, 0});
+        rt.Frame(0.02f);  // the drive sets up its body on the first frame
+        auto& move = *car->GetComponent<CarMove>();
+        EXPECT_EQ(car->GetComponent<Rigidbody>()->mass, 1500.0f);
+        EXPECT_EQ(move.m_CurrentTorque, 4000.0f);
+        move.m_CarDriveType = c.type;
+        move.Move(0.5f, 0, 0, 0);  // in the air: no slip, the torque stays full
+        auto& wheels = car->GetComponent<CarWheels>()->WheelColliders;
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(wheels[i]->motorTorque, c.torque[i]) << int(c.type) << " wheel " << i;
+        EXPECT_FLOAT_EQ(move.AccelInput, 0.5f);
+        move.Move(3.0f, 0, 0, 0);
+        EXPECT_FLOAT_EQ(move.AccelInput, 1.0f);
+        Destroy(*car);
+        rt.Frame(0.02f);
+    }
+}
+
+TEST_F(Cars, DriveCapsTheTopSpeedAndReversesOnTheFootbrake) {
+    RegisterDriveOnly();
+    Load([] {});
+    auto* car = Instantiate("DriveOnly", {0, 100, 0});
+    rt.Frame(0.02f);
+    auto& move = *car->GetComponent<CarMove>();
+    auto& body = *car->GetComponent<Rigidbody>();
+    body.SetVelocity({0, 0, 60});
+    move.Move(0, 0, 0, 0);
+    EXPECT_NEAR(Vector3::Magnitude(body.Velocity()), 150.0f / 3.6f, 1e-3f);
+    EXPECT_NEAR(move.CurrentSpeed(), 150.0f / 3.6f * 2.236936f, 1e-2f);
+    EXPECT_EQ(move.MaxSpeed(), 150.0f);
+
+    // Rolling forward the footbrake brakes; standing, it drives backwards.
+    move.Move(0, 0.5f, 0, 0);
+    auto& wheels = car->GetComponent<CarWheels>()->WheelColliders;
+    EXPECT_FLOAT_EQ(wheels[0]->brakeTorque, 10000.0f);
+    body.SetVelocity(Vec3(0.0f));
+    move.Move(0, 0.5f, 0, 0);
+    EXPECT_FLOAT_EQ(wheels[0]->brakeTorque, 0.0f);
+    EXPECT_FLOAT_EQ(wheels[0]->motorTorque, -75.0f);
 }
