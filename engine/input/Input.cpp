@@ -8,6 +8,7 @@ void InputState::BeginFrame(float unscaledDt) {
     for (auto& [name, k] : keys_) k.down = k.up = false;
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
     wheel_ = 0;
+    mouseDelta_ = Vec2(0.0f);
     text_.clear();
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
@@ -18,7 +19,7 @@ void InputState::BeginFrame(float unscaledDt) {
     for (auto& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0.0f);
-        t.deltaTime += unscaledDt;
+        t.sinceChange += unscaledDt;
     }
 }
 
@@ -32,7 +33,10 @@ void InputState::KeyUp(std::string_view key) {
     if (k.held) k.up = true;
     k.held = false;
 }
-void InputState::MouseMove(const Vec2& p) { mouse_ = p; }
+void InputState::MouseMove(const Vec2& p) {
+    mouseDelta_ += p - mouse_;
+    mouse_ = p;
+}
 void InputState::MouseButton(int b, bool down) {
     if (b < 0 || b >= 3) return;
     if (down && !mouseHeld_[b]) mouseDown_[b] = true;
@@ -43,10 +47,10 @@ void InputState::MouseButton(int b, bool down) {
 void InputState::TouchDown(int id, const Vec2& p) {
     for (auto& t : touches_)
         if (t.fingerId == id) {  // a down without an up: treat as a fresh press
-            t = Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1};
+            t = Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1, 0.0f};
             return;
         }
-    touches_.push_back(Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1});
+    touches_.push_back(Touch{id, p, Vec2(0.0f), 0.0f, TouchPhase::Began, 1, 0.0f});
 }
 void InputState::TouchMove(int id, const Vec2& p) {
     for (auto& t : touches_)
@@ -54,14 +58,16 @@ void InputState::TouchMove(int id, const Vec2& p) {
             t.deltaPosition += p - t.position;
             t.position = p;
             if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
-            t.deltaTime = 0;
+            t.deltaTime = t.sinceChange;
+            t.sinceChange = 0;
         }
 }
 void InputState::TouchUp(int id) {
     for (auto& t : touches_)
         if (t.fingerId == id) {
             t.phase = TouchPhase::Ended;
-            t.deltaTime = 0;
+            t.deltaTime = t.sinceChange;
+            t.sinceChange = 0;
         }
 }
 void InputState::SetAxis(std::string_view name, float value) {
@@ -98,7 +104,11 @@ const Touch* InputState::FindTouch(int id) const {
 }
 float InputState::GetAxis(std::string_view name) const {
     auto it = axes_.find(std::string(name));
-    return it == axes_.end() ? 0.0f : it->second;
+    if (it != axes_.end()) return it->second;
+    if (name == "Mouse X") return mouseDelta_.x * 0.1f;
+    if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
+    if (name == "Mouse ScrollWheel") return wheel_ * 0.1f;
+    return 0.0f;
 }
 
 }  // namespace kemudi

@@ -17,9 +17,10 @@ struct Touch {
     int fingerId = 0;
     Vec2 position{0.0f};       // pixels, origin bottom-left
     Vec2 deltaPosition{0.0f};  // since the last frame
-    float deltaTime = 0.0f;    // since the last change
+    float deltaTime = 0.0f;    // between the last two changes of the touch
     TouchPhase phase = TouchPhase::Began;
     int tapCount = 1;
+    float sinceChange = 0.0f;  // time since the last change (kept by the input state)
 };
 
 class InputState {
@@ -56,7 +57,10 @@ public:
     const Touch& GetTouch(int index) const { return touches_.at(index); }
     const std::vector<Touch>& Touches() const { return touches_; }
     const Touch* FindTouch(int fingerId) const;
+    // Named axes held by SetAxis; "Mouse X" and "Mouse Y" give the frame's mouse motion
+    // (pixels x 0.1) and "Mouse ScrollWheel" the wheel, unless set by hand.
     float GetAxis(std::string_view name) const;
+    Vec2 MouseDelta() const { return mouseDelta_; }
     Vec3 Acceleration() const { return hasAccelerometer_ ? acceleration_ : Vec3(0.0f); }
     bool AccelerometerAvailable() const { return hasAccelerometer_; }
     const std::string& InputString() const { return text_; }
@@ -67,6 +71,7 @@ private:
     std::unordered_map<std::string, float> axes_;
     std::vector<Touch> touches_;
     Vec2 mouse_{0.0f};
+    Vec2 mouseDelta_{0.0f};
     bool mouseHeld_[3]{}, mouseDown_[3]{}, mouseUp_[3]{};
     float wheel_ = 0;
     Vec3 acceleration_{0.0f};
