@@ -20,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/cameras/CameraController.h"
+#include "game/cameras/CameraRotate.h"
 #include "game/driving/ButtonManager.h"
 #include "game/driving/ButtonScaleOnClick.h"
 #include "game/driving/ControllerManager.h"
@@ -65,7 +66,7 @@ struct DrivingScreen {
 };
 
 DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter& speedo, DoorController& doors,
-                                 CameraController& rig) {
+                                 CameraController& rig, CameraRotate& rotate) {
     DrivingScreen s;
     auto& canvas = Ui::MakeCanvas("CanvasOffline", 0);
     s.canvas = &canvas.gameObject();
@@ -140,10 +141,27 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     auto& label = Ui::MakeText(top.transform(), "NoCam", "Follow", Place::At({1, 0.5f}, {-140, 0}, {150, 54}), 22,
                                TextAnchor::MiddleRight);
     s.cameraLabel = &label;
-    auto& looks = Ui::MakeRect(p, "CameraLooks", Place::At({1, 0.5f}, {-20, 60}, {130, 190}));
-    SmallButton(looks.transform(), "CameraSopir", "Depan", Place::At({0.5f, 1}, {0, 0}, {130, 54}), [&rig] { rig.CameraSopir(); });
-    SmallButton(looks.transform(), "CameraFollow", "Luar", Place::At({0.5f, 0.5f}, {0, 0}, {130, 54}), [&rig] { rig.CameraFollow(); });
-    SmallButton(looks.transform(), "CameraOrbit", "Putar", Place::At({0.5f, 0}, {0, 0}, {130, 54}), [&rig] { rig.CameraOrbit(); });
+    // Straight to a view: the driver's seat, the chase view, the orbit.
+    auto& views = Ui::MakeRect(p, "CameraButtons", Place::At({1, 1}, {-10, -80}, {400, 50}));
+    SmallButton(views.transform(), "CameraSopir", "Sopir", Place::At({0, 0.5f}, {0, 0}, {125, 48}), [&rig] { rig.CameraSopir(); });
+    SmallButton(views.transform(), "CameraFollow", "Luar", Place::At({0, 0.5f}, {135, 0}, {125, 48}), [&rig] { rig.CameraFollow(); });
+    SmallButton(views.transform(), "CameraOrbit", "Putar", Place::At({0, 0.5f}, {270, 0}, {125, 48}), [&rig] { rig.CameraOrbit(); });
+    // Cabin look buttons, shown in the driver's view: hold to look out of a side window.
+    auto& looks = Ui::MakeRect(p, "CameraLooks", Place::Fill());
+    auto look = [&](const char* name, bool right, Vec2 anchor, Vec2 offset) {
+        auto& img = Ui::MakeImage(looks.transform(), name, Place::At(anchor, offset, {90, 90}), ArrowSprite(right),
+                                  {1, 1, 1, 0.6f});
+        auto& trigger = img.gameObject().AddComponent<EventTrigger>();
+        Ref<CameraRotate> r(rotate);
+        trigger.AddListener(EventTriggerType::PointerDown, [r, right](PointerEventData&) {
+            if (r) right ? r->KeKanan() : r->KeKiri();
+        });
+        trigger.AddListener(EventTriggerType::PointerUp, [r, right](PointerEventData&) {
+            if (r) right ? r->NoKanan() : r->NoKiri();
+        });
+    };
+    look("KeKiri", false, {0, 0.5f}, {200, 40});
+    look("KeKanan", true, {1, 0.5f}, {-200, 40});
     looks.gameObject().SetActive(false);
     s.cameraLooks = &looks.gameObject();
 
@@ -200,6 +218,7 @@ void BuildPlayScene(Scene& scene) {
     cam.fieldOfView = 60.0f;
     camObject.AddComponent<AudioListener>();
     auto& rig = rigObject.AddComponent<CameraController>();
+    auto* rotate = &camObject.AddComponent<CameraRotate>();
 
     auto& sounds = scene.CreateObject("SoundManager");
     auto& music = sounds.AddComponent<AudioSource>();
@@ -232,7 +251,7 @@ void BuildPlayScene(Scene& scene) {
     auto& tx = controls.AddComponent<Transmission>();
     auto& speedo = controls.AddComponent<SpeedoMeter>();
     auto& doors = controls.AddComponent<DoorController>();
-    DrivingScreen screen = BuildDrivingScreen(gm, tx, speedo, doors, rig);
+    DrivingScreen screen = BuildDrivingScreen(gm, tx, speedo, doors, rig, *rotate);
     screen.panel->SetActive(false);  // the spawner shows it
     rig.NoCam = screen.cameraLabel;
     rig.CameraLooks = screen.cameraLooks;

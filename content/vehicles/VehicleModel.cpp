@@ -120,7 +120,7 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     }
 
     // Doors: the passenger door on the left near the front, the driver's on the right.
-    const float doorH = belt - d.floor + 0.6f, doorW = d.doubleDoor ? 0.55f : 0.95f;
+    const float doorH = belt - d.floor, doorW = d.doubleDoor ? 0.55f : 0.95f;
     const float doorZ = d.length * 0.5f - 0.35f;
     auto& doors = Child(body, "Doors");
     p.doorLeft = &Door(doors, "Pintu_Kiri", {-d.width * 0.5f - 0.02f, d.floor, doorZ},
