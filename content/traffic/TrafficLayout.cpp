@@ -76,8 +76,9 @@ std::vector<Lane> LanesFor(TileShape shape, bool deadEnd) {
             if (deadEnd) {
                 // The road ends at the tile's middle: cars driving in leave the road there,
                 // cars starting from the end drive out.
-                lanes.push_back({"Kiri", {{-L, -E}, {-L, -E / 3}, {-L, 3}}, true});
-                lanes.push_back({"Kanan", {{L, 3}, {L, -E / 3}, {L, -E}}, true});
+                // Neither spawns: a dead end only takes cars off the roads.
+                lanes.push_back({"Kiri", {{-L, -E}, {-L, -E / 3}, {-L, 3}}, false});
+                lanes.push_back({"Kanan", {{L, 3}, {L, -E / 3}, {L, -E}}, false});
             } else {
                 lanes.push_back({"Kiri", Through(), true});
                 lanes.push_back({"Kanan", Turn(Through(), 180), true});

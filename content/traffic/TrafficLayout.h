@@ -46,7 +46,7 @@ struct TileTrafficOptions {
     bool deadEnd = false;          // Straight only: open at -z alone, lanes end at the middle
     bool trafficLights = true;     // Cross: a Perempatan with a red and a green lamp per approach
     bool occupancyTriggers = false;  // a trigger volume per lane (layer 2) for its `padat` flag
-    bool reSpawn = true;           // lanes of Straight and Turn tiles spawn traffic
+    bool reSpawn = true;           // lanes of Straight and Turn tiles spawn traffic (not junctions, dead ends)
     // Of the tiles that may spawn, one in this many does, picked by the tile's grid cell
     // (the same cells every run). A spawning tile holds about one car around the player,
     // so this sets how busy the roads are and what the traffic costs.

@@ -61,7 +61,8 @@ void CarMove::SteerHelper() {
 }
 
 void CarMove::ApplyDrive(float accel, float footbrake) {
-    if (IsOnSlope()) accel = std::clamp(accel + 0.2f, 0.0f, 1.0f);
+    // Full throttle stays full on a slope, so the ground ray is only cast below it.
+    if (accel < 1.0f && IsOnSlope()) accel = std::clamp(accel + 0.2f, 0.0f, 1.0f);
     auto& wc = carWheels->WheelColliders;
     const int n = static_cast<int>(wc.size());
     auto setMotor = [&](int i, float torque) {
