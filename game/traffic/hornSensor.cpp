@@ -22,7 +22,8 @@ void hornSensor::Update() {
         rotate = v;
         const Vec3 origin = t.TransformPoint(Vec3(v, 0, 0));
         const Vec3 direction = t.TransformDirection(Vector3::Normalized(Vec3(v, 0, lentgh)));
-        if (Physics::Raycast(origin, direction, hit, lentgh, layerMask, QueryTriggers::UseGlobal, body_.Get()) &&
+        // Something to honk at is solid: trigger zones (crosswalks) do not count.
+        if (Physics::Raycast(origin, direction, hit, lentgh, layerMask, QueryTriggers::Ignore, body_.Get()) &&
             hit.distance < kHonkDistance && waitingTime == 0.0f) {
             waitingTime = Random::Range(2.0f, 5.0f);
             if (horn) horn->Play();

@@ -311,13 +311,14 @@ TEST_F(Cars, HornRaysFanOutAndKeepToTheirMask) {
     struct Case {
         Vec3 at;
         int layer;
+        bool trigger;
         bool honks;
     };
-    for (Case c : {Case{{-1.6f, 0, 6}, 6, true}, Case{{1.6f, 0, 6}, 6, true}, Case{{0, 0, 9}, 6, false},
-                   Case{{0, 0, 4}, 0, false}}) {
+    for (Case c : {Case{{-1.6f, 0, 6}, 6, false, true}, Case{{1.6f, 0, 6}, 6, false, true},
+                   Case{{0, 0, 9}, 6, false, false}, Case{{0, 0, 4}, 0, false, false}, Case{{0, 0, 4}, 6, true, false}}) {
         Load([] {});
         auto& horn = HornRig();
-        Block(c.at, "Car", c.layer, Vec3(0.6f, 1, 1));
+        Block(c.at, "Car", c.layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger = c.trigger;
         rt.Frames(2, 0.02f);
         EXPECT_EQ(horn.waitingTime != 0.0f, c.honks) << c.at.x << "," << c.at.z;
     }
