@@ -21,10 +21,14 @@
 //   T         +z, +x and -x       Cross  all four
 //   dead end (Straight with options.deadEnd) -z only: cars leave the road at its end.
 // A mirrored tile (local z scale -1) opens the mirrored edges: a mirrored Turn opens
-// -z and -x. Traffic keeps left: a lane's centre lies kLaneOffset left of the road's
-// middle. Each lane is a child named "Kiri" (driven in child order) or "Kanan" (driven
-// against it) whose children are its points; at a fork a car from a "Kiri" lane takes
-// the first continuation and one from a "Kanan" lane the second.
+// -z and -x. Traffic keeps left: a lane's centre lies kTrafficLaneOffset left of the
+// road's middle. Each lane is a child named "Kiri" (driven in child order) or "Kanan"
+// (driven against it) whose children are its points; at a fork a car from a "Kiri" lane
+// takes the first continuation and one from a "Kanan" lane the second. Junction lanes
+// never cross oncoming traffic (cars do not read the lights, and two cars that each
+// wait for the other would wait for ever): a T goes straight on or turns left from -x,
+// straight on from +x and left from +z; a crossing goes straight on or left along z and
+// turns left from the x arms.
 #include "engine/math/Math.h"
 
 namespace kemudi {
