@@ -21,6 +21,7 @@ namespace {
 struct Result {
     double simPerWall = 0, p50 = 0, p99 = 0, max = 0;
     int cars = 0, peakCars = 0;
+    std::vector<int> carsEvery20s;
 };
 
 Result Drive(bool traffic, double seconds) {
@@ -52,6 +53,7 @@ Result Drive(bool traffic, double seconds) {
         if (i % 60 == 0) {
             r.cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
             r.peakCars = std::max(r.peakCars, r.cars);
+            if (i % (60 * 20) == 0) r.carsEvery20s.push_back(r.cars);
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
@@ -71,8 +73,13 @@ int main(int argc, char** argv) {
     std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms", "max ms", "peak cars");
     for (bool traffic : {false, true}) {
         const Result r = Drive(traffic, seconds);
-        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d\n", traffic ? "traffic" : "no traffic", r.simPerWall,
+        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", traffic ? "traffic" : "no traffic", r.simPerWall,
                     r.p50, r.p99, r.max, r.peakCars);
+        if (traffic) {
+            std::printf("   live cars every 20 s:");
+            for (int n : r.carsEvery20s) std::printf(" %d", n);
+        }
+        std::printf("\n");
     }
     return 0;
 }

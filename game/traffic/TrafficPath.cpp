@@ -93,6 +93,7 @@ void TrafficPath::SpawnCar(int i) {
     if (TrafficCars.empty() || i < 0 || i >= static_cast<int>(pathPositions.size())) return;
     GameObject* point = pathPositions[i].Get();
     if (!point) return;
+    if (TrafficFolder && TrafficFolder->transform().ChildCount() >= maxCars) return;
     const TemplateAsset& asset = *TrafficCars[Random::Range(0, static_cast<int>(TrafficCars.size()))];
     GameObject* car = Instantiate(asset, point->transform().Position(), point->transform().Rotation());
     if (!car) return;

@@ -24,6 +24,10 @@ public:
     static constexpr float kRingOuter = 400.0f;
     static constexpr float kClearRadius = 35.0f;  // no other car this near a spawn point
     static constexpr float kSpawnInterval = 5.0f;
+    // Most cars alive at once in the traffic folder. In a town smaller than the spawn
+    // ring, a parked player would otherwise keep every car within reach and the streets
+    // would fill until they jam.
+    static inline int maxCars = 36;
 
     // Set while a car or the player is inside the lane's trigger volume (status only).
     bool padat = false;

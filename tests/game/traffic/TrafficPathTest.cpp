@@ -113,6 +113,21 @@ TEST_P(Blocking, OnlyCollidersOnTheMaskedLayersBlockAPoint) {
 INSTANTIATE_TEST_SUITE_P(Spawning, Blocking, ::testing::Values(BlockCase{6, 0}, BlockCase{0, 1}, BlockCase{2, 1}),
                          [](const auto& info) { return "Layer" + std::to_string(info.param.layer); });
 
+TEST_F(Spawning, NoCarBeyondTheLiveCarLimit) {
+    RegisterStandInCar();
+    const int saved = TrafficPath::maxCars;
+    TrafficPath::maxCars = 2;
+    Load([&] {
+        Folder();
+        Player({0, 0, 0});
+        std::vector<Vec3> points;
+        for (int i = 0; i < 6; ++i) points.push_back({0, 0, 80.0f * i});
+        Lane(points);
+    });
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car").size(), 2u);  // four points were free
+    TrafficPath::maxCars = saved;
+}
+
 TEST_F(Spawning, OnlineGameNeverSpawnsWhateverTheLaneSays) {
     RegisterStandInCar();
     Prefs::SetString("GameType", "Online");
