@@ -14,6 +14,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Script.h"
 #include "engine/core/StateDump.h"
+#include "net/views/NetworkService.h"
 
 using namespace kemudi;
 
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     ro.realClock = !opt.fixedDt.has_value();
     Runtime rt(ro);
     for (auto& [k, v] : opt.sets) ApplySetting(rt.Prefs(), k, v);
+    if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
+        return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
 
     app::RegisterContent(opt);
     std::string scene = opt.scene.empty() ? app::StartScene() : opt.scene;

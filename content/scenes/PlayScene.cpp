@@ -33,6 +33,10 @@
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
 #include "game/equipment/DoorController.h"
+#include "game/online/ChatManager.h"
+#include "game/online/OnlineManager.h"
+#include "game/online/RoomManager.h"
+#include "net/views/NetworkView.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/EscapeToMenu.h"
 #include "game/traffic/Tile.h"
@@ -260,7 +264,90 @@ void BuildPlayScene(Scene& scene) {
     cm.SteeringWheel = screen.steeringWheel;
     cm.Arrows = screen.arrows;
 
+    // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
+    auto& onlineHubObject = Child(online, "ButtonManager");
+    onlineHubObject.SetActive(false);  // the room logic wakes it once the vehicle exists
+    auto& onlineHub = onlineHubObject.AddComponent<ButtonManager>();
+    onlineHub.cameraController = &rig;
+    auto& om = Child(online, "OnlineManager").AddComponent<OnlineManager>();
+    om.Vehicle = VehicleTemplateNames();
+    for (auto* point : world.onlineSpawnpoints->transform().Children()) om.spawn.emplace_back(&point->gameObject());
+    om.cameraController = &rig;
+    om.speedoMeter = &speedo;
+    om.buttonManager = &onlineHub;
+    om.autoJoinRoom = true;  // until the lobby screen lists the rooms
+    {
+        Transform& c = canvasOnline.transform();
+        auto& loading = Ui::MakePanel(c, "LoadingPanel", Place::Fill());
+        Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32, TextAnchor::MiddleCenter);
+        loading.gameObject().SetActive(false);
+        auto& lobby = Ui::MakeRect(c, "LobbyPanel", Place::TopBar(60, 10));
+        Ui::MakeText(lobby.transform(), "Label", "Lobby", Place::Fill(), 26, TextAnchor::MiddleCenter);
+        lobby.gameObject().SetActive(false);
+
+        // The room panel, top right: title, counts, the latest line and the chat.
+        auto& room = Ui::MakeRect(c, "RoomPanel", Place::At({1, 1}, {-20, -90}, {420, 330}));
+        room.gameObject().AddComponent<CanvasGroup>();
+        Transform& r = room.transform();
+        auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {0, 0}, {420, 36}), 24, TextAnchor::MiddleRight);
+        auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {0, -36}, {80, 30}), 22, TextAnchor::MiddleRight);
+        auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -36}, {330, 30}), 22, TextAnchor::MiddleRight);
+        auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {0, -70}, {420, 30}), 20, TextAnchor::MiddleRight);
+        auto& chatPanel = Ui::MakePanel(r, "chatPanel", Place::At({1, 0}, {0, 0}, {420, 220}));
+        auto& log = Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 56, 8, 8));
+        auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(160), 18, TextAnchor::LowerLeft);
+        auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 8}, {300, 40}), "Pesan...", 120);
+        auto& chatNet = room.gameObject().AddComponent<net::NetworkView>();
+        chatNet.viewID = 1;  // the chat's scene view, the same on every device
+        auto& chat = room.gameObject().AddComponent<ChatManager>();
+        chat.myScrollRect = &log;
+        chat.TextSend = &input;
+        chat.TextChat = &chatText;
+        chat.TextPlayer = &latest;
+        SmallButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim", Place::At({1, 0}, {-8, 8}, {96, 40}),
+                    [&chat] { chat.sendChatOfMasterViaBtn(); });
+        room.gameObject().SetActive(false);  // shown in a room
+        auto& rm = Child(online, "RoomManager").AddComponent<RoomManager>();
+        rm.RoomPanel = &room.gameObject();
+        rm.TitleRoom = &title;
+        rm.playerNumber = &count;
+        rm.playerName = &nick;
+        rm.chatManager = &chat;
+        rm.chatPanel = &chatPanel.gameObject();
+
+        auto& panel = Ui::MakeRect(c, "PanelKontrol", Place::Fill());
+        panel.gameObject().AddComponent<CanvasGroup>();
+        Transform& p = panel.transform();
+        auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
+        HoldButton(Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false)),
+                   GameInput::VehicleAccel, 1.0f);
+        HoldButton(Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}), PedalSprite(true)),
+                   GameInput::VehicleBrake, 1.0f);
+        auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
+        HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri", Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
+                   GameInput::VehicleSteer, -1.0f);
+        HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan", Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
+                   GameInput::VehicleSteer, 1.0f);
+        auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
+        SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), [&om] { om.TombolMenu(); });
+        SmallButton(top.transform(), "ButtonLeaveRoom", "Keluar", Place::At({0, 0.5f}, {120, 0}, {130, 54}),
+                    [&om] { om.ButtonLeaveRoom(); });
+        SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
+                    [&rig] { rig.NextCameraMode(); });
+        SmallButton(c, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {270, -15}, {130, 54}), [&om] { om.ButtonHideControl(); });
+
+        auto& fade = Ui::MakeImage(c, "ScreenFade", Place::Fill(), nullptr, {0, 0, 0, 0});
+        fade.raycastTarget = false;
+
+        om.LoadingPanel = &loading.gameObject();
+        om.lobbyPanel = &lobby.gameObject();
+        rm.LobbyPanel = &lobby.gameObject();
+        om.RoomPanel = &room.gameObject();
+        om.PanelKontrol = &panel.gameObject();
+        om.screenFade = &fade;
+        onlineHub.VehicleController = &panel.gameObject();
+    }
     canvasOnline.gameObject().SetActive(false);
     online.SetActive(false);
 

@@ -1,0 +1,48 @@
+#include "game/online/EquipmentAction.h"
+
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
+#include "net/views/NetworkView.h"
+
+namespace kemudi::EquipmentAction {
+
+namespace {
+bool Send(net::NetworkView* view, std::string_view method, net::RpcTarget target, const net::Args& args) {
+    if (!view) {
+        Log::Warning("RPC " + std::string(method) + " not sent: no network view");
+        return false;
+    }
+    return view->SendRpc(method, target, args);  // says itself why a call cannot go
+}
+}  // namespace
+
+Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form, const std::function<void()>& effect,
+                const net::Args& args) {
+    // Read at every action: the menu may have changed it since the last one.
+    const std::string gameType = Prefs::GetString("GameType");
+    if (gameType == "Offline") {
+        if (effect) effect();
+        return Outcome::RanLocally;
+    }
+    if (gameType != "Online") return Outcome::Nothing;
+    if (form == Form::All) return Send(view, method, net::RpcTarget::AllBuffered, args) ? Outcome::Sent : Outcome::Nothing;
+    if (effect) effect();
+    return Send(view, method, net::RpcTarget::OthersBuffered, args) ? Outcome::RanAndSent : Outcome::RanLocally;
+}
+
+Outcome RunAlwaysLocalArgs(net::NetworkView* view, std::string_view method, const std::function<void()>& effect,
+                           const net::Args& args) {
+    if (effect) effect();
+    if (Prefs::GetString("GameType") != "Online") return Outcome::RanLocally;
+    return Send(view, method, net::RpcTarget::OthersBuffered, args) ? Outcome::RanAndSent : Outcome::RanLocally;
+}
+
+bool IsStartupSync(const net::NetworkView* view) {
+    return view && SceneManager::ActiveSceneName() == "Play" && Prefs::GetString("GameType") == "Online" &&
+           view->IsMine();
+}
+
+}  // namespace kemudi::EquipmentAction

@@ -1,0 +1,265 @@
+#include "game/online/OnlineManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/StateWriter.h"
+#include "engine/core/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/vehicle/VehicleController.h"
+#include "game/cameras/CameraController.h"
+#include "game/driving/ButtonManager.h"
+#include "game/driving/GameManager.h"
+#include "game/driving/SpeedoMeter.h"
+#include "game/driving/VehicleAudio.h"
+#include "engine/ui/RichText.h"
+#include "net/protocol/Wire.h"
+#include "net/views/NetworkService.h"
+
+namespace kemudi {
+
+namespace {
+net::NetworkService& Rooms() { return net::NetworkService::Instance(); }
+net::RoomClient& Client() { return Rooms().Client(); }
+
+void Show(const Ref<GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+
+// At most maxBytes of UTF-8, never splitting a character.
+std::string CutToBytes(std::string_view text, size_t maxBytes) {
+    std::string out;
+    for (char32_t cp : Utf8::Decode(text)) {
+        std::string next = out;
+        Utf8::Append(next, cp);
+        if (next.size() > maxBytes) break;
+        out = std::move(next);
+    }
+    return out;
+}
+
+void AddAlpha(const Ref<GameObject>& panel, float delta) {
+    if (!panel) return;
+    if (auto* group = panel->GetComponent<CanvasGroup>()) group->alpha = Mathf::Clamp01(group->alpha + delta);
+}
+}  // namespace
+
+std::string OnlineManager::NicknameFromPrefs() {
+    std::string name = Prefs::GetString("Username");
+    if (!name.empty() && !net::IsValidUtf8(name)) {
+        Log::Warning("OnlineManager: the stored Username is not text; playing under a made-up name");
+        name.clear();
+    }
+    if (name.empty()) return "Sopir" + std::to_string(Random::Range(1000, 10000));
+    return CutToBytes(name, net::kMaxNickname);
+}
+
+void OnlineManager::Awake() {
+    VehicleID = Prefs::GetInt("VehicleID", 0);
+    Show(PanelKontrol, false);
+}
+
+void OnlineManager::Start() {
+    net::RoomClient& client = Client();
+    if (client.IsConnectedAndReady()) {
+        // Connected already (the menu connects when the player picks multiplayer).
+        Show(lobbyPanel, true);
+        if (client.InLobby()) OnJoinedLobby();
+        else client.JoinLobby();
+        return;
+    }
+    Show(lobbyPanel, false);
+    client.SetNickName(NicknameFromPrefs());
+    if (!Rooms().ConnectUsingSettings()) Log::Error("OnlineManager: cannot connect to the room service");
+    Show(LoadingPanel, true);
+}
+
+void OnlineManager::OnConnectedToMaster() {
+    Show(LoadingPanel, false);
+    Show(lobbyPanel, true);
+    Client().JoinLobby();
+}
+
+void OnlineManager::OnJoinedLobby() {
+    Show(LoadingPanel, false);
+    if (autoJoinRoom && !autoPending_ && autoAttempts_ == 0) JoinOrCreate(defaultRoomName);
+}
+
+void OnlineManager::JoinOrCreate(const std::string& name) {
+    if (autoAttempts_ >= kMaxAutoAttempts) {
+        Log::Warning("OnlineManager: gave up joining " + name);
+        autoPending_ = false;
+        return;
+    }
+    ++autoAttempts_;
+    autoPending_ = Client().JoinRoom(name);
+}
+
+void OnlineManager::OnJoinRoomFailed(net::JoinError error, const std::string&) {
+    if (!autoPending_) return;
+    if (error == net::JoinError::NotFound) {
+        net::RoomOptions options;
+        options.maxPlayers = kMaxPlayers;
+        autoPending_ = Client().CreateRoom(defaultRoomName, options);
+    } else {
+        autoPending_ = false;  // full or closed: the lobby is where the player chooses
+    }
+}
+
+void OnlineManager::OnCreateRoomFailed(net::JoinError error, const std::string& text) {
+    const bool retry = autoPending_ && error == net::JoinError::NameTaken;
+    autoPending_ = false;
+    // Someone else made it first: join theirs.
+    if (retry) return JoinOrCreate(defaultRoomName);
+    Log::Warning("OnlineManager: room not created: " + std::string(net::JoinErrorName(error)) +
+                 (text.empty() ? "" : " (" + text + ")"));
+}
+
+void OnlineManager::ButtonCreateRoom() {
+    const std::string name = RoomNameInput ? RoomNameInput->GetText() : std::string();
+    if (Utf8::Length(name) < kMinRoomName) {
+        Show(RoomNameWarning, true);
+        return;
+    }
+    net::RoomOptions options;
+    options.maxPlayers = kMaxPlayers;
+    const std::string password = PasswordInput ? PasswordInput->GetText() : std::string();
+    const size_t length = Utf8::Length(password);
+    if (length >= 1 && length < kPasswordLength) {
+        Show(PasswordWarning, true);
+        return;
+    }
+    // The server checks the password on join and never lists it.
+    if (length == kPasswordLength) options.password = password;
+    if (!Client().CreateRoom(CutToBytes(name, net::kMaxRoomName), options))
+        Log::Warning("OnlineManager: cannot create a room now (" + std::string(Client().StateName()) + ")");
+    Show(CreateRoomPanel, false);
+}
+
+void OnlineManager::ButtonRefresh() {
+    net::RoomClient& client = Client();
+    client.LeaveLobby();
+    client.JoinLobby();
+}
+
+void OnlineManager::ButtonLeaveRoom() {
+    Show(PanelKontrol, false);
+    Client().LeaveRoom();
+}
+
+void OnlineManager::TombolMenu() {
+    if (Client().InRoom()) Client().LeaveRoom();
+    if (GameManager::LoadMenu) GameManager::LoadMenu();
+    else SceneManager::LoadAsync("Menu");
+}
+
+void OnlineManager::ButtonHideControl() {
+    isKontrol = !isKontrol;
+    const float delta = isKontrol ? -1.0f : 1.0f;
+    AddAlpha(PanelKontrol, delta);
+    AddAlpha(RoomPanel, delta);
+}
+
+void OnlineManager::OnJoinedRoom() {
+    autoPending_ = false;
+    Spawn();
+}
+
+void OnlineManager::Spawn() {
+    VehicleID = Prefs::GetInt("VehicleID", 0);
+    if (Vehicle.empty()) {
+        Log::Error("OnlineManager: no vehicle templates to spawn");
+        return;
+    }
+    int id = VehicleID;
+    // A stored number can outlive its vehicle: the first vehicle is always there.
+    if (id < 0 || id >= static_cast<int>(Vehicle.size())) {
+        Log::Warning("VehicleID " + std::to_string(id) + " is not in the vehicle list (" +
+                     std::to_string(Vehicle.size()) + " vehicles); spawning vehicle 0");
+        id = 0;
+    }
+    const int index = SpawnIndex(Rooms().LocalActor());
+    Vec3 position(0.0f);
+    Quat rotation(1, 0, 0, 0);
+    if (index < static_cast<int>(spawn.size()) && spawn[static_cast<size_t>(index)]) {
+        const Transform& point = spawn[static_cast<size_t>(index)]->transform();
+        position = point.Position();
+        rotation = point.Rotation();
+    } else {
+        Log::Error("OnlineManager: no spawn point " + std::to_string(index) + "; spawning at the origin");
+    }
+    GameObject* vehicle = Rooms().Instantiate(Vehicle[static_cast<size_t>(id)], position, rotation);
+    if (!vehicle) return;  // the service has said why
+    Player = vehicle;
+    HandOver(*vehicle);
+    Show(PanelKontrol, true);
+    StartRoutine(Fade(kFadeSpeed));
+}
+
+void OnlineManager::HandOver(GameObject& vehicle) {
+    if (cameraController) cameraController->Player = &vehicle;
+    auto* controller = vehicle.GetComponent<VehicleController>();
+    if (speedoMeter) {
+        speedoMeter->player = &vehicle;
+        speedoMeter->vehicleController = controller;
+    }
+    if (buttonManager) {
+        buttonManager->Player = &vehicle;
+        buttonManager->gameObject().SetActive(true);
+    }
+    vehicleAudio = vehicle.GetComponent<VehicleAudio>();
+    // What the distance culling of other players' vehicles measures from.
+    if (net::Player* me = Client().LocalPlayer()) me->tagObject = Ref<GameObject>(&vehicle);
+}
+
+Routine OnlineManager::Fade(float speed) {
+    if (!screenFade) co_return;
+    screenFade->color.a = 1.0f;
+    while (screenFade && screenFade->color.a > 0.0f) {
+        screenFade->color.a = std::max(0.0f, screenFade->color.a - Time::DeltaTime() * speed);
+        co_await NextFrame{};
+    }
+}
+
+void OnlineManager::OnPlayerEnteredRoom(const net::Player&) {
+    net::RoomClient& client = Client();
+    client.SetLocalPlayerProperties({{"VehicleID", net::Value(static_cast<std::int32_t>(VehicleID))}});
+    const net::Room* room = client.CurrentRoom();
+    if (!room) return;
+    playerCounter = room->PlayerCount();
+    if (playerCounter >= kMaxPlayers) {
+        client.SetRoomVisible(false);
+        client.SetRoomOpen(false);
+    }
+}
+
+void OnlineManager::OnPlayerLeftRoom(const net::Player&) {
+    net::RoomClient& client = Client();
+    const net::Room* room = client.CurrentRoom();
+    if (!room) return;
+    playerCounter = room->PlayerCount();
+    if (playerCounter <= kMaxPlayers - 1) {
+        client.SetRoomVisible(true);
+        client.SetRoomOpen(true);
+    }
+}
+
+void OnlineManager::OnDisconnected(net::CloseCause cause) {
+    Show(PanelKontrol, false);
+    autoPending_ = false;
+    Log::Warning("OnlineManager: disconnected from the room service (" + std::string(net::CloseCauseName(cause)) + ")");
+}
+
+void OnlineManager::Describe(StateWriter& w) const {
+    w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
+    w.Field("VehicleID", VehicleID);
+    w.Field("playerCounter", playerCounter);
+    w.Field("isKontrol", isKontrol);
+}
+
+}  // namespace kemudi
