@@ -74,9 +74,23 @@ void OnlineManager::Start() {
         return;
     }
     Show(lobbyPanel, false);
+    if (client.State() != net::ClientState::Disconnected) {
+        // A connection or a leave still under way: its events carry on from here.
+        Show(LoadingPanel, true);
+        return;
+    }
     client.SetNickName(NicknameFromPrefs());
     if (!Rooms().ConnectUsingSettings()) Log::Error("OnlineManager: cannot connect to the room service");
     Show(LoadingPanel, true);
+}
+
+void OnlineManager::OnDestroy() {
+    // Leaving the play scene by any way (the menu button, Escape, quitting) leaves the
+    // room too: the vehicle goes with the scene, and a copy left behind on the other
+    // players' screens, or a room still held on returning, would be wrong.
+    if (!Runtime::Exists()) return;
+    if (auto* service = Runtime::Current().Find<net::NetworkService>())
+        if (service->Client().InRoom()) service->Client().LeaveRoom();
 }
 
 void OnlineManager::OnConnectedToMaster() {

@@ -79,6 +79,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
 private:
     void JoinOrCreate(const std::string& name);

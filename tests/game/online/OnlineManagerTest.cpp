@@ -264,6 +264,25 @@ TEST_F(Rooms, LeavingTheRoomTakesTheVehicleAndHidesTheControls) {
     EXPECT_FALSE(speedo->player);
 }
 
+TEST_F(Rooms, LeavingThePlaySceneLeavesTheRoomAndComingBackSpawnsAgain) {
+    Device& andi = DeviceInRoom("Andi", "Kemudi Online", true);
+    LoadPlay();
+    Frames(8);
+    ASSERT_TRUE(OwnVehicle());
+    ASSERT_EQ(andi.objects.size(), 1u);
+    // Back to the menu some other way than the menu button (Escape): no copy stays behind.
+    LoadScene("Menu", [](Scene&) {});
+    Frames(4);
+    EXPECT_FALSE(Net().Client().InRoom());
+    EXPECT_TRUE(andi.objects.empty());
+    // And the next play scene finds its way into the room again.
+    LoadPlay();
+    Frames(10);
+    ASSERT_TRUE(Net().Client().InRoom());
+    EXPECT_TRUE(OwnVehicle());
+    EXPECT_EQ(andi.objects.size(), 1u);
+}
+
 TEST(OnlineNickname, StoredNameOrAMadeUpOneThatTheServiceTakes) {
     Runtime rt;
     Log::SetConsole(false);
