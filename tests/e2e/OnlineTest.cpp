@@ -77,6 +77,18 @@ public:
         return 0;
     }
 
+    // Whatever the server has written since, without waiting (for failure messages).
+    const std::string& Log() {
+        pollfd p{out_, POLLIN, 0};
+        char buf[4096];
+        while (out_ >= 0 && ::poll(&p, 1, 0) > 0) {
+            const ssize_t n = ::read(out_, buf, sizeof buf);
+            if (n <= 0) break;
+            output.append(buf, static_cast<size_t>(n));
+        }
+        return output;
+    }
+
     std::string output;
 
 private:
@@ -157,7 +169,7 @@ TEST(Online, TwoGamesShareARoomAndSeeEachOthersVehiclesStreamsAndCalls) {
 
     const nlohmann::json* ad = Together(driver);
     const nlohmann::json* bd = Together(watcher);
-    ASSERT_TRUE(ad && bd) << "never in the room together\n" << server.output;
+    ASSERT_TRUE(ad && bd) << "never in the room together\n" << server.Log();
     const auto& an = (*ad)["net"];
     const auto& bn = (*bd)["net"];
     EXPECT_EQ(an["room"], bn["room"]);
