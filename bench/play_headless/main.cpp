@@ -1,9 +1,19 @@
 // The Play scene offline, no rendering: a scripted drive of 120 simulated seconds at 60
-// frames per second. Reports simulated seconds per wall second and the 99th percentile
-// frame cost, with the traffic on and off in the same run.
+// frames per second, with the traffic off and on in the same run. Reports simulated
+// seconds per wall second, the 50th and 99th percentile frame cost and the live cars
+// every 20 s; then the floor: bare Bullet raycast vehicles, as many as the traffic run's
+// peak (and the player's vehicle), on the same static boxes, stepped at 0.02 s for the
+// same simulated time.
+//   bench_play_headless [seconds]     (other arguments are ignored)
+// Pin it to one core for figures that compare: taskset -c 3 bench_play_headless
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,14 +24,82 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/WheelCollider.h"
 
 using namespace kemudi;
 
 namespace {
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------- what the floor copies
+
+struct Box {
+    Vec3 pos;  // world (static) or body-local (vehicle) centre
+    Quat rot;
+    Vec3 half;
+};
+struct Wheel {
+    Vec3 top;  // body-local suspension top
+    float radius, travel;
+};
+struct Vehicle {
+    Vec3 pos;
+    Quat rot;
+    float mass;
+    Vec3 com;  // body-local
+    std::vector<Box> boxes;
+    std::vector<Wheel> wheels;
+};
+struct Ground {
+    std::vector<Box> boxes;       // every solid static box collider of the world
+    std::vector<Vehicle> vehicles;  // the traffic cars at the peak, and the player's vehicle
+};
+
+Box BoxOf(const BoxCollider& c, const Transform* body) {
+    const Transform& t = c.transform();
+    Box b;
+    b.pos = t.TransformPoint(c.center);
+    b.rot = t.Rotation();
+    b.half = glm::abs(c.size * t.LossyScale()) * 0.5f;
+    if (body) {
+        const Quat inv = glm::inverse(body->Rotation());
+        b.pos = inv * (b.pos - body->Position());
+        b.rot = inv * b.rot;
+    }
+    return b;
+}
+
+// The world's solid static boxes and every wheeled body, as they stand now.
+Ground Snapshot() {
+    Ground g;
+    for (GameObject* go : Runtime::Current().ObjectsInSceneOrder(false)) {
+        for (auto* c : go->GetComponents<BoxCollider>())
+            if (!c->isTrigger && !c->AttachedRigidbody()) g.boxes.push_back(BoxOf(*c, nullptr));
+        auto* rb = go->GetComponent<Rigidbody>();
+        if (!rb) continue;
+        const auto wheels = go->GetComponentsInChildren<WheelCollider>();
+        if (wheels.empty()) continue;
+        const Transform& t = go->transform();
+        Vehicle v{t.Position(), t.Rotation(), rb->mass, rb->CenterOfMass(), {}, {}};
+        for (auto* c : go->GetComponentsInChildren<BoxCollider>())
+            if (!c->isTrigger && c->AttachedRigidbody() == rb) v.boxes.push_back(BoxOf(*c, &t));
+        for (auto* w : wheels)
+            v.wheels.push_back({t.InverseTransformPoint(w->transform().TransformPoint(w->center)), w->radius,
+                                w->suspensionDistance});
+        g.vehicles.push_back(std::move(v));
+    }
+    return g;
+}
+
+// ---------------------------------------------------------------- the game
+
 struct Result {
-    double simPerWall = 0, p50 = 0, p99 = 0, max = 0;
-    int cars = 0, peakCars = 0;
+    double wall = 0, simPerWall = 0, p50 = 0, p99 = 0, max = 0;
+    int peakCars = 0;
     std::vector<int> carsEvery20s;
+    Ground ground;  // at the peak
 };
 
 Result Drive(bool traffic, double seconds) {
@@ -34,9 +112,10 @@ Result Drive(bool traffic, double seconds) {
     rt.Frame(dt);
     std::vector<double> costs;
     Result r;
+    r.peakCars = -1;
     const int frames = static_cast<int>(seconds * 60);
-    using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    Clock::duration snapshots{};
     for (int i = 0; i < frames; ++i) {
         // A drive round the blocks: throttle, a turn now and then, a stop.
         const double t = i * dt;
@@ -51,35 +130,161 @@ Result Drive(bool traffic, double seconds) {
         rt.Frame(dt);
         costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
         if (i % 60 == 0) {
-            r.cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
-            r.peakCars = std::max(r.peakCars, r.cars);
-            if (i % (60 * 20) == 0) r.carsEvery20s.push_back(r.cars);
+            const auto s0 = Clock::now();
+            const int cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
+            if (cars > r.peakCars) {
+                r.peakCars = cars;
+                r.ground = Snapshot();
+            }
+            if (i % (60 * 20) == 0) r.carsEvery20s.push_back(cars);
+            snapshots += Clock::now() - s0;
         }
     }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    r.simPerWall = seconds / wall;
+    r.wall = std::chrono::duration<double>(Clock::now() - start - snapshots).count();
+    r.simPerWall = seconds / r.wall;
     std::sort(costs.begin(), costs.end());
     r.p50 = costs[costs.size() / 2];
-    r.p99 = costs[static_cast<size_t>(costs.size() * 0.99)];
+    r.p99 = costs[std::min(costs.size() - 1, static_cast<size_t>(costs.size() * 0.99))];
     r.max = costs.back();
     return r;
+}
+
+// ---------------------------------------------------------------- the floor
+
+btVector3 Bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+btQuaternion Bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+
+struct BareWorld {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btVehicleRaycaster>> raycasters;
+    std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
+    BareWorld() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);  // as the engine's world
+    }
+    ~BareWorld() {
+        for (auto& v : vehicles) world.removeAction(v.get());
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+    }
+    void AddStatic(const Box& b) {
+        auto shape = std::make_unique<btBoxShape>(Bt(b.half));
+        // Bullet's default vehicle raycaster only takes rigid bodies as ground.
+        btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, shape.get());
+        ci.m_startWorldTransform = btTransform(Bt(b.rot), Bt(b.pos));
+        auto body = std::make_unique<btRigidBody>(ci);
+        world.addRigidBody(body.get());
+        shapes.push_back(std::move(shape));
+        bodies.push_back(std::move(body));
+    }
+    btRaycastVehicle& AddVehicle(const Vehicle& v) {
+        auto compound = std::make_unique<btCompoundShape>(false);
+        for (const Box& b : v.boxes) {
+            shapes.push_back(std::make_unique<btBoxShape>(Bt(b.half)));
+            compound->addChildShape(btTransform(Bt(b.rot), Bt(b.pos - v.com)), shapes.back().get());
+        }
+        btVector3 inertia(1, 1, 1);
+        if (v.boxes.empty()) inertia *= v.mass / 6;
+        else compound->calculateLocalInertia(v.mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo ci(v.mass, nullptr, compound.get(), inertia);
+        ci.m_startWorldTransform = btTransform(Bt(v.rot), Bt(v.pos + v.rot * v.com));
+        auto body = std::make_unique<btRigidBody>(ci);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setDamping(0.0952f, 0.0488f);  // drag 0.1 and 0.05, as the traffic's
+        world.addRigidBody(body.get());
+        auto rc = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        btRaycastVehicle::btVehicleTuning tuning;
+        const float n = static_cast<float>(v.wheels.size());
+        const float travel = v.wheels.front().travel, share = v.mass / n;
+        tuning.m_suspensionStiffness = 9.81f / (n * travel * 0.5f);
+        tuning.m_suspensionDamping = tuning.m_suspensionCompression =
+            2 * 0.45f * std::sqrt(tuning.m_suspensionStiffness * v.mass * share) / v.mass;
+        tuning.m_maxSuspensionForce = 6 * share * 9.81f;
+        tuning.m_maxSuspensionTravelCm = travel * 100;
+        tuning.m_frictionSlip = 1.0f;
+        auto veh = std::make_unique<btRaycastVehicle>(tuning, body.get(), rc.get());
+        veh->setCoordinateSystem(0, 1, 2);
+        for (size_t i = 0; i < v.wheels.size(); ++i)
+            veh->addWheel(Bt(v.wheels[i].top - v.com), btVector3(0, -1, 0), btVector3(-1, 0, 0), v.wheels[i].travel,
+                          v.wheels[i].radius, tuning, i < 2);
+        world.addAction(veh.get());
+        shapes.push_back(std::move(compound));
+        bodies.push_back(std::move(body));
+        raycasters.push_back(std::move(rc));
+        vehicles.push_back(std::move(veh));
+        return *vehicles.back();
+    }
+};
+
+struct Floor {
+    double wall = 0, simPerWall = 0;
+    int vehicles = 0, statics = 0;
+    float meanSpeed = 0;
+};
+
+// Every vehicle holds 6 m/s on a circle of about 7 m, clear of the buildings.
+Floor RunBare(const Ground& g, double seconds) {
+    BareWorld b;
+    for (const Box& box : g.boxes) b.AddStatic(box);
+    std::vector<btRaycastVehicle*> cars;
+    std::vector<float> masses;
+    for (const Vehicle& v : g.vehicles)
+        if (!v.wheels.empty()) {
+            cars.push_back(&b.AddVehicle(v));
+            masses.push_back(v.mass);
+        }
+    const float dt = 0.02f;
+    const int steps = static_cast<int>(std::lround(seconds / dt));
+    const auto start = Clock::now();
+    for (int s = 0; s < steps; ++s) {
+        for (size_t k = 0; k < cars.size(); ++k) {
+            btRaycastVehicle& c = *cars[k];
+            const float speed = c.getRigidBody()->getLinearVelocity().length();
+            const float force = speed < 6.0f ? masses[k] * 1.5f : 0.0f;
+            for (int w = 0; w < c.getNumWheels(); ++w) {
+                if (w < 2) c.setSteeringValue(20.0f * Mathf::Deg2Rad, w);
+                else c.applyEngineForce(force / std::max(1, c.getNumWheels() - 2), w);
+            }
+        }
+        b.world.stepSimulation(dt, 0, dt);
+    }
+    Floor f;
+    f.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    f.simPerWall = seconds / f.wall;
+    f.vehicles = static_cast<int>(cars.size());
+    f.statics = static_cast<int>(g.boxes.size());
+    for (auto* c : cars) f.meanSpeed += c->getRigidBody()->getLinearVelocity().length() / cars.size();
+    return f;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
     Log::SetConsole(false);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 120.0;
+    double seconds = 120.0;
+    if (argc > 1 && std::atof(argv[1]) > 0) seconds = std::atof(argv[1]);
     std::printf("Play scene, offline, headless, %.0f simulated seconds at 60 fps\n", seconds);
     std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms", "max ms", "peak cars");
+    Result withTraffic;
     for (bool traffic : {false, true}) {
-        const Result r = Drive(traffic, seconds);
-        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", traffic ? "traffic" : "no traffic", r.simPerWall,
-                    r.p50, r.p99, r.max, r.peakCars);
+        Result r = Drive(traffic, seconds);
+        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", traffic ? "traffic" : "no traffic", r.simPerWall, r.p50,
+                    r.p99, r.max, r.peakCars);
         if (traffic) {
             std::printf("   live cars every 20 s:");
             for (int n : r.carsEvery20s) std::printf(" %d", n);
+            withTraffic = std::move(r);
         }
         std::printf("\n");
     }
+    const Floor f = RunBare(withTraffic.ground, seconds);
+    std::printf("%-12s %14.1f %43d   %d raycast vehicles on %d static boxes, mean speed %.1f m/s\n", "bare Bullet",
+                f.simPerWall, f.vehicles, f.vehicles, f.statics, f.meanSpeed);
+    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (real time x%.1f, floor x%.1f)\n",
+                withTraffic.wall / f.wall, withTraffic.simPerWall, f.simPerWall);
     return 0;
 }
