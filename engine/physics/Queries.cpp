@@ -83,7 +83,7 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     RayQuery(const WorldImpl& world, int m, bool t, const Rigidbody* ig, const btVector3& f,
              const btVector3& e, float len)
         : w(world), mask(m), triggers(t), ignore(ig), from(f), to(e), length(len) {
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on boxes
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules (boxes: RayTest)
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -205,6 +205,107 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+namespace {
+
+// The ray from..to against a box at boxT: the entry fraction and the face's normal. A ray
+// that starts inside sees nothing of it, as Bullet's casts from inside.
+bool RayBox(const btTransform& boxT, const btVector3& half, const btVector3& from, const btVector3& to,
+            btScalar& fraction, btVector3& normal) {
+    const btVector3 o = boxT.invXform(from);
+    const btVector3 d = boxT.invXform(to) - o;
+    btScalar t0 = 0, t1 = 1;
+    int axis = -1;
+    btScalar sign = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (o[i] < -half[i] || o[i] > half[i]) return false;
+            continue;
+        }
+        const btScalar inv = 1 / d[i];
+        btScalar tn = (-half[i] - o[i]) * inv, tf = (half[i] - o[i]) * inv;
+        btScalar s = -1;
+        if (tn > tf) {
+            std::swap(tn, tf);
+            s = 1;
+        }
+        if (tn > t0) {
+            t0 = tn;
+            axis = i;
+            sign = s;
+        }
+        t1 = std::min(t1, tf);
+        if (t0 > t1) return false;
+    }
+    if (axis < 0) return false;
+    btVector3 n(0, 0, 0);
+    n[axis] = sign;
+    fraction = t0;
+    normal = boxT.getBasis() * n;
+    return true;
+}
+
+const btVector3 kUnit(1, 1, 1);
+
+struct RayWalk : btBroadphaseRayCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    btVector3 from, to;
+    btTransform fromT, toT;
+
+    RayWalk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
+        : cb(c), from(f), to(t), fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t) {
+        // As Bullet's own ray walk sets it up.
+        btVector3 dir = to - from;
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    void Offer(const btCollisionObject* obj, const btTransform& boxT, const btBoxShape& box, int child) {
+        btScalar f;
+        btVector3 n;
+        if (!RayBox(boxT, box.getHalfExtentsWithMargin(), from, to, f, n) || !(f < cb.m_closestHitFraction)) return;
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        btCollisionWorld::LocalRayResult r(obj, child >= 0 ? &info : nullptr, n, f);
+        cb.addSingleResult(r, true);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (cb.m_closestHitFraction == 0) return false;
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!cb.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& at = obj->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            Offer(obj, at, *static_cast<const btBoxShape*>(shape), -1);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            bool boxes = compound->getLocalScaling() == kUnit;
+            for (int i = 0; boxes && i < compound->getNumChildShapes(); ++i)
+                boxes = compound->getChildShape(i)->getShapeType() == BOX_SHAPE_PROXYTYPE;
+            if (boxes) {
+                for (int i = 0; i < compound->getNumChildShapes() && cb.m_closestHitFraction > 0; ++i)
+                    Offer(obj, at * compound->getChildTransform(i),
+                          *static_cast<const btBoxShape*>(compound->getChildShape(i)), i);
+                return true;
+            }
+        }
+        btCollisionWorld::rayTestSingle(fromT, toT, obj, shape, at, cb);
+        return true;
+    }
+};
+
+}  // namespace
+
+void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    RayWalk walk(from, to, cb);
+    broadphase_->rayTest(from, to, walk);
+}
+
 bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,
                         bool triggers, const Rigidbody* ignore, RaycastHit* hit,
                         std::vector<RaycastHit>* all) {
@@ -217,7 +318,7 @@ bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, 
     RayQuery q(*this, mask, triggers, ignore, from, to, len);
     std::vector<RaycastHit> hits;
     if (all) q.all = &hits;
-    dynamics_->rayTest(from, to, q);
+    RayTest(from, to, q);
     if (all) {
         SortHits(hits);
         *all = std::move(hits);
@@ -268,7 +369,7 @@ bool WorldImpl::ColliderRaycast(const Collider& c, const Vec3& origin, const Vec
     const btVector3 from = ToBt(origin), to = ToBt(origin + d * len);
     RayQuery q(*this, Layers::kAll, true, nullptr, from, to, len);
     q.only = &c;
-    dynamics_->rayTest(from, to, q);
+    RayTest(from, to, q);
     if (q.has) hit = q.best;
     return q.has;
 }

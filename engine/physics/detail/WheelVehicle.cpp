@@ -60,8 +60,8 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
     hitObject = nullptr;
     hitChild = -1;
     Ray ray(*this, from, to);
-    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // exact on boxes
-    world->Dynamics().rayTest(from, to, ray);
+    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules (boxes: RayTest)
+    world->RayTest(from, to, ray);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = ray.m_hitPointWorld;
     result.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();

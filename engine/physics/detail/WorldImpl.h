@@ -190,6 +190,9 @@ public:
     bool ColliderRaycast(const Collider& c, const Vec3& origin, const Vec3& dir,
                          float maxDistance, RaycastHit& hit);
     Bounds ColliderBounds(const Collider& c);
+    // Bullet's rayTest, with boxes (alone or in a compound) hit exactly: its iterative
+    // casts cost far more and drift by centimetres on the world's long boxes.
+    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
     // Which collider a Bullet object (and compound child or triangle) stands for.
     Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;
     Rigidbody* BodyOf(const btCollisionObject* obj) const;

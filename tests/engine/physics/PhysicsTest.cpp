@@ -215,6 +215,45 @@ TEST_F(PhysicsTest, RaycastOrderMasksTriggersAndIgnoredBody) {
     EXPECT_EQ(hit.gameObject()->name, "Near");
 }
 
+// Rays meet boxes where their faces are, however long or turned the box, and name the
+// collider of the compound child they strike.
+TEST_F(PhysicsTest, RaysMeetLongTurnedAndChildBoxesOnTheirFaces) {
+    StaticBox("Ground", Vec3(0, -0.5f, 0), Vec3(840, 1, 840));
+    auto& turned = StaticBox("Turned", Vec3(0, 1, -20), Vec3(2, 2, 2));
+    turned.transform().SetRotation(Quaternion::Euler(0, 30, 0));
+    auto& car = DynamicBox("Car", Vec3(30, 1, 0), Vec3(2, 1, 2));
+    car.isKinematic = true;
+    auto& roof = GameObject::Create("Roof", &car.transform());
+    roof.transform().SetLocalPosition(Vec3(0, 1.5f, 0));
+    roof.AddComponent<BoxCollider>().size = Vec3(1, 1, 1);
+    Steps(1);
+    struct Case {
+        Vec3 from, dir;
+        const char* name;
+        float distance;
+        float facing;  // cosine between the normal and the ray, reversed
+    };
+    const Case cases[] = {
+        {{0, 1, 0}, {0, -1, 0}, "Ground", 1.0f, 1.0f},
+        {{200, 0.3f, 300}, {0, -1, 0}, "Ground", 0.3f, 1.0f},
+        {{419.5f, 0.6f, -419.5f}, {0, -1, 0}, "Ground", 0.6f, 1.0f},
+        {{-430, -0.5f, 0}, {1, 0, 0}, "Ground", 10.0f, 1.0f},
+        {{10, 1, -20}, {-1, 0, 0}, "Turned", 10.0f - 1.0f / std::cos(30 * Mathf::Deg2Rad), std::cos(30 * Mathf::Deg2Rad)},
+        {{30, 5, 0}, {0, -1, 0}, "Roof", 2.0f, 1.0f},
+        {{20, 1, 0}, {1, 0, 0}, "Car", 9.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(c.from, c.dir, hit, 50.0f));
+        EXPECT_EQ(hit.gameObject()->name, c.name);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(Vector3::Distance(hit.point, c.from + c.dir * c.distance), 0.0f, 1e-3f);
+        EXPECT_NEAR(Vector3::Dot(hit.normal, -c.dir), c.facing, 1e-3f);
+        EXPECT_NEAR(Vector3::Magnitude(hit.normal), 1.0f, 1e-4f);
+    }
+}
+
 TEST_F(PhysicsTest, SphereCastReturnsTheFreeDistanceAndRespectsMasks) {
     StaticBox("Wall", Vec3(0, 0, 10), Vec3(10, 10, 1));
     StaticBox("Glass", Vec3(0, 0, 6), Vec3(10, 10, 0.2f), Layers::kIgnoreRaycast);
