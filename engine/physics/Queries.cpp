@@ -191,15 +191,69 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
                              const btCollisionObjectWrapper* w1, int, int i1) override {
         if (cp.getDistance() > 0) return 0;
         const bool selfFirst = w0->getCollisionObject() == self;
-        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
-        const int index = selfFirst ? i1 : i0;
-        const ObjRecord* rec = RecordOf(other);
-        if (!rec) return 0;
-        Collider* c = w.ColliderOf(other, rec->kind == ObjKind::Body ? index : -1);
-        if (!c) return 0;
-        if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return 0;
-        if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+        Found(selfFirst ? w1->getCollisionObject() : w0->getCollisionObject(), selfFirst ? i1 : i0);
         return 0;
+    }
+
+    // An object (compound child index) the probe touches.
+    void Found(const btCollisionObject* other, int index) {
+        const ObjRecord* rec = RecordOf(other);
+        if (!rec) return;
+        Collider* c = w.ColliderOf(other, rec->kind == ObjKind::Body ? index : -1);
+        if (!c) return;
+        if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return;
+        if (std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    }
+};
+
+// Whether a sphere touches a box at boxT: the box's nearest point to the centre.
+bool SphereTouchesBox(const btVector3& centre, btScalar radius, const btTransform& boxT, const btVector3& half) {
+    const btVector3 p = boxT.invXform(centre);
+    const btVector3 q(std::clamp(p.x(), -half.x(), half.x()), std::clamp(p.y(), -half.y(), half.y()),
+                      std::clamp(p.z(), -half.z(), half.z()));
+    return (p - q).length2() <= radius * radius;
+}
+
+bool AllBoxes(const btCompoundShape& compound) {
+    if (!(compound.getLocalScaling() == btVector3(1, 1, 1))) return false;
+    for (int i = 0; i < compound.getNumChildShapes(); ++i)
+        if (compound.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    return true;
+}
+
+// A sphere against what the broadphase finds near it: boxes (alone or in a compound)
+// exactly, everything else through Bullet's pair test. Spheres are the spawn and
+// proximity checks of the game, and Bullet meets a box with GJK, at many times the cost.
+struct SphereWalk : btBroadphaseAabbCallback {
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    OverlapQuery& q;
+    btVector3 centre;
+    btScalar radius;
+
+    SphereWalk(btCollisionWorld& wd, btCollisionObject& p, OverlapQuery& query, btScalar r)
+        : world(wd), probe(p), q(query), centre(p.getWorldTransform().getOrigin()), radius(r) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (obj == &probe || !q.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& at = obj->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (SphereTouchesBox(centre, radius, at, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
+                q.Found(obj, -1);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (SphereTouchesBox(centre, radius, at * compound->getChildTransform(i),
+                                     static_cast<const btBoxShape*>(compound->getChildShape(i))->getHalfExtentsWithMargin()))
+                    q.Found(obj, i);
+            return true;
+        }
+        world.contactPairTest(&probe, obj, q);
+        return true;
     }
 };
 
@@ -352,7 +406,14 @@ std::vector<Collider*> WorldImpl::Overlap(btConvexShape& shape, const btTransfor
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(at);
     OverlapQuery q(*this, &probe, mask, triggers, ignore, firstOnly);
-    dynamics_->contactTest(&probe, q);
+    if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        btVector3 mn, mx;
+        shape.getAabb(at, mn, mx);
+        SphereWalk walk(*dynamics_, probe, q, static_cast<btSphereShape&>(shape).getRadius());
+        broadphase_->aabbTest(mn, mx, walk);
+    } else {
+        dynamics_->contactTest(&probe, q);
+    }
     std::sort(q.found.begin(), q.found.end(),
               [](Collider* a, Collider* b) { return a->InstanceId() < b->InstanceId(); });
     return q.found;

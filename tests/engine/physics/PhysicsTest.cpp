@@ -254,6 +254,44 @@ TEST_F(PhysicsTest, RaysMeetLongTurnedAndChildBoxesOnTheirFaces) {
     }
 }
 
+// A sphere touches a box when the box's nearest point lies within its radius: on a face,
+// at a corner, on a turned box and on a body's child box, for small and spawn-sized spheres.
+TEST_F(PhysicsTest, SpheresTouchBoxesWithinTheirRadius) {
+    auto& turned = StaticBox("Turned", Vec3(0, 0, 0), Vec3(1.8f, 1.4f, 4.4f));
+    turned.transform().SetRotation(Quaternion::Euler(0, 30, 0));
+    auto& car = DynamicBox("Car", Vec3(100, 0, 0), Vec3(2, 1, 2));
+    car.isKinematic = true;
+    auto& roof = GameObject::Create("Roof", &car.transform());
+    roof.transform().SetLocalPosition(Vec3(0, 1.5f, 0));
+    roof.AddComponent<BoxCollider>().size = Vec3(1, 1, 1);
+    Steps(1);
+    const Quat q = Quaternion::Euler(0, 30, 0);
+    const Vec3 face = q * Vec3(1, 0, 0), corner = q * Vector3::Normalized(Vec3(0.9f, 0.7f, 2.2f));
+    const Vec3 cornerPoint = q * Vec3(0.9f, 0.7f, 2.2f);
+    struct Case {
+        const char* what;
+        Vec3 centre;
+        float radius;
+        const char* touched;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"face, just in", face * (0.9f + 2.0f - 0.01f), 2.0f, "Turned"},
+        {"face, just out", face * (0.9f + 2.0f + 0.01f), 2.0f, nullptr},
+        {"spawn sphere, just in", face * (0.9f + 35.0f - 0.01f), 35.0f, "Turned"},
+        {"spawn sphere, just out", face * (0.9f + 35.0f + 0.01f), 35.0f, nullptr},
+        {"corner, just in", cornerPoint + corner * 1.99f, 2.0f, "Turned"},
+        {"corner, just out", cornerPoint + corner * 2.01f, 2.0f, nullptr},
+        {"child box from above", Vec3(100, 2.99f, 0), 1.0f, "Roof"},
+        {"child box, just out", Vec3(100, 3.01f, 0), 1.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto found = Physics::OverlapSphere(c.centre, c.radius);
+        EXPECT_EQ(Names(found), c.touched ? Strings{c.touched} : Strings{});
+        EXPECT_EQ(Physics::CheckSphere(c.centre, c.radius), c.touched != nullptr);
+    }
+}
+
 TEST_F(PhysicsTest, SphereCastReturnsTheFreeDistanceAndRespectsMasks) {
     StaticBox("Wall", Vec3(0, 0, 10), Vec3(10, 10, 1));
     StaticBox("Glass", Vec3(0, 0, 6), Vec3(10, 10, 0.2f), Layers::kIgnoreRaycast);
