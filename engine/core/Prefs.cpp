@@ -22,20 +22,24 @@ public:
         if (db_) sqlite3_close(db_);
     }
 
-    // Returns false when the file is not a usable store.
-    bool Open(const std::string& path) {
+    enum class Opened { Ok, Damaged, Unavailable };
+    // Damaged: the file is not a readable store. Unavailable: it may be fine but cannot be
+    // used now (locked by another process, no permission, disk full).
+    Opened Open(const std::string& path) {
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK)
-            return false;
+            return Verdict();
         sqlite3_busy_timeout(db_, 2000);
-        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")) return false;
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")) return Verdict();
         if (!Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
                   "ival INTEGER, fval REAL, sval TEXT)"))
-            return false;
-        if (!QuickCheck() || !LoadAll()) return false;
-        return Prepare("INSERT OR REPLACE INTO prefs (key, kind, ival, fval, sval) VALUES (?,?,?,?,?)",
-                       &upsert_) &&
-               Prepare("DELETE FROM prefs WHERE key = ?", &remove_);
+            return Verdict();
+        if (!QuickCheck()) return Opened::Damaged;
+        if (!LoadAll()) return Verdict();
+        const bool ok = Prepare("INSERT OR REPLACE INTO prefs (key, kind, ival, fval, sval) VALUES (?,?,?,?,?)",
+                                &upsert_) &&
+                        Prepare("DELETE FROM prefs WHERE key = ?", &remove_);
+        return ok ? Opened::Ok : Verdict();
     }
 
     bool HasKey(std::string_view key) const override { return cache_.count(key) > 0; }
@@ -85,6 +89,11 @@ public:
     }
 
 private:
+    Opened Verdict() const {
+        const int code = db_ ? (sqlite3_errcode(db_) & 0xFF) : SQLITE_CANTOPEN;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Damaged : Opened::Unavailable;
+    }
+
     void Set(std::string_view key, PrefValue value) {
         auto it = cache_.find(key);
         if (it != cache_.end() && it->second == value) return;  // nothing to write
@@ -115,11 +124,18 @@ private:
     bool Prepare(const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v2(db_, sql, -1, out, nullptr) == SQLITE_OK;
     }
+    // False only when the check itself finds damage; a check that cannot run (a lock)
+    // leaves the verdict to the reads that follow.
     bool QuickCheck() {
         sqlite3_stmt* s = nullptr;
-        if (!Prepare("PRAGMA quick_check", &s)) return false;
-        bool ok = sqlite3_step(s) == SQLITE_ROW &&
-                  std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) == "ok";
+        if (!Prepare("PRAGMA quick_check", &s)) return Verdict() != Opened::Damaged;
+        bool ok;
+        if (sqlite3_step(s) == SQLITE_ROW) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+            ok = text && std::string_view(text) == "ok";
+        } else {
+            ok = Verdict() != Opened::Damaged;
+        }
         sqlite3_finalize(s);
         return ok;
     }
@@ -163,7 +179,15 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     std::error_code ec;
     if (const fs::path dir = fs::path(path).parent_path(); !dir.empty()) fs::create_directories(dir, ec);
     auto store = std::make_unique<SqlitePrefStore>();
-    if (store->Open(path)) return store;
+    switch (store->Open(path)) {
+        case SqlitePrefStore::Opened::Ok: return store;
+        case SqlitePrefStore::Opened::Unavailable:
+            // The file may be perfectly good (another copy of the game holds it): leave it
+            // alone and keep this run's settings in memory.
+            Log::Error("preference store " + path + " cannot be used now; settings of this run will not be kept");
+            return std::make_unique<SqlitePrefStore>();
+        case SqlitePrefStore::Opened::Damaged: break;
+    }
     store.reset();
     // Keep the damaged file for inspection and start afresh.
     const auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
@@ -171,11 +195,16 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
                            .count();
     const std::string aside = path + ".corrupt-" + std::to_string(stamp);
     fs::rename(path, aside, ec);
+    if (ec) {
+        Log::Error("preference store " + path + " is damaged and cannot be moved aside (" + ec.message() +
+                   "); settings of this run will not be kept");
+        return std::make_unique<SqlitePrefStore>();
+    }
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(path + suffix, ec);
     Log::Warning("preference store " + path + " was unreadable; moved to " + aside +
                  " and started a new one");
     store = std::make_unique<SqlitePrefStore>();
-    if (store->Open(path)) return store;
+    if (store->Open(path) == SqlitePrefStore::Opened::Ok) return store;
     Log::Error("preference store " + path + " cannot be opened; settings will not be kept");
     return std::make_unique<SqlitePrefStore>();
 }

@@ -9,6 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 
+#include <sqlite3.h>
+
 using namespace kemudi;
 namespace fs = std::filesystem;
 
@@ -107,4 +109,37 @@ TEST(Prefs, NonFiniteFloatIsRefused) {
     p->SetFloat("farClip", std::numeric_limits<float>::quiet_NaN());
     EXPECT_FLOAT_EQ(p->GetFloat("farClip"), 300.0f);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
+}
+
+TEST_F(PrefsFile, ALockedStoreIsLeftAloneAndTheRunKeepsSettingsInMemory) {
+    PrefStore::Open(path)->SetInt("VehicleID", 2);
+    // Another process holds the file: an exclusive lock in rollback-journal mode.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        char c = 1;
+        if (::write(ready[1], &c, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    {
+        LogCapture log;
+        auto p = PrefStore::Open(path);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be used now"));
+        EXPECT_FALSE(log.Contains("moved to"));
+        p->SetInt("VehicleID", 5);  // kept for this run only
+        EXPECT_EQ(p->GetInt("VehicleID"), 5);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("VehicleID"), 2);  // the file kept its settings
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos);
 }
