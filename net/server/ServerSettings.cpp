@@ -1,5 +1,7 @@
 #include "net/server/ServerSettings.h"
 
+#include <cmath>
+
 #include "net/protocol/Protocol.h"
 
 namespace kemudi::net {
@@ -41,13 +43,19 @@ std::string Validate(const ServerSettings& s) {
     if (s.maxPlayersPerRoom < 1 || s.maxPlayersPerRoom > static_cast<int>(kMaxRoomPlayers))
         return "max-players must be 1..255";
     if (s.maxMessageBytes < 1024) return "max-message must be at least 1024";
-    if (s.messagesPerSecond <= 0 || s.messageBurst < 1) return "rate and burst must be positive";
+    // Written as !(x > 0) so that NaN, which fails every comparison, is refused too.
+    if (!(s.messagesPerSecond > 0) || !std::isfinite(s.messagesPerSecond) || !(s.messageBurst >= 1) ||
+        !std::isfinite(double(s.messageBurst)))
+        return "rate and burst must be positive";
     if (s.bytesPerSecond == 0 || s.byteBurst < s.maxMessageBytes)
         return "byte-rate must be positive and byte-burst at least max-message";
     if (s.maxBufferedPerRoom < 0) return "max-buffered must not be negative";
-    if (s.idleSeconds < 0 || s.timeoutSeconds <= 0 || s.helloSeconds <= 0)
+    if (!(s.idleSeconds >= 0) || !(s.timeoutSeconds > 0) || !(s.helloSeconds > 0) ||
+        !std::isfinite(double(s.idleSeconds)) || !std::isfinite(double(s.timeoutSeconds)) ||
+        !std::isfinite(double(s.helloSeconds)))
         return "idle must not be negative; timeout and hello must be positive";
-    if (s.statsIntervalSeconds <= 0) return "stats-interval must be positive";
+    if (!(s.statsIntervalSeconds > 0) || !std::isfinite(double(s.statsIntervalSeconds)))
+        return "stats-interval must be positive";
     if (s.malformedLimit < 0 || s.floodLimit < 0) return "limits must not be negative";
     return {};
 }
