@@ -23,6 +23,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, s
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
     cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
+    std::uint64_t seed = 0;
+    auto* seedOption = cli.add_option("--seed", seed, "seed the game's random generator (repeatable runs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -33,6 +35,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, s
         return std::nullopt;
     }
     if (*dt) o.fixedDt = fixedDt;
+    if (*seedOption) o.seed = seed;
     for (const auto& s : sets) {
         const auto eq = s.find('=');
         if (eq == std::string::npos || eq == 0) {

@@ -1,5 +1,6 @@
 #pragma once
 // The game's command line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,6 +21,7 @@ struct Options {
     std::string server;            // HOST:PORT of a room server; empty: in-process
     int width = 1280, height = 720;
     bool fullscreen = false;
+    std::optional<std::uint64_t> seed;  // the game's random generator; default: fresh each run
 };
 
 // Parses argv. On failure returns nothing and sets error; on --help sets helpText.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "Options.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     RuntimeOptions ro;
     ro.prefsPath = Application::DataPath() + "/prefs.db";
     ro.realClock = !opt.fixedDt.has_value();
+    ro.seed = opt.seed ? *opt.seed : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
     Runtime rt(ro);
     for (auto& [k, v] : opt.sets) ApplySetting(rt.Prefs(), k, v);
     if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))

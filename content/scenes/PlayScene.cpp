@@ -113,9 +113,15 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     auto& bR = SmallButton(gear.transform(), "buttonR", "R", Place::At({0, 0.5f}, {0, 0}, {70, 56}), [&tx] { tx.buttonR(); });
     auto& bD = SmallButton(gear.transform(), "buttonD", "D", Place::At({0, 0.5f}, {80, 0}, {70, 56}), [&tx] { tx.buttonD(); });
     auto& hOn = SmallButton(gear.transform(), "tombolHandbrakeOn", "P", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
-                            [&tx] { tx.tombolHandbrakeOn(); });
+                            [&tx] {
+                                tx.tombolHandbrakeOn();
+                                GameInput::VehicleHandbrake(1.0f);
+                            });
     auto& hOff = SmallButton(gear.transform(), "tombolHandbrakeOff", "P ON", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
-                             [&tx] { tx.tombolHandbrakeOff(); });
+                             [&tx] {
+                                 tx.tombolHandbrakeOff();
+                                 GameInput::VehicleHandbrake(0.0f);
+                             });
     hOff.gameObject().SetActive(false);
     auto& warn = Ui::MakeText(p, "warningBrake", "Rem tangan masih aktif!", Place::At({0.5f, 1}, {0, -90}, {520, 40}), 26,
                               TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
@@ -134,6 +140,7 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     auto& rpm = Ui::MakeImage(gauge.transform(), "NeedleRPM", Place::Center({12, 110}), NeedleSprite(), {0.7f, 0.9f, 1, 1});
     speedo.needleSpeed = &needle.gameObject();
     speedo.needleRPM = &rpm.gameObject();
+    speedo.rpmFromEngine = true;
 
     // Top bar: menu, hide controls, camera, doors.
     auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));

@@ -194,6 +194,16 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
             .shadowCastingMode = ShadowCastingMode::Off;
     }
 
+    // Walls around the town, so nothing drives off the edge of the world.
+    {
+        const float hx = map.Width() * kTileSize * 0.5f + 10.0f, hz = map.Height() * kTileSize * 0.5f + 10.0f;
+        auto& edge = Child(world, "Edge");
+        AddBoxCollider(Child(edge, "North", {0, 2, hz}), {hx * 2 + 2, 6, 2});
+        AddBoxCollider(Child(edge, "South", {0, 2, -hz}), {hx * 2 + 2, 6, 2});
+        AddBoxCollider(Child(edge, "East", {hx, 2, 0}), {2, 6, hz * 2 + 2});
+        AddBoxCollider(Child(edge, "West", {-hx, 2, 0}), {2, 6, hz * 2 + 2});
+    }
+
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");
     Random::Seed(20261223);  // the same town every time

@@ -120,8 +120,9 @@ void ScriptPlayer::InputPoll() {
                 break;
             case ScriptEvent::Kind::Axis: in.SetAxis(e.name, e.value); break;
             case ScriptEvent::Kind::Click:
-                if (!onClick || !onClick(e.name))
-                    Log::Warning("script line " + std::to_string(e.line) + ": nothing to click named " + e.name);
+                // The UI says itself when nothing takes the click.
+                if (!onClick) Log::Warning("script line " + std::to_string(e.line) + ": no UI to click " + e.name);
+                else onClick(e.name);
                 break;
             case ScriptEvent::Kind::Screenshot:
                 if (onScreenshot) onScreenshot(e.name);

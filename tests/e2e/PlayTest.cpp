@@ -28,7 +28,7 @@ TEST(Play, ScriptedDriveMovesTurnsAndShiftsUp) {
                                         "20.0 dump " + end + "\n"
                                         "20.1 quit\n");
     const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--fixed-dt",
-                                "0.0166667", "--script", script, "--data-dir", dir.path.string()});
+                                "0.0166667", "--seed", "1", "--script", script, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto s = ReadJson(start), m = ReadJson(mid), e = ReadJson(end);
     const auto *p0 = Player(s), *p1 = Player(m), *p2 = Player(e);
