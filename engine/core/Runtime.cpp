@@ -231,11 +231,17 @@ void Runtime::CallDisable(Component& c) {
 void Runtime::Awaken(GameObject& root) {
     std::vector<GameObject*> all;
     Subtree(root, all);
+    AwakenInCreationOrder(std::move(all));
+}
+
+// Awake (and OnEnable) in creation order, so an earlier object may switch a group off
+// before the group's components wake.
+void Runtime::AwakenInCreationOrder(std::vector<GameObject*> all) {
     std::sort(all.begin(), all.end(),
               [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
     for (GameObject* go : all) {
         for (size_t i = 0; i < go->components_.size(); ++i) {
-            if (!go->activeInHierarchy_) break;  // an earlier Awake may switch a group off
+            if (!go->activeInHierarchy_) break;
             Component& c = *go->components_[i];
             if (c.awakened_ || c.destroyRequested_) continue;
             c.awakened_ = true;
@@ -644,22 +650,9 @@ void Runtime::ProcessSceneLoads() {
         scene->loaded_ = true;
         scenes_.push_back(std::move(op->staged_));
         if (op->mode_ == LoadSceneMode::Single || !active_) active_ = scene;
-        // Awake in creation order, so the first object may switch groups off first.
         std::vector<GameObject*> all;
         for (GameObject* r : scene->roots_) Subtree(*r, all);
-        std::sort(all.begin(), all.end(),
-                  [](GameObject* a, GameObject* b) { return a->InstanceId() < b->InstanceId(); });
-        for (GameObject* go : all) {
-            for (size_t i = 0; i < go->components_.size(); ++i) {
-                if (!go->activeInHierarchy_) break;
-                Component& c = *go->components_[i];
-                if (c.awakened_ || c.destroyRequested_) continue;
-                c.awakened_ = true;
-                c.Awake();
-                if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
-                if (!c.started_) pendingStart_.push_back(&c);
-            }
-        }
+        AwakenInCreationOrder(std::move(all));
         op->progress_ = 1.0f;
         op->done_ = true;
         Log::Info("scene loaded: " + scene->name_);

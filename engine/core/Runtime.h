@@ -108,6 +108,7 @@ public:
     Scene& PersistentScene() { return *persistent_; }
     bool AwakeSuspended() const { return suspendAwake_ > 0; }
     void Awaken(GameObject& root);
+    void AwakenInCreationOrder(std::vector<GameObject*> objects);
     RoutineHandle StartRoutine(Component& owner, Routine::Handle h);
     void StopRoutine(RoutineHandle id);
     void StopRoutines(Component& owner);
