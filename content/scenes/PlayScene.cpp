@@ -10,6 +10,7 @@
 #include "content/world/WorldBuilder.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -60,24 +61,28 @@ Button& SmallButton(Transform& parent, const char* name, const char* label, cons
     return b;
 }
 
-struct DrivingScreen {
-    GameObject* canvas = nullptr;
+struct DrivingPanel {
     GameObject* panel = nullptr;
-    GameObject* steeringWheel = nullptr;
-    GameObject* arrows = nullptr;
+    SpeedoMeter* speedo = nullptr;
     Text* cameraLabel = nullptr;
     GameObject* cameraLooks = nullptr;
 };
 
-DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter& speedo, DoorController& doors,
-                                 CameraController& rig, CameraRotate& rotate) {
-    DrivingScreen s;
-    auto& canvas = Ui::MakeCanvas("CanvasOffline", 0);
-    s.canvas = &canvas.gameObject();
-    auto& panel = Ui::MakeRect(canvas.transform(), "PanelKontrol", Place::Fill());
+// The driving controls on a canvas ("PanelKontrol", built inactive: the spawner shows it
+// once the vehicle exists). The panel carries its own transmission, gauges, doors and
+// steering choice, so the offline and the online canvas each work on their own.
+DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraRotate& rotate,
+                               std::function<void()> onMenu, std::function<void()> onHide) {
+    DrivingPanel s;
+    auto& panel = Ui::MakeRect(canvas, "PanelKontrol", Place::Fill());
     panel.gameObject().AddComponent<CanvasGroup>();
     s.panel = &panel.gameObject();
     Transform& p = panel.transform();
+    auto& tx = panel.gameObject().AddComponent<Transmission>();
+    auto& speedo = panel.gameObject().AddComponent<SpeedoMeter>();
+    auto& doors = panel.gameObject().AddComponent<DoorController>();
+    auto& cm = panel.gameObject().AddComponent<ControllerManager>();
+    s.speedo = &speedo;
 
     // Steering wheel, bottom left.
     auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
@@ -86,7 +91,7 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     wheel.gameObject().AddComponent<CanvasGroup>();
     auto& setir = wheelGroup.gameObject().AddComponent<Setir>();
     setir.setir = &wheel;
-    s.steeringWheel = &wheelGroup.gameObject();
+    cm.SteeringWheel = &wheelGroup.gameObject();
 
     // Arrow buttons (the "Arrow" controller), in the wheel's place.
     auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
@@ -95,7 +100,7 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan", Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
                GameInput::VehicleSteer, 1.0f);
     arrows.gameObject().SetActive(false);
-    s.arrows = &arrows.gameObject();
+    cm.Arrows = &arrows.gameObject();
 
     // Pedals, bottom right: gas (forward or, with R selected, backward) and brake.
     auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
@@ -144,9 +149,9 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
 
     // Top bar: menu, hide controls, camera, doors.
     auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
-    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), [&gm] { gm.TombolMenu(); });
-    SmallButton(canvas.transform(), "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}),
-                [&gm] { gm.ButtonHideControl(); });
+    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), std::move(onMenu));
+    // Outside the panel, so it can bring a hidden panel back.
+    SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}), std::move(onHide));
     SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
                 [&rig] { rig.NextCameraMode(); });
     auto& label = Ui::MakeText(top.transform(), "NoCam", "Follow", Place::At({1, 0.5f}, {-140, 0}, {150, 54}), 22,
@@ -182,7 +187,7 @@ DrivingScreen BuildDrivingScreen(GameManager& gm, Transmission& tx, SpeedoMeter&
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
 
-    gm.PanelKontrol = &panel.gameObject();
+    panel.gameObject().SetActive(false);
     return s;
 }
 
@@ -258,21 +263,17 @@ void BuildPlayScene(Scene& scene) {
     BuildTrafficFolder(scene);
     BuildTileFinder(scene);
 
-    auto& controls = scene.CreateObject("Controls");
-    auto& tx = controls.AddComponent<Transmission>();
-    auto& speedo = controls.AddComponent<SpeedoMeter>();
-    auto& doors = controls.AddComponent<DoorController>();
-    DrivingScreen screen = BuildDrivingScreen(gm, tx, speedo, doors, rig, *rotate);
-    screen.panel->SetActive(false);  // the spawner shows it
-    rig.NoCam = screen.cameraLabel;
-    rig.CameraLooks = screen.cameraLooks;
-    hub.VehicleController = screen.panel;
-    auto& cm = controls.AddComponent<ControllerManager>();
-    cm.SteeringWheel = screen.steeringWheel;
-    cm.Arrows = screen.arrows;
+    auto& canvasOffline = Ui::MakeCanvas("CanvasOffline", 0);
+    Ref<GameManager> gmRef(gm);
+    DrivingPanel offlinePanel = BuildDrivingPanel(
+        canvasOffline.transform(), rig, *rotate, [gmRef] { if (gmRef) gmRef->TombolMenu(); },
+        [gmRef] { if (gmRef) gmRef->ButtonHideControl(); });
+    gm.PanelKontrol = offlinePanel.panel;
+    hub.VehicleController = offlinePanel.panel;
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
+    DrivingPanel onlinePanel;
     auto& onlineHubObject = Child(online, "ButtonManager");
     onlineHubObject.SetActive(false);  // the room logic wakes it once the vehicle exists
     auto& onlineHub = onlineHubObject.AddComponent<ButtonManager>();
@@ -281,7 +282,6 @@ void BuildPlayScene(Scene& scene) {
     om.Vehicle = VehicleTemplateNames();
     for (auto* point : world.onlineSpawnpoints->transform().Children()) om.spawn.emplace_back(&point->gameObject());
     om.cameraController = &rig;
-    om.speedoMeter = &speedo;
     om.buttonManager = &onlineHub;
     om.autoJoinRoom = true;  // until the lobby screen lists the rooms
     {
@@ -294,14 +294,14 @@ void BuildPlayScene(Scene& scene) {
         lobby.gameObject().SetActive(false);
 
         // The room panel, top right: title, counts, the latest line and the chat.
-        auto& room = Ui::MakeRect(c, "RoomPanel", Place::At({1, 1}, {-20, -90}, {420, 330}));
+        auto& room = Ui::MakeRect(c, "RoomPanel", Place::At({1, 1}, {-20, -140}, {420, 260}));
         room.gameObject().AddComponent<CanvasGroup>();
         Transform& r = room.transform();
         auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {0, 0}, {420, 36}), 24, TextAnchor::MiddleRight);
         auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {0, -36}, {80, 30}), 22, TextAnchor::MiddleRight);
         auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -36}, {330, 30}), 22, TextAnchor::MiddleRight);
         auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {0, -70}, {420, 30}), 20, TextAnchor::MiddleRight);
-        auto& chatPanel = Ui::MakePanel(r, "chatPanel", Place::At({1, 0}, {0, 0}, {420, 220}));
+        auto& chatPanel = Ui::MakePanel(r, "chatPanel", Place::At({1, 0}, {0, 0}, {420, 150}));
         auto& log = Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 56, 8, 8));
         auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(160), 18, TextAnchor::LowerLeft);
         auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 8}, {300, 40}), "Pesan...", 120);
@@ -323,26 +323,14 @@ void BuildPlayScene(Scene& scene) {
         rm.chatManager = &chat;
         rm.chatPanel = &chatPanel.gameObject();
 
-        auto& panel = Ui::MakeRect(c, "PanelKontrol", Place::Fill());
-        panel.gameObject().AddComponent<CanvasGroup>();
-        Transform& p = panel.transform();
-        auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
-        HoldButton(Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false)),
-                   GameInput::VehicleAccel, 1.0f);
-        HoldButton(Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}), PedalSprite(true)),
-                   GameInput::VehicleBrake, 1.0f);
-        auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
-        HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri", Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
-                   GameInput::VehicleSteer, -1.0f);
-        HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan", Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
-                   GameInput::VehicleSteer, 1.0f);
-        auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
-        SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), [&om] { om.TombolMenu(); });
-        SmallButton(top.transform(), "ButtonLeaveRoom", "Keluar", Place::At({0, 0.5f}, {120, 0}, {130, 54}),
-                    [&om] { om.ButtonLeaveRoom(); });
-        SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
-                    [&rig] { rig.NextCameraMode(); });
-        SmallButton(c, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {270, -15}, {130, 54}), [&om] { om.ButtonHideControl(); });
+        Ref<OnlineManager> omRef(om);
+        onlinePanel = BuildDrivingPanel(
+            c, rig, *rotate, [omRef] { if (omRef) omRef->TombolMenu(); },
+            [omRef] { if (omRef) omRef->ButtonHideControl(); });
+        auto& panel = *onlinePanel.panel;
+        SmallButton(panel.transform().Find("TopBar")->gameObject().transform(), "ButtonLeaveRoom", "Keluar",
+                    Place::At({0, 0.5f}, {270, 0}, {130, 54}), [omRef] { if (omRef) omRef->ButtonLeaveRoom(); });
+        om.speedoMeter = onlinePanel.speedo;
 
         auto& fade = Ui::MakeImage(c, "ScreenFade", Place::Fill(), nullptr, {0, 0, 0, 0});
         fade.raycastTarget = false;
@@ -351,16 +339,20 @@ void BuildPlayScene(Scene& scene) {
         om.lobbyPanel = &lobby.gameObject();
         rm.LobbyPanel = &lobby.gameObject();
         om.RoomPanel = &room.gameObject();
-        om.PanelKontrol = &panel.gameObject();
+        om.PanelKontrol = &panel;
         om.screenFade = &fade;
-        onlineHub.VehicleController = &panel.gameObject();
+        onlineHub.VehicleController = &panel;
     }
     canvasOnline.gameObject().SetActive(false);
+    // The camera rig shows its mode on the screen of the game being started.
+    const DrivingPanel& shown = Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
+    rig.NoCam = shown.cameraLabel;
+    rig.CameraLooks = shown.cameraLooks;
     online.SetActive(false);
 
     gameType.Offline = &offline;
     gameType.Online = &online;
-    gameType.CanvasOffline = screen.canvas;
+    gameType.CanvasOffline = &canvasOffline.gameObject();
     gameType.CanvasOnline = &canvasOnline.gameObject();
 }
 

@@ -5,7 +5,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
-#include "engine/core/Random.h"
+#include <random>
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
@@ -16,6 +16,19 @@ namespace kemudi::content {
 
 namespace {
 constexpr float H = kTileSize * 0.5f;  // half a tile
+
+// The town's own dice, so the same town comes out every time without touching the
+// game's random generator.
+class TownDice {
+public:
+    float Range(float lo, float hi) { return lo + (hi - lo) * float(engine_() % 100001u) / 100000.0f; }
+    int Range(int lo, int hiExclusive) { return lo + int(engine_() % unsigned(hiExclusive - lo)); }
+    float Value() { return Range(0.0f, 1.0f); }
+
+private:
+    std::mt19937 engine_{20261223u};
+};
+
 constexpr float R = kRoadHalfWidth;
 
 struct Rect {
@@ -126,16 +139,16 @@ GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row, 
 }
 
 // Buildings of a town block, merged into one mesh per facade style.
-void TownBlock(GameObject& parent, const Vec3& center, int col, int row) {
+void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDice& dice) {
     auto& block = Child(parent, "Block_" + std::to_string(col) + "_" + std::to_string(row), center);
     std::map<int, MeshBuilder> byStyle;
     const float lot = kTileSize / 2.0f;
     for (int i = 0; i < 4; ++i) {
         const float lx = (i % 2 == 0 ? -1 : 1) * lot * 0.5f, lz = (i / 2 == 0 ? -1 : 1) * lot * 0.5f;
-        if (Random::Value() < 0.15f) continue;  // an empty lot
-        const float w = Random::Range(11.0f, 16.0f), d = Random::Range(11.0f, 16.0f);
-        const float h = Random::Range(6.0f, 26.0f);
-        const int style = Random::Range(0, 4);
+        if (dice.Value() < 0.15f) continue;  // an empty lot
+        const float w = dice.Range(11.0f, 16.0f), d = dice.Range(11.0f, 16.0f);
+        const float h = dice.Range(6.0f, 26.0f);
+        const int style = dice.Range(0, 4);
         byStyle[style].Box({lx, h * 0.5f, lz}, {w, h, d}, Quat(1, 0, 0, 0), 0.25f);
         auto& shell = Child(block, "Building_" + std::to_string(i), {lx, h * 0.5f, lz});
         AddBoxCollider(shell, {w, h, d});
@@ -145,14 +158,14 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row) {
                 Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)));
 }
 
-void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name) {
+void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name, TownDice& dice) {
     auto& grove = Child(parent, name, center);
     MeshBuilder trunks, crowns;
     for (int i = 0; i < count; ++i) {
-        const Vec3 p(Random::Range(-16.0f, 16.0f), 0, Random::Range(-16.0f, 16.0f));
-        const float h = Random::Range(3.0f, 5.0f);
+        const Vec3 p(dice.Range(-16.0f, 16.0f), 0, dice.Range(-16.0f, 16.0f));
+        const float h = dice.Range(3.0f, 5.0f);
         trunks.Cylinder(p, 0.25f, h, 6);
-        crowns.Sphere(p + Vec3(0, h + 1.2f, 0), Random::Range(1.6f, 2.6f));
+        crowns.Sphere(p + Vec3(0, h + 1.2f, 0), dice.Range(1.6f, 2.6f));
         auto& t = Child(grove, "Tree_" + std::to_string(i), p + Vec3(0, h * 0.5f, 0));
         AddBoxCollider(t, {0.5f, h, 0.5f});
     }
@@ -206,7 +219,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
 
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");
-    Random::Seed(20261223);  // the same town every time
+    TownDice dice;
     for (int r = 0; r < map.Height(); ++r) {
         for (int c = 0; c < map.Width(); ++c) {
             const Vec3 center = map.CellCenter(c, r);
@@ -221,10 +234,10 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     break;
                 }
                 case '.':
-                    if (options.buildings) TownBlock(town, center, c, r);
+                    if (options.buildings) TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
-                    Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r));
+                    Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r), dice);
                     break;
                 case 'M': {
                     auto& mud = Child(world, "Mud_" + std::to_string(c) + "_" + std::to_string(r), center);
