@@ -106,6 +106,11 @@ void BuildMenuScene(Scene& scene) {
     for (int i = 0; i < 3; ++i)
         Ui::MakeButton(c, std::string("Controller") + kControllers[i], kControllers[i],
                        Place::At({1, 1}, {-40 - (2 - i) * 130.0f, -90}, {120, 50}), [r, i] { if (r) r->Controller(i); });
+    Ui::MakeButton(c, "ButtonPlayOnline", "Online", Place::At({0.5f, 0}, {240, 50}, {160, 80}), [] {
+        SoundManager::playClick();
+        Prefs::SetString("GameType", "Online");
+        SceneManager::LoadAsync("Play");
+    });
     Ui::MakeButton(c, "ButtonPlayOffline", "Main", Place::At({0.5f, 0}, {0, 50}, {300, 80}), [] {
         SoundManager::playClick();
         Prefs::SetString("GameType", "Offline");
