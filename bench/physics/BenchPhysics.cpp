@@ -233,14 +233,14 @@ BareResult RunBare() {
             b.bodies.push_back(std::move(o));
         }
     b.shapes.push_back(std::move(mesh));
-    const VehicleSpec spec = VehicleSpec::Bus();
-    const float top = spec.wheelRadius + spec.suspensionDistance * 0.5f;
-    const float hx = spec.track / 2, fz = spec.wheelbase / 2;
-    btRaycastVehicle& bus = b.AddVehicle(spec.mass, btVector3(spec.bodySize.x, spec.bodySize.y, spec.bodySize.z) * 0.5f,
-                                         spec.groundClearance + spec.bodySize.y / 2, spec.centerOfMassHeight,
+    const VehicleSpec setup = VehicleSpec::Bus();
+    const float top = setup.wheelRadius + setup.suspensionDistance * 0.5f;
+    const float hx = setup.track / 2, fz = setup.wheelbase / 2;
+    btRaycastVehicle& bus = b.AddVehicle(setup.mass, btVector3(setup.bodySize.x, setup.bodySize.y, setup.bodySize.z) * 0.5f,
+                                         setup.groundClearance + setup.bodySize.y / 2, setup.centerOfMassHeight,
                                          btVector3(kBusStart.x, kBusStart.y, kBusStart.z),
                                          {{-hx, top, fz}, {hx, top, fz}, {-hx, top, -fz}, {hx, top, -fz}},
-                                         spec.wheelRadius, spec.suspensionDistance, true);
+                                         setup.wheelRadius, setup.suspensionDistance, true);
     std::vector<btRaycastVehicle*> cars;
     for (int k = 0; k < kCars; ++k) {
         const Vec3 p = CarStart(k);
@@ -251,9 +251,9 @@ BareResult RunBare() {
         cars.back()->getRigidBody()->setDamping(0.0952f, 0.0488f);  // drag 0.1, angular 0.05 as ours
     }
     auto control = [&] {
-        for (int w = 2; w < 4; ++w) bus.applyEngineForce(spec.maxDriveForce / 2, w);
-        bus.setSteeringValue(0.3f * spec.maxSteerAngle * Mathf::Deg2Rad, 0);
-        bus.setSteeringValue(0.3f * spec.maxSteerAngle * Mathf::Deg2Rad, 1);
+        for (int w = 2; w < 4; ++w) bus.applyEngineForce(setup.maxDriveForce / 2, w);
+        bus.setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 0);
+        bus.setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 1);
         for (int k = 0; k < kCars; ++k) {
             float torque, steer;
             CarControl(k, cars[k]->getRigidBody()->getLinearVelocity().length(), torque, steer);
@@ -397,10 +397,10 @@ int Drive(bool van) {
             go.transform().SetPosition(TileCentre(i, j - kTiles));
             go.AddComponent<MeshCollider>().sharedMesh = tile;
         }
-    const VehicleSpec spec = van ? VehicleSpec::Van() : VehicleSpec::Bus();
-    auto& root = GameObject::Create(spec.name);
+    const VehicleSpec setup = van ? VehicleSpec::Van() : VehicleSpec::Bus();
+    auto& root = GameObject::Create(setup.name);
     root.transform().SetPosition(Vec3(0, 0, -300));
-    auto& vc = BuildVehicle(root, spec);
+    auto& vc = BuildVehicle(root, setup);
     struct Leg {
         float until, steer, throttle, brake, handbrake;
         const char* what;
@@ -410,8 +410,8 @@ int Drive(bool van) {
                           {39, 0, -1, 0, 0, "reverse"},       {41, 0, 0, 1, 0, "brake"},
                           {53, 0.6f, 0.5f, 0, 0, "half throttle, steer right"},
                           {56, 0, 0, 0, 1, "handbrake"},      {58, 0, 0, 0, 0, "rest"}};
-    std::printf("%s: %.0f kg, top speed %.0f m/s, reverse %.0f m/s, steer %.0f deg\n", spec.name.c_str(), spec.mass,
-                spec.topSpeed, spec.reverseSpeed, spec.maxSteerAngle);
+    std::printf("%s: %.0f kg, top speed %.0f m/s, reverse %.0f m/s, steer %.0f deg\n", setup.name.c_str(), setup.mass,
+                setup.topSpeed, setup.reverseSpeed, setup.maxSteerAngle);
     std::printf("%6s %9s %8s %7s %9s %9s  %s\n", "t s", "speed m/s", "km/h", "steer", "x m", "z m", "input");
     int step = 0;
     for (const Leg& leg : script) {

@@ -132,8 +132,8 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
 }  // namespace
 
 void RegisterTrafficCarTemplates() {
-    for (const auto& spec : kSpecs)
-        Templates::Register("Traffic/" + spec.name, [&spec](GameObject& root) { BuildTrafficCar(root, spec); });
+    for (const auto& car : kSpecs)
+        Templates::Register("Traffic/" + car.name, [&car](GameObject& root) { BuildTrafficCar(root, car); });
 }
 
 void RegisterLiveryBusTextures() {

@@ -32,7 +32,7 @@ namespace {
 
 struct VehicleKind {
     std::string templateName;
-    VehicleSpec spec;
+    VehicleSpec setup;
     VehicleDimensions look;
 };
 
@@ -74,7 +74,7 @@ std::vector<VehicleKind> Kinds() {
 
 void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     root.tag = "Player";
-    VehicleController& vc = BuildVehicle(root, kind.spec);
+    VehicleController& vc = BuildVehicle(root, kind.setup);
     VehicleModelParts parts = BuildVehicleModel(root, kind.look);
 
     // Visual wheels follow the first four wheel colliders (FL, FR, RL, RR).
@@ -102,7 +102,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     view.driverView = parts.driverEye;
     view.steeringWheel = parts.steeringWheel;
     view.centerView = &Child(root, "CenterView", {0, kind.look.height * 0.55f, 0});
-    view.viewDistance = kind.spec.bodySize.z * 0.5f + 6.0f;
+    view.viewDistance = kind.setup.bodySize.z * 0.5f + 6.0f;
     view.viewHeight = kind.look.height + 1.5f;
     {
         auto& driver = Child(*parts.driverSeat, "Driver", {0, 0.25f, 0});
@@ -134,7 +134,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
 
     // Engine sound: a looping source on the "Audio" child, switched between the inside
     // and outside recordings with the camera.
-    auto& audio = Child(root, "Audio", {0, 1.0f, kind.spec.bodySize.z * 0.3f});
+    auto& audio = Child(root, "Audio", {0, 1.0f, kind.setup.bodySize.z * 0.3f});
     auto& engine = Child(audio, "Engine");
     auto& source = engine.AddComponent<AudioSource>();
     source.clip = EngineClip(false);

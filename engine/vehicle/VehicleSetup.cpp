@@ -39,26 +39,26 @@ VehicleSpec VehicleSpec::Van() {
     return s;
 }
 
-VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& spec) {
+VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup) {
     auto& rb = root.AddComponent<Rigidbody>();
-    rb.mass = spec.mass;
+    rb.mass = setup.mass;
     rb.drag = 0.0f;
     rb.angularDrag = 0.05f;
     rb.interpolation = Interpolation::Interpolate;
     // A long body at top speed moves half a metre a step: keep the sweep test on.
     rb.collisionDetection = CollisionDetection::Continuous;
-    rb.SetCenterOfMass(Vec3(0, spec.centerOfMassHeight, spec.frontOffset));
+    rb.SetCenterOfMass(Vec3(0, setup.centerOfMassHeight, setup.frontOffset));
 
     auto& body = GameObject::Create("Body", &root.transform());
     auto& box = body.AddComponent<BoxCollider>();
-    box.size = spec.bodySize;
-    box.center = Vec3(0, spec.groundClearance + spec.bodySize.y * 0.5f, 0);
+    box.size = setup.bodySize;
+    box.center = Vec3(0, setup.groundClearance + setup.bodySize.y * 0.5f, 0);
 
     // The suspension's top sits so that the wheel rests halfway through its travel.
-    const float top = spec.wheelRadius + spec.suspensionDistance * 0.5f;
-    const float half = spec.track * 0.5f;
-    const float front = spec.frontOffset + spec.wheelbase * 0.5f;
-    const float rear = spec.frontOffset - spec.wheelbase * 0.5f;
+    const float top = setup.wheelRadius + setup.suspensionDistance * 0.5f;
+    const float half = setup.track * 0.5f;
+    const float front = setup.frontOffset + setup.wheelbase * 0.5f;
+    const float rear = setup.frontOffset - setup.wheelbase * 0.5f;
     struct Place {
         const char* name;
         float x, z;
@@ -68,35 +68,35 @@ VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& spec) {
                                  {"WheelFR_Colliders", half, front, true},
                                  {"WheelRL_Colliders", -half, rear, false},
                                  {"WheelRR_Colliders", half, rear, false}};
-    if (spec.rearAxles > 1) {
-        places.push_back({"WheelRL2_Colliders", -half, rear - spec.rearAxleSpacing, false});
-        places.push_back({"WheelRR2_Colliders", half, rear - spec.rearAxleSpacing, false});
+    if (setup.rearAxles > 1) {
+        places.push_back({"WheelRL2_Colliders", -half, rear - setup.rearAxleSpacing, false});
+        places.push_back({"WheelRR2_Colliders", half, rear - setup.rearAxleSpacing, false});
     }
     auto& vc = root.AddComponent<VehicleController>();
     const int count = static_cast<int>(places.size());
-    const float brakeForcePerWheel = spec.mass * spec.brakeDeceleration / count;
+    const float brakeForcePerWheel = setup.mass * setup.brakeDeceleration / count;
     for (const auto& p : places) {
         auto& go = GameObject::Create(p.name, &root.transform());
         go.transform().SetLocalPosition(Vec3(p.x, top, p.z));
         auto& w = go.AddComponent<WheelCollider>();
-        w.radius = spec.wheelRadius;
-        w.mass = spec.wheelMass;
-        w.suspensionDistance = spec.suspensionDistance;
-        w.rollInfluence = spec.rollInfluence;
+        w.radius = setup.wheelRadius;
+        w.mass = setup.wheelMass;
+        w.suspensionDistance = setup.suspensionDistance;
+        w.rollInfluence = setup.rollInfluence;
         vc.wheels.push_back(VehicleWheel{&w, p.front, !p.front, !p.front});
     }
-    vc.maxSteerAngle = spec.maxSteerAngle;
-    vc.steerAtTopSpeed = spec.steerAtTopSpeed;
-    vc.maxDriveForce = spec.maxDriveForce;
-    vc.enginePower = spec.enginePower;
-    vc.topSpeed = spec.topSpeed;
-    vc.reverseSpeed = spec.reverseSpeed;
-    vc.reverseDriveForce = spec.reverseDriveForce;
-    vc.maxBrakeTorque = brakeForcePerWheel * spec.wheelRadius;
+    vc.maxSteerAngle = setup.maxSteerAngle;
+    vc.steerAtTopSpeed = setup.steerAtTopSpeed;
+    vc.maxDriveForce = setup.maxDriveForce;
+    vc.enginePower = setup.enginePower;
+    vc.topSpeed = setup.topSpeed;
+    vc.reverseSpeed = setup.reverseSpeed;
+    vc.reverseDriveForce = setup.reverseDriveForce;
+    vc.maxBrakeTorque = brakeForcePerWheel * setup.wheelRadius;
     // Far beyond the tyres' grip, so the handbrake wheels lock.
-    vc.handbrakeTorque = spec.mass * 9.81f * spec.wheelRadius * 2.0f;
-    vc.holdTorque = spec.mass * 9.81f * 0.5f / count * spec.wheelRadius;
-    vc.dragArea = spec.dragArea;
+    vc.handbrakeTorque = setup.mass * 9.81f * setup.wheelRadius * 2.0f;
+    vc.holdTorque = setup.mass * 9.81f * 0.5f / count * setup.wheelRadius;
+    vc.dragArea = setup.dragArea;
     return vc;
 }
 

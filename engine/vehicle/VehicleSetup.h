@@ -45,6 +45,6 @@ struct VehicleSpec {
 // WheelFR_Colliders, WheelRL_Colliders, WheelRR_Colliders (then WheelRL2_, WheelRR2_);
 // the body box sits on a child named "Body". Front wheels steer, rear wheels drive and
 // take the handbrake.
-VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& spec);
+VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup);
 
 }  // namespace kemudi

@@ -48,11 +48,11 @@ GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, Quat rot = Quat(1,
     return go;
 }
 
-VehicleController& Spawn(const VehicleSpec& spec, Vec3 pos = Vec3(0.0f), Quat rot = Quat(1, 0, 0, 0)) {
-    auto& root = GameObject::Create(spec.name);
+VehicleController& Spawn(const VehicleSpec& setup, Vec3 pos = Vec3(0.0f), Quat rot = Quat(1, 0, 0, 0)) {
+    auto& root = GameObject::Create(setup.name);
     root.tag = "Player";
     root.transform().SetPositionAndRotation(pos, rot);
-    return BuildVehicle(root, spec);
+    return BuildVehicle(root, setup);
 }
 
 void Drive(Runtime& rt, VehicleController& vc, int steps, float steer, float throttle, float brake = 0,
@@ -78,7 +78,7 @@ const std::vector<VehicleSpec>& Specs() {
 struct Ctx {
     Runtime& rt;
     VehicleController& vc;
-    const VehicleSpec& spec;
+    const VehicleSpec& setup;
 };
 
 }  // namespace
@@ -100,8 +100,8 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
         {"negative throttle reverses and stays under the reverse limit",
          [](Ctx& c) {
              Drive(c.rt, c.vc, 750, 0, -1);
-             EXPECT_LT(c.vc.ForwardSpeed(), -0.8f * c.spec.reverseSpeed);
-             EXPECT_GE(c.vc.ForwardSpeed(), -c.spec.reverseSpeed - 0.2f);
+             EXPECT_LT(c.vc.ForwardSpeed(), -0.8f * c.setup.reverseSpeed);
+             EXPECT_GE(c.vc.ForwardSpeed(), -c.setup.reverseSpeed - 0.2f);
              EXPECT_LT(Z(c.vc), -20.0f);
          }},
         {"brake stops within a bounded distance and holds",
@@ -114,8 +114,8 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
                  ++steps;
              }
              EXPECT_LT(c.vc.Speed(), 0.05f);
-             EXPECT_LT(Z(c.vc) - z0, v0 * v0 / (2 * 0.8f * c.spec.brakeDeceleration) + 1.0f);
-             EXPECT_GT(Z(c.vc) - z0, v0 * v0 / (2 * 1.2f * c.spec.brakeDeceleration));
+             EXPECT_LT(Z(c.vc) - z0, v0 * v0 / (2 * 0.8f * c.setup.brakeDeceleration) + 1.0f);
+             EXPECT_GT(Z(c.vc) - z0, v0 * v0 / (2 * 1.2f * c.setup.brakeDeceleration));
              const float stop = Z(c.vc);
              Drive(c.rt, c.vc, 100, 0, 0, 1);
              EXPECT_NEAR(Z(c.vc), stop, 0.02f);
@@ -131,14 +131,14 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
                  const WheelReading& w = c.vc.Wheel(i);
                  ASSERT_TRUE(w.grounded);
                  if (w.driven) EXPECT_EQ(w.angularVelocity, 0.0f) << "wheel " << i;
-                 else EXPECT_NEAR(w.angularVelocity * c.spec.wheelRadius, v, 0.1f * v) << "wheel " << i;
+                 else EXPECT_NEAR(w.angularVelocity * c.setup.wheelRadius, v, 0.1f * v) << "wheel " << i;
              }
          }},
         {"steer plus and minus one reach the maximum steer angle",
          [](Ctx& c) {
              Drive(c.rt, c.vc, 30, 1, 0);
              EXPECT_EQ(c.vc.CurrentSteerAngle(), c.vc.MaxSteerAngle());
-             EXPECT_EQ(c.vc.WheelColliderAt(0)->steerAngle, c.spec.maxSteerAngle);
+             EXPECT_EQ(c.vc.WheelColliderAt(0)->steerAngle, c.setup.maxSteerAngle);
              EXPECT_EQ(c.vc.WheelColliderAt(2)->steerAngle, 0.0f);
              Drive(c.rt, c.vc, 30, -1, 0);
              EXPECT_EQ(c.vc.CurrentSteerAngle(), -c.vc.MaxSteerAngle());
@@ -162,7 +162,7 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              const float v = c.vc.ForwardSpeed();
              ASSERT_GT(v, 3.0f);
              for (int i = 0; i < c.vc.WheelCount(); ++i)
-                 EXPECT_NEAR(c.vc.Wheel(i).angularVelocity * c.spec.wheelRadius, v, 0.02f * v) << "wheel " << i;
+                 EXPECT_NEAR(c.vc.Wheel(i).angularVelocity * c.setup.wheelRadius, v, 0.02f * v) << "wheel " << i;
          }},
         {"extended tyre data only while switched on",
          [](Ctx& c) {
@@ -170,27 +170,27 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              EXPECT_EQ(c.vc.Wheel(0).load, 0.0f);
              c.vc.extendedTireData = true;
              Drive(c.rt, c.vc, 1, 0, 1);
-             const float share = c.spec.mass * 9.81f / c.vc.WheelCount();
+             const float share = c.setup.mass * 9.81f / c.vc.WheelCount();
              EXPECT_NEAR(c.vc.Wheel(0).load, share, 0.4f * share);
              EXPECT_GT(c.vc.Wheel(2).motorTorque, 0.0f);
          }},
     };
-    for (const auto& spec : Specs())
+    for (const auto& setup : Specs())
         for (const auto& test : cases) {
-            SCOPED_TRACE(spec.name + ": " + test.name);
+            SCOPED_TRACE(setup.name + ": " + test.name);
             Runtime rt;
             Log::SetConsole(false);
             FlatGround();
-            auto& vc = Spawn(spec);
+            auto& vc = Spawn(setup);
             rt.FixedSteps(50);
-            Ctx c{rt, vc, spec};
+            Ctx c{rt, vc, setup};
             test.run(c);
         }
 }
 
 TEST(VehicleController, WheelOnMudReportsTheMudColliderNotItsTrigger) {
-    for (const auto& spec : Specs()) {
-        SCOPED_TRACE(spec.name);
+    for (const auto& setup : Specs()) {
+        SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
         FlatGround();
@@ -199,7 +199,7 @@ TEST(VehicleController, WheelOnMudReportsTheMudColliderNotItsTrigger) {
         auto& area = Box("MudArea", Vec3(0, 1, 30), Vec3(24, 4, 24));
         area.tag = "Mud";
         area.GetComponent<BoxCollider>()->isTrigger = true;
-        auto& vc = Spawn(spec, Vec3(0, 0.02f, 30));
+        auto& vc = Spawn(setup, Vec3(0, 0.02f, 30));
         rt.FixedSteps(60);
         ASSERT_EQ(vc.WheelCount(), 4);
         for (int i = 0; i < vc.WheelCount(); ++i) {
@@ -215,18 +215,18 @@ TEST(VehicleController, WheelOnMudReportsTheMudColliderNotItsTrigger) {
 }
 
 TEST(VehicleController, BrakeAndThrottleTogetherStillBrake) {
-    for (const auto& spec : Specs()) {
-        SCOPED_TRACE(spec.name);
+    for (const auto& setup : Specs()) {
+        SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
         FlatGround();
-        auto& vc = Spawn(spec);
+        auto& vc = Spawn(setup);
         rt.FixedSteps(50);
         SpeedUpTo(rt, vc, 15);
         const float v0 = vc.ForwardSpeed(), z0 = Z(vc);
         Drive(rt, vc, 300, 0, 1, 1);
         EXPECT_LT(vc.Speed(), 0.05f);
-        EXPECT_LT(Z(vc) - z0, 1.5f * (v0 * v0 / (2 * 0.8f * spec.brakeDeceleration)) + 1.0f);
+        EXPECT_LT(Z(vc) - z0, 1.5f * (v0 * v0 / (2 * 0.8f * setup.brakeDeceleration)) + 1.0f);
         const float stop = Z(vc);
         Drive(rt, vc, 150, 0, 1, 1);
         EXPECT_NEAR(Z(vc), stop, 0.02f);
@@ -240,15 +240,15 @@ TEST(VehicleController, ParkedVehicleStaysPutOnASlopeForAMinute) {
         float yaw;
     };
     const Facing facings[] = {{"uphill", 0}, {"downhill", 180}, {"across", 90}};
-    for (const auto& spec : Specs())
+    for (const auto& setup : Specs())
         for (const auto& f : facings) {
-            SCOPED_TRACE(spec.name + " " + f.name);
+            SCOPED_TRACE(setup.name + " " + f.name);
             Runtime rt;
             Log::SetConsole(false);
             // Rises toward +z.
             const Quat tilt = Quaternion::Euler(-slope, 0, 0);
             Box("Hill", tilt * Vec3(0, -0.5f, 0), Vec3(200, 1, 200), tilt);
-            auto& vc = Spawn(spec, Vec3(0.0f), tilt * Quaternion::Euler(0, f.yaw, 0));
+            auto& vc = Spawn(setup, Vec3(0.0f), tilt * Quaternion::Euler(0, f.yaw, 0));
             rt.FixedSteps(100);
             const Vec3 parked = vc.transform().Position();
             float worst = 0;
@@ -298,18 +298,18 @@ TEST(VehicleController, DoesNotTunnelThroughAWallAtTopSpeed) {
              GameObject::Create("Wall").AddComponent<MeshCollider>().sharedMesh = mesh;
          }},
     };
-    for (const auto& spec : Specs())
+    for (const auto& setup : Specs())
         for (const auto& wall : walls) {
-            SCOPED_TRACE(spec.name + " into a " + wall.name);
+            SCOPED_TRACE(setup.name + " into a " + wall.name);
             Runtime rt;
             Log::SetConsole(false);
             FlatGround();
             wall.make();
-            auto& vc = Spawn(spec);
+            auto& vc = Spawn(setup);
             rt.FixedSteps(20);
-            vc.Body()->SetVelocity(Vec3(0, 0, spec.topSpeed + 1));
+            vc.Body()->SetVelocity(Vec3(0, 0, setup.topSpeed + 1));
             Drive(rt, vc, 200, 0, 1);
-            const float front = Z(vc) + spec.bodySize.z * 0.5f;
+            const float front = Z(vc) + setup.bodySize.z * 0.5f;
             EXPECT_LT(front, 60.2f);
             EXPECT_GT(front, 58.0f);
             EXPECT_TRUE(Vector3::IsFinite(vc.transform().Position()));
@@ -332,16 +332,16 @@ TEST(VehicleController, CoordinatesAreOursPositiveSteerTurnsTowardPlusX) {
 }
 
 TEST(VehicleController, TopSpeedsSuitTheRoadTiles) {
-    for (const auto& spec : Specs()) {
-        SCOPED_TRACE(spec.name);
+    for (const auto& setup : Specs()) {
+        SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
         FlatGround(2200.0f);
-        auto& vc = Spawn(spec, Vec3(0, 0, -2000));
+        auto& vc = Spawn(setup, Vec3(0, 0, -2000));
         rt.FixedSteps(20);
         Drive(rt, vc, 3000, 0, 1);
-        EXPECT_GT(vc.ForwardSpeed(), spec.topSpeed - 2.5f);
-        EXPECT_LE(vc.ForwardSpeed(), spec.topSpeed + 0.1f);
+        EXPECT_GT(vc.ForwardSpeed(), setup.topSpeed - 2.5f);
+        EXPECT_LE(vc.ForwardSpeed(), setup.topSpeed + 0.1f);
         EXPECT_GE(vc.ForwardSpeed(), 25.0f);
         EXPECT_LE(vc.ForwardSpeed(), 30.0f);
     }
@@ -435,19 +435,19 @@ TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
     Runtime rt;
     Log::SetConsole(false);
     FlatGround();
-    VehicleSpec spec = VehicleSpec::Bus();
-    spec.rearAxles = 2;
-    auto& vc = Spawn(spec);
+    VehicleSpec setup = VehicleSpec::Bus();
+    setup.rearAxles = 2;
+    auto& vc = Spawn(setup);
     vc.extendedTireData = true;
     rt.FixedSteps(100);
     ASSERT_EQ(vc.WheelCount(), 6);
     float load = 0;
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(vc.Wheel(i).grounded) << "wheel " << i;
-        EXPECT_GT(vc.Wheel(i).load, 0.1f * spec.mass * 9.81f / 6) << "wheel " << i;
+        EXPECT_GT(vc.Wheel(i).load, 0.1f * setup.mass * 9.81f / 6) << "wheel " << i;
         load += vc.Wheel(i).load;
     }
-    EXPECT_NEAR(load, spec.mass * 9.81f, 0.02f * spec.mass * 9.81f);
+    EXPECT_NEAR(load, setup.mass * 9.81f, 0.02f * setup.mass * 9.81f);
     EXPECT_LT(Quaternion::Angle(vc.transform().Rotation(), Quaternion::Identity()), 1.0f);
     Drive(rt, vc, 250, 0, 1);
     EXPECT_GT(vc.ForwardSpeed(), 5.0f);
