@@ -2,27 +2,14 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
+#include "game/equipment/VehiclePart.h"
 
 namespace kemudi {
 
 namespace {
-// Depth-first below root, inactive objects included.
-GameObject* FindBelow(Transform& root, std::string_view name) {
-    for (Transform* child : root.Children()) {
-        if (child->gameObject().name == name) return &child->gameObject();
-        if (GameObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
-// The vehicle's own object of that name first: with several vehicles in the scene a
-// scene-wide search would hand this vehicle another one's door.
-GameObject* FindNamed(Transform& root, std::string_view name) {
-    if (GameObject* go = FindBelow(root, name)) return go;
-    return GameObject::Find(name);
-}
 GameObject* FindOrDummy(Transform& root, std::string_view name) {
-    if (GameObject* go = FindNamed(root, name)) return go;
-    return FindNamed(root, "Dummy");
+    if (GameObject* go = FindVehiclePart(root, name)) return go;
+    return FindVehiclePart(root, "Dummy");
 }
 std::string_view NameOf(const Ref<GameObject>& r) {
     return r ? std::string_view(r->name) : std::string_view();

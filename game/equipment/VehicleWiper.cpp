@@ -4,32 +4,16 @@
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/equipment/VehiclePart.h"
 
 namespace kemudi {
-
-namespace {
-// Depth-first below root, inactive objects included.
-GameObject* FindBelow(Transform& root, std::string_view name) {
-    for (Transform* child : root.Children()) {
-        if (child->gameObject().name == name) return &child->gameObject();
-        if (GameObject* found = FindBelow(*child, name)) return found;
-    }
-    return nullptr;
-}
-// The vehicle's own object of that name first, so that with several vehicles in the
-// scene each takes its own wiper.
-GameObject* FindNamed(Transform& root, std::string_view name) {
-    if (GameObject* go = FindBelow(root, name)) return go;
-    return GameObject::Find(name);
-}
-}  // namespace
 
 void VehicleWiper::Awake() {
     if (SuaraWiper) SuaraWiper->SetActive(false);
 }
 
 void VehicleWiper::Generate() {
-    if (GameObject* wiper = FindNamed(transform(), "Wiper")) {
+    if (GameObject* wiper = FindVehiclePart(transform(), "Wiper")) {
         Wiper = wiper;
         BoxCollider* box = GetComponent<BoxCollider>();
         if (!box) box = GetComponentInChildren<BoxCollider>(true);
@@ -42,9 +26,9 @@ void VehicleWiper::Generate() {
                          ", the wiper pivot is left where it is");
         }
     }
-    if (GameObject* go = FindNamed(transform(), "wiper-kiri")) WiperKiri = go;
-    if (GameObject* go = FindNamed(transform(), "wiper-kanan")) WiperKanan = go;
-    if (GameObject* go = FindNamed(transform(), "wiper_Suara")) SuaraWiper = go;
+    if (GameObject* go = FindVehiclePart(transform(), "wiper-kiri")) WiperKiri = go;
+    if (GameObject* go = FindVehiclePart(transform(), "wiper-kanan")) WiperKanan = go;
+    if (GameObject* go = FindVehiclePart(transform(), "wiper_Suara")) SuaraWiper = go;
 }
 
 void VehicleWiper::Describe(StateWriter& w) const {
