@@ -206,14 +206,19 @@ TEST(Online, TwoGamesShareARoomAndSeeEachOthersVehiclesStreamsAndCalls) {
     ASSERT_TRUE(watcherSpawn);
     EXPECT_LT(Distance((*VehicleOf(*ad, bActor))["position"], (*watcherSpawn)["position"]), 2.0);
 
-    // The later joiner's arrival went to the master client and came back relayed, so
-    // both show it: a call from each game reached the other.
-    const std::string later = aActor > bActor ? driver.nick : watcher.nick;
+    // Each arrival goes to the master client and comes back relayed to everyone, in the
+    // order the master took them: which of the two comes last depends on which game
+    // announced itself first, but both show the same one.
+    std::string shown;
     for (auto* dump : {ad, bd}) {
         const nlohmann::json* chat = Find(*dump, "Play/CanvasOnline/RoomPanel");
         ASSERT_TRUE(chat);
-        EXPECT_EQ((*chat)["components"]["ChatManager"]["TextPlayer"],
-                  "<color=#00FF00>New Driver:</color><color=#ffffffff>" + later + "</color>\n");
+        const std::string arrival = (*chat)["components"]["ChatManager"]["TextPlayer"];
+        EXPECT_TRUE(arrival == "<color=#00FF00>New Driver:</color><color=#ffffffff>" + driver.nick + "</color>\n" ||
+                    arrival == "<color=#00FF00>New Driver:</color><color=#ffffffff>" + watcher.nick + "</color>\n")
+            << arrival;
+        if (shown.empty()) shown = arrival;
+        EXPECT_EQ(arrival, shown);
         for (auto& line : (*dump)["log"]) EXPECT_NE(line["level"], "error") << line["text"];
     }
 }
