@@ -67,6 +67,22 @@ bool WorldImpl::PassesQuery(const btCollisionObject* obj, int mask, bool trigger
 
 namespace {
 
+// The collider a cast reached at this distance: null when the cast started inside it (Bullet
+// reports that at 0) or the object is not ours; a compound child stands for its own collider.
+Collider* CastHit(const WorldImpl& w, const btCollisionObject* obj,
+                  const btCollisionWorld::LocalShapeInfo* shape, float distance, int& index) {
+    const ObjRecord* rec = RecordOf(obj);
+    if (!rec || distance < kInsideDistance) return nullptr;
+    index = shape ? shape->m_triangleIndex : -1;
+    return w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
+}
+
+bool IsBodyCollider(const btCollisionObject* obj) { return RecordOf(obj)->kind == ObjKind::Body; }
+
+Vec3 WorldNormal(const btCollisionObject* obj, const btVector3& n, bool normalInWorld) {
+    return Vector3::Normalized(ToVec(normalInWorld ? n : obj->getWorldTransform().getBasis() * n));
+}
+
 // Shared by rays: filters by object, then by the collider a compound child stands for.
 struct RayQuery : btCollisionWorld::RayResultCallback {
     const WorldImpl& w;
@@ -94,23 +110,18 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         const btCollisionObject* obj = r.m_collisionObject;
-        const ObjRecord* rec = RecordOf(obj);
-        if (!rec) return m_closestHitFraction;
         // A ray that starts inside a collider does not report it.
-        if (r.m_hitFraction * length < kInsideDistance) return m_closestHitFraction;
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
+        int index = -1;
+        Collider* c = CastHit(w, obj, r.m_localShapeInfo, r.m_hitFraction * length, index);
         if (!c) return m_closestHitFraction;
         if (only && c != only) return m_closestHitFraction;
-        if (!only && rec->kind == ObjKind::Body && !InMask(mask, *c)) return m_closestHitFraction;
+        if (!only && IsBodyCollider(obj) && !InMask(mask, *c)) return m_closestHitFraction;
         RaycastHit h;
         h.collider = c;
         h.rigidbody = w.BodyOf(obj);
         h.distance = r.m_hitFraction * length;
         h.point = ToVec(from.lerp(to, r.m_hitFraction));
-        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                          : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        h.normal = Vector3::Normalized(ToVec(n));
+        h.normal = WorldNormal(obj, r.m_hitNormalLocal, normalInWorld);
         if (c->ShapeKind() == Collider::Kind::Mesh) h.triangleIndex = index;
         if (all) {
             Consider(*all, h);
@@ -143,14 +154,11 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         const btCollisionObject* obj = r.m_hitCollisionObject;
-        const ObjRecord* rec = RecordOf(obj);
-        if (!rec) return m_closestHitFraction;
         // Nor does a sphere that starts overlapping one.
-        if (r.m_hitFraction * length < kInsideDistance) return m_closestHitFraction;
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* c = w.ColliderOf(obj, rec->kind == ObjKind::Body ? index : -1);
+        int index = -1;
+        Collider* c = CastHit(w, obj, r.m_localShapeInfo, r.m_hitFraction * length, index);
         if (!c) return m_closestHitFraction;
-        if (rec->kind == ObjKind::Body && !InMask(mask, *c)) return m_closestHitFraction;
+        if (IsBodyCollider(obj) && !InMask(mask, *c)) return m_closestHitFraction;
         const float d = r.m_hitFraction * length;
         if (has && d >= best.distance) return m_closestHitFraction;
         best = RaycastHit{};
@@ -158,9 +166,7 @@ struct SweepQuery : btCollisionWorld::ConvexResultCallback {
         best.rigidbody = w.BodyOf(obj);
         best.distance = d;
         best.point = ToVec(r.m_hitPointLocal);
-        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                          : obj->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        best.normal = Vector3::Normalized(ToVec(n));
+        best.normal = WorldNormal(obj, r.m_hitNormalLocal, normalInWorld);
         if (c->ShapeKind() == Collider::Kind::Mesh) best.triangleIndex = index;
         has = true;
         m_closestHitFraction = r.m_hitFraction;
