@@ -1,3 +1,4 @@
+#include "content/characters/CharacterModels.h"
 #include "content/scenes/Scenes.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -8,6 +9,7 @@ namespace kemudi::content {
 
 void RegisterGameContent() {
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
     GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
     SceneManager::Register("Menu", BuildMenuScene);

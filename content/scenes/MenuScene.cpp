@@ -1,4 +1,5 @@
 // The start screen: pick a vehicle and a steering source, then drive offline.
+#include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -116,6 +117,7 @@ void BuildMenuScene(Scene& scene) {
         Prefs::SetString("GameType", "Offline");
         SceneManager::LoadAsync("Play");
     });
+    AddCharacterMenu(c);
 }
 
 }  // namespace kemudi::content
