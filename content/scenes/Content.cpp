@@ -1,3 +1,4 @@
+#include "content/customization/CustomizationContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -7,6 +8,7 @@
 namespace kemudi::content {
 
 void RegisterGameContent() {
+    RegisterCustomizationContent();
     RegisterVehicleTemplates();
     RegisterTrafficContent();
     GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
