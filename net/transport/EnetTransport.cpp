@@ -127,6 +127,13 @@ void EnetTransport::Disconnect(PeerId id, std::uint32_t code) {
     }
 }
 
+void EnetTransport::DisconnectNow(PeerId id, std::uint32_t code) {
+    if (ENetPeer* peer = Find(id)) {
+        closing_[id] = code;
+        enet_peer_disconnect(peer, kGoodbye | code);  // drops the peer's queues first
+    }
+}
+
 void EnetTransport::Drop(PeerId id) {
     if (ENetPeer* peer = Find(id)) {
         peer->data = nullptr;
@@ -205,6 +212,20 @@ void EnetTransport::SetPeerTimeout(PeerId id, double seconds) {
 double EnetTransport::RoundTripMs(PeerId id) const {
     ENetPeer* peer = Find(id);
     return peer ? static_cast<double>(peer->roundTripTime) : 0.0;
+}
+
+std::size_t EnetTransport::QueuedBytes(PeerId id) const {
+    ENetPeer* peer = Find(id);
+    if (!peer) return 0;
+    std::size_t bytes = 0;
+    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands}) {
+        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list);
+             it = enet_list_next(it)) {
+            const auto* cmd = reinterpret_cast<const ENetOutgoingCommand*>(it);
+            if (cmd->packet) bytes += cmd->fragmentLength;
+        }
+    }
+    return bytes;
 }
 
 bool ParseHostPort(const std::string& text, std::uint16_t defaultPort, std::string& host,

@@ -31,12 +31,14 @@ public:
     void SendToMany(std::span<const PeerId> peers, Channel channel,
                     std::span<const std::uint8_t> data) override;
     void Disconnect(PeerId peer, std::uint32_t code) override;
+    void DisconnectNow(PeerId peer, std::uint32_t code) override;
     void Drop(PeerId peer) override;
     void Service(TransportHandler& handler, int timeoutMs) override;
     void Flush() override;
     std::string PeerAddress(PeerId peer) const override;
     void SetPeerTimeout(PeerId peer, double seconds) override;
     double RoundTripMs(PeerId peer) const override;
+    std::size_t QueuedBytes(PeerId peer) const override;
 
 private:
     explicit EnetTransport(_ENetHost* host);
