@@ -802,6 +802,13 @@ void RoomServer::Tick() {
                   hello ? "no hello in time" : "idle");
         }
     }
+    if (const auto dropped = transport_.HandshakesDropped();
+        dropped > pressureLogged_ && now - lastPressureLog_ >= 60) {
+        Log(LogLevel::Warning, "connection pressure: " + std::to_string(dropped - pressureLogged_) +
+                                   " handshakes never completed were dropped");
+        pressureLogged_ = dropped;
+        lastPressureLog_ = now;
+    }
     FlushRoomList();
     if (statsChanged_ && now - lastStats_ >= settings_.statsIntervalSeconds) {
         statsChanged_ = false;

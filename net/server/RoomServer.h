@@ -110,6 +110,8 @@ private:
     bool statsChanged_ = false;
     double lastStats_ = -1e9;
     double lastSweep_ = -1e9;
+    std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
+    double lastPressureLog_ = -1e9;
     ServerCounters counters_;
 };
 

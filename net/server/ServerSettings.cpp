@@ -1,5 +1,6 @@
 #include "net/server/ServerSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "net/protocol/Protocol.h"
@@ -39,6 +40,11 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
         {"flood-limit", "messages over the rate in 10 s before a connection is closed",
          &s.floodLimit},
     };
+}
+
+std::size_t TransportSlots(const ServerSettings& s) {
+    return static_cast<std::size_t>(
+        std::min(4095, s.maxConnections + std::max(64, s.maxConnections / 4)));
 }
 
 std::string Validate(const ServerSettings& s) {

@@ -41,6 +41,10 @@ struct SettingInfo {
 
 std::vector<SettingInfo> Describe(ServerSettings& s);
 
+// Connection slots to open: the ones beyond max-connections let those over it hear
+// "server full" instead of nothing (a quarter of all slots at most hold handshakes).
+std::size_t TransportSlots(const ServerSettings& s);
+
 // Empty when the settings are usable, otherwise what is wrong.
 std::string Validate(const ServerSettings& s);
 
