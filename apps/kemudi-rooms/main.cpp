@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
     if (verbose) spdlog::set_level(spdlog::level::debug);
 
     std::string error;
-    auto transport = EnetTransport::Listen(settings.bind, settings.port,
-                                           static_cast<std::size_t>(settings.maxConnections) + 16,
+    auto transport = EnetTransport::Listen(settings.bind, settings.port, TransportSlots(settings),
                                            settings.maxMessageBytes, &error);
     if (!transport) {
         spdlog::error("{}", error);
