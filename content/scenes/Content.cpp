@@ -4,6 +4,7 @@
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
 #include "game/driving/GameManager.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {
 
@@ -11,7 +12,7 @@ void RegisterGameContent() {
     RegisterCustomizationContent();
     RegisterVehicleTemplates();
     RegisterTrafficContent();
-    GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
+    GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
 }
