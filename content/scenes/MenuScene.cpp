@@ -19,6 +19,7 @@
 #include "game/settings/SoundManager.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
+#include "game/shell/UIThemeManager.h"
 
 namespace kemudi::content {
 
@@ -46,11 +47,11 @@ struct MenuUi {
 
 // A button calling a menu handler; named after the handler, so scripts press it by name.
 Button& MenuButton(MenuUi& m, Transform& parent, std::string name, std::string label, const Place& place,
-                   void (MenuManager::*handler)()) {
+                   void (MenuManager::*handler)(), ThemeRole role = ThemeRole::Main) {
     Ref<MenuManager> menu(m.menu);
-    return Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
+    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
         if (menu) (menu.Get()->*handler)();
-    });
+    }), role);
 }
 
 // A panel filling the canvas, hidden unless `shown`.
@@ -68,13 +69,17 @@ Transform& MenuDialog(MenuUi& m, std::string name, std::string title, Ref<GameOb
     backdrop.gameObject().SetActive(false);
     field = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}), 32,
-                 TextAnchor::MiddleCenter);
+    auto& strip = Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    strip.raycastTarget = false;
+    auto& text = Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}),
+                              32, TextAnchor::MiddleCenter);
     Ref<GameObject> self(backdrop.gameObject());
-    Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
+    auto& close = Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
         SoundManager::playClick();
         if (self) self->SetActive(false);
     });
+    // The dialog's "yes" is its own save button, set by the builder that adds one.
+    ThemedHeader(box.gameObject(), &strip, &text, nullptr, &close);
     return box.transform();
 }
 
@@ -127,9 +132,9 @@ void BuildHomePanel(MenuUi& m) {
         if (nameRef && id >= 0 && id < int(std::size(kVehicleNames))) nameRef->text = kVehicleNames[id];
     };
     m.menu.PrefButton = &MenuButton(m, h, "PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
-                                    &MenuManager::PrevCar).gameObject();
+                                    &MenuManager::PrevCar, ThemeRole::Arrow).gameObject();
     m.menu.NextButton = &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
-                                    &MenuManager::NextCar).gameObject();
+                                    &MenuManager::NextCar, ThemeRole::Arrow).gameObject();
     m.menu.SelectButton = &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
                                       &MenuManager::SelectCar).gameObject();
     m.menu.BuyButton = &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
@@ -141,11 +146,11 @@ void BuildHomePanel(MenuUi& m) {
         p.position.y -= row * 70.0f;
         return p;
     };
-    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter);
-    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl);
-    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting);
-    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound);
-    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore);
+    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore, ThemeRole::Sidebar);
 }
 
 // The character choice; the character menu fills the panel.
@@ -195,29 +200,30 @@ void BuildControlPanel(MenuUi& m) {
 void BuildSettingPanels(MenuUi& m) {
     m.setting = &MenuDialog(m, "settingPanel", "Pengaturan", m.menu.settingPanel, {820, 600});
     auto& host = GameObject::Create("SettingsMenu", &m.canvas);
-    BuildGraphicsSettings(*m.setting, host);
+    m.setting->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildGraphicsSettings(*m.setting, host);
     m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel, {820, 360});
-    BuildAudioSettings(*m.sound, host);
+    m.sound->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildAudioSettings(*m.sound, host);
 }
 
 void BuildLinks(MenuUi& m) {
-    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {560, 40}));
+    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {660, 40}));
     auto& link = links.gameObject().AddComponent<Link>();
     Ref<Link> l(link);
     const char* names[] = {"Instagram", "Tiktok", "Youtube", "Web", "Rate"};
     void (Link::*actions[])() = {&Link::Instagram, &Link::Tiktok, &Link::Youtube, &Link::Web, &Link::Rate};
     for (int i = 0; i < 5; ++i) {
         auto& b = Ui::MakeButton(links.transform(), names[i], names[i],
-                                 Place::At({0, 0.5f}, {i * 112.0f, 0}, {104, 38}), [l, a = actions[i]] {
+                                 Place::At({0, 0.5f}, {i * 132.0f, 0}, {124, 38}), [l, a = actions[i]] {
                                      if (l) (l.Get()->*a)();
                                  });
-        b.GetComponentInChildren<Text>()->fontSize = 17;
+        Themed(b, ThemeRole::Navbar);
     }
 }
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
+    BeginTheme();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -235,6 +241,7 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    EndTheme();
 }
 
 }  // namespace kemudi::content
