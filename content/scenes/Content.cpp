@@ -3,13 +3,14 @@
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
 #include "game/driving/GameManager.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {
 
 void RegisterGameContent() {
     RegisterVehicleTemplates();
     RegisterTrafficContent();
-    GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
+    GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
 }

@@ -1,0 +1,16 @@
+#pragma once
+// The app shell's screens, built by code: the loading overlay that outlives scene
+// loads, and the panels the menu and the drive share.
+#include "engine/core/GameObject.h"
+
+namespace kemudi {
+class LoadingManager;
+}
+
+namespace kemudi::content {
+
+// The loading overlay with its progress circle, labels, full-screen fade and the
+// advertising object, on one root object the LoadingManager keeps across loads.
+LoadingManager& BuildLoadingManager(bool setupAds);
+
+}  // namespace kemudi::content
