@@ -156,8 +156,8 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}), std::move(onHide));
     SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
                 [&rig] { rig.NextCameraMode(); });
-    auto& label = Ui::MakeText(top.transform(), "NoCam", "Follow", Place::At({1, 0.5f}, {-140, 0}, {150, 54}), 22,
-                               TextAnchor::MiddleRight);
+    auto& labelBacking = Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
+    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22, TextAnchor::MiddleCenter);
     s.cameraLabel = &label;
     // Straight to a view: the driver's seat, the chase view, the orbit.
     auto& views = Ui::MakeRect(p, "CameraButtons", Place::At({1, 1}, {-10, -80}, {400, 50}));
