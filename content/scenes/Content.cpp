@@ -1,3 +1,4 @@
+#include "content/customization/CustomizationContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -8,6 +9,7 @@
 namespace kemudi::content {
 
 void RegisterGameContent() {
+    RegisterCustomizationContent();
     RegisterVehicleTemplates();
     RegisterTrafficContent();
     GameManager::LoadMenu = SceneLoading::LoadMenu;

@@ -198,8 +198,11 @@ void BuildControlPanel(MenuUi& m) {
 }
 
 void BuildSettingPanels(MenuUi& m) {
-    m.setting = &MenuDialog(m, "settingPanel", "Grafis", m.menu.settingPanel);
-    m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel);
+    m.setting = &MenuDialog(m, "settingPanel", "Pengaturan", m.menu.settingPanel, {820, 600});
+    auto& host = GameObject::Create("SettingsMenu", &m.canvas);
+    BuildGraphicsSettings(*m.setting, host);
+    m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel, {820, 360});
+    BuildAudioSettings(*m.sound, host);
 }
 
 void BuildLinks(MenuUi& m) {

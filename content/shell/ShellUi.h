@@ -13,4 +13,10 @@ namespace kemudi::content {
 // advertising object, on one root object the LoadingManager keeps across loads.
 LoadingManager& BuildLoadingManager(bool setupAds);
 
+// The settings dialogs' rows into a dialog box, their components on `host`: an object
+// that is active from the start, so stored settings apply when the scene loads, not
+// when the dialog first opens.
+void BuildGraphicsSettings(Transform& box, GameObject& host);
+void BuildAudioSettings(Transform& box, GameObject& host);
+
 }  // namespace kemudi::content

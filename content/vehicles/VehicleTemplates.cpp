@@ -1,5 +1,6 @@
 #include "content/vehicles/VehicleTemplates.h"
 
+#include "content/customization/CustomizationContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -164,6 +165,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     }
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
+    AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
 }
 
 }  // namespace
