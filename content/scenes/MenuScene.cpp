@@ -8,6 +8,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
@@ -122,6 +123,7 @@ void BuildHomePanel(MenuUi& m) {
     Ui::MakeText(h, "Title", "KEMUDI", Place::At({0, 1}, {40, -30}, {500, 80}), 64, TextAnchor::MiddleLeft);
     Ui::MakeText(h, "Subtitle", "Simulator bus dan van", Place::At({0, 1}, {44, -100}, {500, 40}), 26);
 
+    Ui::MakePanel(h, "CarNameBacking", Place::At({0.5f, 0}, {0, 170}, {420, 50}));  // readable on a white bus
     auto& name = Ui::MakeText(h, "CarName", "", Place::At({0.5f, 0}, {0, 170}, {420, 50}), 34,
                               TextAnchor::MiddleCenter);
     auto& number = Ui::MakeText(h, "CarNumber", "", Place::At({0.5f, 0}, {0, 130}, {120, 30}), 20,
@@ -195,6 +197,9 @@ void BuildControlPanel(MenuUi& m) {
     const char* names[] = {"KontrolSteer", "KontrolArrow", "KontrolTilt"};
     for (int i = 0; i < 3; ++i)
         MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}), handlers[i]);
+    if (!Input::State().AccelerometerAvailable())
+        Ui::MakeText(box, "TiltNote", "Miring perlu sensor kemiringan; di sini kemudi lewat keyboard",
+                     Place::Center({660, 40}, {0, -110}), 20, TextAnchor::MiddleCenter);
 }
 
 void BuildSettingPanels(MenuUi& m) {
