@@ -4,6 +4,7 @@
 
 #include "content/characters/CharacterModels.h"
 #include "content/kit/Kit.h"
+#include "content/shell/ShellUi.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/ui/Button.h"
@@ -20,6 +21,7 @@
 #include "game/driving/GameInput.h"
 #include "game/driving/KeyboardDriving.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/MenuManager.h"
 
 namespace kemudi::content {
 
@@ -76,57 +78,39 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     hub.keyboardWalking = walkingKeys;
 }
 
-void AddCharacterMenu(Transform& canvas) {
+void AddCharacterMenu(Transform& panel, MenuManager& menuManager) {
     auto& spot = GameObject::Create("SpawnPointCharacter");
-    spot.transform().SetPosition({-4.2f, 0.0f, -4.0f});
-    spot.transform().SetEulerAngles({0, 160, 0});
+    spot.transform().SetPosition({-3.8f, 0.0f, -4.5f});
+    spot.transform().SetEulerAngles({0, 165, 0});
     auto& menu = GameObject::Create("CharacterMenu").AddComponent<CharacterMenu>();
+    menu.menuManager = &menuManager;
     menu.SpawnPointCharacter = &spot;
 
     Ref<CharacterMenu> m(menu);
-    // The choice: a band over the bottom of the menu, so its own buttons are out of reach.
-    auto& panel = Ui::MakePanel(canvas, "CharacterPanel", Place::BottomBar(220));
-    Transform& p = panel.transform();
-    auto& name = Ui::MakeText(p, "CharacterName", "", Place::At({0.5f, 1}, {0, -20}, {400, 50}), 34,
-                              TextAnchor::MiddleCenter);
-    Ref<Text> label(name);
-    menu.menuCharacterID = [m, label](int id) {
-        if (m && label && id >= 0 && id < static_cast<int>(m->characters.size())) {
-            const std::string& full = m->characters[id].name;
-            label->text = full.substr(full.find_last_of('/') + 1);
-        }
+    auto button = [&](const char* name, const char* label, const Place& place, ThemeRole role, auto action) {
+        return &Themed(Ui::MakeButton(panel, name, label, place, [m, action] {
+            if (m) action(*m);
+        }), role).gameObject();
     };
-    auto& prev = Ui::MakeButton(p, "PrefButton", "<", Place::At({0.5f, 0.5f}, {-260, 0}, {80, 64}),
-                                [m] { if (m) m->PrevCharacter(); });
-    auto& next = Ui::MakeButton(p, "NextButton", ">", Place::At({0.5f, 0.5f}, {260, 0}, {80, 64}),
-                                [m] { if (m) m->NextCharacter(); });
-    auto& select = Ui::MakeButton(p, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 30}, {220, 70}), [m] {
-        SoundManager::playClick();
-        if (m) m->SelectCharacter();
-    });
-    auto& buy = Ui::MakeButton(p, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 30}, {220, 70}), [m] {
-        SoundManager::playClick();
-        if (m) m->BuyCharacter();
-    });
-    Ref<GameObject> shown(panel.gameObject());
-    Ui::MakeButton(p, "TombolKembali", "Kembali", Place::At({1, 0}, {-30, 30}, {160, 60}), [shown] {
-        SoundManager::playClick();
-        if (shown) shown->SetActive(false);
-    });
-    menu.PrefButton = &prev.gameObject();
-    menu.NextButton = &next.gameObject();
-    menu.SelectButton = &select.gameObject();
-    menu.BuyButton = &buy.gameObject();
-    menu.menuHome = [shown] {
-        if (shown) shown->SetActive(false);
-    };
-    Ui::MakeButton(canvas, "ButtonCharacter", "Karakter", Place::At({0, 0}, {40, 50}, {200, 70}), [m, shown] {
-        SoundManager::playClick();
-        if (shown) shown->SetActive(true);
+    menu.CharacterName = &Ui::MakeText(panel, "CharacterName", "", Place::At({0.5f, 0}, {0, 230}, {400, 50}), 34,
+                                       TextAnchor::MiddleCenter);
+    menu.PrefButton = button("PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}), ThemeRole::Arrow,
+                             [](CharacterMenu& c) { c.PrevCharacter(); });
+    menu.NextButton = button("NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}), ThemeRole::Arrow,
+                             [](CharacterMenu& c) { c.NextCharacter(); });
+    menu.SelectButton = button("SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}), ThemeRole::Main,
+                               [](CharacterMenu& c) {
+                                   SoundManager::playClick();
+                                   c.SelectCharacter();
+                               });
+    menu.BuyButton = button("BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}), ThemeRole::Main,
+                            [](CharacterMenu& c) {
+                                SoundManager::playClick();
+                                if (c.menuManager) c.menuManager->TombolrewardedCharacter();
+                            });
+    menuManager.onCharacterPanel = [m] {
         if (m) m->NoSelectCharacter();
-        if (m && m->menuCharacterID) m->menuCharacterID(m->CharacterID);
-    });
-    panel.gameObject().SetActive(false);
+    };
 }
 
 }  // namespace kemudi::content

@@ -4,6 +4,7 @@
 namespace kemudi {
 class ButtonManager;
 class GameObject;
+class MenuManager;
 class Transform;
 }  // namespace kemudi
 
@@ -16,7 +17,8 @@ namespace kemudi::content {
 void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel, GameObject& rig,
                           GameObject& keyboard);
 
-// In the menu: the character preview beside the showroom and the panel that chooses it.
-void AddCharacterMenu(Transform& canvas);
+// In the menu's character panel: the preview beside the showroom vehicle, the arrows,
+// select and buy.
+void AddCharacterMenu(Transform& panel, MenuManager& menu);
 
 }  // namespace kemudi::content

@@ -1,6 +1,7 @@
 #include "content/vehicles/VehicleTemplates.h"
 
 #include "content/characters/DriverRig.h"
+#include "content/customization/CustomizationContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -103,8 +104,10 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     view.driverView = parts.driverEye;
     view.steeringWheel = parts.steeringWheel;
     view.centerView = &Child(root, "CenterView", {0, kind.look.height * 0.55f, 0});
-    view.viewDistance = kind.setup.bodySize.z * 0.5f + 9.0f;
-    view.viewHeight = kind.look.height + 2.5f;
+    // The follow view's narrow lens needs room: far enough back to hold the whole
+    // vehicle, low enough that the road ahead shows over the roof.
+    view.viewDistance = kind.setup.bodySize.z * 2.0f + 6.0f;
+    view.viewHeight = view.viewDistance * 0.17f;
     {
         // The interior mirror: a small screen showing what a camera behind it sees, mirrored.
         auto& spion = *parts.mirror;
@@ -154,6 +157,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     }
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
+    AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
     AddDriver(root, parts, kind.look);
 }
 

@@ -6,8 +6,9 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
-#include "game/ads/RewardedAdManager.h"
+#include "engine/ui/Text.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/MenuManager.h"
 
 namespace kemudi {
 
@@ -29,8 +30,9 @@ void CharacterMenu::Start() {
     InitializedCharacter();
     characters.clear();
     for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character")) characters.push_back(*asset);
-    if (menuCharacterID) menuCharacterID(CharacterID);
+    HandToMenu();
     CharacterID = Prefs::GetInt("CharacterID");
+    if (menuManager) setupAds = menuManager->setupAds;
     if (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size())) {
         Log::Error("CharacterMenu: stored character " + std::to_string(CharacterID) + " is not in Character/");
         CharacterID = 0;
@@ -47,13 +49,17 @@ void CharacterMenu::Preview() {
     const Transform* spot = SpawnPointCharacter ? &SpawnPointCharacter->transform() : nullptr;
     character = Instantiate(characters[CharacterID], spot ? spot->Position() : Vec3(0.0f),
                             spot ? spot->Rotation() : Quat(1, 0, 0, 0));
+    if (CharacterName) {
+        const std::string& full = characters[CharacterID].name;
+        CharacterName->text = full.substr(full.find_last_of('/') + 1);
+    }
 }
 
 void CharacterMenu::NextCharacter() {
     if (CharacterID < static_cast<int>(characters.size()) - 1) {
         ++CharacterID;
         Preview();
-        if (menuCharacterID) menuCharacterID(CharacterID);
+        HandToMenu();
         SoundManager::playClick();
         SelectBuyRule();
     }
@@ -64,7 +70,7 @@ void CharacterMenu::PrevCharacter() {
     if (CharacterID > 0) {
         --CharacterID;
         Preview();
-        if (menuCharacterID) menuCharacterID(CharacterID);
+        HandToMenu();
         SoundManager::playClick();
         SelectBuyRule();
     }
@@ -73,7 +79,7 @@ void CharacterMenu::PrevCharacter() {
 
 void CharacterMenu::SelectCharacter() {
     Prefs::SetInt("CharacterID", CharacterID);
-    if (menuHome) menuHome();
+    if (menuManager) menuManager->TombolHome();
 }
 
 void CharacterMenu::NoSelectCharacter() {
@@ -83,14 +89,8 @@ void CharacterMenu::NoSelectCharacter() {
     ArrowsRule();
 }
 
-void CharacterMenu::BuyCharacter() {
-    const int id = CharacterID;
-    Ref<CharacterMenu> self(this);
-    RewardedAdManager::Instance().ShowAd([self, id] {
-        Prefs::SetInt("CharacterID", id);
-        Prefs::SetInt(Key(id), 3);
-        if (self) self->SelectBuyRule();
-    });
+void CharacterMenu::HandToMenu() {
+    if (menuManager) menuManager->CharacterID = CharacterID;
 }
 
 void CharacterMenu::SelectBuyRule() {

@@ -2,7 +2,6 @@
 // The character choice of the main menu: a preview of the model in the showroom, the
 // previous and next arrows, and select or buy for the one shown. Unlocks and the choice
 // last for the program run: on its first run of a program the menu resets them.
-#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,17 +10,19 @@
 
 namespace kemudi {
 
+class MenuManager;
+class Text;
+
 class CharacterMenu : public Behaviour {
 public:
-    // The main menu's side: told the character shown, and asked to go home after a choice.
-    std::function<void(int)> menuCharacterID;
-    std::function<void()> menuHome;
-    bool setupAds = false;  // ad-free: every character may be chosen
+    Ref<kemudi::MenuManager> menuManager;  // told the character shown; buys and goes home
+    bool setupAds = false;  // the menu's ad-free flag: every character may be chosen
     Ref<GameObject> character;  // the preview
     Ref<GameObject> SpawnPointCharacter;
     std::vector<TemplateAsset> characters;
     int CharacterID = 0;
     Ref<GameObject> PrefButton, NextButton, SelectButton, BuyButton;
+    Ref<Text> CharacterName;  // the name of the one shown
 
     static inline bool isInitialized = false;  // per program run, never stored
     static constexpr int kCharacterSlots = 16;
@@ -31,8 +32,6 @@ public:
     void PrevCharacter();
     void SelectCharacter();
     void NoSelectCharacter();
-    // The buy button: the rewarded unlock of the character shown.
-    void BuyCharacter();
 
     void Describe(StateWriter& w) const override;
 
@@ -41,6 +40,7 @@ protected:
 
 private:
     void Preview();
+    void HandToMenu();
     void SelectBuyRule();
     void ArrowsRule();
 };
