@@ -1,4 +1,6 @@
+#include "content/customization/CustomizationContent.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
@@ -8,8 +10,10 @@
 namespace kemudi::content {
 
 void RegisterGameContent() {
+    RegisterCustomizationContent();
     RegisterVehicleTemplates();
     RegisterTrafficContent();
+    RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
