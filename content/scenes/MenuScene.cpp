@@ -3,6 +3,7 @@
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
@@ -246,6 +247,7 @@ void BuildKeyboard(MenuUi& m) {
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
     BeginTheme();
+    BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -263,6 +265,7 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    BuildAccountUi(menu, m.canvas, *m.home);
     BuildKeyboard(m);
     EndTheme();
 }
