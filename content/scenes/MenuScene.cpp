@@ -4,6 +4,7 @@
 #include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
@@ -19,6 +20,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
 #include "game/shell/UIThemeManager.h"
@@ -226,11 +228,28 @@ void BuildLinks(MenuUi& m) {
         Themed(b, ThemeRole::Navbar);
     }
 }
+// Tab, arrows, Return and Escape work the menu as the mouse does.
+void BuildKeyboard(MenuUi& m) {
+    auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
+    for (auto* dialog : {&m.menu.settingPanel, &m.menu.soundPanel, &m.menu.controlPanel})
+        nav.dialogs.push_back(*dialog);
+    Ref<MenuManager> menu(m.menu);
+    nav.onBack = [menu] {
+        if (!menu) return false;
+        if (menu->scenePanel && menu->scenePanel->ActiveSelf()) menu->TombolBackToGarage();
+        else if ((menu->garagePanel && menu->garagePanel->ActiveSelf()) ||
+                 (menu->characterPanel && menu->characterPanel->ActiveSelf()))
+            menu->TombolHome();
+        else return false;
+        return true;
+    };
+}
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
     BeginTheme();
+    BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -248,6 +267,8 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    BuildAccountUi(menu, m.canvas, *m.home);
+    BuildKeyboard(m);
     EndTheme();
 }
 
