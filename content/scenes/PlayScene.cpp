@@ -5,6 +5,7 @@
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -250,6 +251,7 @@ void BuildPlayScene(Scene& scene) {
     scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
     auto& keyboard = scene.CreateObject("Keyboard").AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+    BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
