@@ -543,6 +543,24 @@ Bytes EncodeStreamEvent(std::int32_t sender, std::int32_t viewId,
     return out;
 }
 
+std::size_t EncodedSize(const Properties& props) {
+    Bytes out;
+    Writer w(out);
+    w.Props(props);
+    return out.size();
+}
+
+// An entry's share of a list message: the list with it less the list without.
+std::size_t EncodedSize(const RoomInfo& info) {
+    return Encode(ServerMessage{msg::RoomList{{info}}}).size() - Encode(ServerMessage{msg::RoomList{}}).size();
+}
+
+std::size_t EncodedSize(const RoomStatus& status) {
+    msg::Status one;
+    one.rooms.push_back(status);
+    return Encode(ServerMessage{one}).size() - Encode(ServerMessage{msg::Status{}}).size();
+}
+
 bool HasBytes(const Args& args) {
     for (const auto& a : args)
         if (a.Is(ValueType::Bytes)) return true;

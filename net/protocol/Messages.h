@@ -284,6 +284,11 @@ Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId,
 Bytes EncodeStreamEvent(std::int32_t sender, std::int32_t viewId,
                         std::span<const std::uint8_t> body);
 
+// Encoded size of a property map, and of one room-list or status entry.
+std::size_t EncodedSize(const Properties& props);
+std::size_t EncodedSize(const RoomInfo& info);
+std::size_t EncodedSize(const RoomStatus& status);
+
 // True when a call carries a byte array and so travels on the bulk channel.
 bool HasBytes(const Args& args);
 

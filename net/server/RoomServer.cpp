@@ -47,6 +47,14 @@ std::string Quote(std::string_view s) {
     return out + "\"";
 }
 
+// What the lobby shows of a room's properties, as encoded.
+std::size_t ListedBytes(const Properties& props, const std::vector<std::string>& listed) {
+    Properties shown;
+    for (const auto& key : listed)
+        if (auto it = props.find(key); it != props.end()) shown.emplace(key, it->second);
+    return EncodedSize(shown);
+}
+
 bool SamePassword(std::string_view a, std::string_view b) {
     // The time taken does not depend on where the strings differ.
     const std::size_t n = std::max(a.size(), b.size());
@@ -108,6 +116,11 @@ struct RoomServer::Room {
     std::vector<Buffered> buffer;
     std::size_t bufferBytes = 0;
     std::uint64_t nextSeq = 0;
+    struct Share {
+        int entries = 0;
+        std::size_t bytes = 0;
+    };
+    std::unordered_map<std::int32_t, Share> shares;  // of the buffer, by sender
     std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
     bool shownInLobby = false;  // the lobby last heard of it as listed
 
@@ -116,11 +129,20 @@ struct RoomServer::Room {
             if (m.actor == actor) return &m;
         return nullptr;
     }
-    bool CanBuffer(std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
-        return static_cast<int>(buffer.size()) < maxEntries && bufferBytes + bytes <= maxBytes;
+    // Every player may fill its own share of the buffer only, so no one can fill it for all.
+    bool CanBuffer(std::int32_t sender, std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
+        if (static_cast<int>(buffer.size()) >= maxEntries || bufferBytes + bytes > maxBytes) return false;
+        const auto it = shares.find(sender);
+        if (it == shares.end()) return true;
+        const int players = std::max(1, maxPlayers);
+        return it->second.entries < maxEntries / players &&
+               it->second.bytes + bytes <= maxBytes / static_cast<std::size_t>(players);
     }
     void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet) {
         bufferBytes += packet.size();
+        Share& share = shares[sender];
+        ++share.entries;
+        share.bytes += packet.size();
         buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet)});
     }
     template <class Pred>
@@ -128,6 +150,9 @@ struct RoomServer::Room {
         std::erase_if(buffer, [&](const Buffered& b) {
             if (!drop(b)) return false;
             bufferBytes -= b.packet.size();
+            auto share = shares.find(b.sender);
+            share->second.bytes -= b.packet.size();
+            if (--share->second.entries == 0) shares.erase(share);
             return true;
         });
     }
@@ -229,7 +254,9 @@ struct RoomServer::Handler {
         if (s.rooms_.count(m.name)) return Fail(true, JoinError::NameTaken, m.name);
         if (s.RoomCount() >= s.settings_.maxRooms) return Fail(true, JoinError::TooManyRooms, m.name);
         const int maxPlayers = o.maxPlayers == 0 ? s.settings_.maxPlayersPerRoom : o.maxPlayers;
-        if (maxPlayers > s.settings_.maxPlayersPerRoom)
+        if (maxPlayers > s.settings_.maxPlayersPerRoom ||
+            EncodedSize(o.customProperties) > kMaxRoomPropsBytes ||
+            ListedBytes(o.customProperties, o.listedProperties) > kMaxListedBytes)
             return Fail(true, JoinError::InvalidOptions, m.name);
         auto room = std::make_unique<Room>();
         room->name = m.name;
@@ -271,8 +298,8 @@ struct RoomServer::Handler {
         auto* me = c.room->Find(c.actor);
         Properties merged = me->props;
         for (const auto& [k, v] : m.props) merged[k] = v;
-        if (merged.size() > kMaxProperties)
-            return s.Refuse(c, ErrorCode::InvalidArgument, "too many player properties");
+        if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPlayerPropsBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "player properties over their bound");
         me->props = std::move(merged);
         s.SendToRoom(*c.room, Channel::Reliable, Encode(ServerMessage{msg::PlayerProps{c.actor, m.props}}));
     }
@@ -282,8 +309,10 @@ struct RoomServer::Handler {
         Room& r = *c.room;
         Properties merged = r.props;
         for (const auto& [k, v] : m.props) merged[k] = v;
-        if (merged.size() > kMaxProperties)
-            return s.Refuse(c, ErrorCode::InvalidArgument, "too many room properties");
+        if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxRoomPropsBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "room properties over their bound");
+        if (ListedBytes(merged, r.listed) > kMaxListedBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "listed properties over their bound");
         r.props = std::move(merged);
         bool listChange = false;
         if (m.setOpen && r.open != m.isOpen) { r.open = m.isOpen; listChange = true; }
@@ -331,7 +360,7 @@ struct RoomServer::Handler {
         if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
         Bytes out = Encode(ServerMessage{
             msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
-        if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
             return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         r.views[m.viewId] = c.actor;
         s.SendToRoom(r, Channel::Reliable, out, c.peer);
@@ -349,12 +378,18 @@ struct RoomServer::Handler {
     void operator()(const msg::Rpc& m) {
         if (!InRoom()) return;
         Room& r = *c.room;
-        // Scene objects (the chat) take every member's calls; player objects only their owner's.
+        // Scene objects (the chat) take every member's calls; player objects only their
+        // owner's. What stays for later joiners comes from the owner only, and the scene's
+        // owner is the master client.
         if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
+        if (IsSceneView(m.viewId) && IsBuffered(m.target) && c.actor != r.master)
+            return s.Refuse(c, ErrorCode::NotMaster, "buffered scene calls come from the master client");
         const Channel ch = HasBytes(m.args) ? Channel::Bulk : Channel::Reliable;
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
+        if (out.size() > s.settings_.maxMessageBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
         if (IsBuffered(m.target)) {
-            if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+            if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
                 return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         }
         switch (m.target) {
@@ -381,8 +416,10 @@ struct RoomServer::Handler {
         } else if (!Owns(m.viewId)) {
             return;
         }
-        s.SendToRoom(r, Channel::Stream, EncodeStreamEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset)),
-                     c.peer);
+        const Bytes out = EncodeStreamEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
+        if (out.size() > s.settings_.maxMessageBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "stream too large to relay");
+        s.SendToRoom(r, Channel::Stream, out, c.peer);
     }
 };
 
@@ -422,6 +459,11 @@ void RoomServer::Run(const std::atomic<bool>& stop, const std::function<void()>&
 
 void RoomServer::Send(const Conn& c, const ServerMessage& m) {
     const Bytes b = Encode(m);
+    if (b.size() > settings_.maxMessageBytes) {  // every bound above should make this impossible
+        Log(LogLevel::Error, "message of " + std::to_string(b.size()) + " bytes for " + Who(c) +
+                                 " not sent: over the message limit");
+        return;
+    }
     transport_.Send(c.peer, Channel::Reliable, b);
 }
 
@@ -646,8 +688,22 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     j.created = created;
     j.props = r.props;
     j.listed = r.listed;
-    for (const auto& m : r.members) j.players.push_back({m.actor, m.conn->nickname, m.props});
+    // Players' properties go along while the message stays well within the limit; the
+    // rest follow one player per message.
+    std::size_t used = EncodedSize(r.props);
+    std::vector<const Room::Member*> later;
+    for (const auto& m : r.members) {
+        const std::size_t bytes = EncodedSize(m.props);
+        if (used + bytes <= PageBudget()) {
+            j.players.push_back({m.actor, m.conn->nickname, m.props});
+            used += bytes;
+        } else {
+            j.players.push_back({m.actor, m.conn->nickname, {}});
+            later.push_back(&m);
+        }
+    }
     Send(c, j);
+    for (const auto* m : later) Send(c, msg::PlayerProps{m->actor, m->props});
     // The joiner gets every buffered instantiation and call in the order they were sent,
     // as fast as it takes them.
     c.replaying = true;
@@ -710,15 +766,28 @@ void RoomServer::MarkListChanged(Room& r) {
         listChanged_.push_back(r.name);
 }
 
-void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
-    if (peers.empty()) return;
-    for (std::size_t i = 0; i < entries.size(); i += kMaxListEntries) {
-        msg::RoomList page;
-        const std::size_t end = std::min(entries.size(), i + kMaxListEntries);
-        page.rooms.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
-                          entries.begin() + static_cast<std::ptrdiff_t>(end));
-        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{page}));
+std::size_t RoomServer::PageBudget() const { return settings_.maxMessageBytes / 2; }
+
+template <class Entry>
+std::vector<std::vector<Entry>> RoomServer::Pages(const std::vector<Entry>& entries) const {
+    std::vector<std::vector<Entry>> pages(1);
+    std::size_t used = 0;
+    for (const auto& e : entries) {
+        const std::size_t bytes = EncodedSize(e);
+        if (!pages.back().empty() && (used + bytes > PageBudget() || pages.back().size() >= kMaxListEntries)) {
+            pages.emplace_back();
+            used = 0;
+        }
+        pages.back().push_back(e);
+        used += bytes;
     }
+    return pages;
+}
+
+void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
+    if (peers.empty() || entries.empty()) return;
+    for (auto& page : Pages(entries))
+        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{msg::RoomList{std::move(page)}}));
 }
 
 void RoomServer::FlushRoomList() {
@@ -747,20 +816,16 @@ void RoomServer::FlushRoomList() {
 }
 
 void RoomServer::SendStatus(Conn& c) {
-    const auto all = Status();
-    std::size_t i = 0;
-    do {
+    auto pages = Pages(Status());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
         msg::Status page;
         page.uptimeSeconds = static_cast<std::uint32_t>(Now() - startedAt_);
         page.playersOnline = welcomed_;
         page.roomCount = RoomCount();
-        const std::size_t end = std::min(all.size(), i + kMaxListEntries);
-        page.rooms.assign(all.begin() + static_cast<std::ptrdiff_t>(i),
-                          all.begin() + static_cast<std::ptrdiff_t>(end));
-        i = end;
-        page.last = i >= all.size();
+        page.rooms = std::move(pages[i]);
+        page.last = i + 1 == pages.size();
         Send(c, page);
-    } while (i < all.size());
+    }
 }
 
 std::vector<RoomStatus> RoomServer::Status() const {

@@ -86,6 +86,9 @@ private:
     void LeaveCurrentRoom(Conn& c);
     void MarkListChanged(Room& room);
     void FlushRoomList();
+    std::size_t PageBudget() const;  // bytes of entries in one list message
+    template <class Entry>
+    std::vector<std::vector<Entry>> Pages(const std::vector<Entry>& entries) const;
     void SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers);
     RoomInfo InfoOf(const Room& room) const;
     void SendStatus(Conn& c);

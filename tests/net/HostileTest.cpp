@@ -85,3 +85,96 @@ TEST_F(Hostile, MemberThatStopsTakingIsClosedAtItsBound) {
     EXPECT_EQ(server.Status().at(0).players.size(), 1u);
     EXPECT_TRUE(owner.rec.Saw("left Lambat"));
 }
+
+TEST_F(Hostile, OversizedStateIsRefusedAndEveryListFitsItsMessages) {
+    const auto blob = [](std::size_t n) { return Value(Bytes(n, 'x')); };
+    // Five members of 15 KiB each: a joiner's welcome would pass the 64 KiB limit whole.
+    std::vector<Client*> members;
+    for (const char* nick : {"A1", "A2", "A3", "A4", "A5"}) {
+        members.push_back(&InRoom(nick));
+        members.back()->client.SetLocalPlayerProperties({{"Kostum", blob(15 * 1024)}});
+        Pump();
+    }
+    // Past 16 KiB in total, a player's properties are refused.
+    members[0]->client.SetLocalPlayerProperties({{"Lagi", blob(2 * 1024)}});
+    Pump();
+    EXPECT_TRUE(members[0]->rec.Saw("error: invalid argument"));
+    Client& late = InRoom("Telat");
+    ASSERT_EQ(late.client.PlayerList().size(), 6u);
+    for (const Player* p : late.client.PlayerList())
+        if (p->nickname != "Telat") EXPECT_EQ(p->props.at("Kostum").AsBytes().size(), 15u * 1024) << p->nickname;
+    EXPECT_EQ(late.client.PlayerList()[0]->props.count("Lagi"), 0u);
+
+    // What the lobby shows of a room is small; the lists go out in pages.
+    Client& lobby = Connect("Lobi");
+    lobby.client.JoinLobby();
+    RoomOptions big;
+    big.customProperties = {{"Peta", blob(2000)}};
+    big.listedProperties = {"Peta"};
+    Client& greedy = Connect("Rakus");
+    greedy.client.CreateRoom("Besar", big);
+    Pump();
+    EXPECT_TRUE(greedy.rec.Saw("create failed: invalid room options"));
+    for (int i = 0; i < 80; ++i) {
+        RoomOptions o;
+        o.customProperties = {{"Peta", blob(900)}};
+        o.listedProperties = {"Peta"};
+        Client& c = Connect("P" + std::to_string(i));
+        c.client.CreateRoom("Ruang " + std::to_string(i), o);
+    }
+    Pump();
+    members[0]->client.SetRoomProperties({{"Peta", blob(1000)}});  // not listed in Room One
+    Pump();
+    EXPECT_EQ(lobby.rec.lobby.size(), 81u);  // 80 rooms of 900 bytes, in pages under 64 KiB
+    EXPECT_FALSE(Logged("over the message limit"));
+}
+
+TEST_F(Hostile, NoMemberCanFillTheBufferForAll) {
+    Client& master = InRoom("Master");
+    Client& honest = InRoom("Jujur");
+    Client& spam = InRoom("Spam");
+    // Buffered calls on the scene's objects come from the master client only.
+    spam.client.SendRpc(3, "RPC_Chat", RpcTarget::AllBuffered, {Value("x")});
+    master.client.SendRpc(3, "RPC_Cuaca", RpcTarget::AllBuffered, {Value(1)});
+    Pump();
+    EXPECT_TRUE(spam.rec.Saw("error: not the master client"));
+    // On its own object a player fills only its share (20,000 / 16 entries).
+    const auto junk = spam.client.AllocateViewId();
+    spam.client.SendInstantiate(junk, "Van", {}, {});
+    for (int i = 0; i < 1300; ++i) spam.client.SendRpc(junk, "RPC_Lampu", RpcTarget::AllBuffered, {});
+    Pump();
+    EXPECT_TRUE(spam.rec.Saw("error: room buffer full"));
+    EXPECT_EQ(server.Status().at(0).buffered, 1u + 1250u);
+    const auto bus = honest.client.AllocateViewId();
+    honest.client.SendInstantiate(bus, "Bus", {}, {});
+    honest.client.SendRpc(bus, "RPC_Lampu", RpcTarget::AllBuffered, {});
+    Pump();
+    EXPECT_FALSE(honest.rec.Saw("error: room buffer full"));
+    Client& late = InRoom("Telat");
+    Pump(8);
+    EXPECT_TRUE(late.rec.Saw("instantiate " + std::to_string(bus) + " Bus of 2"));
+    EXPECT_TRUE(late.rec.lamps[bus]);
+    EXPECT_TRUE(late.rec.Saw("rpc 3 RPC_Cuaca(1) from 1"));
+    EXPECT_FALSE(late.rec.Saw("rpc 3 RPC_Chat(\"x\") from 3"));
+}
+
+TEST_F(Hostile, OneMessageLimitForWhatIsSentAndWhatIsRelayed) {
+    Client& a = InRoom("Budi");
+    Client& b = InRoom("Andi");
+    const auto bus = a.client.AllocateViewId();
+    a.client.SendInstantiate(bus, "Bus", {}, {});
+    const std::size_t limit = server.Settings().maxMessageBytes;
+    // Find the byte array that makes the client's call exactly the limit long.
+    const std::size_t overhead = Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(Bytes{})}}}).size();
+    const Bytes exact(limit - overhead, 7), fits(limit - overhead - kRelayGrowth, 7);
+    EXPECT_FALSE(a.client.SendRpc(bus, "RPC_X", RpcTarget::Others, {Value(exact)}));
+    EXPECT_TRUE(a.client.SendRpc(bus, "RPC_X", RpcTarget::Others, {Value(fits)}));
+    Pump();
+    EXPECT_EQ(b.rec.Matching("rpc").size(), 1u);
+    // A client that sends one at the limit anyway hears why instead of nothing.
+    endpoints["Budi"]->Send(1, Channel::Bulk,
+                            Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(exact)}}}));
+    Pump();
+    EXPECT_TRUE(a.rec.Saw("error: invalid argument"));
+    EXPECT_EQ(b.rec.Matching("rpc").size(), 1u);
+}
