@@ -153,7 +153,10 @@ struct Stream {
     std::size_t bodyOffset = 0;  // where the values start in the packet
     bool operator==(const Stream& o) const { return viewId == o.viewId && values == o.values; }
 };
-struct StatusRequest { bool operator==(const StatusRequest&) const = default; };
+struct StatusRequest {
+    std::string token;  // the operator's; empty (and absent on the wire) for anyone else
+    bool operator==(const StatusRequest&) const = default;
+};
 
 // server -> client
 struct Welcome {

@@ -73,7 +73,9 @@ enum class JoinError : std::uint8_t {
     TooManyRooms = 7,
     AlreadyInRoom = 8,
     InvalidOptions = 9,
+    TooManyAttempts = 10,  // wrong passwords: wait before the next try
 };
+inline constexpr JoinError kLastJoinError = JoinError::TooManyAttempts;
 
 // Why an operation inside a session was refused.
 enum class ErrorCode : std::uint8_t {

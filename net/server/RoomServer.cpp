@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -25,6 +26,25 @@ struct TokenBucket {
         if (tokens < amount) return false;
         tokens -= amount;
         return true;
+    }
+};
+
+// Wrong passwords: five a minute, then a wait that doubles each time (30 s to an hour).
+struct Throttle {
+    double windowStart = -1e9, blockedUntil = -1e9;
+    int wrong = 0, strikes = 0;
+    bool Blocked(double now) const { return now < blockedUntil; }
+    bool Stale(double now) const { return !Blocked(now) && now - windowStart >= (strikes ? 3600 : 60); }
+    void Wrong(double now) {
+        if (now - windowStart >= 60) {
+            windowStart = now;
+            wrong = 0;
+        }
+        if (++wrong < 5) return;
+        blockedUntil = now + std::min(3600.0, 30.0 * static_cast<double>(1 << std::min(strikes, 7)));
+        ++strikes;
+        wrong = 0;
+        windowStart = blockedUntil;
     }
 };
 
@@ -53,6 +73,31 @@ std::size_t ListedBytes(const Properties& props, const std::vector<std::string>&
     for (const auto& key : listed)
         if (auto it = props.find(key); it != props.end()) shown.emplace(key, it->second);
     return EncodedSize(shown);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Nicknames are unique in a room (letter case aside), so no one can pass for another:
+// a taken one gets " (2)", " (3)", ... within the length bound, cut at a character.
+template <class Members>
+std::string UniqueName(const Members& members, const std::string& wanted) {
+    auto taken = [&](const std::string& n) {
+        return std::any_of(members.begin(), members.end(),
+                           [&](const auto& m) { return SameName(m.nickname, n); });
+    };
+    if (!taken(wanted)) return wanted;
+    for (int i = 2;; ++i) {
+        const std::string suffix = " (" + std::to_string(i) + ")";
+        std::size_t cut = std::min(wanted.size(), kMaxNickname - suffix.size());
+        while (cut > 0 && cut < wanted.size() && (static_cast<unsigned char>(wanted[cut]) & 0xC0) == 0x80)
+            --cut;
+        std::string name = wanted.substr(0, cut) + suffix;
+        if (!taken(name)) return name;
+    }
 }
 
 bool SamePassword(std::string_view a, std::string_view b) {
@@ -95,6 +140,7 @@ struct RoomServer::Room {
         PeerId peer;
         Conn* conn;
         Properties props;
+        std::string nickname;  // unique in the room
     };
     struct Buffered {
         std::uint64_t seq;  // rising; the buffer stays in this order
@@ -123,6 +169,8 @@ struct RoomServer::Room {
     std::unordered_map<std::int32_t, Share> shares;  // of the buffer, by sender
     std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
     bool shownInLobby = false;  // the lobby last heard of it as listed
+    std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
+    int wrongSinceLog = 0, throttledSinceLog = 0;
 
     Member* Find(std::int32_t actor) {
         for (auto& m : members)
@@ -162,7 +210,9 @@ struct RoomServer::Conn {
     PeerId peer = kNoPeer;
     std::uint64_t serial = 0;
     std::string address;
+    std::string host;  // the address without its port
     std::string nickname;
+    Throttle guesses;
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
@@ -215,9 +265,12 @@ struct RoomServer::Handler {
         s.Send(c, msg::Welcome{kProtocolVersion, s.welcomed_, s.RoomCount()});
     }
 
-    void operator()(const msg::StatusRequest&) {
-        s.Log(LogLevel::Info, "status query from " + c.address);
-        s.SendStatus(c);
+    void operator()(const msg::StatusRequest& m) {
+        // Hidden rooms and who plays where are for the operator; others see the lobby's view.
+        const bool full = s.transport_.IsLocal(c.peer) ||
+                          (!s.settings_.statusToken.empty() && SamePassword(m.token, s.settings_.statusToken));
+        s.Log(LogLevel::Info, "status query from " + c.address + (full ? "" : ", lobby view"));
+        s.SendStatus(c, full);
         if (!c.welcomed) s.Close(c, CloseCause::StatusDone, "status sent");
     }
 
@@ -240,9 +293,9 @@ struct RoomServer::Handler {
         s.Send(c, msg::LobbyLeft{});
     }
 
-    void Fail(bool create, JoinError reason, const std::string& room) {
+    void Fail(bool create, JoinError reason, const std::string& room, bool quiet = false) {
         ++s.counters_.refused;
-        s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
+        if (!quiet) s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
                                   " for " + s.Who(c) + ": " + std::string(JoinErrorName(reason)));
         s.Send(c, msg::JoinFailed{create, reason, std::string(JoinErrorName(reason))});
     }
@@ -283,8 +336,24 @@ struct RoomServer::Handler {
         if (!r.open) return Fail(false, JoinError::Closed, m.name);
         if (static_cast<int>(r.members.size()) >= r.maxPlayers)
             return Fail(false, JoinError::Full, m.name);
-        if (!r.password.empty() && !SamePassword(r.password, m.password))
-            return Fail(false, JoinError::WrongPassword, m.name);
+        if (!r.password.empty()) {
+            // Guesses are throttled per connection and per address, and logged per room
+            // once a minute.
+            const double now = s.Now();
+            Throttle* there = nullptr;
+            if (auto it = r.guessesFrom.find(c.host); it != r.guessesFrom.end()) there = &it->second;
+            else if (r.guessesFrom.size() < 1024) there = &r.guessesFrom[c.host];
+            if (c.guesses.Blocked(now) || (there && there->Blocked(now))) {
+                ++r.throttledSinceLog;
+                return Fail(false, JoinError::TooManyAttempts, m.name, true);
+            }
+            if (!SamePassword(r.password, m.password)) {
+                c.guesses.Wrong(now);
+                if (there) there->Wrong(now);
+                ++r.wrongSinceLog;
+                return Fail(false, JoinError::WrongPassword, m.name, true);
+            }
+        }
         s.EnterRoom(c, r, false);
     }
 
@@ -609,6 +678,7 @@ void RoomServer::OnConnected(PeerId peer) {
     c.peer = peer;
     c.serial = nextSerial_++;
     c.address = transport_.PeerAddress(peer);
+    c.host = c.address.substr(0, c.address.rfind(':'));
     c.connectedAt = c.lastActivity = c.windowStart = now;
     c.messages.Init(settings_.messagesPerSecond, settings_.messageBurst, now);
     c.bytes.Init(static_cast<double>(settings_.bytesPerSecond), static_cast<double>(settings_.byteBurst), now);
@@ -670,12 +740,17 @@ void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> 
     std::visit(Handler{*this, c, data}, *m);
 }
 
+std::string RoomServer::UniqueNickname(const Room& r, const std::string& wanted) {
+    return UniqueName(r.members, wanted);
+}
+
 void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     lobby_.erase(c.peer);
     c.room = &r;
     c.actor = r.nextActor++;
     if (r.members.empty()) r.master = c.actor;
-    r.members.push_back({c.actor, c.peer, &c, {}});
+    r.members.push_back({c.actor, c.peer, &c, {}, UniqueNickname(r, c.nickname)});
+    const std::string& nickname = r.members.back().nickname;
 
     msg::RoomJoined j;
     j.name = r.name;
@@ -695,10 +770,10 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     for (const auto& m : r.members) {
         const std::size_t bytes = EncodedSize(m.props);
         if (used + bytes <= PageBudget()) {
-            j.players.push_back({m.actor, m.conn->nickname, m.props});
+            j.players.push_back({m.actor, m.nickname, m.props});
             used += bytes;
         } else {
-            j.players.push_back({m.actor, m.conn->nickname, {}});
+            j.players.push_back({m.actor, m.nickname, {}});
             later.push_back(&m);
         }
     }
@@ -712,8 +787,9 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     replaying_.push_back(c.peer);
     PumpReplay(c);
     SendToRoom(r, Channel::Reliable,
-               Encode(ServerMessage{msg::PlayerJoined{{c.actor, c.nickname, {}}}}), c.peer);
-    Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name));
+               Encode(ServerMessage{msg::PlayerJoined{{c.actor, nickname, {}}}}), c.peer);
+    Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name) +
+                             (nickname == c.nickname ? "" : " as " + Quote(nickname)));
     MarkListChanged(r);
 }
 
@@ -815,8 +891,8 @@ void RoomServer::FlushRoomList() {
     SendRoomList(entries, scratch_);
 }
 
-void RoomServer::SendStatus(Conn& c) {
-    auto pages = Pages(Status());
+void RoomServer::SendStatus(Conn& c, bool full) {
+    auto pages = Pages(Status(full));
     for (std::size_t i = 0; i < pages.size(); ++i) {
         msg::Status page;
         page.uptimeSeconds = static_cast<std::uint32_t>(Now() - startedAt_);
@@ -828,9 +904,10 @@ void RoomServer::SendStatus(Conn& c) {
     }
 }
 
-std::vector<RoomStatus> RoomServer::Status() const {
+std::vector<RoomStatus> RoomServer::Status(bool full) const {
     std::vector<RoomStatus> out;
     for (const auto& [name, r] : rooms_) {
+        if (!full && !r->visible) continue;
         RoomStatus s;
         s.name = name;
         s.maxPlayers = static_cast<std::uint8_t>(r->maxPlayers);
@@ -839,7 +916,12 @@ std::vector<RoomStatus> RoomServer::Status() const {
         s.hasPassword = !r->password.empty();
         s.master = r->master;
         s.buffered = static_cast<std::uint32_t>(r->buffer.size());
-        for (const auto& m : r->members) s.players.push_back({m.actor, m.conn->nickname, {}});
+        for (const auto& m : r->members) s.players.push_back({m.actor, m.nickname, {}});
+        if (!full) {  // the count only, as the lobby shows it
+            s.master = 0;
+            s.buffered = 0;
+            for (auto& p : s.players) p = {};
+        }
         out.push_back(std::move(s));
     }
     return out;
@@ -865,6 +947,17 @@ void RoomServer::Tick() {
                                     (hello ? " closed: no hello in time" : " closed: idle"));
             Close(*c, hello ? CloseCause::HelloTimeout : CloseCause::Idle,
                   hello ? "no hello in time" : "idle");
+        }
+    }
+    if (now - lastGuessLog_ >= 60) {
+        lastGuessLog_ = now;
+        for (auto& [name, r] : rooms_) {
+            if (r->wrongSinceLog || r->throttledSinceLog)
+                Log(LogLevel::Warning, "room " + Quote(name) + ": " + std::to_string(r->wrongSinceLog) +
+                                           " wrong passwords and " + std::to_string(r->throttledSinceLog) +
+                                           " tries refused as too many in the last minute");
+            r->wrongSinceLog = r->throttledSinceLog = 0;
+            std::erase_if(r->guessesFrom, [&](const auto& g) { return g.second.Stale(now); });
         }
     }
     if (const auto dropped = transport_.HandshakesDropped();

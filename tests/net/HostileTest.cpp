@@ -1,6 +1,7 @@
 // Hostile players over the in-process loopback: each attack fails and honest players
 // notice nothing.
 #include "NetFixture.h"
+#include "net/protocol/Wire.h"
 
 using namespace kemudi::net;
 using namespace kemudi::net::testing;
@@ -15,6 +16,7 @@ ServerSettings Tight() {
     s.maxQueuedBytes = 4 * 1024 * 1024;
     s.byteBurst = s.bytesPerSecond = 64 * 1024 * 1024;
     s.messageBurst = 100000;
+    s.statusToken = "token-operator";
     return s;
 }
 
@@ -80,7 +82,7 @@ TEST_F(Hostile, MemberThatStopsTakingIsClosedAtItsBound) {
         hub.Advance(0.1);
         ASSERT_LE(server.QueuedBytes(), 1024 * 1024 + 64 * 1024);
     }
-    EXPECT_TRUE(Logged("\"Lambat\" (actor 2) loopback:Lambat#"));
+    EXPECT_TRUE(Logged("\"Lambat\" (actor 2) loopback:Lambat:"));
     EXPECT_TRUE(Logged("closed: too slow"));
     EXPECT_EQ(server.Status().at(0).players.size(), 1u);
     EXPECT_TRUE(owner.rec.Saw("left Lambat"));
@@ -177,4 +179,107 @@ TEST_F(Hostile, OneMessageLimitForWhatIsSentAndWhatIsRelayed) {
     Pump();
     EXPECT_TRUE(a.rec.Saw("error: invalid argument"));
     EXPECT_EQ(b.rec.Matching("rpc").size(), 1u);
+}
+
+TEST_F(Hostile, StatusFromAnotherMachineShowsOnlyWhatTheLobbyShows) {
+    Client& a = InRoom("Budi", "Terbuka");
+    Client& b = Connect("Rahasia");
+    RoomOptions hidden;
+    hidden.isVisible = false;
+    b.client.CreateRoom("Tersembunyi", hidden);
+    Pump();
+    struct Reader : TransportHandler {
+        std::vector<msg::Status> pages;
+        void OnConnected(PeerId) override {}
+        void OnDisconnected(PeerId, std::uint32_t, bool) override {}
+        void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
+            if (auto m = DecodeServer(d); m && std::holds_alternative<msg::Status>(*m))
+                pages.push_back(std::get<msg::Status>(*m));
+        }
+    };
+    auto ask = [&](bool local, const std::string& token) {
+        auto end = hub.CreateEndpoint("penanya");
+        end->SetLocal(local);
+        const PeerId to = end->Connect("server", 0);
+        end->Send(to, Channel::Reliable, Encode(ClientMessage{msg::StatusRequest{token}}));
+        Pump();
+        Reader r;
+        end->Service(r, 0);
+        EXPECT_EQ(r.pages.size(), 1u);
+        return r.pages.empty() ? std::vector<RoomStatus>{} : r.pages[0].rooms;
+    };
+    const auto remote = ask(false, "tebakan");
+    ASSERT_EQ(remote.size(), 1u);
+    EXPECT_EQ(remote[0].name, "Terbuka");
+    ASSERT_EQ(remote[0].players.size(), 1u);  // the count, and no nickname or actor
+    EXPECT_EQ(remote[0].players[0], PlayerInfo{});
+    EXPECT_EQ(remote[0].master, 0);
+    for (const auto& full : {ask(true, ""), ask(false, "token-operator")}) {
+        ASSERT_EQ(full.size(), 2u);
+        EXPECT_EQ(full[0].players.at(0).nickname, "Budi");
+        EXPECT_EQ(full[1].name, "Tersembunyi");
+    }
+    EXPECT_TRUE(Logged(", lobby view"));
+    (void)a;
+}
+
+TEST_F(Hostile, PasswordGuessesAreThrottledAndCountedOnceAMinute) {
+    Client& owner = Connect("Budi");
+    RoomOptions locked;
+    locked.password = "abc123";
+    owner.client.CreateRoom("Kunci", locked);
+    Pump();
+    Client& guesser = Connect("Penebak");
+    for (int i = 0; i < 7; ++i) {
+        guesser.client.JoinRoom("Kunci", "xyz00" + std::to_string(i));
+        Pump();
+    }
+    EXPECT_EQ(guesser.rec.Matching("join failed: wrong password").size(), 5u);
+    EXPECT_EQ(guesser.rec.Matching("join failed: too many").size(), 2u);
+    // Even the right password waits now, from that connection or its address...
+    guesser.client.JoinRoom("Kunci", "abc123");
+    Pump();
+    EXPECT_EQ(guesser.rec.events.back(), "join failed: too many wrong passwords, wait");
+    // ...but not from anyone else.
+    Client& honest = Connect("Andi");
+    honest.client.JoinRoom("Kunci", "abc123");
+    Pump();
+    EXPECT_TRUE(honest.client.InRoom());
+    honest.client.LeaveRoom();
+    hub.Advance(31);
+    Pump();
+    guesser.client.JoinRoom("Kunci", "abc123");
+    Pump();
+    EXPECT_TRUE(guesser.client.InRoom());
+    hub.Advance(30);
+    Pump();
+    const auto lines = std::count_if(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("room \"Kunci\"") != std::string::npos;
+    });
+    EXPECT_EQ(lines, 1);
+    EXPECT_TRUE(Logged("room \"Kunci\": 5 wrong passwords and 3 tries refused as too many in the last minute"));
+}
+
+TEST_F(Hostile, NicknamesAreUniqueInARoomSoNoOneSpeaksForAnother) {
+    Client& a = InRoom("Budi");
+    Client& b = InRoom("budi");
+    Client& c = InRoom("Budi");
+    std::vector<std::string> names;
+    for (const Player* p : c.client.PlayerList()) names.push_back(p->nickname);
+    EXPECT_EQ(names, (std::vector<std::string>{"Budi", "budi (2)", "Budi (3)"}));
+    EXPECT_EQ(b.client.LocalPlayer()->nickname, "budi (2)");
+    EXPECT_TRUE(a.rec.Saw("entered Budi (3)"));
+    // A long name keeps its suffix within the bound, cut between characters.
+    std::string longName;
+    while (longName.size() + 2 <= kMaxNickname) longName += "é";
+    InRoom(longName);
+    Client& e = InRoom(longName);
+    const std::string& given = e.client.LocalPlayer()->nickname;
+    EXPECT_LE(given.size(), kMaxNickname);
+    EXPECT_EQ(given.substr(given.size() - 4), " (2)");
+    EXPECT_TRUE(IsValidUtf8(given));
+    // The sender of a call is the stamped actor, whatever name a client writes into it.
+    c.client.SendRpc(3, "RPC_Chat", RpcTarget::All, {Value("Budi"), Value("halo")});
+    Pump();
+    EXPECT_TRUE(a.rec.Saw("rpc 3 RPC_Chat(\"Budi\", \"halo\") from 3"));
 }
