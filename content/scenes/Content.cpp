@@ -1,4 +1,7 @@
+#include "content/characters/CharacterModels.h"
+#include "content/customization/CustomizationContent.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
@@ -8,8 +11,11 @@
 namespace kemudi::content {
 
 void RegisterGameContent() {
+    RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
+    RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
