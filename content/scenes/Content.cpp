@@ -1,3 +1,4 @@
+#include "content/equipment/EquipmentContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -9,6 +10,7 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterVehicleTemplates();
     RegisterTrafficContent();
+    RegisterEquipmentContent();
     GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);

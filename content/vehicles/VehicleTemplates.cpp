@@ -1,5 +1,6 @@
 #include "content/vehicles/VehicleTemplates.h"
 
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -162,6 +163,8 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     }
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
+
+    BuildVehicleEquipment(root, kind.look);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace kemudi {
 class CameraController;
 class VehicleAudio;
 class VehicleController;
+class VehicleLamp;
 
 class ButtonManager : public Behaviour {
 public:
@@ -21,6 +22,18 @@ public:
     Ref<GameObject> CharacterController;  // walking controls panel
     Ref<GameObject> VehicleController;    // driving controls panel
     int Speed = 0;  // the vehicle speed, truncated toward zero
+
+    // The vehicle's lamps, signals, bell, and the reverse and brake lamps' press/release.
+    Ref<VehicleLamp> vehicleLamp;
+    void TombolLampu();
+    void TombolSignalLeft();
+    void TombolSignalRight();
+    void TombolHazard();
+    void TombolBel();
+    void TombolMundur();
+    void TombolMundurOff();
+    void TombolRem();
+    void TombolRemOff();
 
     void Describe(StateWriter& w) const override;
 
