@@ -1,3 +1,4 @@
+#include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
 #include "content/equipment/EquipmentContent.h"
 #include "content/scenes/Scenes.h"
@@ -13,6 +14,7 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
     RegisterEquipmentContent();
     RegisterUiTheme();
