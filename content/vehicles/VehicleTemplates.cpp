@@ -159,12 +159,8 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
-<<<<<<< HEAD
-
-    BuildVehicleEquipment(root, kind.look);
-=======
     AddDriver(root, parts, kind.look);
->>>>>>> main
+    BuildVehicleEquipment(root, kind.look);
 }
 
 }  // namespace
