@@ -1,8 +1,10 @@
 // The start screen: the showroom, the main menu's panels, and the way into the drive.
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
+#include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
@@ -18,8 +20,10 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
+#include "game/shell/UIThemeManager.h"
 
 namespace kemudi::content {
 
@@ -47,11 +51,11 @@ struct MenuUi {
 
 // A button calling a menu handler; named after the handler, so scripts press it by name.
 Button& MenuButton(MenuUi& m, Transform& parent, std::string name, std::string label, const Place& place,
-                   void (MenuManager::*handler)()) {
+                   void (MenuManager::*handler)(), ThemeRole role = ThemeRole::Main) {
     Ref<MenuManager> menu(m.menu);
-    return Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
+    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
         if (menu) (menu.Get()->*handler)();
-    });
+    }), role);
 }
 
 // A panel filling the canvas, hidden unless `shown`.
@@ -69,13 +73,17 @@ Transform& MenuDialog(MenuUi& m, std::string name, std::string title, Ref<GameOb
     backdrop.gameObject().SetActive(false);
     field = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}), 32,
-                 TextAnchor::MiddleCenter);
+    auto& strip = Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    strip.raycastTarget = false;
+    auto& text = Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}),
+                              32, TextAnchor::MiddleCenter);
     Ref<GameObject> self(backdrop.gameObject());
-    Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
+    auto& close = Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
         SoundManager::playClick();
         if (self) self->SetActive(false);
     });
+    // The dialog's "yes" is its own save button, set by the builder that adds one.
+    ThemedHeader(box.gameObject(), &strip, &text, nullptr, &close);
     return box.transform();
 }
 
@@ -129,9 +137,9 @@ void BuildHomePanel(MenuUi& m) {
         if (nameRef && id >= 0 && id < int(std::size(kVehicleNames))) nameRef->text = kVehicleNames[id];
     };
     m.menu.PrefButton = &MenuButton(m, h, "PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
-                                    &MenuManager::PrevCar).gameObject();
+                                    &MenuManager::PrevCar, ThemeRole::Arrow).gameObject();
     m.menu.NextButton = &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
-                                    &MenuManager::NextCar).gameObject();
+                                    &MenuManager::NextCar, ThemeRole::Arrow).gameObject();
     m.menu.SelectButton = &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
                                       &MenuManager::SelectCar).gameObject();
     m.menu.BuyButton = &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
@@ -143,11 +151,11 @@ void BuildHomePanel(MenuUi& m) {
         p.position.y -= row * 70.0f;
         return p;
     };
-    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter);
-    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl);
-    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting);
-    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound);
-    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore);
+    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore, ThemeRole::Sidebar);
 }
 
 // The character choice; the character menu fills the panel.
@@ -155,6 +163,7 @@ void BuildCharacterPanel(MenuUi& m) {
     Transform& p = *(m.character = &MenuPanel(m, "characterPanel", false, m.menu.characterPanel));
     Ui::MakeText(p, "Header", "Karakter", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
     MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
+    AddCharacterMenu(p, m.menu);
 }
 
 // The garage of the selected vehicle; the customization screens fill the panel. Its
@@ -200,29 +209,47 @@ void BuildControlPanel(MenuUi& m) {
 void BuildSettingPanels(MenuUi& m) {
     m.setting = &MenuDialog(m, "settingPanel", "Pengaturan", m.menu.settingPanel, {820, 600});
     auto& host = GameObject::Create("SettingsMenu", &m.canvas);
-    BuildGraphicsSettings(*m.setting, host);
+    m.setting->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildGraphicsSettings(*m.setting, host);
     m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel, {820, 360});
-    BuildAudioSettings(*m.sound, host);
+    m.sound->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildAudioSettings(*m.sound, host);
 }
 
 void BuildLinks(MenuUi& m) {
-    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {560, 40}));
+    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {660, 40}));
     auto& link = links.gameObject().AddComponent<Link>();
     Ref<Link> l(link);
     const char* names[] = {"Instagram", "Tiktok", "Youtube", "Web", "Rate"};
     void (Link::*actions[])() = {&Link::Instagram, &Link::Tiktok, &Link::Youtube, &Link::Web, &Link::Rate};
     for (int i = 0; i < 5; ++i) {
         auto& b = Ui::MakeButton(links.transform(), names[i], names[i],
-                                 Place::At({0, 0.5f}, {i * 112.0f, 0}, {104, 38}), [l, a = actions[i]] {
+                                 Place::At({0, 0.5f}, {i * 132.0f, 0}, {124, 38}), [l, a = actions[i]] {
                                      if (l) (l.Get()->*a)();
                                  });
-        b.GetComponentInChildren<Text>()->fontSize = 17;
+        Themed(b, ThemeRole::Navbar);
     }
+}
+// Tab, arrows, Return and Escape work the menu as the mouse does.
+void BuildKeyboard(MenuUi& m) {
+    auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
+    for (auto* dialog : {&m.menu.settingPanel, &m.menu.soundPanel, &m.menu.controlPanel})
+        nav.dialogs.push_back(*dialog);
+    Ref<MenuManager> menu(m.menu);
+    nav.onBack = [menu] {
+        if (!menu) return false;
+        if (menu->scenePanel && menu->scenePanel->ActiveSelf()) menu->TombolBackToGarage();
+        else if ((menu->garagePanel && menu->garagePanel->ActiveSelf()) ||
+                 (menu->characterPanel && menu->characterPanel->ActiveSelf()))
+            menu->TombolHome();
+        else return false;
+        return true;
+    };
 }
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
+    BeginTheme();
+    BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -240,6 +267,9 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    BuildAccountUi(menu, m.canvas, *m.home);
+    BuildKeyboard(m);
+    EndTheme();
 }
 
 }  // namespace kemudi::content

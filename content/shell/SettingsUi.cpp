@@ -26,15 +26,15 @@ Place RowPlace(int row, float x, Vec2 size) { return Place::At({0, 1}, {x, kRowT
 Text& StepRow(Transform& box, int row, const std::string& name, const std::string& label,
               std::function<void()> minus, std::function<void()> plus) {
     Ui::MakeText(box, name + "Label", label, RowPlace(row, 30, {250, 40}), 22);
-    Ui::MakeButton(box, name + "Minus", "<", RowPlace(row, 300, {56, 40}), [minus] {
+    Themed(Ui::MakeButton(box, name + "Minus", "<", RowPlace(row, 300, {56, 40}), [minus] {
         SoundManager::playClick();
         minus();
-    });
+    }), ThemeRole::Arrow);
     auto& value = Ui::MakeText(box, name + "Text", "", RowPlace(row, 360, {200, 40}), 22, TextAnchor::MiddleCenter);
-    Ui::MakeButton(box, name + "Plus", ">", RowPlace(row, 564, {56, 40}), [plus] {
+    Themed(Ui::MakeButton(box, name + "Plus", ">", RowPlace(row, 564, {56, 40}), [plus] {
         SoundManager::playClick();
         plus();
-    });
+    }), ThemeRole::Arrow);
     return value;
 }
 
@@ -47,15 +47,16 @@ Slider& SliderRow(Transform& box, int row, const std::string& name, const std::s
 }
 
 Button& FooterButton(Transform& box, std::string name, std::string label, float x, std::function<void()> fn) {
-    return Ui::MakeButton(box, std::move(name), std::move(label), Place::At({0, 0}, {x, 24}, {220, 56}),
-                          [fn] {
-                              SoundManager::playClick();
-                              fn();
-                          });
+    return Themed(Ui::MakeButton(box, std::move(name), std::move(label), Place::At({0, 0}, {x, 24}, {220, 56}),
+                                 [fn] {
+                                     SoundManager::playClick();
+                                     fn();
+                                 }),
+                  ThemeRole::Main);
 }
 }  // namespace
 
-void BuildGraphicsSettings(Transform& box, GameObject& go) {
+Button& BuildGraphicsSettings(Transform& box, GameObject& go) {
     auto& g = go.AddComponent<GraphicsSettingsMenu>();
     Ref<GraphicsSettingsMenu> gr(g);
     auto call = [gr](auto fn) {
@@ -112,7 +113,7 @@ void BuildGraphicsSettings(Transform& box, GameObject& go) {
     Ref<GameMenuController> wr(wipe);
     auto& clear = FooterButton(box, "DeleteSavedSettings", "Hapus simpanan", 270,
                                [wr] { if (wr) wr->DeleteSavedSettings(); });
-    FooterButton(box, "UI_SaveSettings", "Simpan", 510, [gr, cr, dr] {
+    auto& save = FooterButton(box, "UI_SaveSettings", "Simpan", 510, [gr, cr, dr] {
         if (gr) gr->UI_SaveSettings();
         if (cr) cr->UI_SaveSettings();
         if (dr) dr->UI_SaveSettings();
@@ -126,9 +127,10 @@ void BuildGraphicsSettings(Transform& box, GameObject& go) {
                                 TextAnchor::UpperRight);
     report.raycastTarget = false;
     debug.debugText = &report;
+    return save;
 }
 
-void BuildAudioSettings(Transform& box, GameObject& go) {
+Button& BuildAudioSettings(Transform& box, GameObject& go) {
     auto& a = go.AddComponent<AudioSettingsMenu>();
     Ref<AudioSettingsMenu> ar(a);
     Text* label = nullptr;
@@ -144,7 +146,7 @@ void BuildAudioSettings(Transform& box, GameObject& go) {
     auto& mute = Ui::MakeToggle(box, "muteToggle", "Bisukan", RowPlace(3, 30, {300, 40}));
     mute.onValueChanged.AddListener([ar](bool) { if (ar) ar->UI_ToggleMute(); });
     a.muteToggle = &mute;
-    FooterButton(box, "UI_SaveSettingsAudio", "Simpan", 510, [ar] { if (ar) ar->UI_SaveSettings(); });
+    return FooterButton(box, "UI_SaveSettingsAudio", "Simpan", 510, [ar] { if (ar) ar->UI_SaveSettings(); });
 }
 
 }  // namespace kemudi::content
