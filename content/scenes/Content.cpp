@@ -1,4 +1,6 @@
+#include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
@@ -12,7 +14,9 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
+    RegisterEquipmentContent();
     RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);

@@ -1,6 +1,7 @@
 // The start screen: the showroom, the main menu's panels, and the way into the drive.
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
+#include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
 #include "content/services/ServicesUi.h"
@@ -162,6 +163,7 @@ void BuildCharacterPanel(MenuUi& m) {
     Transform& p = *(m.character = &MenuPanel(m, "characterPanel", false, m.menu.characterPanel));
     Ui::MakeText(p, "Header", "Karakter", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
     MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
+    AddCharacterMenu(p, m.menu);
 }
 
 // The garage of the selected vehicle; the customization screens fill the panel. Its

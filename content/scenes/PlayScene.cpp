@@ -1,6 +1,7 @@
 // The play scene: the world with its traffic, the spawner, the camera rig and the
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
+#include "content/characters/CharacterPanels.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
@@ -35,6 +36,7 @@
 #include "game/driving/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
+#include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
 #include "game/online/ChatManager.h"
 #include "game/online/OnlineManager.h"
@@ -190,6 +192,13 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
 
+    // Back on the wheels after a roll-over; shown only when the vehicle needs it.
+    auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 120}),
+                              [&recovery] { recovery.TombolBalik(); });
+    balik.gameObject().SetActive(false);
+    recovery.tombolBalik = &balik.gameObject();
+
     panel.gameObject().SetActive(false);
     return s;
 }
@@ -249,7 +258,8 @@ void BuildPlayScene(Scene& scene) {
     sm.clickClip = ClickClip();
 
     scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
-    auto& keyboard = scene.CreateObject("Keyboard").AddComponent<KeyboardDriving>();
+    auto& keyboardObject = scene.CreateObject("Keyboard");
+    auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
     BuildPlayShell(scene, world.destinations);
 
@@ -274,6 +284,7 @@ void BuildPlayScene(Scene& scene) {
         [gmRef] { if (gmRef) gmRef->ButtonHideControl(); });
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
+    AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -346,6 +357,7 @@ void BuildPlayScene(Scene& scene) {
         om.PanelKontrol = &panel;
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
+        AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
