@@ -166,6 +166,7 @@ struct RoomServer::Handler {
     RoomServer& s;
     Conn& c;
     std::span<const std::uint8_t> packet;
+    Channel channel = Channel::Reliable;  // the one the message came on
 
     bool InRoom() {
         if (c.room) return true;
@@ -351,7 +352,8 @@ struct RoomServer::Handler {
         Room& r = *c.room;
         // Scene objects (the chat) take every member's calls; player objects only their owner's.
         if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
-        const Channel ch = HasBytes(m.args) ? Channel::Bulk : Channel::Reliable;
+        // A call the sender put with its byte arrays stays with them, buffered and relayed.
+        const Channel ch = HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
         if (IsBuffered(m.target)) {
             if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
@@ -602,7 +604,7 @@ void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     conns_.erase(it);
 }
 
-void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
+void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) {
     auto it = conns_.find(peer);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
@@ -625,7 +627,7 @@ void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> 
         Log(LogLevel::Info, "connection refused " + c.address + ": no hello");
         return Close(c, CloseCause::BadHello, "hello first");
     }
-    std::visit(Handler{*this, c, data}, *m);
+    std::visit(Handler{*this, c, data, channel}, *m);
 }
 
 void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
