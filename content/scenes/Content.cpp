@@ -1,5 +1,8 @@
+#include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
@@ -11,7 +14,10 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
+    RegisterEquipmentContent();
+    RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);

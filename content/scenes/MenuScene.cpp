@@ -1,13 +1,16 @@
 // The start screen: the showroom, the main menu's panels, and the way into the drive.
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
+#include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
+#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
@@ -17,8 +20,10 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
+#include "game/shell/UIThemeManager.h"
 
 namespace kemudi::content {
 
@@ -46,11 +51,11 @@ struct MenuUi {
 
 // A button calling a menu handler; named after the handler, so scripts press it by name.
 Button& MenuButton(MenuUi& m, Transform& parent, std::string name, std::string label, const Place& place,
-                   void (MenuManager::*handler)()) {
+                   void (MenuManager::*handler)(), ThemeRole role = ThemeRole::Main) {
     Ref<MenuManager> menu(m.menu);
-    return Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
+    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
         if (menu) (menu.Get()->*handler)();
-    });
+    }), role);
 }
 
 // A panel filling the canvas, hidden unless `shown`.
@@ -68,13 +73,17 @@ Transform& MenuDialog(MenuUi& m, std::string name, std::string title, Ref<GameOb
     backdrop.gameObject().SetActive(false);
     field = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}), 32,
-                 TextAnchor::MiddleCenter);
+    auto& strip = Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    strip.raycastTarget = false;
+    auto& text = Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}),
+                              32, TextAnchor::MiddleCenter);
     Ref<GameObject> self(backdrop.gameObject());
-    Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
+    auto& close = Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
         SoundManager::playClick();
         if (self) self->SetActive(false);
     });
+    // The dialog's "yes" is its own save button, set by the builder that adds one.
+    ThemedHeader(box.gameObject(), &strip, &text, nullptr, &close);
     return box.transform();
 }
 
@@ -117,6 +126,7 @@ void BuildHomePanel(MenuUi& m) {
     Ui::MakeText(h, "Title", "KEMUDI", Place::At({0, 1}, {40, -30}, {500, 80}), 64, TextAnchor::MiddleLeft);
     Ui::MakeText(h, "Subtitle", "Simulator bus dan van", Place::At({0, 1}, {44, -100}, {500, 40}), 26);
 
+    Ui::MakePanel(h, "CarNameBacking", Place::At({0.5f, 0}, {0, 170}, {420, 50}));  // readable on a white bus
     auto& name = Ui::MakeText(h, "CarName", "", Place::At({0.5f, 0}, {0, 170}, {420, 50}), 34,
                               TextAnchor::MiddleCenter);
     auto& number = Ui::MakeText(h, "CarNumber", "", Place::At({0.5f, 0}, {0, 130}, {120, 30}), 20,
@@ -127,9 +137,9 @@ void BuildHomePanel(MenuUi& m) {
         if (nameRef && id >= 0 && id < int(std::size(kVehicleNames))) nameRef->text = kVehicleNames[id];
     };
     m.menu.PrefButton = &MenuButton(m, h, "PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
-                                    &MenuManager::PrevCar).gameObject();
+                                    &MenuManager::PrevCar, ThemeRole::Arrow).gameObject();
     m.menu.NextButton = &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
-                                    &MenuManager::NextCar).gameObject();
+                                    &MenuManager::NextCar, ThemeRole::Arrow).gameObject();
     m.menu.SelectButton = &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
                                       &MenuManager::SelectCar).gameObject();
     m.menu.BuyButton = &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
@@ -141,11 +151,11 @@ void BuildHomePanel(MenuUi& m) {
         p.position.y -= row * 70.0f;
         return p;
     };
-    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter);
-    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl);
-    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting);
-    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound);
-    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore);
+    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore, ThemeRole::Sidebar);
 }
 
 // The character choice; the character menu fills the panel.
@@ -153,6 +163,7 @@ void BuildCharacterPanel(MenuUi& m) {
     Transform& p = *(m.character = &MenuPanel(m, "characterPanel", false, m.menu.characterPanel));
     Ui::MakeText(p, "Header", "Karakter", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
     MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
+    AddCharacterMenu(p, m.menu);
 }
 
 // The garage of the selected vehicle; the customization screens fill the panel. Its
@@ -190,31 +201,55 @@ void BuildControlPanel(MenuUi& m) {
     const char* names[] = {"KontrolSteer", "KontrolArrow", "KontrolTilt"};
     for (int i = 0; i < 3; ++i)
         MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}), handlers[i]);
+    if (!Input::State().AccelerometerAvailable())
+        Ui::MakeText(box, "TiltNote", "Miring perlu sensor kemiringan; di sini kemudi lewat keyboard",
+                     Place::Center({660, 40}, {0, -110}), 20, TextAnchor::MiddleCenter);
 }
 
 void BuildSettingPanels(MenuUi& m) {
-    m.setting = &MenuDialog(m, "settingPanel", "Grafis", m.menu.settingPanel);
-    m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel);
+    m.setting = &MenuDialog(m, "settingPanel", "Pengaturan", m.menu.settingPanel, {820, 600});
+    auto& host = GameObject::Create("SettingsMenu", &m.canvas);
+    m.setting->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildGraphicsSettings(*m.setting, host);
+    m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel, {820, 360});
+    m.sound->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildAudioSettings(*m.sound, host);
 }
 
 void BuildLinks(MenuUi& m) {
-    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {560, 40}));
+    auto& links = Ui::MakeRect(*m.home, "Links", Place::At({0, 1}, {40, -150}, {660, 40}));
     auto& link = links.gameObject().AddComponent<Link>();
     Ref<Link> l(link);
     const char* names[] = {"Instagram", "Tiktok", "Youtube", "Web", "Rate"};
     void (Link::*actions[])() = {&Link::Instagram, &Link::Tiktok, &Link::Youtube, &Link::Web, &Link::Rate};
     for (int i = 0; i < 5; ++i) {
         auto& b = Ui::MakeButton(links.transform(), names[i], names[i],
-                                 Place::At({0, 0.5f}, {i * 112.0f, 0}, {104, 38}), [l, a = actions[i]] {
+                                 Place::At({0, 0.5f}, {i * 132.0f, 0}, {124, 38}), [l, a = actions[i]] {
                                      if (l) (l.Get()->*a)();
                                  });
-        b.GetComponentInChildren<Text>()->fontSize = 17;
+        Themed(b, ThemeRole::Navbar);
     }
+}
+// Tab, arrows, Return and Escape work the menu as the mouse does.
+void BuildKeyboard(MenuUi& m) {
+    auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
+    for (auto* dialog : {&m.menu.settingPanel, &m.menu.soundPanel, &m.menu.controlPanel})
+        nav.dialogs.push_back(*dialog);
+    Ref<MenuManager> menu(m.menu);
+    nav.onBack = [menu] {
+        if (!menu) return false;
+        if (menu->scenePanel && menu->scenePanel->ActiveSelf()) menu->TombolBackToGarage();
+        else if ((menu->garagePanel && menu->garagePanel->ActiveSelf()) ||
+                 (menu->characterPanel && menu->characterPanel->ActiveSelf()))
+            menu->TombolHome();
+        else return false;
+        return true;
+    };
 }
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
+    BeginTheme();
+    BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -232,6 +267,9 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    BuildAccountUi(menu, m.canvas, *m.home);
+    BuildKeyboard(m);
+    EndTheme();
 }
 
 }  // namespace kemudi::content
