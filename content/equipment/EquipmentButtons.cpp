@@ -103,7 +103,7 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     Transform& p = panel.transform();
     Ref<ButtonManager> h(hub);
 
-    auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({0.5f, 0}, {-110, 22}, {380, 76}));
+    auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({0.5f, 0}, {-160, 22}, {380, 76}));
     Transform& b = bar.transform();
     auto& indicator = panel.AddComponent<LampIndicator>();
     indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] { if (h) h->TombolSignalLeft(); });
@@ -114,7 +114,7 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     bell.gameObject().AddComponent<ColorImg>();
 
     // The horn panel: each family's row shows only when the garage unlocked it.
-    auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0.5f, 0}, {-110, 108}, {460, 150}));
+    auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0.5f, 0}, {-130, 108}, {460, 150}));
     auto& control = horns.gameObject().AddComponent<BasuriControl>();
     Ref<BasuriControl> c(control);
     Transform& hp = horns.transform();
