@@ -7,6 +7,7 @@
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -36,6 +37,7 @@
 #include "game/driving/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
+#include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
 #include "game/online/ChatManager.h"
 #include "game/online/OnlineManager.h"
@@ -191,6 +193,13 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
 
+    // Back on the wheels after a roll-over; shown only when the vehicle needs it.
+    auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 120}),
+                              [&recovery] { recovery.TombolBalik(); });
+    balik.gameObject().SetActive(false);
+    recovery.tombolBalik = &balik.gameObject();
+
     panel.gameObject().SetActive(false);
     return s;
 }
@@ -253,6 +262,7 @@ void BuildPlayScene(Scene& scene) {
     auto& keyboardObject = scene.CreateObject("Keyboard");
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+    BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
