@@ -51,8 +51,9 @@ TEST(Shell, StartUpMenuSettingsDriveTeleportAndBackThenASecondStartKeepsTheSetti
         "18.0 click TombolMenu\n"
         "20.5 dump " + at("menu.json") + "\n"
         "20.6 quit\n");
-    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.0166667", "--seed", "3", "--script", script,
-                                "--data-dir", dir.path.string()});
+    // House advertisements end at once, so the rewarded unlock and teleport are granted on the spot.
+    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.0166667", "--seed", "3", "--set", "AdSeconds=0.0",
+                                "--script", script, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     const auto loading = ReadJson(at("loading.json"));
