@@ -2,6 +2,7 @@
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
 #include "content/characters/CharacterPanels.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
@@ -285,6 +286,7 @@ void BuildPlayScene(Scene& scene) {
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
     AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
+    BuildEquipmentButtons(*offlinePanel.panel, hub);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -358,6 +360,7 @@ void BuildPlayScene(Scene& scene) {
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
         AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
+        BuildEquipmentButtons(panel, onlineHub);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
