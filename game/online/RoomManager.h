@@ -31,7 +31,6 @@ public:
     void OnPlayerLeftRoom(const net::Player& player) override;
     void OnLeftRoom() override;
 
-    std::string TypeName() const override { return "RoomManager"; }
     void Describe(StateWriter& w) const override;
 
 private:
