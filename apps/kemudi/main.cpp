@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "LocalRooms.h"
 #include "Options.h"
 #include "Presentation.h"
 #include "engine/core/Application.h"
@@ -87,13 +88,14 @@ int main(int argc, char** argv) {
     ro.prefsPath = Application::DataPath() + "/prefs.db";
     ro.realClock = !opt.fixedDt.has_value();
     ro.seed = opt.seed ? *opt.seed : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+    app::LocalRooms localRooms;  // outlives the runtime: the game leaves its room first
     Runtime rt(ro);
     for (auto& [k, v] : opt.sets) ApplySetting(rt.Prefs(), k, v);
     if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
         return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
 
     app::RegisterContent(opt);
-    std::string scene = opt.scene.empty() ? app::StartScene() : opt.scene;
+    std::string scene = opt.scene.empty() ? "Menu" : opt.scene;
     if (!SceneManager::Exists(scene)) return Fail("unknown scene '" + scene + "'");
 
     auto presentation = app::MakePresentation(opt);
