@@ -1,3 +1,4 @@
+#include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
@@ -12,6 +13,7 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
     RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;

@@ -1,8 +1,10 @@
 // The start screen: the showroom, the main menu's panels, and the way into the drive.
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
+#include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
@@ -18,6 +20,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
 #include "game/shell/UIThemeManager.h"
@@ -160,6 +163,7 @@ void BuildCharacterPanel(MenuUi& m) {
     Transform& p = *(m.character = &MenuPanel(m, "characterPanel", false, m.menu.characterPanel));
     Ui::MakeText(p, "Header", "Karakter", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
     MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
+    AddCharacterMenu(p, m.menu);
 }
 
 // The garage of the selected vehicle; the customization screens fill the panel. Its
@@ -224,11 +228,28 @@ void BuildLinks(MenuUi& m) {
         Themed(b, ThemeRole::Navbar);
     }
 }
+// Tab, arrows, Return and Escape work the menu as the mouse does.
+void BuildKeyboard(MenuUi& m) {
+    auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
+    for (auto* dialog : {&m.menu.settingPanel, &m.menu.soundPanel, &m.menu.controlPanel})
+        nav.dialogs.push_back(*dialog);
+    Ref<MenuManager> menu(m.menu);
+    nav.onBack = [menu] {
+        if (!menu) return false;
+        if (menu->scenePanel && menu->scenePanel->ActiveSelf()) menu->TombolBackToGarage();
+        else if ((menu->garagePanel && menu->garagePanel->ActiveSelf()) ||
+                 (menu->characterPanel && menu->characterPanel->ActiveSelf()))
+            menu->TombolHome();
+        else return false;
+        return true;
+    };
+}
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
     BuildLoadingManager(kSetupAds);
     BeginTheme();
+    BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
     menu.setupAds = kSetupAds;
@@ -246,6 +267,8 @@ void BuildMenuScene(Scene& scene) {
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
+    BuildAccountUi(menu, m.canvas, *m.home);
+    BuildKeyboard(m);
     EndTheme();
 }
 

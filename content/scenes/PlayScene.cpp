@@ -1,6 +1,7 @@
 // The play scene: the world with its traffic, the spawner, the camera rig and the
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
+#include "content/characters/CharacterPanels.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
@@ -248,7 +249,8 @@ void BuildPlayScene(Scene& scene) {
     sm.clickClip = ClickClip();
 
     scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
-    auto& keyboard = scene.CreateObject("Keyboard").AddComponent<KeyboardDriving>();
+    auto& keyboardObject = scene.CreateObject("Keyboard");
+    auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
 
     // Offline group: the spawner, the button hub, the traffic.
@@ -272,6 +274,7 @@ void BuildPlayScene(Scene& scene) {
         [gmRef] { if (gmRef) gmRef->ButtonHideControl(); });
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
+    AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -344,6 +347,7 @@ void BuildPlayScene(Scene& scene) {
         om.PanelKontrol = &panel;
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
+        AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.

@@ -6,6 +6,7 @@
 namespace kemudi {
 class Button;
 class Image;
+class KeyboardNavigation;
 class LoadingManager;
 class Text;
 class UIHeader;
@@ -23,6 +24,10 @@ LoadingManager& BuildLoadingManager(bool setupAds);
 // when the dialog first opens. Each returns the dialog's save button.
 Button& BuildGraphicsSettings(Transform& box, GameObject& host);
 Button& BuildAudioSettings(Transform& box, GameObject& host);
+
+// Keyboard navigation of the screen under `root`, with its focus frame on a canvas of
+// its own; the caller names the dialogs and the way back.
+KeyboardNavigation& AddKeyboardNavigation(GameObject& root);
 
 // The theme: registered once as the resource "UIThemeConfig"; a scene builder opens a
 // theme manager, names its buttons' roles while it builds, and closes it, which styles

@@ -1,5 +1,6 @@
 #include "content/vehicles/VehicleTemplates.h"
 
+#include "content/characters/DriverRig.h"
 #include "content/customization/CustomizationContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
@@ -108,15 +109,6 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     view.viewDistance = kind.setup.bodySize.z * 2.0f + 6.0f;
     view.viewHeight = view.viewDistance * 0.17f;
     {
-        auto& driver = Child(*parts.driverSeat, "Driver", {0, 0.25f, 0});
-        Box(driver, "Torso", {0.42f, 0.6f, 0.28f}, {0, 0.3f, -0.05f}, Mat("Shirt", {0.2f, 0.35f, 0.6f, 1}));
-        auto& head = Child(driver, "Head", {0, 0.78f, 0});
-        MeshBuilder mb;
-        mb.Sphere(Vec3(0.0f), 0.13f);
-        AddMesh(head, mb.Build("Head"), Mat("Skin", {0.8f, 0.62f, 0.48f, 1}));
-        view.Driver = &driver;
-    }
-    {
         // The interior mirror: a small screen showing what a camera behind it sees, mirrored.
         auto& spion = *parts.mirror;
         auto target = std::make_shared<RenderTexture>(256, 96);
@@ -166,6 +158,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
+    AddDriver(root, parts, kind.look);
 }
 
 }  // namespace
