@@ -1,5 +1,6 @@
 #include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
@@ -15,6 +16,7 @@ void RegisterGameContent() {
     RegisterVehicleTemplates();
     RegisterCharacterTemplates();
     RegisterTrafficContent();
+    RegisterEquipmentContent();
     RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);

@@ -35,6 +35,7 @@
 #include "game/driving/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
+#include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
 #include "game/online/ChatManager.h"
 #include "game/online/OnlineManager.h"
@@ -189,6 +190,13 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(doorBar.transform(), "BukaPintuKanan", "Pintu Kanan", Place::At({0, 1}, {0, -62}, {170, 54}), [&doors] { doors.BukaPintuKanan(); });
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
+
+    // Back on the wheels after a roll-over; shown only when the vehicle needs it.
+    auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 120}),
+                              [&recovery] { recovery.TombolBalik(); });
+    balik.gameObject().SetActive(false);
+    recovery.tombolBalik = &balik.gameObject();
 
     panel.gameObject().SetActive(false);
     return s;

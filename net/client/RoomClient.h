@@ -183,7 +183,8 @@ private:
         std::size_t bytes;
     };
 
-    bool SendMessage(const ClientMessage& m, Channel ch = Channel::Reliable);
+    // growth: how much longer the server's relayed form is; it must fit the limit too.
+    bool SendMessage(const ClientMessage& m, Channel ch = Channel::Reliable, std::size_t growth = 0);
     void Handle(const ServerMessage& m);
     template <class F>
     void Notify(F&& f);
