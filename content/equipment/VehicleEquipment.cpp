@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "game/equipment/TeloletManager.h"
 #include "game/equipment/VehicleLamp.h"
 
 namespace kemudi::content {
@@ -97,10 +98,24 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     lamp.LampFlare = &flare;
 }
 
+// The horns sound from the front of the vehicle, on a source of their own so a horn
+// never cuts off the beeper or a signal's tick.
+void BuildHorns(GameObject& root, const VehicleDimensions& d) {
+    auto& go = Child(root, "HornSound", {0, 1.0f, d.length * 0.45f});
+    auto& source = go.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.spatialBlend = 1.0f;
+    source.minDistance = 10.0f;
+    root.AddComponent<TeloletManager>().audioSource = &source;
+}
+
 }  // namespace
 
-void RegisterEquipmentContent() {}
+void RegisterEquipmentContent() { RegisterHornClips(); }
 
-void BuildVehicleEquipment(GameObject& root, const VehicleDimensions& d) { BuildLamps(root, d); }
+void BuildVehicleEquipment(GameObject& root, const VehicleDimensions& d) {
+    BuildLamps(root, d);
+    BuildHorns(root, d);
+}
 
 }  // namespace kemudi::content

@@ -2,10 +2,12 @@
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
 #include "content/characters/CharacterPanels.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -260,6 +262,7 @@ void BuildPlayScene(Scene& scene) {
     auto& keyboardObject = scene.CreateObject("Keyboard");
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+    BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
@@ -283,6 +286,7 @@ void BuildPlayScene(Scene& scene) {
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
     AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
+    BuildEquipmentButtons(*offlinePanel.panel, hub);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -356,6 +360,7 @@ void BuildPlayScene(Scene& scene) {
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
         AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
+        BuildEquipmentButtons(panel, onlineHub);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
