@@ -1,6 +1,8 @@
 #include "Options.h"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 
 namespace kemudi::app {
 
@@ -10,9 +12,21 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, s
     std::vector<std::string> sets;
     float fixedDt = 0;
     cli.add_flag("--headless", o.headless, "run without window, GL or audio device");
-    cli.add_option("--frames", o.frames, "run this many frames, then quit")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", o.frames, "run this many frames, then quit")
+        ->check(CLI::Validator([](std::string& v) { return v.find('-') == std::string::npos ? "" : "must be 0 or more"; },
+                               "N >= 0"));
+    // NaN passes any range check; a frame time must be a finite number in range.
     auto* dt = cli.add_option("--fixed-dt", fixedDt, "step every frame by this many seconds")
-                   ->check(CLI::Range(0.0001f, 1.0f));
+                   ->check(CLI::Validator(
+                       [](std::string& v) -> std::string {
+                           char* end = nullptr;
+                           const double d = std::strtod(v.c_str(), &end);
+                           if (end == v.c_str() || *end || !std::isfinite(d) || d < 0.0001 || d > 1.0)
+                               return "must be a number of seconds from 0.0001 to 1";
+                           return "";
+                       },
+                       "SECONDS"));
+    cli.add_flag("--realtime", o.realtime, "pace frames to the clock (headless or fixed-step runs)");
     cli.add_option("--scene", o.scene, "start in this scene instead of the menu");
     cli.add_option("--set", sets, "set a preference before start (KEY=VALUE; repeatable)");
     cli.add_option("--script", o.script, "play timed input events from this file");

@@ -12,6 +12,7 @@ struct Options {
     bool headless = false;
     int frames = -1;               // -1: until quit
     std::optional<float> fixedDt;  // a fixed frame time instead of the real clock
+    bool realtime = false;         // headless or fixed-step frames wait for the clock
     std::string scene;             // empty: the start scene
     std::vector<std::pair<std::string, std::string>> sets;  // --set KEY=VALUE
     std::string script;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "Options.h"
 #include "Presentation.h"
@@ -15,6 +16,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Script.h"
 #include "engine/core/StateDump.h"
+#include "engine/core/Time.h"
+#include "engine/render/Window.h"
+#include "engine/ui/EventSystem.h"
 #include "net/views/NetworkService.h"
 
 using namespace kemudi;
@@ -26,9 +30,10 @@ int Fail(const std::string& why) {
     return 2;
 }
 
-// A value keeps the type its key already has; a new key is an int, a float (with a
-// '.' or exponent) or else a string.
-void ApplySetting(PrefStore& prefs, const std::string& key, const std::string& value) {
+// A value keeps the type its key already has (a value that does not fit it is refused);
+// a new key is an int, a float (with a '.' or exponent) or else a string.
+std::optional<PrefValue> ParseSetting(const PrefStore& prefs, const std::string& key, const std::string& value,
+                                      std::string& error) {
     auto asInt = [&](int& out) {
         try {
             size_t used = 0;
@@ -49,12 +54,24 @@ void ApplySetting(PrefStore& prefs, const std::string& key, const std::string& v
     };
     int i;
     float f;
-    const bool had = prefs.HasKey(key);
-    if (had && prefs.GetString(key, "\x01") != "\x01") return prefs.SetString(key, value);
-    if (had && prefs.GetFloat(key, -1e30f) != -1e30f && asFloat(f)) return prefs.SetFloat(key, f);
-    if (asInt(i)) return prefs.SetInt(key, i);
-    if (asFloat(f)) return prefs.SetFloat(key, f);
-    prefs.SetString(key, value);
+    if (prefs.HasKey(key)) {
+        if (prefs.GetString(key, "\x01") != "\x01") return PrefValue(value);
+        const bool isFloat = prefs.GetFloat(key, -1e30f) != -1e30f || prefs.GetFloat(key, 1e30f) != 1e30f;
+        if (isFloat && asFloat(f)) return PrefValue(f);
+        if (!isFloat && asInt(i)) return PrefValue(i);
+        error = "--set " + key + ": '" + value + "' is not " + (isFloat ? "a number" : "a whole number") +
+                ", which that setting holds";
+        return std::nullopt;
+    }
+    if (asInt(i)) return PrefValue(i);
+    if (asFloat(f)) return PrefValue(f);
+    return PrefValue(value);
+}
+
+void ApplySetting(PrefStore& prefs, const std::string& key, const PrefValue& value) {
+    if (auto* i = std::get_if<int>(&value)) prefs.SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&value)) prefs.SetFloat(key, *f);
+    else prefs.SetString(key, std::get<std::string>(value));
 }
 
 }  // namespace
@@ -79,6 +96,14 @@ int main(int argc, char** argv) {
         text << f.rdbuf();
         auto events = ParseScript(text.str(), error);
         if (!events) return Fail("script " + opt.script + ": " + error);
+        for (auto& e : *events) {
+            if (e.kind != ScriptEvent::Kind::KeyDown && e.kind != ScriptEvent::Kind::KeyUp) continue;
+            const std::string key = EventTranslator::KeyName(e.name);
+            if (key.empty())
+                return Fail("script " + opt.script + ": line " + std::to_string(e.line) + ": unknown key '" +
+                            e.name + "'");
+            e.name = key;
+        }
         script = std::move(*events);
     }
 
@@ -88,34 +113,45 @@ int main(int argc, char** argv) {
     ro.realClock = !opt.fixedDt.has_value();
     ro.seed = opt.seed ? *opt.seed : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
     Runtime rt(ro);
-    for (auto& [k, v] : opt.sets) ApplySetting(rt.Prefs(), k, v);
+    // Every flag is checked before anything is stored: a refused command line changes nothing.
     if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
         return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
-
     app::RegisterContent(opt);
     std::string scene = opt.scene.empty() ? app::StartScene() : opt.scene;
     if (!SceneManager::Exists(scene)) return Fail("unknown scene '" + scene + "'");
+    std::vector<std::pair<std::string, PrefValue>> sets;
+    for (auto& [k, v] : opt.sets) {
+        auto value = ParseSetting(rt.Prefs(), k, v, error);
+        if (!value) return Fail(error);
+        sets.emplace_back(k, std::move(*value));
+    }
 
     auto presentation = app::MakePresentation(opt);
     if (!presentation) return Fail("cannot open a window; try --headless");
+    for (auto& [k, v] : sets) ApplySetting(rt.Prefs(), k, v);
 
     auto& player = rt.Get<ScriptPlayer>();
     player.Load(std::move(script));
     player.onClick = [&](std::string_view name) { return presentation->Click(name); };
+    player.onText = [](std::string_view name, std::string_view text) { return UiSetText(name, text); };
     player.onScreenshot = [&](const std::string& path) { presentation->Screenshot(path); };
     player.onDump = [](const std::string& path) { StateDump::Write(path); };
 
     SceneManager::Load(scene);
-    int frames = opt.frames;
-    if (frames < 0 && opt.headless && opt.script.empty()) frames = 3600;  // never run forever unseen
+    // A headless run never goes on unseen: without --frames it stops a minute of game time
+    // after its script's last event (or after a minute with no script) unless it quits first.
+    const double headlessEnd = player.LastEventTime() + 60.0;
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (int i = 0; (frames < 0 || i < frames) && !rt.QuitRequested(); ++i) {
+    const auto started = Clock::now();
+    auto last = started;
+    double paced = 0;  // game seconds stepped, for --realtime
+    for (int i = 0; (opt.frames < 0 || i < opt.frames) && !rt.QuitRequested(); ++i) {
+        if (opt.frames < 0 && opt.headless && Time::UnscaledElapsed() >= headlessEnd) break;
         float dt;
-        if (opt.fixedDt) {
-            dt = *opt.fixedDt;
-        } else if (opt.headless) {
-            dt = 1.0f / 60.0f;
+        if (opt.fixedDt || opt.headless) {
+            dt = opt.fixedDt ? *opt.fixedDt : 1.0f / 60.0f;
+            if (opt.realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(paced));
+            paced += dt;
         } else {
             presentation->WaitForFrame();
             const auto now = Clock::now();
@@ -124,6 +160,7 @@ int main(int argc, char** argv) {
         }
         rt.Frame(dt);
     }
+    player.ReportUnreadAxes();
     if (!opt.screenshot.empty() && !presentation->Screenshot(opt.screenshot))
         Log::Error("screenshot not written: " + opt.screenshot);
     if (!opt.dumpState.empty() && !StateDump::Write(opt.dumpState)) return 1;

@@ -35,11 +35,45 @@ public:
                   "ival INTEGER, fval REAL, sval TEXT)"))
             return Verdict();
         if (!QuickCheck()) return Opened::Damaged;
-        if (!LoadAll()) return Verdict();
+        if (!LoadAll()) {
+            // A readable database whose prefs table is not ours (other columns) is no store
+            // of this game's: reading it fails the same way every run.
+            return (sqlite3_errcode(db_) & 0xFF) == SQLITE_ERROR ? Opened::Damaged : Verdict();
+        }
         const bool ok = Prepare("INSERT OR REPLACE INTO prefs (key, kind, ival, fval, sval) VALUES (?,?,?,?,?)",
                                 &upsert_) &&
                         Prepare("DELETE FROM prefs WHERE key = ?", &remove_);
         return ok ? Opened::Ok : Verdict();
+    }
+
+    // Reads the settings of a store that cannot be written (a read-only folder, another
+    // copy of the game holding it) and keeps them in memory only.
+    bool ReadOnly(const std::string& path) {
+        std::string uri = "file:";
+        for (char c : path) {
+            if (c == '%' || c == '?' || c == '#') {
+                static const char* hex = "0123456789ABCDEF";
+                uri += '%';
+                uri += hex[(c >> 4) & 0xF];
+                uri += hex[c & 0xF];
+            } else {
+                uri += c;
+            }
+        }
+        // Plain read-only first (sees a write-ahead log when one is there), then as an
+        // unchanging file (needs no lock file beside it).
+        for (const std::string& name : {uri, uri + "?immutable=1"}) {
+            if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                LoadAll()) {
+                sqlite3_close(db_);
+                db_ = nullptr;
+                return true;
+            }
+            sqlite3_close(db_);
+            db_ = nullptr;
+            cache_.clear();
+        }
+        return false;
     }
 
     bool HasKey(std::string_view key) const override { return cache_.count(key) > 0; }
@@ -181,11 +215,18 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     auto store = std::make_unique<SqlitePrefStore>();
     switch (store->Open(path)) {
         case SqlitePrefStore::Opened::Ok: return store;
-        case SqlitePrefStore::Opened::Unavailable:
-            // The file may be perfectly good (another copy of the game holds it): leave it
-            // alone and keep this run's settings in memory.
+        case SqlitePrefStore::Opened::Unavailable: {
+            // The file may be perfectly good (a read-only folder, another copy of the game
+            // holds it): leave it alone, read what it holds, keep this run's changes in memory.
+            store = std::make_unique<SqlitePrefStore>();
+            if (store->ReadOnly(path)) {
+                Log::Warning("preference store " + path +
+                             " cannot be written; settings are read but changes in this run will not be saved");
+                return store;
+            }
             Log::Error("preference store " + path + " cannot be used now; settings of this run will not be kept");
             return std::make_unique<SqlitePrefStore>();
+        }
         case SqlitePrefStore::Opened::Damaged: break;
     }
     store.reset();

@@ -34,6 +34,18 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
     };
     while (std::getline(in, line)) {
         ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // A text event types the rest of its line, '#' included.
+        std::string typed;
+        {
+            std::istringstream head(line);
+            std::string t, verb, name;
+            if (head >> t >> verb >> name && verb == "text") {
+                std::getline(head, typed);
+                if (!typed.empty() && (typed[0] == ' ' || typed[0] == '\t')) typed.erase(0, 1);
+                line = t + " text " + name;
+            }
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream fields(line);
         std::vector<std::string> f;
@@ -59,6 +71,11 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
             if (!need(3)) return fail("expected: click NAME");
             e.kind = ScriptEvent::Kind::Click;
             e.name = f[2];
+        } else if (verb == "text") {
+            if (!need(3)) return fail("expected: text NAME VALUE");
+            e.kind = ScriptEvent::Kind::Text;
+            e.name = f[2];
+            e.text = std::move(typed);
         } else if (verb == "touch") {
             float id;
             if (f.size() < 4 || !number(2, id)) return fail("expected: touch ID down|move X Y, or touch ID up");
@@ -124,6 +141,10 @@ void ScriptPlayer::InputPoll() {
                 if (!onClick) Log::Warning("script line " + std::to_string(e.line) + ": no UI to click " + e.name);
                 else onClick(e.name);
                 break;
+            case ScriptEvent::Kind::Text:
+                if (!onText) Log::Warning("script line " + std::to_string(e.line) + ": no UI to type into " + e.name);
+                else onText(e.name, e.text);
+                break;
             case ScriptEvent::Kind::Screenshot:
                 if (onScreenshot) onScreenshot(e.name);
                 else Log::Warning("script line " + std::to_string(e.line) + ": no renderer for a screenshot");
@@ -133,6 +154,15 @@ void ScriptPlayer::InputPoll() {
                 break;
             case ScriptEvent::Kind::Quit: Application::Quit(); break;
         }
+    }
+}
+
+void ScriptPlayer::ReportUnreadAxes() const {
+    for (std::size_t i = 0; i < next_; ++i) {
+        const ScriptEvent& e = events_[i];
+        if (e.kind == ScriptEvent::Kind::Axis && !Input::State().AxisWasRead(e.name))
+            Log::Warning("script line " + std::to_string(e.line) + ": no part of the game reads axis '" + e.name +
+                         "'");
     }
 }
 

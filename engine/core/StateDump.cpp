@@ -21,17 +21,62 @@ std::map<std::string, std::function<std::string()>>& Sections() {
     return s;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when the byte there starts none.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned c = b(i);
+    std::size_t n;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size()) return 0;
+    if (b(i + 1) < lo || b(i + 1) > hi) return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (b(i + k) < 0x80 || b(i + k) > 0xBF) return 0;
+    return n;
+}
+
+// JSON holds text only: a byte that is not part of well-formed UTF-8 is written as \xNN.
+std::string Text(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        if (const std::size_t n = Utf8Length(s, i)) {
+            out.append(s.substr(i, n));
+            i += n;
+        } else {
+            static const char* hex = "0123456789abcdef";
+            const auto c = static_cast<unsigned char>(s[i++]);
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
 json Arr(const Vec3& v) { return json::array({Finite(v.x), Finite(v.y), Finite(v.z)}); }
 
 class JsonWriter final : public StateWriter {
 public:
     explicit JsonWriter(json& j) : j_(j) {}
-    void Field(std::string_view n, bool v) override { j_[std::string(n)] = v; }
-    void Field(std::string_view n, int v) override { j_[std::string(n)] = v; }
-    void Field(std::string_view n, float v) override { j_[std::string(n)] = Finite(v); }
-    void Field(std::string_view n, std::string_view v) override { j_[std::string(n)] = std::string(v); }
-    void Field(std::string_view n, const Vec3& v) override { j_[std::string(n)] = Arr(v); }
+    void Field(std::string_view n, bool v) override { j_[Text(n)] = v; }
+    void Field(std::string_view n, int v) override { j_[Text(n)] = v; }
+    void Field(std::string_view n, float v) override { j_[Text(n)] = Finite(v); }
+    void Field(std::string_view n, std::string_view v) override { j_[Text(n)] = Text(v); }
+    void Field(std::string_view n, const Vec3& v) override { j_[Text(n)] = Arr(v); }
 
 private:
     json& j_;
@@ -49,12 +94,12 @@ std::string ToJson() {
     json root;
     root["frame"] = rt.FrameCount();
     root["time"] = Time::Elapsed();
-    root["scene"] = SceneManager::ActiveSceneName();
+    root["scene"] = Text(SceneManager::ActiveSceneName());
     json objects = json::array();
     for (GameObject* go : rt.ObjectsInSceneOrder(true)) {
         json o;
-        o["path"] = go->Path();
-        o["tag"] = go->tag;
+        o["path"] = Text(go->Path());
+        o["tag"] = Text(go->tag);
         o["layer"] = go->layer;
         o["active"] = go->ActiveInHierarchy();
         o["position"] = Arr(go->transform().Position());
@@ -74,17 +119,20 @@ std::string ToJson() {
     }
     root["objects"] = std::move(objects);
     json prefs = json::object();
-    for (auto& entry : rt.Prefs().All())
-        std::visit([&](auto& x) { prefs[entry.first] = x; }, entry.second);
+    for (auto& [key, value] : rt.Prefs().All()) {
+        if (auto* text = std::get_if<std::string>(&value)) prefs[Text(key)] = Text(*text);
+        else std::visit([&, &k = key](auto& x) { prefs[Text(k)] = x; }, value);
+    }
     root["prefs"] = std::move(prefs);
     json log = json::array();
-    for (auto& l : Log::Recent()) log.push_back({{"level", LogLevelName(l.level)}, {"text", l.text}});
+    for (auto& l : Log::Recent()) log.push_back({{"level", LogLevelName(l.level)}, {"text", Text(l.text)}});
     root["log"] = std::move(log);
     for (auto& [name, fn] : Sections()) {
         auto parsed = json::parse(fn(), nullptr, false);
         root[name] = parsed.is_discarded() ? json(nullptr) : parsed;
     }
-    return root.dump(1);
+    // Anything that still is not UTF-8 (a section's own text) is replaced, never thrown.
+    return root.dump(1, ' ', false, json::error_handler_t::replace);
 }
 
 bool Write(const std::string& path) {

@@ -102,7 +102,12 @@ const Touch* InputState::FindTouch(int id) const {
         if (t.fingerId == id) return &t;
     return nullptr;
 }
+bool InputState::AxisWasRead(std::string_view name) const {
+    return std::find(axesRead_.begin(), axesRead_.end(), name) != axesRead_.end();
+}
+
 float InputState::GetAxis(std::string_view name) const {
+    if (!AxisWasRead(name) && axesRead_.size() < 256) axesRead_.emplace_back(name);
     auto it = axes_.find(std::string(name));
     if (it != axes_.end()) return it->second;
     if (name == "Mouse X") return mouseDelta_.x * 0.1f;

@@ -60,6 +60,8 @@ public:
     // Named axes held by SetAxis; "Mouse X" and "Mouse Y" give the frame's mouse motion
     // (pixels x 0.1) and "Mouse ScrollWheel" the wheel, unless set by hand.
     float GetAxis(std::string_view name) const;
+    // Whether anything has asked for this axis (scripts warn of axes nobody reads).
+    bool AxisWasRead(std::string_view name) const;
     Vec2 MouseDelta() const { return mouseDelta_; }
     Vec3 Acceleration() const { return hasAccelerometer_ ? acceleration_ : Vec3(0.0f); }
     bool AccelerometerAvailable() const { return hasAccelerometer_; }
@@ -69,6 +71,7 @@ private:
     struct KeyState { bool held = false, down = false, up = false; };
     std::unordered_map<std::string, KeyState> keys_;
     std::unordered_map<std::string, float> axes_;
+    mutable std::vector<std::string> axesRead_;  // few: a linear look-up
     std::vector<Touch> touches_;
     Vec2 mouse_{0.0f};
     Vec2 mouseDelta_{0.0f};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -261,6 +262,9 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
         Log::Warning("Renderer: nothing drawn, screenshot not taken: " + path);
         return false;
     }
+    std::error_code ec;  // a missing folder is made, as for state dumps
+    if (const auto dir = std::filesystem::path(path).parent_path(); !dir.empty())
+        std::filesystem::create_directories(dir, ec);
     if (!img.SavePng(path)) {
         Log::Error("Renderer: cannot write screenshot " + path);
         return false;

@@ -112,6 +112,13 @@ int EventTranslator::FingerSlot(std::int64_t touchId, std::int64_t fingerId, boo
     return slot;
 }
 
+std::string EventTranslator::KeyName(std::string_view name) {
+    const SDL_Keycode sym = SDL_GetKeyFromName(std::string(name).c_str());
+    if (sym == SDLK_UNKNOWN) return {};
+    const char* canonical = SDL_GetKeyName(sym);
+    return canonical ? canonical : "";
+}
+
 EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& input) {
     switch (e.type) {
         case SDL_QUIT:

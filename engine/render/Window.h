@@ -27,6 +27,9 @@ public:
     // Window size (SDL's event coordinates) and drawable size (our pixels).
     void SetSizes(int windowW, int windowH, int pixelW, int pixelH);
     Result Handle(const SDL_Event& e, InputState& input);
+    // The name the input state gets for a key ("Up", "W", "Return"), or empty when no key
+    // has that name. Accepts any case ("w" gives "W").
+    static std::string KeyName(std::string_view name);
     int ActiveFingers() const { return int(fingers_.size()); }
 
 private:

@@ -293,23 +293,40 @@ bool EventSystem::Click(GameObject& go) {
     return took;
 }
 
-bool UiClick(std::string_view pathOrName) {
-    if (pathOrName.empty()) return false;
+namespace {
+// By path or name; a path as state dumps write it starts with the scene's name.
+GameObject* FindUiObject(std::string_view pathOrName, const char* what) {
+    if (pathOrName.empty()) return nullptr;
     GameObject* go = GameObject::Find(pathOrName);
-    // A path as state dumps write it starts with the scene's name.
     if (!go) {
         const std::size_t slash = pathOrName.find('/');
         if (slash != std::string_view::npos && slash + 1 < pathOrName.size())
             go = GameObject::Find(pathOrName.substr(slash + 1));
     }
-    if (!go) {
-        Log::Warning("click: no active object " + std::string(pathOrName));
-        return false;
-    }
+    if (!go) Log::Warning(std::string(what) + ": no active object " + std::string(pathOrName));
+    return go;
+}
+}  // namespace
+
+bool UiClick(std::string_view pathOrName) {
+    GameObject* go = FindUiObject(pathOrName, "click");
+    if (!go) return false;
     if (!EventSystem::Current().Click(*go)) {
         Log::Warning("click: nothing on " + std::string(pathOrName) + " takes a click");
         return false;
     }
+    return true;
+}
+
+bool UiSetText(std::string_view pathOrName, std::string_view text) {
+    GameObject* go = FindUiObject(pathOrName, "text");
+    if (!go) return false;
+    auto* field = go->GetComponent<InputField>();
+    if (!field) {
+        Log::Warning("text: " + std::string(pathOrName) + " is not an input field");
+        return false;
+    }
+    field->SetText(text);
     return true;
 }
 

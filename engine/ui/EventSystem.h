@@ -83,5 +83,8 @@ private:
 // is allowed) or by name (the first active one in scene order). Logs a warning and
 // returns false when there is no such object or nothing on it takes the click.
 bool UiClick(std::string_view pathOrName);
+// Sets the text of the input field found the same way, as a paste would: its change
+// listeners hear of it. Logs a warning and returns false when there is no such field.
+bool UiSetText(std::string_view pathOrName, std::string_view text);
 
 }  // namespace kemudi

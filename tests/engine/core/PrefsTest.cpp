@@ -111,7 +111,22 @@ TEST(Prefs, NonFiniteFloatIsRefused) {
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
 }
 
-TEST_F(PrefsFile, ALockedStoreIsLeftAloneAndTheRunKeepsSettingsInMemory) {
+TEST_F(PrefsFile, AForeignPrefsTableIsMovedAsideLikeADamagedFile) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, value TEXT); INSERT INTO prefs VALUES ('a', 'b');", nullptr,
+                     nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    LogCapture log;
+    auto p = PrefStore::Open(path);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "moved to"));
+    p->SetInt("VehicleID", 1);
+    EXPECT_EQ(PrefStore::Open(path)->GetInt("VehicleID"), 1);  // kept this time
+}
+
+TEST_F(PrefsFile, AStoreThatCannotBeWrittenIsReadAndTheRunKeepsChangesInMemory) {
     PrefStore::Open(path)->SetInt("VehicleID", 2);
     // Another process holds the file: an exclusive lock in rollback-journal mode.
     int ready[2];
@@ -132,8 +147,10 @@ TEST_F(PrefsFile, ALockedStoreIsLeftAloneAndTheRunKeepsSettingsInMemory) {
     {
         LogCapture log;
         auto p = PrefStore::Open(path);
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be used now"));
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, "will not be saved"));
+        EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_FALSE(log.Contains("moved to"));
+        EXPECT_EQ(p->GetInt("VehicleID"), 2);  // what the file holds is read
         p->SetInt("VehicleID", 5);  // kept for this run only
         EXPECT_EQ(p->GetInt("VehicleID"), 5);
     }

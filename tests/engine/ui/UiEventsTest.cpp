@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "UiTestWorld.h"
+#include "engine/core/Log.h"
+#include "engine/core/Script.h"
 #include "engine/render/Camera.h"
 
 namespace kemudi {
@@ -256,6 +258,30 @@ TEST(UiEvents, ScriptClickByNameOrPathAndTopCanvasFirst) {
 }
 
 // A world-space canvas (buttons floating at a vehicle's parts) is hit through its camera.
+TEST(UiEvents, ScriptTextEventTypesTheRestOfItsLineIntoAField) {
+    std::string error;
+    auto events = ParseScript("1.0 text Canvas/RoomNameInput Jalan #1 raya\n2.0 text RoomNameInput\n", error);
+    ASSERT_TRUE(events) << error;
+    ASSERT_EQ(events->size(), 2u);
+    EXPECT_EQ((*events)[0].kind, ScriptEvent::Kind::Text);
+    EXPECT_EQ((*events)[0].text, "Jalan #1 raya");  // '#' is typed, not a comment
+    EXPECT_EQ((*events)[1].text, "");
+    EXPECT_FALSE(ParseScript("1.0 text\n", error));
+
+    UiWorld w;
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    auto& field = Ui::MakeInputField(canvas.transform(), "RoomNameInput", Place::Center({400, 60}), "Room", 0);
+    std::vector<std::string> changes;
+    field.onValueChanged.AddListener([&](const std::string& s) { changes.push_back(s); });
+    EXPECT_TRUE(UiSetText((*events)[0].name, (*events)[0].text));
+    EXPECT_EQ(field.GetText(), "Jalan #1 raya");
+    EXPECT_EQ(changes, (std::vector<std::string>{"Jalan #1 raya"}));
+    LogCapture log;
+    EXPECT_FALSE(UiSetText("Canvas", "x"));  // not a field
+    EXPECT_FALSE(UiSetText("Nowhere", "x"));
+    EXPECT_EQ(log.Count(LogLevel::Warning), 2);
+}
+
 TEST(UiEvents, WorldSpaceButtonTakesTapsThroughTheCamera) {
     UiWorld w;
     auto& camObj = GameObject::Create("Cam");
