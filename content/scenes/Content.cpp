@@ -1,3 +1,4 @@
+#include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -9,6 +10,7 @@ namespace kemudi::content {
 void RegisterGameContent() {
     RegisterVehicleTemplates();
     RegisterTrafficContent();
+    RegisterOnlineContent();
     GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
