@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "net/protocol/Messages.h"
+#include "net/accounts/AccountService.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/EnetTransport.h"
 
@@ -117,6 +118,12 @@ int main(int argc, char** argv) {
     cli.add_option("--status", status, "print the rooms and players of the server at HOST:PORT and exit");
     bool verbose = false;
     cli.add_flag("--verbose", verbose, "log joins and other debug lines");
+    int httpPort = -1;
+    cli.add_option("--http-port", httpPort,
+                   "TCP port of the accounts, remote config and messages service on --bind; -1: the room "
+                   "port + 1 (any free port when --port is 0); 0: none")
+        ->check(CLI::Range(-1, 65535))
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     if (!status.empty()) return PrintStatus(status);
@@ -138,8 +145,7 @@ int main(int argc, char** argv) {
     if (verbose) spdlog::set_level(spdlog::level::debug);
 
     std::string error;
-    auto transport = EnetTransport::Listen(settings.bind, settings.port,
-                                           static_cast<std::size_t>(settings.maxConnections) + 16,
+    auto transport = EnetTransport::Listen(settings.bind, settings.port, TransportSlots(settings),
                                            settings.maxMessageBytes, &error);
     if (!transport) {
         spdlog::error("{}", error);
@@ -148,6 +154,15 @@ int main(int argc, char** argv) {
     transport->SetDefaultTimeout(settings.timeoutSeconds);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+
+    // Accounts and config live in the data folder (the working folder without one).
+    if (httpPort < 0) httpPort = settings.port == 0 ? 0 : settings.port + 1;
+    else if (httpPort == 0) httpPort = -1;
+    AccountService accounts({settings.bind, httpPort, settings.dataDir});
+    if (httpPort >= 0 && !accounts.Start(&error)) {
+        spdlog::error("{}", error);
+        return 1;
+    }
 
     RoomServer server(*transport, settings);
     spdlog::info("kemudi-rooms listening on {}:{} (protocol {}, max {} rooms of {})", settings.bind,
@@ -159,5 +174,6 @@ int main(int argc, char** argv) {
                  server.PlayersOnline(), n.connections, n.received, n.relayed, n.refused, n.malformed);
     server.Shutdown();
     for (int i = 0; i < 20; ++i) server.Service(5);
+    accounts.Stop();
     return 0;
 }

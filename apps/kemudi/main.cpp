@@ -126,6 +126,12 @@ int main(int argc, char** argv) {
         sets.emplace_back(k, std::move(*value));
     }
 
+    // Nobody sees a browser a headless run would open: it is named in the log instead.
+    if (opt.headless)
+        Application::SetUrlOpener([](std::string_view url) {
+            Log::Info("headless: not opening " + std::string(url));
+            return true;
+        });
     auto presentation = app::MakePresentation(opt);
     if (!presentation) return Fail("cannot open a window; try --headless");
     for (auto& [k, v] : sets) ApplySetting(rt.Prefs(), k, v);

@@ -67,15 +67,25 @@ SpriteHandle ArrowSprite(bool right) {
     return s;
 }
 
-SpriteHandle GaugeSprite() {
-    static SpriteHandle s = Paint(256, "Speedometer", [](float u, float v) {
+SpriteHandle GaugeSprite(float startAngle, float endAngle, int divisions) {
+    static SpriteHandle s = nullptr;
+    if (s) return s;
+    s = Paint(256, "Speedometer", [=](float u, float v) {
         const float r = std::sqrt(u * u + v * v);
         if (r > 0.98f) return Color{0, 0, 0, 0};
-        float a = std::atan2(v, u);
-        const bool tick = r > 0.78f && r < 0.9f && std::fmod(a + 10.0f * 3.14159f, 3.14159f / 12) < 0.03f;
-        const bool bezel = r > 0.92f;
-        if (bezel) return Color{0.75f, 0.76f, 0.8f, 1};
-        if (tick) return Color{1, 1, 1, 1};
+        if (r > 0.92f) return Color{0.75f, 0.76f, 0.8f, 1};  // bezel
+        // Ticks along the needle's sweep (angles counter-clockwise from straight up): a
+        // long one at each numeral, a short one halfway between.
+        const float a = std::atan2(-u, v) * 57.29578f;
+        const float step = (endAngle - startAngle) / float(divisions * 2);
+        const float k = (a - startAngle) / step;
+        const float nearest = std::round(k);
+        if (nearest >= 0 && nearest <= divisions * 2) {
+            const bool major = int(nearest) % 2 == 0;
+            const float off = std::fabs(k - nearest) * std::fabs(step) * r;  // in degrees x radius
+            if (r < 0.9f && r > (major ? 0.76f : 0.83f) && off < (major ? 1.6f : 1.0f))
+                return Color{1, 1, 1, 1};
+        }
         return Color{0.06f, 0.07f, 0.09f, 0.9f};
     });
     return s;

@@ -8,7 +8,9 @@ namespace kemudi::content {
 SpriteHandle SteeringWheelSprite();
 SpriteHandle PedalSprite(bool brake);
 SpriteHandle ArrowSprite(bool right);
-SpriteHandle GaugeSprite();
+// The dial with ticks from startAngle to endAngle (degrees counter-clockwise from up) in
+// `divisions` steps, a short tick halfway between; made once.
+SpriteHandle GaugeSprite(float startAngle, float endAngle, int divisions);
 SpriteHandle NeedleSprite();
 
 }  // namespace kemudi::content

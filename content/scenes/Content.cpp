@@ -1,17 +1,24 @@
+#include "content/characters/CharacterModels.h"
+#include "content/customization/CustomizationContent.h"
 #include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Scene.h"
 #include "game/driving/GameManager.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {
 
 void RegisterGameContent() {
+    RegisterCustomizationContent();
     RegisterVehicleTemplates();
+    RegisterCharacterTemplates();
     RegisterTrafficContent();
     RegisterOnlineContent();
-    GameManager::LoadMenu = [] { SceneManager::LoadAsync("Menu"); };
+    RegisterUiTheme();
+    GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);
 }

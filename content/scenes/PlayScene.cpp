@@ -1,11 +1,13 @@
 // The play scene: the world with its traffic, the spawner, the camera rig and the
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
+#include "content/characters/CharacterPanels.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
+#include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "content/world/WorldBuilder.h"
@@ -62,6 +64,7 @@ Button& SmallButton(Transform& parent, const char* name, const char* label, cons
 struct DrivingPanel {
     GameObject* panel = nullptr;
     SpeedoMeter* speedo = nullptr;
+    Transmission* transmission = nullptr;
     Text* cameraLabel = nullptr;
     GameObject* cameraLooks = nullptr;
 };
@@ -81,6 +84,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     auto& doors = panel.gameObject().AddComponent<DoorController>();
     auto& cm = panel.gameObject().AddComponent<ControllerManager>();
     s.speedo = &speedo;
+    s.transmission = &tx;
 
     // Steering wheel, bottom left.
     auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
@@ -126,6 +130,10 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
                                  GameInput::VehicleHandbrake(0.0f);
                              });
     hOff.gameObject().SetActive(false);
+    // Pressing either accelerator with the handbrake set shows the warning.
+    for (Image* pedal : {&gas, &reverse})
+        pedal->GetComponent<EventTrigger>()->AddListener(EventTriggerType::PointerDown,
+                                                          [&tx](PointerEventData&) { tx.tombolWarningHandbrake(); });
     auto& warn = Ui::MakeText(p, "warningBrake", "Rem tangan masih aktif!", Place::At({0.5f, 1}, {0, -90}, {520, 40}), 26,
                               TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
     warn.gameObject().SetActive(false);
@@ -138,12 +146,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     tx.warningBrake = &warn.gameObject();
 
     // Speedometer, bottom centre.
-    auto& gauge = Ui::MakeImage(p, "Speedometer", Place::At({1, 0}, {-340, 20}, {200, 200}), GaugeSprite());
-    auto& needle = Ui::MakeImage(gauge.transform(), "NeedleSpeed", Place::Center({22, 172}), NeedleSprite());
-    auto& rpm = Ui::MakeImage(gauge.transform(), "NeedleRPM", Place::Center({12, 110}), NeedleSprite(), {0.7f, 0.9f, 1, 1});
-    speedo.needleSpeed = &needle.gameObject();
-    speedo.needleRPM = &rpm.gameObject();
-    speedo.rpmFromEngine = true;
+    BuildSpeedGauge(p, Place::At({1, 0}, {-340, 20}, {200, 200}), speedo);
 
     // Top bar: menu, hide controls, camera, doors.
     auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
@@ -152,8 +155,8 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}), std::move(onHide));
     SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
                 [&rig] { rig.NextCameraMode(); });
-    auto& label = Ui::MakeText(top.transform(), "NoCam", "Follow", Place::At({1, 0.5f}, {-140, 0}, {150, 54}), 22,
-                               TextAnchor::MiddleRight);
+    auto& labelBacking = Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
+    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22, TextAnchor::MiddleCenter);
     s.cameraLabel = &label;
     // Straight to a view: the driver's seat, the chase view, the orbit.
     auto& views = Ui::MakeRect(p, "CameraButtons", Place::At({1, 1}, {-10, -80}, {400, 50}));
@@ -244,7 +247,8 @@ void BuildPlayScene(Scene& scene) {
     sm.clickClip = ClickClip();
 
     scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
-    scene.CreateObject("Keyboard").AddComponent<KeyboardDriving>();
+    auto& keyboardObject = scene.CreateObject("Keyboard");
+    auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
 
     // Offline group: the spawner, the button hub, the traffic.
@@ -268,6 +272,7 @@ void BuildPlayScene(Scene& scene) {
         [gmRef] { if (gmRef) gmRef->ButtonHideControl(); });
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
+    AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -300,12 +305,14 @@ void BuildPlayScene(Scene& scene) {
         om.PanelKontrol = &panel;
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
+        AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
     const DrivingPanel& shown = Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
     rig.NoCam = shown.cameraLabel;
     rig.CameraLooks = shown.cameraLooks;
+    keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};
     online.SetActive(false);
 
     gameType.Offline = &offline;

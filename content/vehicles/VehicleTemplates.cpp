@@ -1,5 +1,7 @@
 #include "content/vehicles/VehicleTemplates.h"
 
+#include "content/characters/DriverRig.h"
+#include "content/customization/CustomizationContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -103,17 +105,10 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     view.driverView = parts.driverEye;
     view.steeringWheel = parts.steeringWheel;
     view.centerView = &Child(root, "CenterView", {0, kind.look.height * 0.55f, 0});
-    view.viewDistance = kind.setup.bodySize.z * 0.5f + 9.0f;
-    view.viewHeight = kind.look.height + 2.5f;
-    {
-        auto& driver = Child(*parts.driverSeat, "Driver", {0, 0.25f, 0});
-        Box(driver, "Torso", {0.42f, 0.6f, 0.28f}, {0, 0.3f, -0.05f}, Mat("Shirt", {0.2f, 0.35f, 0.6f, 1}));
-        auto& head = Child(driver, "Head", {0, 0.78f, 0});
-        MeshBuilder mb;
-        mb.Sphere(Vec3(0.0f), 0.13f);
-        AddMesh(head, mb.Build("Head"), Mat("Skin", {0.8f, 0.62f, 0.48f, 1}));
-        view.Driver = &driver;
-    }
+    // The follow view's narrow lens needs room: far enough back to hold the whole
+    // vehicle, low enough that the road ahead shows over the roof.
+    view.viewDistance = kind.setup.bodySize.z * 2.0f + 6.0f;
+    view.viewHeight = view.viewDistance * 0.17f;
     {
         // The interior mirror: a small screen showing what a camera behind it sees, mirrored.
         auto& spion = *parts.mirror;
@@ -164,6 +159,8 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     }
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
+    AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
+    AddDriver(root, parts, kind.look);
 }
 
 }  // namespace

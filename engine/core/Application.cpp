@@ -45,7 +45,7 @@ std::string DefaultDataPath() {
     return "kemudi-data";
 }
 const std::string& Version() {
-    static const std::string v = "0.1.0";
+    static const std::string v = "0.1";  // major.minor: compared as a decimal number with the published one
     return v;
 }
 const std::string& Identifier() {

@@ -104,12 +104,12 @@ void Runtime::Frame(float dt) {
 
     // 1. input, pending scene activation
     input_->BeginFrame(dt);
-    for (auto* s : serviceOrder_) s->InputPoll();
+    EachService([&](Service& s) { s.InputPoll(); });
     ProcessSceneLoads();
     // 2. first frames
     StartSweep();
     // 3. network
-    for (auto* s : serviceOrder_) s->NetworkDispatch();
+    EachService([&](Service& s) { s.NetworkDispatch(); });
     // 4. fixed steps (a long frame is capped, as a stall must not explode the physics)
     clock.accumulator += std::min(clock.delta, 1.0f / 3.0f);
     while (clock.accumulator >= clock.fixedDelta - 1e-5f) {
@@ -126,17 +126,17 @@ void Runtime::Frame(float dt) {
     ResumeRoutines(WaitKind::NextFrame);
     RunTimers();
     // 6. animation, late update, outgoing streams
-    for (auto* s : serviceOrder_) s->Animate(clock.delta);
+    EachService([&](Service& s) { s.Animate(clock.delta); });
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i];
         if (c && c->runnable_) c->LateUpdate();
     }
-    for (auto* s : serviceOrder_) s->StreamsOut();
+    EachService([&](Service& s) { s.StreamsOut(); });
     // 7. render
-    for (auto* s : serviceOrder_) s->Render();
+    EachService([&](Service& s) { s.Render(); });
     // 8. end of frame
     ResumeRoutines(WaitKind::EndOfFrame);
-    for (auto* s : serviceOrder_) s->EndFrame();
+    EachService([&](Service& s) { s.EndFrame(); });
     DestroyPending();
 }
 
@@ -147,7 +147,7 @@ void Runtime::RunFixedStep() {
         Component* c = components_[i];
         if (c && c->runnable_) c->FixedUpdate();
     }
-    for (auto* s : serviceOrder_) s->PhysicsStep(clock.fixedDelta);
+    EachService([&](Service& s) { s.PhysicsStep(clock.fixedDelta); });
     ResumeRoutines(WaitKind::FixedStep);
     clock.inFixed = false;
     ++fixedStepsRun_;
@@ -374,7 +374,7 @@ void Runtime::DestroyNow(GameObject& root, bool detach) {
         for (size_t i = 0; i < go->components_.size(); ++i)
             if (go->components_[i]->awakened_) go->components_[i]->OnDestroy();
     for (GameObject* go : all)
-        for (auto* s : serviceOrder_) s->OnObjectDestroyed(*go);
+        EachService([&](Service& s) { s.OnObjectDestroyed(*go); });
     if (detach) root.transform_.DetachFromParent();
     for (GameObject* go : all) {
         for (auto& c : go->components_) c->Invalidate();

@@ -173,6 +173,11 @@ private:
     std::uint64_t nextRoutineId_ = 1, nextTimerId_ = 1;
     std::unordered_map<std::type_index, std::unique_ptr<Service>> services_;
     std::vector<Service*> serviceOrder_;
+    // By index: a phase may make a service (the first animator of a networked object
+    // creates the animation service during network dispatch), which moves the list.
+    template <class F> void EachService(F&& f) {
+        for (std::size_t i = 0; i < serviceOrder_.size(); ++i) f(*serviceOrder_[i]);
+    }
     std::int64_t frameCount_ = 0;
     int fixedStepsRun_ = 0;
     bool quitRequested_ = false;

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "game/driving/GameInput.h"
 #include "game/driving/Setir.h"
@@ -26,7 +25,7 @@ void CameraAttachTo::Activate(Transform&, Transform*, const Vec3&) {
 float CameraAttachTo::SteeringValue() {
     const std::string controller = Prefs::GetString("Controller");
     if (controller == "Arrow") return GameInput::steerAmount;
-    if (controller == "Tilt") return Input::Acceleration().x;
+    if (controller == "Tilt") return Setir::TiltInput();
     return Setir::GetInput();
 }
 

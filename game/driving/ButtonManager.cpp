@@ -2,11 +2,20 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
+#include "engine/input/Input.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
+#include "game/character/CharacterCamera.h"
+#include "game/character/CharacterManager.h"
 #include "game/driving/VehicleAudio.h"
 
 namespace kemudi {
+
+namespace {
+void Show(const Ref<GameObject>& go, bool on) {
+    if (go) go->SetActive(on);
+}
+}  // namespace
 
 void ButtonManager::Start() {
     if (!Player) Player = GameObject::FindWithTag("Player");
@@ -16,20 +25,67 @@ void ButtonManager::Start() {
         vehicleAudio = Player->GetComponent<VehicleAudio>();
         vehicleController = Player->GetComponent<kemudi::VehicleController>();
         if (vehicleAudio) Driver = vehicleAudio->Driver;
+        if (characterCamera && Driver) characterCamera->target = Driver;
         // The rig notices the new target itself and takes its view settings.
         if (cameraController) cameraController->Player = Player;
+        if (Driver) characterManager = Driver->GetComponent<kemudi::CharacterManager>();
     }
-    if (CharacterController) CharacterController->SetActive(false);
-    if (VehicleController) VehicleController->SetActive(true);
+    Show(CharacterController, false);
+    Show(VehicleController, true);
+    if (keyboardWalking) keyboardWalking->SetEnabled(false);
 }
+
+bool ButtonManager::Walking() const { return characterManager && !characterManager->Driving; }
 
 void ButtonManager::Update() {
     if (vehicleAudio) Speed = static_cast<int>(vehicleAudio->Speed);
+    SensorButtonDriving = characterManager && characterManager->SensorButtonDriving;
+    Show(tombolNaik, SensorButtonDriving);
+    Show(tombolTurun, Speed == 0);
+    // F gets out or in, where the on-screen button would.
+    if (Input::GetKeyDown("F") && characterManager) {
+        if (!Walking() && Speed == 0) TombolWalk();
+        else if (Walking() && SensorButtonDriving) TombolRide();
+    }
+}
+
+void ButtonManager::TombolWalk() {
+    Show(MinimapFolder, false);
+    if (cameraController) cameraController->SetEnabled(false);
+    if (characterCamera) characterCamera->SetEnabled(true);
+    Show(CharacterController, true);
+    Show(VehicleController, false);
+    Show(tombolCrane, false);
+    if (keyboardDriving) keyboardDriving->SetEnabled(false);
+    if (keyboardWalking) keyboardWalking->SetEnabled(true);
+    if (characterManager) characterManager->turunKendaraan();
+}
+
+void ButtonManager::TombolRide() {
+    Show(MinimapFolder, true);
+    if (cameraController) {
+        cameraController->SetEnabled(true);
+        cameraController->CameraFollow();
+    }
+    if (characterCamera) characterCamera->SetEnabled(false);
+    Show(CharacterController, false);
+    Show(tombolCrane, true);
+    if (keyboardWalking) keyboardWalking->SetEnabled(false);
+    if (keyboardDriving) keyboardDriving->SetEnabled(true);
+    if (characterManager) characterManager->naikKendaraan();
+    // Each press waits on its own; every one of them only shows the panel.
+    Ref<GameObject> panel = VehicleController;
+    Invoke([panel] { Show(panel, true); }, kPanelDelay);
+}
+
+void ButtonManager::TombolDancing(int gerakan) {
+    if (characterManager) characterManager->PlayDancing(gerakan);
 }
 
 void ButtonManager::Describe(StateWriter& w) const {
     w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
     w.Field("Speed", Speed);
+    w.Field("SensorButtonDriving", SensorButtonDriving);
 }
 
 }  // namespace kemudi

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "game/driving/GameInput.h"
 #include "game/driving/Setir.h"
+#include "game/driving/Transmission.h"
 
 namespace kemudi {
 
@@ -21,7 +22,12 @@ void KeyboardDriving::Update() {
     const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
     const float brake = Held("Space") ? 1.0f : 0.0f;
     const float handbrake = Held("B") ? 1.0f : 0.0f;
-    if (accel != accel_) GameInput::VehicleAccel(accel_ = accel);
+    if (accel != accel_) {
+        if (accel_ == 0.0f)
+            for (auto& t : transmissions)
+                if (t && t->IsActiveAndEnabled()) t->tombolWarningHandbrake();
+        GameInput::VehicleAccel(accel_ = accel);
+    }
     if (steer != steer_) {
         GameInput::VehicleSteer(steer_ = steer);
         Setir::keyboardSteer = steer;

@@ -4,14 +4,22 @@
 //   Left / A    steer left             Right / D    steer right
 //   Space       brake pedal            B            handbrake (while held)
 // Steering goes to the arrow buttons' target and turns the on-screen wheel, so it
-// works whichever steering control the player chose (tilt aside). A target is written
+// works whichever steering control the player chose (tilt too). A target is written
 // only when the keys change it, so the pedals and buttons keep working beside the keys.
+// Pressing an accelerator key with the panel's handbrake set shows its warning, as the
+// pedals do.
+#include <vector>
+
 #include "engine/core/Component.h"
 
 namespace kemudi {
 
+class Transmission;
+
 class KeyboardDriving : public Behaviour {
 public:
+    std::vector<Ref<Transmission>> transmissions;  // the driving panels' (the shown one answers)
+
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
+#include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
@@ -69,6 +70,10 @@ void Setir::OnWheelDrag(PointerEventData& data) {
 }
 
 void Setir::OnWheelEndDrag(PointerEventData&) { isHold = false; }
+
+float Setir::TiltInput() {
+    return keyboardSteer != 0.0f ? keyboardSteer : Input::Acceleration().x;
+}
 
 void Setir::Update() {
     if (keyboardSteer != 0.0f) {

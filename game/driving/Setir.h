@@ -43,6 +43,9 @@ public:
 
     // wheelAngle / maxAngle to three decimals, halves to the even neighbour: -1..1.
     static float GetInput();
+    // The tilt steering value: the accelerometer's x, or a held steering key's -1 / +1
+    // (the only way to steer by tilt on a desktop, which has no sensor).
+    static float TiltInput();
     // The angle rounded down to whole degrees.
     int GetAngle() const;
     bool isPressed() const { return isHold; }

@@ -1,9 +1,11 @@
 #include "game/driving/SpeedoMeter.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/driving/VehicleAudio.h"
 
@@ -36,6 +38,11 @@ void SpeedoMeter::Update() {
     percentSpeed = maxSpeed > 0.0f ? Mathf::Clamp(currentSpeed / maxSpeed, 0.0f, 1.0f) : 0.0f;
     anglespeed = startAngleSpeed + (endAngleSpeed - startAngleSpeed) * percentSpeed;
     if (needleSpeed) needleSpeed->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, anglespeed));
+    // The text is laid out anew only when the whole number changes.
+    if (const int whole = int(std::lround(currentSpeed)); speedText && whole != shownSpeed_) {
+        shownSpeed_ = whole;
+        speedText->text = std::to_string(whole) + " km/h";
+    }
 }
 
 void SpeedoMeter::Describe(StateWriter& w) const {

@@ -5,6 +5,7 @@
 
 namespace kemudi {
 
+class Text;
 class VehicleAudio;
 class VehicleController;
 
@@ -25,6 +26,7 @@ public:
     // When set, the rev needle shows the vehicle's simulated engine speed (and its
     // throttle share) instead of a value the content puts in currentRPM.
     bool rpmFromEngine = false;
+    Ref<Text> speedText;  // when set, a digital readout of the shown speed ("42 km/h")
 
     float currentSpeed = 0.0f;
     float percentSpeed = 0.0f;
@@ -41,6 +43,7 @@ protected:
 
 private:
     Ref<VehicleAudio> engine_;
+    int shownSpeed_ = -1;
 };
 
 }  // namespace kemudi

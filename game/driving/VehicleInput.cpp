@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"
-#include "engine/input/Input.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/driving/GameInput.h"
 #include "game/driving/Setir.h"
@@ -40,8 +39,7 @@ void VehicleInput::GetInput() {
     if (controller == "Arrow") {
         Steer = Approach(Steer, GameInput::steerAmount, 0.05f);
     } else if (controller == "Tilt") {
-        // Without an accelerometer (a desktop) the reading is 0.
-        Steer = Approach(Steer, Input::Acceleration().x, 0.1f);
+        Steer = Approach(Steer, Setir::TiltInput(), 0.1f);
     } else {
         Steer = Setir::GetInput();
     }

@@ -28,7 +28,8 @@ void VehicleView::Update() {
 
 void VehicleView::LateUpdate() {
     if (!cameraController) return;
-    if (cameraController->mode != CameraController::kDriver) {
+    // A rig switched off (the player walks) shows no cabin, whatever its mode.
+    if (cameraController->mode != CameraController::kDriver || !cameraController->Enabled()) {
         if (Driver) Driver->SetActive(true);
         if (Spion) Spion->SetActive(false);
         return;

@@ -2,12 +2,13 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi {
 
 void EscapeToMenu::Update() {
     if (Input::GetKeyDown("Escape") && SceneManager::Exists(menuScene)) {
-        SceneManager::LoadAsync(menuScene);
+        SceneLoading::LoadMenu();
         SetEnabled(false);  // one request is enough
     }
 }

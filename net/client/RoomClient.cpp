@@ -279,7 +279,7 @@ void RoomClient::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     CloseCause cause;
     if (closingSaid_) cause = closingCause_;
     else if (timedOut) cause = state_ == ClientState::Connecting ? CloseCause::ConnectFailed : CloseCause::Timeout;
-    else cause = code <= static_cast<std::uint32_t>(CloseCause::StatusDone) ? static_cast<CloseCause>(code)
+    else cause = code <= static_cast<std::uint32_t>(kLastCloseCause) ? static_cast<CloseCause>(code)
                                                                           : CloseCause::None;
     EndConnection(cause);
 }

@@ -350,7 +350,7 @@ std::optional<ServerMessage> DecodeServerBody(Reader& r, MsgType type) {
         }
         case MsgType::Closing: {
             msg::Closing m;
-            if (!GetEnum(r, m.cause, CloseCause::StatusDone) || !r.Str(m.text, kMaxText))
+            if (!GetEnum(r, m.cause, kLastCloseCause) || !r.Str(m.text, kMaxText))
                 return std::nullopt;
             return m;
         }
@@ -597,6 +597,7 @@ std::string_view CloseCauseName(CloseCause c) {
         case CloseCause::Timeout: return "timeout";
         case CloseCause::ConnectFailed: return "connect failed";
         case CloseCause::StatusDone: return "status sent";
+        case CloseCause::TooSlow: return "too slow";
     }
     return "unknown";
 }

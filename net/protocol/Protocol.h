@@ -98,7 +98,9 @@ enum class CloseCause : std::uint8_t {
     Timeout = 10,        // the peer stopped answering (seen locally, never sent)
     ConnectFailed = 11,  // the server could not be reached (local)
     StatusDone = 12,     // a status query was answered
+    TooSlow = 13,        // what was queued for the peer passed its bound
 };
+inline constexpr CloseCause kLastCloseCause = CloseCause::TooSlow;
 
 std::string_view JoinErrorName(JoinError e);
 std::string_view ErrorCodeName(ErrorCode e);

@@ -32,8 +32,7 @@ std::unique_ptr<LocalServer> LocalServer::Start(ServerSettings settings, std::st
 void LocalServer::Run(ServerSettings settings, LogSink log, std::string* error,
                       std::atomic<int>* ready) {
     // The ENet host lives and dies on this thread.
-    auto transport = EnetTransport::Listen(settings.bind, settings.port,
-                                           static_cast<std::size_t>(settings.maxConnections) + 16,
+    auto transport = EnetTransport::Listen(settings.bind, settings.port, TransportSlots(settings),
                                            settings.maxMessageBytes, error);
     if (!transport) {
         ready->store(-1);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 
 namespace kemudi::net {
 
@@ -88,6 +89,7 @@ struct RoomServer::Room {
         Properties props;
     };
     struct Buffered {
+        std::uint64_t seq;  // rising; the buffer stays in this order
         std::int32_t sender;
         std::int32_t viewId;
         Channel channel;
@@ -105,6 +107,7 @@ struct RoomServer::Room {
     std::int32_t master = 0;
     std::vector<Buffered> buffer;
     std::size_t bufferBytes = 0;
+    std::uint64_t nextSeq = 0;
     std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
     bool shownInLobby = false;  // the lobby last heard of it as listed
 
@@ -118,7 +121,7 @@ struct RoomServer::Room {
     }
     void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet) {
         bufferBytes += packet.size();
-        buffer.push_back({sender, viewId, ch, std::move(packet)});
+        buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet)});
     }
     template <class Pred>
     void Unbuffer(Pred drop) {
@@ -145,6 +148,17 @@ struct RoomServer::Conn {
     TokenBucket messages, bytes, errors;
     int malformed = 0, overRate = 0;
     std::uint64_t in = 0;
+    // A joiner takes the room's buffer a window at a time; what the room sends meanwhile
+    // waits in held, so everything still arrives in order.
+    bool replaying = false;
+    std::uint64_t replayNext = 0, replayEnd = 0;  // buffer entries still to send: [next, end)
+    std::deque<std::pair<Channel, Bytes>> held;
+    std::size_t heldBytes = 0;
+    void StopReplay() {
+        replaying = false;
+        held.clear();
+        heldBytes = 0;
+    }
 };
 
 // One method per client message; runs with the connection already admitted.
@@ -350,7 +364,7 @@ struct RoomServer::Handler {
             case RpcTarget::OthersBuffered: s.SendToRoom(r, ch, out, c.peer); break;
             case RpcTarget::MasterClient:
                 if (auto* master = r.Find(r.master)) {
-                    s.SendPacket(master->peer, ch, out);
+                    s.Deliver(*master->conn, ch, out);
                     ++s.counters_.relayed;
                 }
                 break;
@@ -411,18 +425,103 @@ void RoomServer::Send(const Conn& c, const ServerMessage& m) {
     transport_.Send(c.peer, Channel::Reliable, b);
 }
 
-void RoomServer::SendPacket(PeerId peer, Channel ch, std::span<const std::uint8_t> packet) {
-    transport_.Send(peer, ch, packet);
+void RoomServer::Deliver(Conn& c, Channel ch, std::span<const std::uint8_t> packet) {
+    if (!c.replaying) {
+        transport_.Send(c.peer, ch, packet);
+        return;
+    }
+    if (ch == Channel::Stream) return;  // stale by the time the replay is done
+    c.held.emplace_back(ch, Bytes(packet.begin(), packet.end()));
+    c.heldBytes += packet.size();
 }
 
 void RoomServer::SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
                             PeerId except) {
     scratch_.clear();
-    for (const auto& m : room.members)
-        if (m.peer != except) scratch_.push_back(m.peer);
+    for (const auto& m : room.members) {
+        if (m.peer == except) continue;
+        if (m.conn->replaying) {
+            Deliver(*m.conn, ch, packet);
+            ++counters_.relayed;
+        } else {
+            scratch_.push_back(m.peer);
+        }
+    }
     if (scratch_.empty()) return;
     transport_.SendToMany(scratch_, ch, packet);
     counters_.relayed += scratch_.size();
+}
+
+std::size_t RoomServer::ReplayWindow() const {
+    return std::max(settings_.maxMessageBytes, settings_.maxQueuedBytesPerPeer / 4);
+}
+
+void RoomServer::PumpReplay(Conn& c) {
+    std::size_t queued = transport_.QueuedBytes(c.peer);
+    auto send = [&](Channel ch, const Bytes& packet) {
+        transport_.Send(c.peer, ch, packet);
+        queued += packet.size();
+        sentSinceSweep_ += packet.size();
+    };
+    while (c.replaying && queued < ReplayWindow() &&
+           queuedTotal_ + sentSinceSweep_ < settings_.maxQueuedBytes) {
+        if (Room* r = c.room; r && c.replayNext < c.replayEnd) {
+            auto it = std::lower_bound(
+                r->buffer.begin(), r->buffer.end(), c.replayNext,
+                [](const Room::Buffered& b, std::uint64_t seq) { return b.seq < seq; });
+            if (it != r->buffer.end() && it->seq < c.replayEnd) {
+                send(it->channel, it->packet);
+                c.replayNext = it->seq + 1;
+                continue;
+            }
+            c.replayNext = c.replayEnd;
+        }
+        if (c.held.empty()) {
+            c.replaying = false;
+            break;
+        }
+        send(c.held.front().first, c.held.front().second);
+        c.heldBytes -= c.held.front().second.size();
+        c.held.pop_front();
+    }
+}
+
+void RoomServer::PumpReplays() {
+    std::erase_if(replaying_, [&](PeerId peer) {
+        auto it = conns_.find(peer);
+        if (it == conns_.end() || !it->second->replaying) return true;
+        PumpReplay(*it->second);
+        return !it->second->replaying;
+    });
+}
+
+std::size_t RoomServer::QueuedBytes() const {
+    std::size_t total = 0;
+    for (const auto& [peer, conn] : conns_) total += transport_.QueuedBytes(peer) + conn->heldBytes;
+    return total;
+}
+
+void RoomServer::CheckQueues() {
+    std::vector<std::pair<std::size_t, Conn*>> queues;
+    std::size_t total = 0;
+    for (auto& [peer, conn] : conns_) {
+        if (conn->closing) continue;
+        const std::size_t q = transport_.QueuedBytes(peer) + conn->heldBytes;
+        queues.emplace_back(q, conn.get());
+        total += q;
+    }
+    // The longest queues go first, until every one and their sum are within bounds.
+    std::sort(queues.begin(), queues.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [q, c] : queues) {
+        if (q <= settings_.maxQueuedBytesPerPeer && total <= settings_.maxQueuedBytes) break;
+        Log(LogLevel::Warning, "connection " + Who(*c) + " " + c->address + " closed: too slow, " +
+                                   std::to_string(q) + " bytes queued");
+        Close(*c, CloseCause::TooSlow, "too slow", true);
+        total -= q;
+    }
+    queuedTotal_ = total;
+    sentSinceSweep_ = 0;
 }
 
 void RoomServer::Refuse(Conn& c, ErrorCode code, const std::string& text) {
@@ -431,14 +530,16 @@ void RoomServer::Refuse(Conn& c, ErrorCode code, const std::string& text) {
     if (c.errors.Take(1, Now())) Send(c, msg::Error{code, text});
 }
 
-void RoomServer::Close(Conn& c, CloseCause cause, const std::string& text) {
+void RoomServer::Close(Conn& c, CloseCause cause, const std::string& text, bool now) {
     if (c.closing) return;
-    Send(c, msg::Closing{cause, text});
+    if (!now) Send(c, msg::Closing{cause, text});
     c.closing = true;
     c.cause = cause;
     if (c.room) LeaveCurrentRoom(c);
+    c.StopReplay();
     lobby_.erase(c.peer);
-    transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
+    if (now) transport_.DisconnectNow(c.peer, static_cast<std::uint32_t>(cause));
+    else transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
 }
 
 bool RoomServer::Admit(Conn& c, std::size_t bytes) {
@@ -547,8 +648,13 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     j.listed = r.listed;
     for (const auto& m : r.members) j.players.push_back({m.actor, m.conn->nickname, m.props});
     Send(c, j);
-    // The joiner gets every buffered instantiation and call in the order they were sent.
-    for (const auto& b : r.buffer) transport_.Send(c.peer, b.channel, b.packet);
+    // The joiner gets every buffered instantiation and call in the order they were sent,
+    // as fast as it takes them.
+    c.replaying = true;
+    c.replayNext = 0;
+    c.replayEnd = r.nextSeq;
+    replaying_.push_back(c.peer);
+    PumpReplay(c);
     SendToRoom(r, Channel::Reliable,
                Encode(ServerMessage{msg::PlayerJoined{{c.actor, c.nickname, {}}}}), c.peer);
     Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name));
@@ -560,6 +666,7 @@ void RoomServer::LeaveCurrentRoom(Conn& c) {
     const std::int32_t actor = c.actor;
     c.room = nullptr;
     c.actor = 0;
+    c.StopReplay();
     std::erase_if(r.members, [&](const Room::Member& m) { return m.actor == actor; });
     // The leaver's objects go, and with them every buffered entry about them or from it.
     std::erase_if(r.views, [&](const auto& v) { return v.second == actor; });
@@ -675,8 +782,10 @@ std::vector<RoomStatus> RoomServer::Status() const {
 
 void RoomServer::Tick() {
     const double now = Now();
+    PumpReplays();
     if (now - lastSweep_ >= 0.1) {
         lastSweep_ = now;
+        CheckQueues();
         std::vector<Conn*> late;
         for (auto& [peer, conn] : conns_) {
             Conn& c = *conn;
@@ -692,6 +801,13 @@ void RoomServer::Tick() {
             Close(*c, hello ? CloseCause::HelloTimeout : CloseCause::Idle,
                   hello ? "no hello in time" : "idle");
         }
+    }
+    if (const auto dropped = transport_.HandshakesDropped();
+        dropped > pressureLogged_ && now - lastPressureLog_ >= 60) {
+        Log(LogLevel::Warning, "connection pressure: " + std::to_string(dropped - pressureLogged_) +
+                                   " handshakes never completed were dropped");
+        pressureLogged_ = dropped;
+        lastPressureLog_ = now;
     }
     FlushRoomList();
     if (statsChanged_ && now - lastStats_ >= settings_.statsIntervalSeconds) {

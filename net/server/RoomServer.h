@@ -50,6 +50,8 @@ public:
     std::vector<RoomStatus> Status() const;
     const ServerCounters& Counters() const { return counters_; }
     const ServerSettings& Settings() const { return settings_; }
+    // Bytes queued for every connection together, held replays included.
+    std::size_t QueuedBytes() const;
 
     void OnConnected(PeerId peer) override;
     void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
@@ -67,11 +69,17 @@ private:
     std::string Who(const Conn& c) const;
 
     void Send(const Conn& c, const ServerMessage& m);
-    void SendPacket(PeerId peer, Channel ch, std::span<const std::uint8_t> packet);
+    // To one member: held back while it takes the room's buffer.
+    void Deliver(Conn& c, Channel ch, std::span<const std::uint8_t> packet);
     void SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
                     PeerId except = kNoPeer);
     void Refuse(Conn& c, ErrorCode code, const std::string& text);
-    void Close(Conn& c, CloseCause cause, const std::string& text);
+    // now: drops what is queued for the peer instead of sending it first.
+    void Close(Conn& c, CloseCause cause, const std::string& text, bool now = false);
+    std::size_t ReplayWindow() const;
+    void PumpReplay(Conn& c);
+    void PumpReplays();
+    void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
 
     void EnterRoom(Conn& c, Room& room, bool created);
@@ -94,11 +102,16 @@ private:
     std::vector<std::string> listChanged_;  // rooms whose lobby entry must be pushed
     std::vector<RoomInfo> closedRooms_;     // closed since the last push
     std::vector<PeerId> scratch_;
+    std::vector<PeerId> replaying_;
+    std::size_t queuedTotal_ = 0;     // at the last sweep
+    std::size_t sentSinceSweep_ = 0;  // replayed since
     int welcomed_ = 0;
     std::uint64_t nextSerial_ = 1;
     bool statsChanged_ = false;
     double lastStats_ = -1e9;
     double lastSweep_ = -1e9;
+    std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
+    double lastPressureLog_ = -1e9;
     ServerCounters counters_;
 };
 

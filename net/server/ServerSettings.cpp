@@ -1,5 +1,6 @@
 #include "net/server/ServerSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "net/protocol/Protocol.h"
@@ -24,6 +25,10 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          &s.maxBufferedPerRoom},
         {"max-buffered-bytes", "bytes of buffered messages a room keeps",
          &s.maxBufferedBytesPerRoom},
+        {"max-queued", "bytes queued for one connection before it is closed as too slow",
+         &s.maxQueuedBytesPerPeer},
+        {"max-queued-total", "bytes queued for all connections together",
+         &s.maxQueuedBytes},
         {"idle", "seconds without a message before a connection is closed (0: never)",
          &s.idleSeconds},
         {"timeout", "seconds without an answer before a peer is taken as gone", &s.timeoutSeconds},
@@ -35,6 +40,11 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
         {"flood-limit", "messages over the rate in 10 s before a connection is closed",
          &s.floodLimit},
     };
+}
+
+std::size_t TransportSlots(const ServerSettings& s) {
+    return static_cast<std::size_t>(
+        std::min(4095, s.maxConnections + std::max(64, s.maxConnections / 4)));
 }
 
 std::string Validate(const ServerSettings& s) {
@@ -49,6 +59,8 @@ std::string Validate(const ServerSettings& s) {
         return "rate and burst must be positive";
     if (s.bytesPerSecond == 0 || s.byteBurst < s.maxMessageBytes)
         return "byte-rate must be positive and byte-burst at least max-message";
+    if (s.maxQueuedBytesPerPeer < 2 * s.maxMessageBytes || s.maxQueuedBytes < s.maxQueuedBytesPerPeer)
+        return "max-queued must be at least twice max-message and max-queued-total at least max-queued";
     if (s.maxBufferedPerRoom < 0) return "max-buffered must not be negative";
     if (!(s.idleSeconds >= 0) || !(s.timeoutSeconds > 0) || !(s.helloSeconds > 0) ||
         !std::isfinite(double(s.idleSeconds)) || !std::isfinite(double(s.timeoutSeconds)) ||

@@ -23,6 +23,8 @@ struct ServerSettings {
     std::size_t byteBurst = 2 * 1024 * 1024;
     int maxBufferedPerRoom = 20000;
     std::size_t maxBufferedBytesPerRoom = 32 * 1024 * 1024;
+    std::size_t maxQueuedBytesPerPeer = 8 * 1024 * 1024;
+    std::size_t maxQueuedBytes = 256 * 1024 * 1024;
     double idleSeconds = 1800;
     double timeoutSeconds = 10;
     double helloSeconds = 10;
@@ -38,6 +40,10 @@ struct SettingInfo {
 };
 
 std::vector<SettingInfo> Describe(ServerSettings& s);
+
+// Connection slots to open: the ones beyond max-connections let those over it hear
+// "server full" instead of nothing (a quarter of all slots at most hold handshakes).
+std::size_t TransportSlots(const ServerSettings& s);
 
 // Empty when the settings are usable, otherwise what is wrong.
 std::string Validate(const ServerSettings& s);

@@ -2,7 +2,9 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 #include <mutex>
 
 namespace kemudi::net {
@@ -64,7 +66,9 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(const std::string& bindAddr
         return nullptr;
     }
     host->maximumPacketSize = maxPacket;
-    return std::unique_ptr<EnetTransport>(new EnetTransport(host));
+    auto t = std::unique_ptr<EnetTransport>(new EnetTransport(host));
+    t->handshake_.maxHalfOpen = std::max<std::size_t>(32, maxPeers / 4);
+    return t;
 }
 
 std::unique_ptr<EnetTransport> EnetTransport::CreateClient(std::size_t maxPacket,
@@ -137,6 +141,13 @@ void EnetTransport::Disconnect(PeerId id, std::uint32_t code) {
     }
 }
 
+void EnetTransport::DisconnectNow(PeerId id, std::uint32_t code) {
+    if (ENetPeer* peer = Find(id)) {
+        closing_[id] = code;
+        enet_peer_disconnect(peer, kGoodbye | code);  // drops the peer's queues first
+    }
+}
+
 void EnetTransport::Drop(PeerId id) {
     if (ENetPeer* peer = Find(id)) {
         peer->data = nullptr;
@@ -156,6 +167,41 @@ void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
         if (rounds >= 4096) break;
         r = enet_host_check_events(host_, &ev);
         if (r == 0) r = enet_host_service(host_, &ev, 0);
+    }
+    LimitHandshakes();
+}
+
+void EnetTransport::LimitHandshakes() {
+    // Incoming connections we have not been told of are in handshake.
+    const enet_uint32 now = enet_time_get();
+    std::vector<std::pair<enet_uint32, ENetPeer*>> open;
+    std::unordered_map<enet_uint32, std::size_t> perAddress;
+    for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p) {
+        if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || p->data) continue;
+        auto [it, fresh] = halfOpen_.try_emplace(p, HalfOpenPeer{p->connectID, now});
+        if (!fresh && it->second.connectId != p->connectID) it->second = {p->connectID, now};
+        open.emplace_back(it->second.since, p);
+        ++perAddress[p->address.host];
+    }
+    if (open.size() != halfOpen_.size()) {
+        std::erase_if(halfOpen_, [](const auto& h) {
+            return h.first->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT || h.first->data;
+        });
+    }
+    if (open.empty()) return;
+    std::sort(open.begin(), open.end());  // oldest first
+    const auto deadline = static_cast<enet_uint32>(handshake_.seconds * 1000.0);
+    std::size_t left = open.size();
+    for (auto& [since, p] : open) {
+        std::size_t& fromThere = perAddress[p->address.host];
+        if (now - since < deadline && left <= handshake_.maxHalfOpen &&
+            fromThere <= handshake_.perAddress)
+            continue;
+        halfOpen_.erase(p);
+        enet_peer_reset(p);
+        ++handshakesDropped_;
+        --left;
+        --fromThere;
     }
 }
 
@@ -215,6 +261,20 @@ void EnetTransport::SetPeerTimeout(PeerId id, double seconds) {
 double EnetTransport::RoundTripMs(PeerId id) const {
     ENetPeer* peer = Find(id);
     return peer ? static_cast<double>(peer->roundTripTime) : 0.0;
+}
+
+std::size_t EnetTransport::QueuedBytes(PeerId id) const {
+    ENetPeer* peer = Find(id);
+    if (!peer) return 0;
+    std::size_t bytes = 0;
+    for (ENetList* list : {&peer->outgoingCommands, &peer->sentReliableCommands}) {
+        for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list);
+             it = enet_list_next(it)) {
+            const auto* cmd = reinterpret_cast<const ENetOutgoingCommand*>(it);
+            if (cmd->packet) bytes += cmd->fragmentLength;
+        }
+    }
+    return bytes;
 }
 
 bool ParseHostPort(const std::string& text, std::uint16_t defaultPort, std::string& host,

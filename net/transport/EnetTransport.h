@@ -1,5 +1,6 @@
 #pragma once
 // ENet (UDP) transport. ENet is not thread-safe: one EnetTransport belongs to one thread.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,15 @@ struct _ENetPeer;
 typedef struct _ENetEvent ENetEvent;
 
 namespace kemudi::net {
+
+// Bounds on connections whose handshake has not completed (a CONNECT that was never
+// acknowledged): past any of them the oldest is dropped, so forged CONNECT datagrams
+// cannot take the slots of real players.
+struct HandshakeLimits {
+    std::size_t maxHalfOpen = 32;  // at once, in all
+    std::size_t perAddress = 8;    // at once, from one IP address
+    double seconds = 3.0;          // to complete a handshake
+};
 
 class EnetTransport final : public Transport {
 public:
@@ -25,30 +35,45 @@ public:
 
     std::uint16_t Port() const;
     void SetDefaultTimeout(double seconds) { defaultTimeoutSeconds_ = seconds; }
+    // Listening hosts start with maxHalfOpen a quarter of their slots (at least 32).
+    void SetHandshakeLimits(const HandshakeLimits& limits) { handshake_ = limits; }
+    std::size_t HalfOpen() const { return halfOpen_.size(); }
+    std::uint64_t HandshakesDropped() const override { return handshakesDropped_; }
 
     PeerId Connect(const std::string& host, std::uint16_t port) override;
     bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override;
     void SendToMany(std::span<const PeerId> peers, Channel channel,
                     std::span<const std::uint8_t> data) override;
     void Disconnect(PeerId peer, std::uint32_t code) override;
+    void DisconnectNow(PeerId peer, std::uint32_t code) override;
     void Drop(PeerId peer) override;
     void Service(TransportHandler& handler, int timeoutMs) override;
     void Flush() override;
     std::string PeerAddress(PeerId peer) const override;
     void SetPeerTimeout(PeerId peer, double seconds) override;
     double RoundTripMs(PeerId peer) const override;
+    std::size_t QueuedBytes(PeerId peer) const override;
 
 private:
     explicit EnetTransport(_ENetHost* host);
     _ENetPeer* Find(PeerId id) const;
     PeerId Register(_ENetPeer* peer);
     void Dispatch(TransportHandler& handler, ENetEvent& ev);
+    void LimitHandshakes();
+
+    struct HalfOpenPeer {
+        std::uint32_t connectId;
+        std::uint32_t since;  // ENet milliseconds
+    };
 
     _ENetHost* host_;
     std::unordered_map<PeerId, _ENetPeer*> peers_;
     std::unordered_map<PeerId, std::uint32_t> closing_;  // closes we started, with their code
     PeerId nextId_ = 1;
     double defaultTimeoutSeconds_ = 10.0;
+    HandshakeLimits handshake_;
+    std::unordered_map<_ENetPeer*, HalfOpenPeer> halfOpen_;
+    std::uint64_t handshakesDropped_ = 0;
 };
 
 // Parses "host:port" (or "host", with defaultPort); false when the port is not a number.

@@ -113,6 +113,7 @@ bool LoopbackTransport::Send(PeerId peer, Channel channel, std::span<const std::
     ++hub_->packets_;
     if (link->cut || !other.endpoint) return true;  // lost on the way, as UDP would
     if (hub_->dropStreams_ && channel == Channel::Stream) return true;
+    other.queued += data.size();
     other.endpoint->Push({Event::Received, other.id, channel, Bytes(data.begin(), data.end())});
     return true;
 }
@@ -159,7 +160,11 @@ void LoopbackTransport::Service(TransportHandler& handler, int) {
         switch (e.kind) {
             case Event::Connected: handler.OnConnected(e.peer); break;
             case Event::Disconnected: handler.OnDisconnected(e.peer, e.code, e.timedOut); break;
-            case Event::Received: handler.OnReceived(e.peer, e.channel, e.data); break;
+            case Event::Received:
+                if (auto end = ends_.find(e.peer); end != ends_.end())
+                    end->second.link->side[end->second.side].queued -= e.data.size();
+                handler.OnReceived(e.peer, e.channel, e.data);
+                break;
         }
     }
 }
@@ -170,6 +175,11 @@ std::string LoopbackTransport::PeerAddress(PeerId peer) const {
     const auto& other = it->second.link->side[1 - it->second.side];
     return "loopback:" + (other.endpoint ? other.endpoint->address_ : std::string("gone")) + "#" +
            std::to_string(peer);
+}
+
+std::size_t LoopbackTransport::QueuedBytes(PeerId peer) const {
+    auto it = ends_.find(peer);
+    return it == ends_.end() ? 0 : it->second.link->side[1 - it->second.side].queued;
 }
 
 void LoopbackTransport::SetPeerTimeout(PeerId peer, double seconds) {

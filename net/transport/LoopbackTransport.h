@@ -43,6 +43,7 @@ private:
         PeerId id = kNoPeer;
         double timeout = 10.0;
         bool reported = false;  // its OnDisconnected was queued
+        std::size_t queued = 0;  // bytes sent to this side not yet dispatched
     };
     struct Link {
         Side side[2];
@@ -76,6 +77,7 @@ public:
     void Flush() override {}
     std::string PeerAddress(PeerId peer) const override;
     void SetPeerTimeout(PeerId peer, double seconds) override;
+    std::size_t QueuedBytes(PeerId peer) const override;
     void SetDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
 
 private:

@@ -2,6 +2,7 @@
 // A message transport: connections (peers), three channels, whole packets. The ENet
 // implementation is the real one; the loopback one runs in process with exact timing.
 // A transport is used from one thread only.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -37,6 +38,8 @@ public:
     }
     // Closes after what is queued has gone out; OnDisconnected follows.
     virtual void Disconnect(PeerId peer, std::uint32_t code) = 0;
+    // Closes at once, dropping what is still queued for the peer; OnDisconnected follows.
+    virtual void DisconnectNow(PeerId peer, std::uint32_t code) { Disconnect(peer, code); }
     // Drops the peer at once without telling it; no OnDisconnected follows.
     virtual void Drop(PeerId peer) = 0;
     // Dispatches every pending event; waits up to timeoutMs for the first one.
@@ -45,6 +48,10 @@ public:
     virtual std::string PeerAddress(PeerId peer) const = 0;
     // How long an unanswered peer is kept before it is reported as timed out.
     virtual void SetPeerTimeout(PeerId peer, double seconds) = 0;
+    // Bytes sent to the peer that it has not taken yet (queued or unacknowledged).
+    virtual std::size_t QueuedBytes(PeerId) const { return 0; }
+    // Handshakes never completed that were dropped to keep slots free, since the start.
+    virtual std::uint64_t HandshakesDropped() const { return 0; }
     // Round-trip estimate in milliseconds (0 when unknown).
     virtual double RoundTripMs(PeerId) const { return 0; }
 };

@@ -88,6 +88,38 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     EXPECT_EQ(rs.log.back(), "timeout 0");
 }
 
+TEST(EnetTransport, ForgedConnectsNeverTakeTheSlotsOfRealPlayers) {
+    // Each flood host sends one CONNECT and never answers the server's reply.
+    struct Case {
+        HandshakeLimits limits;
+        std::size_t kept;
+    };
+    for (const Case& c : {Case{{4, 100, 3.0}, 4}, Case{{100, 3, 3.0}, 3}}) {
+        std::string error;
+        auto server = EnetTransport::Listen("127.0.0.1", 0, 24, kDefaultMaxMessage, &error);
+        ASSERT_TRUE(server) << error;
+        server->SetHandshakeLimits(c.limits);
+        Recorder rs;
+        std::vector<std::unique_ptr<EnetTransport>> flood;
+        for (int i = 0; i < 30; ++i) {
+            flood.push_back(EnetTransport::CreateClient());
+            flood.back()->Connect("127.0.0.1", server->Port());
+            flood.back()->Flush();
+            server->Service(rs, 0);
+        }
+        for (int i = 0; i < 20 && server->HandshakesDropped() < 30 - c.kept; ++i) server->Service(rs, 5);
+        EXPECT_EQ(server->HalfOpen(), c.kept);
+        EXPECT_EQ(server->HandshakesDropped(), 30 - c.kept);
+        EXPECT_TRUE(rs.log.empty());
+
+        auto honest = EnetTransport::CreateClient();
+        Recorder rh;
+        honest->Connect("127.0.0.1", server->Port());
+        EXPECT_TRUE(PumpUntil(*server, rs, *honest, rh, [&] { return rh.log.size() == 1; }));
+        EXPECT_EQ(rh.log, std::vector<std::string>{"connected"});
+    }
+}
+
 TEST(EnetTransport, ParseHostPort) {
     struct Case { const char* text; bool ok; const char* host; std::uint16_t port; };
     const Case cases[] = {

@@ -208,3 +208,24 @@ TEST_F(Lifecycle, TransformHierarchyKeepsWorldPoseOnReparent) {
     a.transform().Translate({0, 1, 0}, Space::World);
     EXPECT_GT(b.transform().Version(), v);  // a parent's move counts as the child's
 }
+
+namespace {
+// Many services, each making the next one the first time the network phase reaches it,
+// so the list of services grows (and moves) while the runtime walks it.
+template <int N> struct ChainService : Service {
+    int dispatched = 0;
+    void NetworkDispatch() override {
+        ++dispatched;
+        if constexpr (N < 40) Runtime::Current().Get<ChainService<N + 1>>();
+    }
+};
+}  // namespace
+
+TEST(RuntimeServices, AServiceMadeDuringAPhaseJoinsItSafely) {
+    Runtime rt;
+    rt.Get<ChainService<0>>();
+    rt.Frame(0.02f);
+    EXPECT_EQ(rt.Get<ChainService<40>>().dispatched, 1);
+    rt.Frame(0.02f);
+    EXPECT_EQ(rt.Get<ChainService<0>>().dispatched, 2);
+}

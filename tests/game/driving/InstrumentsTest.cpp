@@ -8,6 +8,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/driving/SpeedoMeter.h"
@@ -174,8 +175,11 @@ TEST_F(VehicleFixture, GaugeDropsTheSignAndTheRevNeedleEases) {
     auto& gauge = GameObject::Create("SpeedoMeter").AddComponent<SpeedoMeter>();
     gauge.needleSpeed = GameObject::Create("NeedleSpeed");
     gauge.needleRPM = GameObject::Create("NeedleRPM");
+    auto& readout = GameObject::Create("Digital").AddComponent<Text>();
+    gauge.speedText = &readout;
     rt().Frame(0.02f);
     ASSERT_TRUE(gauge.player == &van);
+    EXPECT_EQ(readout.text, "0 km/h");
     ASSERT_TRUE(gauge.vehicleController);
     // At rest, with no rev value, the rev needle sits at its start.
     rt().Frames(10, 0.02f);
@@ -194,6 +198,8 @@ TEST_F(VehicleFixture, GaugeDropsTheSignAndTheRevNeedleEases) {
     EXPECT_NEAR(gauge.anglespeed, 505.0f + (100.0f - 505.0f) * gauge.currentSpeed / 250.0f, 0.01f);
     EXPECT_NEAR(gauge.needleSpeed->transform().LocalEulerAngles().z,
                 std::fmod(gauge.anglespeed, 360.0f), 0.01f);
+    // The readout shows the same speed as a whole number.
+    EXPECT_EQ(readout.text, std::to_string(int(std::lround(gauge.currentSpeed))) + " km/h");
 
     // A rev value moves the needle a fifth of the way per frame.
     gauge.currentRPM = 5000;  // target 310

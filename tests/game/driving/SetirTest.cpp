@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/driving/ButtonScaleOnClick.h"
 #include "game/driving/KeyboardDriving.h"
+#include "game/driving/Transmission.h"
 
 namespace kemudi::test {
 namespace {
@@ -208,6 +209,31 @@ TEST_F(WheelTest, KeysFeedTheTargetsAndTurnTheWheel) {
     keys.SetEnabled(false);
     EXPECT_EQ(GameInput::brakeAmount, 0.0f);
     EXPECT_EQ(GameInput::handbrakeAmount, 1.0f);  // not the keys'
+}
+
+TEST_F(WheelTest, AnAcceleratorKeyWithTheHandbrakeSetShowsTheShownPanelsWarning) {
+    auto& keys = GameObject::Create("KeyboardDriving").AddComponent<KeyboardDriving>();
+    auto panel = [](const char* name, bool shown) {
+        auto& go = GameObject::Create(name);
+        auto& t = go.AddComponent<Transmission>();
+        t.warningBrake = GameObject::Create("warningBrake", &go.transform());
+        t.warningBrake->SetActive(false);
+        go.SetActive(shown);
+        return &t;
+    };
+    Transmission* shown = panel("PanelOffline", true);
+    Transmission* hidden = panel("PanelOnline", false);
+    keys.transmissions = {shown, hidden};
+    Frame([](InputState& in) { in.KeyDown("W"); });
+    EXPECT_FALSE(shown->warningBrake->ActiveSelf());  // released: nothing to say
+    Frame([](InputState& in) { in.KeyUp("W"); });
+    shown->tombolHandbrakeOn();
+    hidden->tombolHandbrakeOn();
+    Frame([](InputState& in) { in.KeyDown("Down"); });
+    EXPECT_TRUE(shown->warningBrake->ActiveSelf());
+    EXPECT_FALSE(hidden->warningBrake->ActiveSelf());
+    shown->tombolHandbrakeOff();
+    EXPECT_FALSE(shown->warningBrake->ActiveSelf());
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(VehicleInputTest, SteeringFollowsTheChosenSource) {
         float accelX;
         float wheelAngle;
         std::vector<float> afterEachStep;
+        float keyboard = 0.0f;  // a held steering key
     };
     const Case cases[] = {
         // The wheel is read as it stands, without smoothing.
@@ -120,6 +121,9 @@ TEST_F(VehicleInputTest, SteeringFollowsTheChosenSource) {
         {"Tilt", true, 1.6f, 0, {0.1f, 0.2f, 0.3f}},
         // A desktop without an accelerometer reads 0.
         {"Tilt", false, 0.9f, 540, {0.0f, 0.0f}},
+        // The keys steer there all the same, and beside a sensor too.
+        {"Tilt", false, 0.0f, 0, {-0.1f, -0.2f}, -1.0f},
+        {"Tilt", true, 0.5f, 0, {0.1f, 0.2f}, 1.0f},
         // Arrows ignore the wheel.
         {"Arrow", true, 0.9f, 540, {0.0f}},
     };
@@ -131,6 +135,7 @@ TEST_F(VehicleInputTest, SteeringFollowsTheChosenSource) {
         rt().Input().SetAccelerometerAvailable(c.accelerometer);
         rt().Input().SetAcceleration({c.accelX, -0.5f, 0.1f});
         Setir::wheelAngle = c.wheelAngle;
+        Setir::keyboardSteer = c.keyboard;
         auto& input = Spawn();
         rt().Frame(0.0f);
         for (float expected : c.afterEachStep) {
@@ -138,6 +143,7 @@ TEST_F(VehicleInputTest, SteeringFollowsTheChosenSource) {
             EXPECT_NEAR(input.Steer, expected, 1e-6f);
         }
     }
+    Setir::keyboardSteer = 0.0f;
     // Unclamped: the tilt reading of 1.6 is reached.
     Fresh();
     Prefs::SetString("GameType", "Offline");

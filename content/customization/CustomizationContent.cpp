@@ -1,0 +1,262 @@
+#include "content/customization/CustomizationContent.h"
+
+#include <cmath>
+#include <string>
+
+#include "content/generate/Textures.h"
+#include "content/kit/Kit.h"
+#include "content/kit/MeshBuilder.h"
+#include "content/vehicles/VehicleModel.h"
+#include "content/vehicles/VehicleTemplates.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Templates.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "game/customization/VehicleMod.h"
+
+namespace kemudi::content {
+
+namespace {
+
+constexpr int kRimModels = 25;
+
+// A rim in wheel units (radius 1 is the tyre's radius): a disc, a hub and spokes. The
+// rim object is scaled by the wheel radius, so one model fits every vehicle.
+std::shared_ptr<Mesh> RimMesh(int model) {
+    MeshBuilder mb;
+    const int spokeCounts[] = {0, 3, 4, 5, 6, 7, 8, 10, 12};
+    const int spokes = spokeCounts[model % 9];
+    const float dish = 0.52f + 0.04f * static_cast<float>((model / 9) % 3);  // radius of the rim's lip
+    const float width = 0.05f + 0.03f * static_cast<float>(model % 2);
+    mb.Wheel(Vec3(0.0f), dish, width, 16);
+    mb.Wheel(Vec3(0.0f), 0.14f + 0.02f * static_cast<float>(model % 3), width * 1.6f, 10);
+    for (int s = 0; s < spokes; ++s) {
+        const float a = 360.0f * static_cast<float>(s) / static_cast<float>(spokes);
+        const Quat turn = Quaternion::Euler(a, 0, 0);
+        const float thick = model % 4 == 0 ? 0.12f : 0.07f;
+        mb.Box(turn * Vec3(0, dish * 0.5f, 0), {width * 1.3f, dish * 0.9f, thick}, turn);
+    }
+    if (spokes == 0)  // a plain dish with holes drawn as studs
+        for (int s = 0; s < 5; ++s) {
+            const Quat turn = Quaternion::Euler(72.0f * static_cast<float>(s), 0, 0);
+            mb.Box(turn * Vec3(0, 0.3f, 0), {width * 1.2f, 0.08f, 0.08f}, turn);
+        }
+    return mb.Build("Rims " + std::to_string(model + 1));
+}
+
+struct LiveryLook {
+    Color base, stripe;
+    int pattern;
+};
+
+const LiveryLook kLiveries[8] = {
+    {{0.85f, 0.1f, 0.1f, 1}, {0.98f, 0.95f, 0.9f, 1}, 1},  {{0.1f, 0.1f, 0.12f, 1}, {0.95f, 0.75f, 0.1f, 1}, 0},
+    {{0.98f, 0.6f, 0.1f, 1}, {0.2f, 0.2f, 0.25f, 1}, 2},   {{0.15f, 0.55f, 0.25f, 1}, {0.95f, 0.95f, 0.95f, 1}, 3},
+    {{0.55f, 0.2f, 0.65f, 1}, {0.95f, 0.85f, 0.2f, 1}, 1}, {{0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.3f, 0.8f, 1}, 2},
+    {{0.2f, 0.7f, 0.85f, 1}, {0.05f, 0.2f, 0.4f, 1}, 0},   {{0.95f, 0.85f, 0.15f, 1}, {0.75f, 0.1f, 0.1f, 1}, 3},
+};
+
+GameObject& Variant(GameObject& mods, const char* key, int n) {
+    return Child(mods, std::string(key) + "_" + std::to_string(n));
+}
+
+// Puts an existing body-kit part of the model under "Mods" as variant 0 of its key,
+// where it stands now.
+void AdoptAsVariant(GameObject* part, GameObject& mods, const char* key) {
+    if (!part) return;
+    part->transform().SetParent(&mods.transform(), true);
+    part->name = std::string(key) + "_0";
+}
+
+void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDimensions& d) {
+    auto livery = p.meshBody->GetComponent<Renderer>()->SharedMaterial();
+    auto trim = Mat("Trim", {0.12f, 0.12f, 0.13f, 1});
+    auto chrome = Mat("Chrome", {0.8f, 0.82f, 0.85f, 1});
+    chrome->SetFloat("_Smoothness", 0.9f);
+    auto blue = Mat("Strobo Biru", {0.1f, 0.3f, 1.0f, 1});
+    auto red = Mat("Strobo Merah", {1.0f, 0.1f, 0.1f, 1});
+    auto amber = Mat("Strobo Kuning", {1.0f, 0.65f, 0.05f, 1});
+    auto white = Mat("Lampu Putih", {1.0f, 0.98f, 0.9f, 1});
+    auto eyeWhite = Mat("Mata Putih", {0.97f, 0.97f, 0.97f, 1});
+    auto pupil = Mat("Mata Hitam", {0.03f, 0.03f, 0.03f, 1});
+
+    auto& mods = Child(root, "Mods");
+    const float hx = d.width * 0.5f, front = d.length * 0.5f, rear = -d.length * 0.5f;
+    const float top = d.height, low = d.floor;
+
+    // Body kit, side skirts and rear body kit wear the livery; variant 0 is the model's own.
+    AdoptAsVariant(p.bodykit, mods, "Bodykit");
+    Box(Variant(mods, "Bodykit", 1), "Lip", {d.width + 0.08f, 0.36f, 0.3f}, {0, low + 0.14f, front + 0.14f}, livery);
+    {
+        auto& v = Variant(mods, "Bodykit", 2);
+        Box(v, "Lip", {d.width + 0.04f, 0.3f, 0.24f}, {0, low + 0.15f, front + 0.1f}, livery);
+        Box(v, "Splitter", {d.width + 0.2f, 0.05f, 0.4f}, {0, low + 0.02f, front + 0.16f}, trim);
+    }
+    AdoptAsVariant(p.sideSkirt, mods, "SideSkirt");
+    const float zc = front - d.frontOverhang - d.wheelbase * 0.5f;
+    const float skirtLen = d.wheelbase - d.wheelRadius * 2.6f;
+    for (int n = 1; n <= 2; ++n) {
+        auto& v = Variant(mods, "SideSkirt", n);
+        for (float s : {-1.0f, 1.0f})
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.1f, 0.22f + 0.06f * n, skirtLen}, {s * (hx + 0.05f), low + 0.08f, zc},
+                n == 1 ? livery : trim);
+    }
+    AdoptAsVariant(p.rearBodykit, mods, "RearBodykit");
+    for (int n = 1; n <= 2; ++n) {
+        auto& v = Variant(mods, "RearBodykit", n);
+        Box(v, "Apron", {d.width + 0.06f, 0.34f, 0.28f}, {0, low + 0.14f, rear - 0.13f}, livery);
+        for (int f = 0; f < 2 + n * 2; ++f) {
+            const float x = -hx * 0.6f + hx * 1.2f * static_cast<float>(f) / static_cast<float>(1 + n * 2);
+            Box(v, "Fin" + std::to_string(f), {0.04f, 0.18f, 0.3f}, {x, low + 0.02f, rear - 0.2f}, trim);
+        }
+    }
+
+    // Bumpers: bars in front of and behind the body.
+    for (int n = 0; n < 3; ++n) {
+        auto& f = Variant(mods, "FrontBumper", n);
+        Box(f, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.4f, front + 0.3f}, n == 2 ? chrome : trim);
+        if (n >= 1)
+            for (float s : {-1.0f, 1.0f})
+                Box(f, s < 0 ? "TiangKiri" : "TiangKanan", {0.08f, 0.5f, 0.08f}, {s * hx * 0.45f, low + 0.45f, front + 0.3f}, trim);
+        auto& r = Variant(mods, "RearBumper", n);
+        Box(r, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.35f, rear - 0.3f}, n == 2 ? chrome : trim);
+    }
+
+    // Spoiler on the back of the roof: a wing on two posts.
+    for (int n = 0; n < 3; ++n) {
+        auto& v = Variant(mods, "Spoiler", n);
+        const float h = 0.12f + 0.1f * n;
+        Box(v, "Sayap", {d.width * 0.9f, 0.05f, 0.35f + 0.1f * n}, {0, top + h, rear + 0.3f}, n == 1 ? trim : livery);
+        for (float s : {-1.0f, 1.0f})
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.05f, h, 0.12f}, {s * hx * 0.6f, top + h * 0.5f, rear + 0.3f}, trim);
+    }
+
+    // Strobe sets on the roof: a bar of alternating lamps (the lamp code animates them).
+    auto strobeBar = [&](GameObject& v, float z, int lamps, float size, bool twoColour) {
+        Box(v, "Dasar", {size * lamps + 0.1f, 0.06f, size + 0.06f}, {0, top + 0.03f, z}, trim);
+        for (int i = 0; i < lamps; ++i) {
+            const float x = (static_cast<float>(i) - (lamps - 1) * 0.5f) * size;
+            const bool left = i < lamps / 2;
+            Box(v, (left ? "Kiri" : "Kanan") + std::to_string(i), {size * 0.9f, size * 0.6f, size},
+                {x, top + 0.06f + size * 0.3f, z}, twoColour ? (left ? red : blue) : amber);
+        }
+    };
+    const char* strobes[3] = {"Strobo1", "Strobo2", "Strobo3"};
+    for (int s = 0; s < 3; ++s)
+        for (int n = 0; n < 3; ++n)
+            strobeBar(Variant(mods, strobes[s], n), front - 0.5f - 0.35f * s, 4 + 2 * n, 0.16f + 0.03f * s, s != 2);
+    const char* rearStrobes[2] = {"StroboBelakang1", "StroboBelakang2"};
+    for (int s = 0; s < 2; ++s)
+        for (int n = 0; n < 3; ++n)
+            strobeBar(Variant(mods, rearStrobes[s], n), rear + 0.4f + 0.3f * s, 2 + 2 * n, 0.15f, s == 0);
+
+    // Light bar and matrix lamp along the front of the roof.
+    for (int n = 0; n < 3; ++n) {
+        auto& v = Variant(mods, "LightBar", n);
+        const int lamps = 4 + 2 * n;
+        Box(v, "Rangka", {d.width * 0.8f, 0.08f, 0.12f}, {0, top + 0.22f, front - 0.2f}, trim);
+        for (int i = 0; i < lamps; ++i) {
+            const float x = (static_cast<float>(i) - (lamps - 1) * 0.5f) * (d.width * 0.75f / lamps);
+            Box(v, "Lampu" + std::to_string(i), {0.12f, 0.12f, 0.06f}, {x, top + 0.22f, front - 0.12f}, white);
+        }
+    }
+    for (int n = 0; n < 2; ++n) {
+        auto& v = Variant(mods, "MatrixLamp", n);
+        const int cells = 8 + 4 * n;
+        for (int i = 0; i < cells; ++i) {
+            const float x = (static_cast<float>(i) - (cells - 1) * 0.5f) * (d.width * 0.8f / cells);
+            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f, 0.04f},
+                {x, top - 0.09f, front + 0.02f}, amber);
+        }
+    }
+
+    // Eyes above the windscreen: a white, a pupil ("BolaMata") in front of it.
+    for (int n = 0; n < 2; ++n) {
+        auto& v = Variant(mods, "Mata", n);
+        const float r = 0.18f + 0.06f * n;
+        for (float s : {-1.0f, 1.0f}) {
+            auto& eye = Child(v, s < 0 ? "MataKiri" : "MataKanan", {s * hx * 0.45f, top - r - 0.05f, front + 0.02f});
+            MeshBuilder white;
+            white.Sphere(Vec3(0.0f), r, 12, 8);
+            AddMesh(eye, white.Build("Mata"), eyeWhite).transform().SetLocalScale({1, 1, 0.35f});
+            auto& ball = Child(eye, "BolaMata", {0, 0, r * 0.3f});
+            MeshBuilder dot;
+            dot.Sphere(Vec3(0.0f), r * 0.45f, 10, 6);
+            AddMesh(ball, dot.Build("Bola Mata"), pupil);
+        }
+    }
+
+    // Winglets at the rear corners of the roof.
+    for (int n = 0; n < 3; ++n) {
+        auto& v = Variant(mods, "Winglet", n);
+        for (float s : {-1.0f, 1.0f})
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.04f, 0.2f + 0.08f * n, 0.5f}, {s * (hx - 0.05f), top + 0.1f + 0.04f * n, rear + 0.35f},
+                n == 0 ? livery : trim);
+    }
+
+    // Nothing is fitted until the stored choice or the owner's call shows a variant.
+    for (Transform* v : mods.transform().Children()) v->gameObject().SetActive(false);
+}
+
+}  // namespace
+
+int VehicleIdOf(const std::string& templateName) {
+    const auto& names = VehicleTemplateNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == templateName) return static_cast<int>(i);
+    return 0;
+}
+
+void RegisterCustomizationContent() {
+    for (int i = 0; i < 8; ++i) {
+        const LiveryLook& l = kLiveries[i];
+        auto texture = Texture::FromImage(LiveryImage(l.base, l.stripe, l.pattern, 512));
+        texture->name = "Livery " + std::to_string(i + 1);
+        Resources::Add<Texture>("Livery/" + texture->name, texture);
+    }
+    for (int i = 0; i < kRimModels; ++i) {
+        auto mesh = RimMesh(i);
+        Templates::Register("Rims/Rims " + std::to_string(i + 1), [mesh](GameObject& root) {
+            AddMesh(root, mesh, Mat("Rim", {0.75f, 0.75f, 0.78f, 1}));
+        });
+    }
+}
+
+void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const VehicleDimensions& d,
+                             int vehicleId) {
+    AddVariants(root, p, d);
+    auto& mod = root.AddComponent<VehicleMod>();
+    mod.VehicleID = vehicleId;
+    auto* body = p.meshBody->GetComponent<Renderer>();
+    auto* glass = p.meshGlass->GetComponent<Renderer>();
+    mod.MeshBody = body;
+    mod.MeshGlass = glass;
+    mod.Bodykit_0 = p.bodykit ? p.bodykit->GetComponent<Renderer>() : nullptr;
+    mod.SideSkirt_0 = p.sideSkirt ? p.sideSkirt->GetComponent<Renderer>() : nullptr;
+    mod.RearBodykit_0 = p.rearBodykit ? p.rearBodykit->GetComponent<Renderer>() : nullptr;
+    mod.materialBody = body->SharedMaterial();
+    mod.materialGlass = glass->SharedMaterial();
+    mod.Livery = mod.materialBody->mainTexture;
+
+    // The four rims, in wheel units so every rim model fits; the template keeps its own
+    // look (the last model) until a rim model is chosen.
+    static const char* const names[4] = {"RimsFL", "RimsFR", "RimsRL", "RimsRR"};
+    Ref<GameObject>* slots[4] = {&mod.RimsFL, &mod.RimsFR, &mod.RimsRL, &mod.RimsRR};
+    static const std::shared_ptr<Mesh> ownRim = RimMesh(kRimModels - 1);
+    for (int i = 0; i < 4; ++i) {
+        GameObject* wheel = p.wheels[i];
+        Transform* rimT = wheel ? wheel->transform().Find("Rim") : nullptr;
+        if (!rimT) continue;
+        GameObject& rim = rimT->gameObject();
+        rim.name = names[i];
+        const float side = i % 2 == 0 ? -1.0f : 1.0f;
+        rim.transform().SetLocalPosition({side * d.wheelRadius * 0.31f, 0, 0});
+        rim.transform().SetLocalScale(Vec3(d.wheelRadius));
+        rim.GetComponent<MeshFilter>()->sharedMesh = ownRim;
+        *slots[i] = &rim;
+    }
+}
+
+}  // namespace kemudi::content

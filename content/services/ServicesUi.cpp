@@ -1,0 +1,176 @@
+#include "content/services/ServicesUi.h"
+
+#include "engine/core/Prefs.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Material.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/services/AccountManager.h"
+#include "game/services/ServicesManager.h"
+#include "game/settings/SoundManager.h"
+#include "game/shell/MenuManager.h"
+#include "net/views/NetworkService.h"
+#include "platform/Permissions.h"
+
+namespace kemudi::content {
+
+using Ui::Place;
+
+namespace {
+// A dialog box over a dimmed screen, hidden; `title` on top and a close button.
+Image& Dialog(Transform& parent, std::string name, std::string title, Vec2 size) {
+    auto& backdrop = Ui::MakePanel(parent, std::move(name), Place::Fill(), Color{0, 0, 0, 0.55f});
+    auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
+    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -12}, {size.x - 80, 50}), 30,
+                 TextAnchor::MiddleCenter);
+    Ref<GameObject> self(backdrop.gameObject());
+    Ui::MakeButton(box.transform(), "Close", "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
+        SoundManager::playClick();
+        if (self) self->SetActive(false);
+    });
+    backdrop.gameObject().SetActive(false);
+    return box;
+}
+GameObject& Backdrop(Image& box) { return box.transform().Parent()->gameObject(); }
+
+// The billboard's picture until the banner arrives: a plain sign in the game's colours.
+void RegisterBannerAssets() {
+    if (Resources::Load<Material>("ads")) return;
+    Bitmap sign(256, 128, Color{0.16f, 0.42f, 0.86f, 1});
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 256; ++x)
+            if (x < 8 || x >= 248 || y < 8 || y >= 120) sign.SetPixel(x, y, Color{0.98f, 0.72f, 0.12f, 1});
+    auto texture = Texture::FromImage(std::move(sign));
+    Resources::Add<Texture>("ads", texture);
+    auto material = std::make_shared<Material>();
+    material->mainTexture = texture;
+    Resources::Add<Material>("ads", material);
+}
+
+// The game's own server answers HTTP one port above its rooms ("ServicesUrl" overrides).
+std::string ServicesUrl() {
+    if (Prefs::HasKey("ServicesUrl")) return Prefs::GetString("ServicesUrl");
+    const std::string& rooms = net::NetworkService::Instance().ServerAddress();
+    const auto colon = rooms.rfind(':');
+    if (rooms.empty() || colon == std::string::npos) return {};
+    try {
+        return "http://" + rooms.substr(0, colon) + ":" + std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
+    } catch (...) {
+        return {};
+    }
+}
+}  // namespace
+
+ServicesManager& BuildServicesManager() {
+    RegisterBannerAssets();
+    auto& canvas = Ui::MakeCanvas("ServicesManager", 900);
+    Transform& c = canvas.transform();
+    auto& sm = canvas.gameObject().AddComponent<ServicesManager>();
+    sm.servicesUrl = ServicesUrl();
+    Ref<ServicesManager> self(sm);
+
+    auto& update = Dialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
+    Ui::MakeText(update.transform(), "Info", "Perbarui Kemudi untuk fitur terbaru.", Place::Center({560, 60}, {0, 20}),
+                 24, TextAnchor::MiddleCenter);
+    Ui::MakeButton(update.transform(), "updateLink", "Perbarui", Place::At({0.5f, 0}, {0, 30}, {240, 64}), [self] {
+        if (self) self->updateLink();
+    });
+    sm.UpdatePanel = &Backdrop(update);
+
+    auto& popup = Dialog(c, "popupPanel", "Promosi", {720, 420});
+    sm.gameIcon = &Ui::MakeImage(popup.transform(), "gameIcon", Place::At({0, 1}, {40, -90}, {128, 128}));
+    sm.gameTitle = &Ui::MakeText(popup.transform(), "gameTitle", "", Place::At({0, 1}, {200, -90}, {480, 50}), 30);
+    sm.gameDescription =
+        &Ui::MakeText(popup.transform(), "gameDescription", "", Place::At({0, 1}, {200, -150}, {480, 120}), 22,
+                      TextAnchor::UpperLeft);
+    sm.downloadButton =
+        &Ui::MakeButton(popup.transform(), "downloadButton", "Unduh", Place::At({0.5f, 0}, {0, 30}, {240, 64}));
+    sm.popupPanel = &Backdrop(popup);
+
+    // The notification question, asked once (or again after a plain "no").
+    auto& ask = Dialog(c, "PermissionPanel", "Izinkan notifikasi?", {640, 300});
+    GameObject& askPanel = Backdrop(ask);
+    auto answer = std::make_shared<std::function<void(platform::Permissions::Answer)>>();
+    const char* labels[] = {"Izinkan", "Tolak", "Jangan lagi"};
+    const platform::Permissions::Answer answers[] = {platform::Permissions::Answer::Granted,
+                                                     platform::Permissions::Answer::Denied,
+                                                     platform::Permissions::Answer::DeniedAndDontAskAgain};
+    const char* names[] = {"PermissionAllow", "PermissionDeny", "PermissionNever"};
+    Ref<GameObject> askRef(askPanel);
+    for (int i = 0; i < 3; ++i)
+        Ui::MakeButton(ask.transform(), names[i], labels[i], Place::At({0.5f, 0}, {(i - 1) * 200.0f, 40}, {190, 60}),
+                       [answer, askRef, a = answers[i]] {
+                           SoundManager::playClick();
+                           if (askRef) askRef->SetActive(false);
+                           if (auto f = std::move(*answer)) f(a);
+                       });
+    platform::Permissions::Get().SetPrompt([askRef, answer](const std::string&, auto reply) {
+        *answer = std::move(reply);
+        if (askRef) askRef->SetActive(true);
+    });
+    return sm;
+}
+
+AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& home) {
+    auto& am = canvas.gameObject().AddComponent<AccountManager>();
+    am.menuManager = &menu;
+    am.accountServer = ServicesUrl();
+    MenuManager::analyticsEvent = [](std::string_view event) { ServicesManager::LogEvent(event); };
+    Ref<AccountManager> self(am);
+    auto call = [self](void (AccountManager::*f)()) {
+        return [self, f] {
+            SoundManager::playClick();
+            if (self) (self.Get()->*f)();
+        };
+    };
+
+    auto& card = Ui::MakePanel(home, "Akun", Place::At({0, 1}, {40, -210}, {340, 96}));
+    am.PemainName = &Ui::MakeText(card.transform(), "PemainName", "Tamu", Place::At({0, 1}, {16, -10}, {220, 40}), 26);
+    am.PemainID = &Ui::MakeText(card.transform(), "PemainID", "", Place::At({0, 0}, {16, 10}, {220, 30}), 16);
+    Ui::MakeButton(card.transform(), "TombolUsername", "Nama", Place::At({1, 0.5f}, {-12, 0}, {90, 56}),
+                   call(&AccountManager::TombolUsername));
+    auto& promo = Ui::MakeToggle(home, "promoToggle", "Notifikasi promosi", Place::At({0, 1}, {40, -320}, {340, 40}),
+                                 Prefs::GetInt("promo_notifications", 1) == 1);
+    promo.onValueChanged.AddListener([](bool on) {
+        if (ServicesManager::Instance) ServicesManager::Instance->OnToggleChanged(on);
+    });
+    if (ServicesManager::Instance) ServicesManager::Instance->promoToggle = &promo;
+
+    auto& login = Dialog(canvas, "LoginPanel", "Nama pemain", {700, 380});
+    am.NameInputField = &Ui::MakeInputField(login.transform(), "NameInputField", Place::Center({520, 64}, {0, 40}),
+                                            "Paling sedikit 5 huruf", 24);
+    Ui::MakeButton(login.transform(), "RegisterDisplayName", "Simpan", Place::At({0.5f, 0}, {-130, 30}, {220, 64}),
+                   call(&AccountManager::RegisterDisplayName));
+    am.buttonCancel = &Ui::MakeButton(login.transform(), "buttonCancel", "Batal",
+                                      Place::At({0.5f, 0}, {130, 30}, {220, 64}), [self] {
+                                          SoundManager::playClick();
+                                          if (self && self->LoginPanel) self->LoginPanel->SetActive(false);
+                                      })
+                           .gameObject();
+    am.buttonDelete = &Ui::MakeButton(login.transform(), "DeleteAccount", "Hapus akun",
+                                      Place::At({0, 1}, {20, -20}, {200, 50}), call(&AccountManager::DeleteAccount))
+                           .gameObject();
+    auto note = [&](const char* name, const char* text, Color color) {
+        auto& t = Ui::MakeText(login.transform(), name, text, Place::Center({600, 40}, {0, -30}), 22,
+                               TextAnchor::MiddleCenter, color);
+        t.gameObject().SetActive(false);
+        return &t.gameObject();
+    };
+    am.ToShort = note("ToShort", "Nama terlalu pendek (paling sedikit 5 huruf)", {1, 0.8f, 0.3f, 1});
+    am.Warning = note("Warning", "Nama itu tidak bisa dipakai", {1, 0.45f, 0.4f, 1});
+    am.Sukses = note("Sukses", "Nama tersimpan", {0.5f, 1, 0.6f, 1});
+    am.LoginPanel = &Backdrop(login);
+
+    auto& offline = Dialog(canvas, "NoInternetPannel", "Tidak ada koneksi", {640, 260});
+    Ui::MakeText(offline.transform(), "Info", "Server akun tidak bisa dihubungi.", Place::Center({560, 60}, {0, -10}),
+                 24, TextAnchor::MiddleCenter);
+    am.NoInternetPannel = &Backdrop(offline);
+
+    auto& loading = Ui::MakePanel(canvas, "AccountLoading", Place::At({1, 0}, {-30, 30}, {300, 50}));
+    Ui::MakeText(loading.transform(), "Text", "Masuk...", Place::Fill(8), 22, TextAnchor::MiddleCenter);
+    loading.gameObject().SetActive(false);
+    am.LoadingPanel = &loading.gameObject();
+    return am;
+}
+
+}  // namespace kemudi::content

@@ -1,0 +1,43 @@
+#pragma once
+// The app shell's screens, built by code: the loading overlay that outlives scene
+// loads, and the panels the menu and the drive share.
+#include "engine/core/GameObject.h"
+
+namespace kemudi {
+class Button;
+class Image;
+class KeyboardNavigation;
+class LoadingManager;
+class Text;
+class UIHeader;
+class UIThemeManager;
+}
+
+namespace kemudi::content {
+
+// The loading overlay with its progress circle, labels, full-screen fade and the
+// advertising object, on one root object the LoadingManager keeps across loads.
+LoadingManager& BuildLoadingManager(bool setupAds);
+
+// The settings dialogs' rows into a dialog box, their components on `host`: an object
+// that is active from the start, so stored settings apply when the scene loads, not
+// when the dialog first opens. Each returns the dialog's save button.
+Button& BuildGraphicsSettings(Transform& box, GameObject& host);
+Button& BuildAudioSettings(Transform& box, GameObject& host);
+
+// Keyboard navigation of the screen under `root`, with its focus frame on a canvas of
+// its own; the caller names the dialogs and the way back.
+KeyboardNavigation& AddKeyboardNavigation(GameObject& root);
+
+// The theme: registered once as the resource "UIThemeConfig"; a scene builder opens a
+// theme manager, names its buttons' roles while it builds, and closes it, which styles
+// them all (the builder is the theme's editing tool).
+const char* BuiltinThemeText();
+void RegisterUiTheme();
+enum class ThemeRole { Navbar, Sidebar, Main, Arrow };
+UIThemeManager& BeginTheme();
+Button& Themed(Button& button, ThemeRole role);
+UIHeader& ThemedHeader(GameObject& host, Image* strip, Text* title, Button* yes, Button* no);
+void EndTheme();
+
+}  // namespace kemudi::content

@@ -1,0 +1,26 @@
+#include "game/character/DriverLink.h"
+
+#include "game/character/CharacterManager.h"
+#include "net/views/Rpc.h"
+
+namespace kemudi {
+
+void DriverLink::RPC_naikKendaraan() {
+    if (driver) driver->RPC_naikKendaraan();
+}
+void DriverLink::RPC_turunKendaraan() {
+    if (driver) driver->RPC_turunKendaraan();
+}
+void DriverLink::RPC_Dancing(int gerakan) {
+    if (driver) driver->RPC_Dancing(gerakan);
+}
+void DriverLink::RPC_Character(int sapi) {
+    if (driver) driver->RPC_Character(sapi);
+}
+
+KEMUDI_RPC(DriverLink, RPC_naikKendaraan);
+KEMUDI_RPC(DriverLink, RPC_turunKendaraan);
+KEMUDI_RPC(DriverLink, RPC_Dancing);
+KEMUDI_RPC(DriverLink, RPC_Character);
+
+}  // namespace kemudi

@@ -1,0 +1,128 @@
+#include "game/shell/KeyboardNavigation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Slider.h"
+
+namespace kemudi {
+
+namespace {
+void Collect(GameObject& go, std::vector<Selectable*>& out) {
+    if (!go.ActiveInHierarchy()) return;
+    if (auto* s = go.GetComponent<Selectable>(); s && s->IsActiveAndEnabled() && s->IsInteractable())
+        out.push_back(s);
+    for (Transform* child : go.transform().Children()) Collect(child->gameObject(), out);
+}
+
+bool AnyKeyDown(std::initializer_list<const char*> keys) {
+    return std::any_of(keys.begin(), keys.end(), [](const char* k) { return Input::GetKeyDown(k); });
+}
+}  // namespace
+
+std::vector<Selectable*> KeyboardNavigation::Candidates(GameObject& scope) {
+    std::vector<Selectable*> out;
+    Collect(scope, out);
+    return out;
+}
+
+GameObject* KeyboardNavigation::Scope() const {
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (*it && (*it)->ActiveInHierarchy()) return it->Get();
+    return root.Get();
+}
+
+void KeyboardNavigation::Move(int step) {
+    GameObject* scope = Scope();
+    if (!scope) return;
+    const auto list = Candidates(*scope);
+    if (list.empty()) return;
+    auto& events = EventSystem::Current();
+    GameObject* current = events.CurrentSelectedGameObject();
+    const auto at = std::find_if(list.begin(), list.end(), [&](Selectable* s) { return &s->gameObject() == current; });
+    int index;
+    if (at == list.end()) index = step > 0 ? 0 : int(list.size()) - 1;  // nothing here selected yet
+    else index = (int(at - list.begin()) + step + int(list.size())) % int(list.size());
+    events.SetSelectedGameObject(&list[size_t(index)]->gameObject());
+}
+
+void KeyboardNavigation::Press() {
+    GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
+    GameObject* scope = Scope();
+    if (!current || !scope) return;
+    const auto list = Candidates(*scope);
+    // Only a widget of the screen in front: a selection left behind a dialog stays put.
+    if (std::none_of(list.begin(), list.end(), [&](Selectable* s) { return &s->gameObject() == current; })) return;
+    EventSystem::Current().Click(*current);
+}
+
+bool KeyboardNavigation::Back() {
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (*it && (*it)->ActiveInHierarchy()) {
+            (*it)->SetActive(false);
+            EventSystem::Current().SetSelectedGameObject(nullptr);
+            return true;
+        }
+    if (onBack && onBack()) {
+        EventSystem::Current().SetSelectedGameObject(nullptr);
+        return true;
+    }
+    return false;
+}
+
+void KeyboardNavigation::Update() {
+    if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
+    if (Input::GetKeyDown("Escape")) {
+        Back();
+        return;
+    }
+    auto& events = EventSystem::Current();
+    const bool typing = events.WantsTextInput();
+    const bool shift = Input::GetKey("Left Shift") || Input::GetKey("Right Shift");
+    int step = 0;
+    if (Input::GetKeyDown("Tab")) step = shift ? -1 : 1;
+    if (!typing) {
+        if (AnyKeyDown({"Down"})) step = 1;
+        if (AnyKeyDown({"Up"})) step = -1;
+        const int side = Input::GetKeyDown("Right") ? 1 : Input::GetKeyDown("Left") ? -1 : 0;
+        if (side != 0) {
+            GameObject* current = events.CurrentSelectedGameObject();
+            Slider* slider = current ? current->GetComponent<Slider>() : nullptr;
+            if (slider && slider->IsInteractable()) {
+                const float range = slider->maxValue - slider->minValue;
+                const float delta = slider->wholeNumbers ? std::max(1.0f, std::round(range / 20.0f)) : range / 20.0f;
+                slider->SetValue(slider->Value() + side * delta);
+                keyboard_ = true;
+            } else {
+                step = side;
+            }
+        }
+        if (AnyKeyDown({"Return", "Keypad Enter", "Space"})) {
+            keyboard_ = true;
+            Press();
+        }
+    }
+    if (step != 0) {
+        keyboard_ = true;
+        Move(step);
+    }
+}
+
+void KeyboardNavigation::LateUpdate() {
+    if (!focusFrame) return;
+    GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
+    auto* rect = current && current->ActiveInHierarchy() ? current->GetComponent<RectTransform>() : nullptr;
+    const bool show = keyboard_ && rect;
+    if (focusFrame->gameObject().ActiveSelf() != show) focusFrame->gameObject().SetActive(show);
+    if (!show) return;
+    const UiRect b = rect->ScreenBounds();
+    // The frame's canvas counts in screen pixels from the bottom-left.
+    focusFrame->rectTransform().Set({0, 0}, {0, 0}, {0, 0}, {b.x - 4, b.y - 4}, {b.width + 8, b.height + 8});
+}
+
+}  // namespace kemudi

@@ -1,0 +1,39 @@
+#pragma once
+// Menus without a mouse: Tab, Down and Right move the selection to the next widget (Shift+Tab,
+// Up and Left back), Left and Right move a selected slider instead, Return or Space presses
+// the selection, Escape closes the open dialog or else goes back a screen. While a dialog is
+// open only its widgets are walked. A frame marks the selection while the keyboard is in use.
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+
+namespace kemudi {
+
+class Image;
+class Selectable;
+
+class KeyboardNavigation : public Behaviour {
+public:
+    Ref<GameObject> root;                  // the screen walked when no dialog is open
+    std::vector<Ref<GameObject>> dialogs;  // the last open one takes the keys
+    std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
+    Ref<Image> focusFrame;                 // on a pixel-unit canvas above the menus
+
+    // Interactable widgets under scope, in screen order.
+    static std::vector<Selectable*> Candidates(GameObject& scope);
+    GameObject* Scope() const;
+    void Move(int step);
+    void Press();
+    bool Back();
+
+protected:
+    void Update() override;
+    void LateUpdate() override;
+
+private:
+    bool keyboard_ = false;  // the last input was a navigation key, not the pointer
+};
+
+}  // namespace kemudi

@@ -1,0 +1,206 @@
+#include "net/accounts/AccountService.h"
+
+#include <httplib.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "net/accounts/AccountStore.h"
+
+namespace kemudi::net {
+
+using json = nlohmann::json;
+
+namespace {
+constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024;
+
+int HttpStatus(AccountStore::Status s) {
+    switch (s) {
+        case AccountStore::Status::Ok: return 200;
+        case AccountStore::Status::Created: return 201;
+        case AccountStore::Status::BadInput: return 400;
+        case AccountStore::Status::Unauthorized: return 401;
+        case AccountStore::Status::NotFound: return 404;
+        case AccountStore::Status::NameTaken: return 409;
+        case AccountStore::Status::Failed: return 500;
+    }
+    return 500;
+}
+
+void Answer(httplib::Response& res, int status, const json& body) {
+    res.status = status;
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+}
+
+std::string Token(const httplib::Request& req) {
+    const std::string h = req.get_header_value("Authorization");
+    return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
+}
+
+std::string Field(const json& j, const char* key) {
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+// A small file of the data folder, or nothing (missing or too large).
+std::optional<std::string> ReadSmall(const std::filesystem::path& p) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(p, ec);
+    if (ec || size > kMaxFileBytes) return std::nullopt;
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+struct AccountService::Impl {
+    AccountSettings settings;
+    std::unique_ptr<AccountStore> store;
+    std::mutex storeLock;
+    httplib::Server http;
+    std::thread thread;
+    int port = 0;
+
+    std::filesystem::path File(const char* name) const {
+        return std::filesystem::path(settings.dataDir.empty() ? "." : settings.dataDir) / name;
+    }
+
+    void Reply(httplib::Response& res, const AccountStore::Result& r) {
+        if (r.status != AccountStore::Status::Ok && r.status != AccountStore::Status::Created) {
+            Answer(res, HttpStatus(r.status), {{"error", r.error}});
+            return;
+        }
+        json body{{"player", r.player}, {"name", r.name}};
+        if (!r.token.empty()) body["token"] = r.token;
+        Answer(res, HttpStatus(r.status), body);
+    }
+
+    // Every account call: a JSON object body (or none), under the store's lock.
+    template <class F> void Route(const char* path, bool post, F handler) {
+        auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
+            json body = json::object();
+            if (!req.body.empty()) {
+                body = json::parse(req.body, nullptr, false);
+                if (!body.is_object()) return Answer(res, 400, {{"error", "the body is not a JSON object"}});
+            }
+            std::lock_guard lock(storeLock);
+            Reply(res, handler(req, body));
+        };
+        if (post) http.Post(path, wrapped);
+        else http.Get(path, wrapped);
+    }
+
+    void Routes() {
+        http.set_payload_max_length(kMaxBody);
+        http.set_read_timeout(5, 0);
+        http.set_write_timeout(5, 0);
+        Route("/v1/login", true, [this](const httplib::Request&, const json& b) {
+            const bool create = b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
+            auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"), create);
+            if (r.status == AccountStore::Status::Created) spdlog::info("account {} created", r.player);
+            else if (r.status == AccountStore::Status::Unauthorized) spdlog::info("login refused: wrong session");
+            return r;
+        });
+        Route("/v1/account", false,
+              [this](const httplib::Request& req, const json&) { return store->Account(Token(req)); });
+        Route("/v1/name", true, [this](const httplib::Request& req, const json& b) {
+            return store->SetName(Token(req), Field(b, "name"));
+        });
+        Route("/v1/unlink", true, [this](const httplib::Request& req, const json& b) {
+            auto r = store->Unlink(Token(req), Field(b, "device"));
+            if (r.status == AccountStore::Status::Ok) spdlog::info("account {} unlinked its device", r.player);
+            return r;
+        });
+        Route("/v1/stats", true, [this](const httplib::Request& req, const json& b) {
+            std::vector<std::pair<std::string, long long>> stats;
+            const json list = b.contains("stats") ? b["stats"] : json();
+            if (!list.is_array()) {
+                AccountStore::Result bad;
+                bad.status = AccountStore::Status::BadInput;
+                bad.error = "stats is a list";
+                return bad;
+            }
+            for (const auto& s : list) {
+                if (!s.is_object() || !s.contains("value") || !s["value"].is_number_integer()) {
+                    AccountStore::Result bad;
+                    bad.status = AccountStore::Status::BadInput;
+                    bad.error = "a statistic is {name, value}";
+                    return bad;
+                }
+                stats.emplace_back(Field(s, "name"), s["value"].get<long long>());
+            }
+            return store->SetStatistics(Token(req), stats);
+        });
+        http.Get("/v1/config", [this](const httplib::Request&, httplib::Response& res) {
+            const auto text = ReadSmall(File("config.json"));
+            const auto j = text ? json::parse(*text, nullptr, false) : json();
+            Answer(res, j.is_object() ? 200 : 404, j.is_object() ? j : json{{"error", "no config"}});
+        });
+        http.Get("/v1/messages", [this](const httplib::Request& req, httplib::Response& res) {
+            long long after = 0;
+            try {
+                after = req.has_param("after") ? std::stoll(req.get_param_value("after")) : 0;
+            } catch (...) {
+                return Answer(res, 400, {{"error", "after is a number"}});
+            }
+            const auto text = ReadSmall(File("messages.json"));
+            const auto all = text ? json::parse(*text, nullptr, false) : json::array();
+            json out = json::array();
+            if (all.is_array())
+                for (const auto& m : all)
+                    if (m.is_object() && m.contains("id") && m["id"].is_number_integer() &&
+                        m["id"].get<long long>() > after && m.contains("data") && m["data"].is_object())
+                        out.push_back({{"id", m["id"]}, {"data", m["data"]}});
+            Answer(res, 200, out);
+        });
+        http.Post("/v1/events", [this](const httplib::Request& req, httplib::Response& res) {
+            const auto j = json::parse(req.body, nullptr, false);
+            if (!j.is_object() || !j.contains("event") || !j["event"].is_string())
+                return Answer(res, 400, {{"error", "an event is a JSON object with an event name"}});
+            std::lock_guard lock(storeLock);
+            std::error_code ec;
+            const auto path = File("events.jsonl");
+            const auto size = std::filesystem::file_size(path, ec);
+            if (!ec && size > settings.maxEventsBytes) return Answer(res, 507, {{"error", "no room for events"}});
+            std::ofstream(path, std::ios::app) << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+            Answer(res, 200, json::object());
+        });
+    }
+};
+
+AccountService::AccountService(AccountSettings settings) : impl_(std::make_unique<Impl>()) {
+    impl_->settings = std::move(settings);
+}
+
+AccountService::~AccountService() { Stop(); }
+
+bool AccountService::Start(std::string* error) {
+    auto& m = *impl_;
+    m.store = AccountStore::Open(m.File("accounts.db").string(), error);
+    if (!m.store) return false;
+    m.Routes();
+    m.port = m.settings.port == 0 ? m.http.bind_to_any_port(m.settings.bind)
+                                  : (m.http.bind_to_port(m.settings.bind, m.settings.port) ? m.settings.port : -1);
+    if (m.port <= 0) {
+        if (error) *error = "cannot listen for HTTP on " + m.settings.bind + ":" + std::to_string(m.settings.port);
+        return false;
+    }
+    m.thread = std::thread([&m] { m.http.listen_after_bind(); });
+    spdlog::info("kemudi-rooms accounts and config on http://{}:{}", m.settings.bind, m.port);
+    return true;
+}
+
+void AccountService::Stop() {
+    if (!impl_ || !impl_->thread.joinable()) return;
+    impl_->http.stop();
+    impl_->thread.join();
+}
+
+int AccountService::Port() const { return impl_->port; }
+
+}  // namespace kemudi::net

@@ -1,0 +1,56 @@
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/shell/KeyboardNavigation.h"
+#include "tests/game/shell/ShellFixture.h"
+
+using namespace kemudi;
+using namespace kemudi::test;
+
+TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    Transform& c = canvas.transform();
+    int played = 0, backs = 0;
+    auto& play = Ui::MakeButton(c, "Play", "Play", Ui::Place::Fill(), [&] { ++played; });
+    Ui::MakeButton(c, "Off", "Off", Ui::Place::Fill()).interactable = false;  // skipped
+    auto& settings = Ui::MakeButton(c, "Settings", "Settings", Ui::Place::Fill());
+    auto& dialog = Ui::MakePanel(c, "Dialog", Ui::Place::Fill());
+    auto& slider = Ui::MakeSlider(dialog.transform(), "Volume", Ui::Place::Fill(), 0, 1, 0.5f);
+    auto& mute = Ui::MakeToggle(dialog.transform(), "Mute", "", Ui::Place::Fill());
+    dialog.gameObject().SetActive(false);
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
+    nav.onBack = [&] { return ++backs, true; };
+    auto selected = [] { return EventSystem::Current().CurrentSelectedGameObject(); };
+    rt.Frame(kDt);
+
+    Key("Tab");
+    EXPECT_EQ(selected(), &play.gameObject());
+    Key("Down");
+    EXPECT_EQ(selected(), &settings.gameObject());
+    Key("Tab");  // wraps round
+    EXPECT_EQ(selected(), &play.gameObject());
+    Key("Return");
+    EXPECT_EQ(played, 1);
+
+    dialog.gameObject().SetActive(true);
+    Key("Return");  // the selection is behind the dialog: nothing
+    EXPECT_EQ(played, 1);
+    Key("Tab");
+    EXPECT_EQ(selected(), &slider.gameObject());
+    Key("Right");
+    EXPECT_NEAR(slider.Value(), 0.55f, 1e-5f);
+    Key("Left");
+    Key("Left");
+    EXPECT_NEAR(slider.Value(), 0.45f, 1e-5f);
+    Key("Up");
+    EXPECT_EQ(selected(), &mute.gameObject());
+    Key("Space");
+    EXPECT_TRUE(mute.IsOn());
+
+    Key("Escape");
+    EXPECT_FALSE(dialog.gameObject().ActiveSelf());
+    EXPECT_EQ(backs, 0);
+    Key("Escape");
+    EXPECT_EQ(backs, 1);
+}

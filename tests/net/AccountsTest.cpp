@@ -1,0 +1,152 @@
+// The account service: device login with a session token, names, unlinking, statistics,
+// hostile inputs; and the game's client against the real HTTP service on loopback.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include "engine/core/Application.h"
+#include "engine/core/Runtime.h"
+#include "net/accounts/AccountService.h"
+#include "net/accounts/AccountStore.h"
+#include "platform/AccountBackend.h"
+#include "platform/RemoteConfig.h"
+
+using namespace kemudi;
+using net::AccountStore;
+using Status = AccountStore::Status;
+
+namespace {
+constexpr const char* kTitle = "A1B2C3";
+
+struct Store : ::testing::Test {
+    std::unique_ptr<AccountStore> store = AccountStore::Open(":memory:");
+    AccountStore::Result NewAccount(const std::string& device) { return store->Login(kTitle, device, "", true); }
+};
+}  // namespace
+
+TEST_F(Store, FirstLoginMakesTheAccountAndOnlyItsSessionLogsInAgain) {
+    ASSERT_TRUE(store);
+    const auto first = NewAccount("device-0001");
+    ASSERT_EQ(first.status, Status::Created);
+    EXPECT_EQ(first.token.size(), 64u);
+    const auto again = store->Login(kTitle, "device-0001", first.token, true);
+    EXPECT_EQ(again.status, Status::Ok);
+    EXPECT_EQ(again.player, first.player);
+    EXPECT_TRUE(again.token.empty()) << "a token is handed out once";
+    // Knowing a device identifier is not enough: it is no password.
+    EXPECT_EQ(store->Login(kTitle, "device-0001", "", true).status, Status::Unauthorized);
+    EXPECT_EQ(store->Login(kTitle, "device-0001", std::string(64, 'a'), true).status, Status::Unauthorized);
+    EXPECT_EQ(store->Login(kTitle, "device-0002", "", false).status, Status::NotFound);
+    EXPECT_EQ(store->Account(first.token).player, first.player);
+}
+
+TEST_F(Store, NamesAreUniqueWithoutRegardToCaseAndFollowTheRules) {
+    const auto a = NewAccount("device-000a"), b = NewAccount("device-000b");
+    EXPECT_EQ(store->SetName(a.token, "Supir Bus").status, Status::Ok);
+    EXPECT_EQ(store->SetName(b.token, "SUPIR bus").status, Status::NameTaken);
+    EXPECT_EQ(store->SetName(a.token, "Supir Bus").status, Status::Ok);  // one's own name again
+    EXPECT_EQ(store->SetName(b.token, "Supir Van").status, Status::Ok);
+    EXPECT_EQ(store->Account(b.token).name, "Supir Van");
+    EXPECT_EQ(store->SetName("", "Nobody Here").status, Status::Unauthorized);
+    const std::string bad[] = {"abcd",        std::string(25, 'x'),     "tab\there", "<b>bold</b>",
+                               " leading",     "trailing ",              "\xff\xfe\xfd\xfc\xfb",
+                               "x'); DROP TABLE accounts; --"};
+    for (const auto& name : bad) EXPECT_EQ(store->SetName(b.token, name).status, Status::BadInput) << name;
+    EXPECT_EQ(store->Accounts(), 2);  // the SQL text above was a (refused) name, nothing more
+    EXPECT_EQ(store->SetName(b.token, "Sopir Öjek").status, Status::Ok);  // code points, not bytes
+}
+
+TEST_F(Store, UnlinkRevokesTheSessionAndFreesTheDevice) {
+    const auto a = NewAccount("device-00u1");
+    EXPECT_EQ(store->Unlink(a.token, "device-other").status, Status::NotFound);
+    EXPECT_EQ(store->Unlink(a.token, "device-00u1").status, Status::Ok);
+    EXPECT_EQ(store->Account(a.token).status, Status::Unauthorized);
+    EXPECT_EQ(NewAccount("device-00u1").status, Status::Created);  // a new account for the device
+}
+
+TEST_F(Store, StatisticsAreKeptAndAnEmptyUpdateRemovesThem) {
+    const auto a = NewAccount("device-00s1");
+    EXPECT_EQ(store->SetStatistics(a.token, {{"km", 12}, {"trips", 3}}).status, Status::Ok);
+    EXPECT_EQ(store->Statistics(a.player).size(), 2u);
+    EXPECT_EQ(store->SetStatistics(a.token, {}).status, Status::Ok);
+    EXPECT_TRUE(store->Statistics(a.player).empty());
+    EXPECT_EQ(store->SetStatistics(a.token, {{std::string(33, 'n'), 1}}).status, Status::BadInput);
+    std::vector<std::pair<std::string, long long>> many(65, {"x", 1});
+    EXPECT_EQ(store->SetStatistics(a.token, many).status, Status::BadInput);
+}
+
+TEST_F(Store, HostileLoginsAreRefusedAndAThousandAccountsStayApart) {
+    const struct {
+        std::string title, device, token;
+    } bad[] = {{"XYZ123", "device-0001", ""},  {kTitle, "dev", ""}, {kTitle, std::string(65, 'd'), ""},
+               {kTitle, "device 0001", ""},    {kTitle, "device-0001", "short"}, {kTitle, "dev'--0001", ""}};
+    for (const auto& c : bad)
+        EXPECT_EQ(store->Login(c.title, c.device, c.token, true).status, Status::BadInput) << c.device;
+    std::set<std::string> players;
+    for (int i = 0; i < 1000; ++i) players.insert(NewAccount("device-" + std::to_string(100000 + i)).player);
+    EXPECT_EQ(players.size(), 1000u);
+    EXPECT_EQ(store->Accounts(), 1000);
+}
+
+TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kemudi-accounts-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "server");
+    std::ofstream(dir / "server" / "config.json") << R"({"version": "1.6", "banner": "http://x/b.png"})";
+    net::AccountService service({"127.0.0.1", 0, (dir / "server").string()});
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    const std::string url = "http://127.0.0.1:" + std::to_string(service.Port());
+
+    Runtime rt;
+    Application::SetDataPath((dir / "game").string());
+    auto& backend = platform::AccountBackend::Get();
+    backend.SetServer(url);
+    backend.SetTitleId(kTitle);
+    // Real sockets: frames run until the answers arrive (a generous deadline, no fixed wait).
+    auto until = [&](const bool& flag) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!flag && std::chrono::steady_clock::now() < deadline) {
+            rt.Frame(0.01f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return flag;
+    };
+    bool loggedIn = false, named = false, infoDone = false, configDone = false;
+    std::string failure, shownName;
+    backend.LoginWithDeviceId("device-http-1", true, [&] { loggedIn = true; },
+                              [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(until(loggedIn)) << failure;
+    EXPECT_TRUE(fs::exists(dir / "game" / "account-token"));
+    EXPECT_EQ(fs::status(dir / "game" / "account-token").permissions() & fs::perms::others_read, fs::perms::none);
+    backend.UpdateDisplayName("Supir Malam", [&](const std::string& n) { shownName = n, named = true; },
+                              [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(until(named)) << failure;
+    EXPECT_EQ(shownName, "Supir Malam");
+    platform::AccountBackend::Info info;
+    backend.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; }, [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(until(infoDone)) << failure;
+    EXPECT_EQ(info.displayName, "Supir Malam");
+    EXPECT_EQ(info.playerId.size(), 16u);
+
+    auto& config = platform::RemoteConfig::Get();
+    config.SetSource(url + "/v1/config");
+    config.FetchAsync([&](bool) { config.ActivateAsync([&](bool) { configDone = true; }); });
+    ASSERT_TRUE(until(configDone));
+    EXPECT_EQ(config.GetString("version"), "1.6");
+    EXPECT_EQ(config.GetString("banner"), "http://x/b.png");
+
+    // A later run with the same data folder logs in with the kept session.
+    platform::AccountBackend again;
+    again.SetServer(url);
+    again.SetTitleId(kTitle);
+    loggedIn = false;
+    again.LoginWithDeviceId("device-http-1", true, [&] { loggedIn = true; }, [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(until(loggedIn)) << failure;
+    service.Stop();
+    fs::remove_all(dir);
+}
