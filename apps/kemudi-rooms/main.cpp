@@ -38,7 +38,8 @@ std::string Printable(const std::string& s) {
 }
 
 // The operator's view of a running server: rooms, players, buffers.
-int PrintStatus(const std::string& address) {
+// With the operator's token a server on another machine shows hidden rooms and nicknames.
+int PrintStatus(const std::string& address, const std::string& token) {
     std::string host;
     std::uint16_t port = 0;
     if (!ParseHostPort(address, 7777, host, port)) {
@@ -50,9 +51,10 @@ int PrintStatus(const std::string& address) {
         Transport* t = nullptr;
         bool connected = false, done = false, gone = false;
         std::vector<msg::Status> pages;
+        std::string token;
         void OnConnected(PeerId) override {
             connected = true;
-            const Bytes b = Encode(ClientMessage{msg::StatusRequest{}});
+            const Bytes b = Encode(ClientMessage{msg::StatusRequest{token}});
             t->Send(server, Channel::Reliable, b);
         }
         void OnDisconnected(PeerId, std::uint32_t, bool) override { gone = true; }
@@ -71,6 +73,7 @@ int PrintStatus(const std::string& address) {
         return 1;
     }
     reader.t = transport.get();
+    reader.token = token;
     transport->SetDefaultTimeout(3.0);
     reader.server = transport->Connect(host, port);
     if (reader.server == kNoPeer) {
@@ -96,9 +99,11 @@ int PrintStatus(const std::string& address) {
                         r.players.size(), r.maxPlayers, r.isOpen ? "open" : "closed",
                         r.isVisible ? "visible" : "hidden", r.hasPassword ? "  password" : "",
                         r.master, r.buffered);
-            for (const auto& p : r.players)
+            for (const auto& p : r.players) {
+                if (p.actor == 0) continue;  // a lobby view: counts only
                 std::printf("  %3d  %s%s\n", p.actor, Printable(p.nickname).c_str(),
                             p.actor == r.master ? "  (master)" : "");
+            }
         }
     }
     return 0;
@@ -124,9 +129,23 @@ int main(int argc, char** argv) {
                    "port + 1 (any free port when --port is 0); 0: none")
         ->check(CLI::Range(-1, 65535))
         ->capture_default_str();
-    CLI11_PARSE(cli, argc, argv);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {  // --help
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One line and exit 2 for every bad command line.
+        std::fprintf(stderr, "kemudi-rooms: %s (see --help)\n", e.what());
+        return 2;
+    }
 
-    if (!status.empty()) return PrintStatus(status);
+    if (cli.count("--status")) {
+        if (status.empty()) {
+            std::fprintf(stderr, "kemudi-rooms: --status needs HOST:PORT\n");
+            return 2;
+        }
+        return PrintStatus(status, settings.statusToken);
+    }
 
     if (const auto problem = Validate(settings); !problem.empty()) {
         std::fprintf(stderr, "kemudi-rooms: %s\n", problem.c_str());

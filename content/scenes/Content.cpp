@@ -1,5 +1,6 @@
 #include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
@@ -17,6 +18,7 @@ void RegisterGameContent() {
     RegisterCharacterTemplates();
     RegisterTrafficContent();
     RegisterOnlineContent();
+    RegisterEquipmentContent();
     RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);

@@ -2,11 +2,13 @@
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
 #include "content/characters/CharacterPanels.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -36,6 +38,7 @@
 #include "game/driving/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
+#include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
 #include "game/online/OnlineManager.h"
 #include "game/settings/SoundManager.h"
@@ -188,6 +191,13 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
 
+    // Back on the wheels after a roll-over; shown only when the vehicle needs it.
+    auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 120}),
+                              [&recovery] { recovery.TombolBalik(); });
+    balik.gameObject().SetActive(false);
+    recovery.tombolBalik = &balik.gameObject();
+
     panel.gameObject().SetActive(false);
     return s;
 }
@@ -250,6 +260,7 @@ void BuildPlayScene(Scene& scene) {
     auto& keyboardObject = scene.CreateObject("Keyboard");
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+    BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
@@ -273,6 +284,7 @@ void BuildPlayScene(Scene& scene) {
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
     AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
+    BuildEquipmentButtons(*offlinePanel.panel, hub);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -306,6 +318,7 @@ void BuildPlayScene(Scene& scene) {
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
         AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
+        BuildEquipmentButtons(panel, onlineHub);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.

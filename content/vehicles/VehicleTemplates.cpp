@@ -2,6 +2,7 @@
 
 #include "content/characters/DriverRig.h"
 #include "content/customization/CustomizationContent.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -161,6 +162,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     wiper.Generate();
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
     AddDriver(root, parts, kind.look);
+    BuildVehicleEquipment(root, kind.look);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "game/character/CharacterCamera.h"
 #include "game/character/CharacterManager.h"
 #include "game/driving/VehicleAudio.h"
+#include "game/equipment/VehicleLamp.h"
 
 namespace kemudi {
 
@@ -24,6 +25,7 @@ void ButtonManager::Start() {
     } else {
         vehicleAudio = Player->GetComponent<VehicleAudio>();
         vehicleController = Player->GetComponent<kemudi::VehicleController>();
+        vehicleLamp = Player->GetComponent<VehicleLamp>();
         if (vehicleAudio) Driver = vehicleAudio->Driver;
         if (characterCamera && Driver) characterCamera->target = Driver;
         // The rig notices the new target itself and takes its view settings.
@@ -81,6 +83,17 @@ void ButtonManager::TombolRide() {
 void ButtonManager::TombolDancing(int gerakan) {
     if (characterManager) characterManager->PlayDancing(gerakan);
 }
+
+// Lamp buttons: straight to the vehicle's lamps.
+void ButtonManager::TombolLampu() { if (vehicleLamp) vehicleLamp->TombolLampu(); }
+void ButtonManager::TombolSignalLeft() { if (vehicleLamp) vehicleLamp->TombolSignalLeft(); }
+void ButtonManager::TombolSignalRight() { if (vehicleLamp) vehicleLamp->TombolSignalRight(); }
+void ButtonManager::TombolHazard() { if (vehicleLamp) vehicleLamp->TombolHazard(); }
+void ButtonManager::TombolBel() { if (vehicleLamp) vehicleLamp->TombolBel(); }
+void ButtonManager::TombolMundur() { if (vehicleLamp) vehicleLamp->TombolMundur(); }
+void ButtonManager::TombolMundurOff() { if (vehicleLamp) vehicleLamp->TombolMundurOff(); }
+void ButtonManager::TombolRem() { if (vehicleLamp) vehicleLamp->TombolRem(); }
+void ButtonManager::TombolRemOff() { if (vehicleLamp) vehicleLamp->TombolRemOff(); }
 
 void ButtonManager::Describe(StateWriter& w) const {
     w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());

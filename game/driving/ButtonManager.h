@@ -13,6 +13,7 @@ class CharacterCamera;
 class CharacterManager;
 class VehicleAudio;
 class VehicleController;
+class VehicleLamp;
 
 class ButtonManager : public Behaviour {
 public:
@@ -39,6 +40,18 @@ public:
     void TombolWalk();
     void TombolRide();
     void TombolDancing(int gerakan);
+
+    // The vehicle's lamps, signals, bell, and the reverse and brake lamps' press/release.
+    Ref<VehicleLamp> vehicleLamp;
+    void TombolLampu();
+    void TombolSignalLeft();
+    void TombolSignalRight();
+    void TombolHazard();
+    void TombolBel();
+    void TombolMundur();
+    void TombolMundurOff();
+    void TombolRem();
+    void TombolRemOff();
 
     void Describe(StateWriter& w) const override;
 

@@ -3,6 +3,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Image.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/driving/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
 
 namespace kemudi {
@@ -21,7 +22,7 @@ bool Shown(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
 }  // namespace
 
 void Transmission::Start() {
-    player = GameObject::FindWithTag("Player");
+    player = FindPlayerVehicle();
     if (player) vehicleController = player->GetComponent<VehicleController>();
 }
 

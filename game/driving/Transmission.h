@@ -12,7 +12,7 @@ class VehicleController;
 
 class Transmission : public Behaviour {
 public:
-    Ref<GameObject> player;  // found by the "Player" tag on the first frame
+    Ref<GameObject> player;  // the player's own vehicle, found on the first frame
     Ref<VehicleController> vehicleController;
     bool isHandbrake = false;
 

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/equipment/VehicleDoors.h"
+#include "game/driving/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
 
 namespace kemudi {
@@ -46,7 +47,7 @@ void DoorController::BukaPintuBawah() {
 }
 
 void DoorController::Start() {
-    player = GameObject::FindWithTag("Player");
+    player = FindPlayerVehicle();
     vehicleDoors = player ? player->GetComponent<VehicleDoors>() : nullptr;
     if (!vehicleDoors) return;
     PintuKiri = vehicleDoors->PintuKiri;

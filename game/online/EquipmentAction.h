@@ -54,6 +54,15 @@ Outcome RunAlwaysLocal(net::NetworkView* view, std::string_view method, const st
 // to the others: in the "Play" scene of an online game, on the owner's device.
 bool IsStartupSync(const net::NetworkView* view);
 
+// Start-up sync of one stored value: sent buffered to the others when IsStartupSync;
+// true when it went.
+bool SyncArgs(net::NetworkView* view, std::string_view method, const net::Args& args);
+
+template <class... Ts>
+bool Sync(net::NetworkView* view, std::string_view method, const Ts&... args) {
+    return SyncArgs(view, method, net::Args{net::ToValue(args)...});
+}
+
 }  // namespace EquipmentAction
 
 }  // namespace kemudi

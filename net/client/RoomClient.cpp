@@ -127,10 +127,10 @@ bool RoomClient::IsConnectedAndReady() const {
            state_ == ClientState::Joined;
 }
 
-bool RoomClient::SendMessage(const ClientMessage& m, Channel ch) {
+bool RoomClient::SendMessage(const ClientMessage& m, Channel ch, std::size_t growth) {
     if (!transport_ || server_ == kNoPeer) return false;
     const Bytes b = Encode(m);
-    if (b.size() > settings_.maxMessageBytes) return false;
+    if (b.size() + growth > settings_.maxMessageBytes) return false;
     return transport_->Send(server_, ch, b);
 }
 
@@ -245,17 +245,17 @@ bool RoomClient::SendDestroy(std::int32_t viewId) {
 }
 
 bool RoomClient::SendRpc(std::int32_t viewId, const std::string& method, RpcTarget target,
-                         const Args& args) {
+                         const Args& args, bool withBytes) {
     if (!InRoom() || method.empty() || method.size() > kMaxMethodName || args.size() > kMaxArgs ||
         !Finite(args))
         return false;
-    const Channel ch = HasBytes(args) ? Channel::Bulk : Channel::Reliable;
-    return SendMessage(msg::Rpc{viewId, target, method, args}, ch);
+    const Channel ch = withBytes || HasBytes(args) ? Channel::Bulk : Channel::Reliable;
+    return SendMessage(msg::Rpc{viewId, target, method, args}, ch, kRelayGrowth);
 }
 
 bool RoomClient::SendStream(std::int32_t viewId, const Args& values) {
     if (!InRoom() || values.size() > kMaxArgs || !Finite(values)) return false;
-    return SendMessage(msg::Stream{viewId, values}, Channel::Stream);
+    return SendMessage(msg::Stream{viewId, values}, Channel::Stream, kRelayGrowth);
 }
 
 std::int32_t RoomClient::OwnerOf(std::int32_t viewId) const {

@@ -132,7 +132,10 @@ struct ClientEncoder {
         w.I32(m.viewId);
         w.ArgList(m.values);
     }
-    void operator()(const msg::StatusRequest&) { Put(w, MsgType::StatusRequest); }
+    void operator()(const msg::StatusRequest& m) {
+        Put(w, MsgType::StatusRequest);
+        if (!m.token.empty()) w.Str(m.token);
+    }
 };
 
 struct ServerEncoder {
@@ -335,7 +338,11 @@ std::optional<ClientMessage> DecodeClientBody(Reader& r, MsgType type) {
             if (!r.ArgList(m.values)) return std::nullopt;
             return m;
         }
-        case MsgType::StatusRequest: return msg::StatusRequest{};
+        case MsgType::StatusRequest: {
+            msg::StatusRequest m;
+            if (!r.AtEnd() && (!r.Str(m.token, kMaxPassword) || m.token.empty())) return std::nullopt;
+            return m;
+        }
         default: return std::nullopt;
     }
 }
@@ -390,7 +397,7 @@ std::optional<ServerMessage> DecodeServerBody(Reader& r, MsgType type) {
         }
         case MsgType::JoinFailed: {
             msg::JoinFailed m;
-            if (!r.Bool(m.create) || !GetEnum(r, m.reason, JoinError::InvalidOptions) ||
+            if (!r.Bool(m.create) || !GetEnum(r, m.reason, kLastJoinError) ||
                 !r.Str(m.text, kMaxText))
                 return std::nullopt;
             return m;
@@ -543,6 +550,24 @@ Bytes EncodeStreamEvent(std::int32_t sender, std::int32_t viewId,
     return out;
 }
 
+std::size_t EncodedSize(const Properties& props) {
+    Bytes out;
+    Writer w(out);
+    w.Props(props);
+    return out.size();
+}
+
+// An entry's share of a list message: the list with it less the list without.
+std::size_t EncodedSize(const RoomInfo& info) {
+    return Encode(ServerMessage{msg::RoomList{{info}}}).size() - Encode(ServerMessage{msg::RoomList{}}).size();
+}
+
+std::size_t EncodedSize(const RoomStatus& status) {
+    msg::Status one;
+    one.rooms.push_back(status);
+    return Encode(ServerMessage{one}).size() - Encode(ServerMessage{msg::Status{}}).size();
+}
+
 bool HasBytes(const Args& args) {
     for (const auto& a : args)
         if (a.Is(ValueType::Bytes)) return true;
@@ -561,6 +586,7 @@ std::string_view JoinErrorName(JoinError e) {
         case JoinError::TooManyRooms: return "too many rooms";
         case JoinError::AlreadyInRoom: return "already in a room";
         case JoinError::InvalidOptions: return "invalid room options";
+        case JoinError::TooManyAttempts: return "too many wrong passwords, wait";
     }
     return "unknown";
 }

@@ -153,7 +153,10 @@ struct Stream {
     std::size_t bodyOffset = 0;  // where the values start in the packet
     bool operator==(const Stream& o) const { return viewId == o.viewId && values == o.values; }
 };
-struct StatusRequest { bool operator==(const StatusRequest&) const = default; };
+struct StatusRequest {
+    std::string token;  // the operator's; empty (and absent on the wire) for anyone else
+    bool operator==(const StatusRequest&) const = default;
+};
 
 // server -> client
 struct Welcome {
@@ -283,6 +286,11 @@ Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId,
                      std::span<const std::uint8_t> body);
 Bytes EncodeStreamEvent(std::int32_t sender, std::int32_t viewId,
                         std::span<const std::uint8_t> body);
+
+// Encoded size of a property map, and of one room-list or status entry.
+std::size_t EncodedSize(const Properties& props);
+std::size_t EncodedSize(const RoomInfo& info);
+std::size_t EncodedSize(const RoomStatus& status);
 
 // True when a call carries a byte array and so travels on the bulk channel.
 bool HasBytes(const Args& args);

@@ -33,6 +33,13 @@ inline constexpr std::size_t kMaxListedKeys = 32;
 inline constexpr std::size_t kMaxListEntries = 256;   // rooms in one room-list or status message
 inline constexpr std::size_t kMaxRoomPlayers = 255;
 inline constexpr std::size_t kDefaultMaxMessage = 256 * 1024;
+// Totals, as encoded, so that whatever the server sends about them fits in a message.
+inline constexpr std::size_t kMaxPlayerPropsBytes = 16 * 1024;  // one player's properties
+inline constexpr std::size_t kMaxRoomPropsBytes = 64 * 1024;    // a room's properties
+inline constexpr std::size_t kMaxListedBytes = 1024;            // what the lobby shows of a room
+// A relayed call or stream is this much longer than the client's message (the sender's
+// actor number replaces the target); the message limit applies to the relayed form.
+inline constexpr std::size_t kRelayGrowth = 3;
 
 // Channels; a lost stream packet must never hold up a call, and a livery chunk must not
 // delay a lamp call.
@@ -66,7 +73,9 @@ enum class JoinError : std::uint8_t {
     TooManyRooms = 7,
     AlreadyInRoom = 8,
     InvalidOptions = 9,
+    TooManyAttempts = 10,  // wrong passwords: wait before the next try
 };
+inline constexpr JoinError kLastJoinError = JoinError::TooManyAttempts;
 
 // Why an operation inside a session was refused.
 enum class ErrorCode : std::uint8_t {

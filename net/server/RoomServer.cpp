@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -28,6 +29,25 @@ struct TokenBucket {
     }
 };
 
+// Wrong passwords: five a minute, then a wait that doubles each time (30 s to an hour).
+struct Throttle {
+    double windowStart = -1e9, blockedUntil = -1e9;
+    int wrong = 0, strikes = 0;
+    bool Blocked(double now) const { return now < blockedUntil; }
+    bool Stale(double now) const { return !Blocked(now) && now - windowStart >= (strikes ? 3600 : 60); }
+    void Wrong(double now) {
+        if (now - windowStart >= 60) {
+            windowStart = now;
+            wrong = 0;
+        }
+        if (++wrong < 5) return;
+        blockedUntil = now + std::min(3600.0, 30.0 * static_cast<double>(1 << std::min(strikes, 7)));
+        ++strikes;
+        wrong = 0;
+        windowStart = blockedUntil;
+    }
+};
+
 // Outside text goes into log lines quoted, with control characters escaped, so a
 // nickname can never forge a line.
 std::string Quote(std::string_view s) {
@@ -45,6 +65,39 @@ std::string Quote(std::string_view s) {
         }
     }
     return out + "\"";
+}
+
+// What the lobby shows of a room's properties, as encoded.
+std::size_t ListedBytes(const Properties& props, const std::vector<std::string>& listed) {
+    Properties shown;
+    for (const auto& key : listed)
+        if (auto it = props.find(key); it != props.end()) shown.emplace(key, it->second);
+    return EncodedSize(shown);
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Nicknames are unique in a room (letter case aside), so no one can pass for another:
+// a taken one gets " (2)", " (3)", ... within the length bound, cut at a character.
+template <class Members>
+std::string UniqueName(const Members& members, const std::string& wanted) {
+    auto taken = [&](const std::string& n) {
+        return std::any_of(members.begin(), members.end(),
+                           [&](const auto& m) { return SameName(m.nickname, n); });
+    };
+    if (!taken(wanted)) return wanted;
+    for (int i = 2;; ++i) {
+        const std::string suffix = " (" + std::to_string(i) + ")";
+        std::size_t cut = std::min(wanted.size(), kMaxNickname - suffix.size());
+        while (cut > 0 && cut < wanted.size() && (static_cast<unsigned char>(wanted[cut]) & 0xC0) == 0x80)
+            --cut;
+        std::string name = wanted.substr(0, cut) + suffix;
+        if (!taken(name)) return name;
+    }
 }
 
 bool SamePassword(std::string_view a, std::string_view b) {
@@ -87,6 +140,7 @@ struct RoomServer::Room {
         PeerId peer;
         Conn* conn;
         Properties props;
+        std::string nickname;  // unique in the room
     };
     struct Buffered {
         std::uint64_t seq;  // rising; the buffer stays in this order
@@ -108,19 +162,35 @@ struct RoomServer::Room {
     std::vector<Buffered> buffer;
     std::size_t bufferBytes = 0;
     std::uint64_t nextSeq = 0;
+    struct Share {
+        int entries = 0;
+        std::size_t bytes = 0;
+    };
+    std::unordered_map<std::int32_t, Share> shares;  // of the buffer, by sender
     std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
     bool shownInLobby = false;  // the lobby last heard of it as listed
+    std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
+    int wrongSinceLog = 0, throttledSinceLog = 0;
 
     Member* Find(std::int32_t actor) {
         for (auto& m : members)
             if (m.actor == actor) return &m;
         return nullptr;
     }
-    bool CanBuffer(std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
-        return static_cast<int>(buffer.size()) < maxEntries && bufferBytes + bytes <= maxBytes;
+    // Every player may fill its own share of the buffer only, so no one can fill it for all.
+    bool CanBuffer(std::int32_t sender, std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
+        if (static_cast<int>(buffer.size()) >= maxEntries || bufferBytes + bytes > maxBytes) return false;
+        const auto it = shares.find(sender);
+        if (it == shares.end()) return true;
+        const int players = std::max(1, maxPlayers);
+        return it->second.entries < maxEntries / players &&
+               it->second.bytes + bytes <= maxBytes / static_cast<std::size_t>(players);
     }
     void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet) {
         bufferBytes += packet.size();
+        Share& share = shares[sender];
+        ++share.entries;
+        share.bytes += packet.size();
         buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet)});
     }
     template <class Pred>
@@ -128,6 +198,9 @@ struct RoomServer::Room {
         std::erase_if(buffer, [&](const Buffered& b) {
             if (!drop(b)) return false;
             bufferBytes -= b.packet.size();
+            auto share = shares.find(b.sender);
+            share->second.bytes -= b.packet.size();
+            if (--share->second.entries == 0) shares.erase(share);
             return true;
         });
     }
@@ -137,7 +210,9 @@ struct RoomServer::Conn {
     PeerId peer = kNoPeer;
     std::uint64_t serial = 0;
     std::string address;
+    std::string host;  // the address without its port
     std::string nickname;
+    Throttle guesses;
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
@@ -166,6 +241,7 @@ struct RoomServer::Handler {
     RoomServer& s;
     Conn& c;
     std::span<const std::uint8_t> packet;
+    Channel channel = Channel::Reliable;  // the one the message came on
 
     bool InRoom() {
         if (c.room) return true;
@@ -190,9 +266,12 @@ struct RoomServer::Handler {
         s.Send(c, msg::Welcome{kProtocolVersion, s.welcomed_, s.RoomCount()});
     }
 
-    void operator()(const msg::StatusRequest&) {
-        s.Log(LogLevel::Info, "status query from " + c.address);
-        s.SendStatus(c);
+    void operator()(const msg::StatusRequest& m) {
+        // Hidden rooms and who plays where are for the operator; others see the lobby's view.
+        const bool full = s.transport_.IsLocal(c.peer) ||
+                          (!s.settings_.statusToken.empty() && SamePassword(m.token, s.settings_.statusToken));
+        s.Log(LogLevel::Info, "status query from " + c.address + (full ? "" : ", lobby view"));
+        s.SendStatus(c, full);
         if (!c.welcomed) s.Close(c, CloseCause::StatusDone, "status sent");
     }
 
@@ -215,9 +294,9 @@ struct RoomServer::Handler {
         s.Send(c, msg::LobbyLeft{});
     }
 
-    void Fail(bool create, JoinError reason, const std::string& room) {
+    void Fail(bool create, JoinError reason, const std::string& room, bool quiet = false) {
         ++s.counters_.refused;
-        s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
+        if (!quiet) s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
                                   " for " + s.Who(c) + ": " + std::string(JoinErrorName(reason)));
         s.Send(c, msg::JoinFailed{create, reason, std::string(JoinErrorName(reason))});
     }
@@ -229,7 +308,9 @@ struct RoomServer::Handler {
         if (s.rooms_.count(m.name)) return Fail(true, JoinError::NameTaken, m.name);
         if (s.RoomCount() >= s.settings_.maxRooms) return Fail(true, JoinError::TooManyRooms, m.name);
         const int maxPlayers = o.maxPlayers == 0 ? s.settings_.maxPlayersPerRoom : o.maxPlayers;
-        if (maxPlayers > s.settings_.maxPlayersPerRoom)
+        if (maxPlayers > s.settings_.maxPlayersPerRoom ||
+            EncodedSize(o.customProperties) > kMaxRoomPropsBytes ||
+            ListedBytes(o.customProperties, o.listedProperties) > kMaxListedBytes)
             return Fail(true, JoinError::InvalidOptions, m.name);
         auto room = std::make_unique<Room>();
         room->name = m.name;
@@ -256,8 +337,24 @@ struct RoomServer::Handler {
         if (!r.open) return Fail(false, JoinError::Closed, m.name);
         if (static_cast<int>(r.members.size()) >= r.maxPlayers)
             return Fail(false, JoinError::Full, m.name);
-        if (!r.password.empty() && !SamePassword(r.password, m.password))
-            return Fail(false, JoinError::WrongPassword, m.name);
+        if (!r.password.empty()) {
+            // Guesses are throttled per connection and per address, and logged per room
+            // once a minute.
+            const double now = s.Now();
+            Throttle* there = nullptr;
+            if (auto it = r.guessesFrom.find(c.host); it != r.guessesFrom.end()) there = &it->second;
+            else if (r.guessesFrom.size() < 1024) there = &r.guessesFrom[c.host];
+            if (c.guesses.Blocked(now) || (there && there->Blocked(now))) {
+                ++r.throttledSinceLog;
+                return Fail(false, JoinError::TooManyAttempts, m.name, true);
+            }
+            if (!SamePassword(r.password, m.password)) {
+                c.guesses.Wrong(now);
+                if (there) there->Wrong(now);
+                ++r.wrongSinceLog;
+                return Fail(false, JoinError::WrongPassword, m.name, true);
+            }
+        }
         s.EnterRoom(c, r, false);
     }
 
@@ -271,8 +368,8 @@ struct RoomServer::Handler {
         auto* me = c.room->Find(c.actor);
         Properties merged = me->props;
         for (const auto& [k, v] : m.props) merged[k] = v;
-        if (merged.size() > kMaxProperties)
-            return s.Refuse(c, ErrorCode::InvalidArgument, "too many player properties");
+        if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPlayerPropsBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "player properties over their bound");
         me->props = std::move(merged);
         s.SendToRoom(*c.room, Channel::Reliable, Encode(ServerMessage{msg::PlayerProps{c.actor, m.props}}));
     }
@@ -282,8 +379,10 @@ struct RoomServer::Handler {
         Room& r = *c.room;
         Properties merged = r.props;
         for (const auto& [k, v] : m.props) merged[k] = v;
-        if (merged.size() > kMaxProperties)
-            return s.Refuse(c, ErrorCode::InvalidArgument, "too many room properties");
+        if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxRoomPropsBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "room properties over their bound");
+        if (ListedBytes(merged, r.listed) > kMaxListedBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "listed properties over their bound");
         r.props = std::move(merged);
         bool listChange = false;
         if (m.setOpen && r.open != m.isOpen) { r.open = m.isOpen; listChange = true; }
@@ -331,7 +430,7 @@ struct RoomServer::Handler {
         if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
         Bytes out = Encode(ServerMessage{
             msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
-        if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
             return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         r.views[m.viewId] = c.actor;
         s.SendToRoom(r, Channel::Reliable, out, c.peer);
@@ -349,12 +448,19 @@ struct RoomServer::Handler {
     void operator()(const msg::Rpc& m) {
         if (!InRoom()) return;
         Room& r = *c.room;
-        // Scene objects (the chat) take every member's calls; player objects only their owner's.
+        // Scene objects (the chat) take every member's calls; player objects only their
+        // owner's. What stays for later joiners comes from the owner only, and the scene's
+        // owner is the master client.
         if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
-        const Channel ch = HasBytes(m.args) ? Channel::Bulk : Channel::Reliable;
+        if (IsSceneView(m.viewId) && IsBuffered(m.target) && c.actor != r.master)
+            return s.Refuse(c, ErrorCode::NotMaster, "buffered scene calls come from the master client");
+        // A call the sender put with its byte arrays stays with them, buffered and relayed.
+        const Channel ch = HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
+        if (out.size() > s.settings_.maxMessageBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
         if (IsBuffered(m.target)) {
-            if (!r.CanBuffer(out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+            if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
                 return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         }
         switch (m.target) {
@@ -381,8 +487,10 @@ struct RoomServer::Handler {
         } else if (!Owns(m.viewId)) {
             return;
         }
-        s.SendToRoom(r, Channel::Stream, EncodeStreamEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset)),
-                     c.peer);
+        const Bytes out = EncodeStreamEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
+        if (out.size() > s.settings_.maxMessageBytes)
+            return s.Refuse(c, ErrorCode::InvalidArgument, "stream too large to relay");
+        s.SendToRoom(r, Channel::Stream, out, c.peer);
     }
 };
 
@@ -422,6 +530,11 @@ void RoomServer::Run(const std::atomic<bool>& stop, const std::function<void()>&
 
 void RoomServer::Send(const Conn& c, const ServerMessage& m) {
     const Bytes b = Encode(m);
+    if (b.size() > settings_.maxMessageBytes) {  // every bound above should make this impossible
+        Log(LogLevel::Error, "message of " + std::to_string(b.size()) + " bytes for " + Who(c) +
+                                 " not sent: over the message limit");
+        return;
+    }
     transport_.Send(c.peer, Channel::Reliable, b);
 }
 
@@ -567,6 +680,7 @@ void RoomServer::OnConnected(PeerId peer) {
     c.peer = peer;
     c.serial = nextSerial_++;
     c.address = transport_.PeerAddress(peer);
+    c.host = c.address.substr(0, c.address.rfind(':'));
     c.connectedAt = c.lastActivity = c.windowStart = now;
     c.messages.Init(settings_.messagesPerSecond, settings_.messageBurst, now);
     c.bytes.Init(static_cast<double>(settings_.bytesPerSecond), static_cast<double>(settings_.byteBurst), now);
@@ -602,7 +716,7 @@ void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     conns_.erase(it);
 }
 
-void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
+void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) {
     auto it = conns_.find(peer);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
@@ -625,7 +739,11 @@ void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> 
         Log(LogLevel::Info, "connection refused " + c.address + ": no hello");
         return Close(c, CloseCause::BadHello, "hello first");
     }
-    std::visit(Handler{*this, c, data}, *m);
+    std::visit(Handler{*this, c, data, channel}, *m);
+}
+
+std::string RoomServer::UniqueNickname(const Room& r, const std::string& wanted) {
+    return UniqueName(r.members, wanted);
 }
 
 void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
@@ -633,7 +751,8 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     c.room = &r;
     c.actor = r.nextActor++;
     if (r.members.empty()) r.master = c.actor;
-    r.members.push_back({c.actor, c.peer, &c, {}});
+    r.members.push_back({c.actor, c.peer, &c, {}, UniqueNickname(r, c.nickname)});
+    const std::string& nickname = r.members.back().nickname;
 
     msg::RoomJoined j;
     j.name = r.name;
@@ -646,8 +765,22 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     j.created = created;
     j.props = r.props;
     j.listed = r.listed;
-    for (const auto& m : r.members) j.players.push_back({m.actor, m.conn->nickname, m.props});
+    // Players' properties go along while the message stays well within the limit; the
+    // rest follow one player per message.
+    std::size_t used = EncodedSize(r.props);
+    std::vector<const Room::Member*> later;
+    for (const auto& m : r.members) {
+        const std::size_t bytes = EncodedSize(m.props);
+        if (used + bytes <= PageBudget()) {
+            j.players.push_back({m.actor, m.nickname, m.props});
+            used += bytes;
+        } else {
+            j.players.push_back({m.actor, m.nickname, {}});
+            later.push_back(&m);
+        }
+    }
     Send(c, j);
+    for (const auto* m : later) Send(c, msg::PlayerProps{m->actor, m->props});
     // The joiner gets every buffered instantiation and call in the order they were sent,
     // as fast as it takes them.
     c.replaying = true;
@@ -656,8 +789,9 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     replaying_.push_back(c.peer);
     PumpReplay(c);
     SendToRoom(r, Channel::Reliable,
-               Encode(ServerMessage{msg::PlayerJoined{{c.actor, c.nickname, {}}}}), c.peer);
-    Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name));
+               Encode(ServerMessage{msg::PlayerJoined{{c.actor, nickname, {}}}}), c.peer);
+    Log(LogLevel::Debug, Who(c) + " joined " + Quote(r.name) +
+                             (nickname == c.nickname ? "" : " as " + Quote(nickname)));
     MarkListChanged(r);
 }
 
@@ -710,15 +844,28 @@ void RoomServer::MarkListChanged(Room& r) {
         listChanged_.push_back(r.name);
 }
 
-void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
-    if (peers.empty()) return;
-    for (std::size_t i = 0; i < entries.size(); i += kMaxListEntries) {
-        msg::RoomList page;
-        const std::size_t end = std::min(entries.size(), i + kMaxListEntries);
-        page.rooms.assign(entries.begin() + static_cast<std::ptrdiff_t>(i),
-                          entries.begin() + static_cast<std::ptrdiff_t>(end));
-        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{page}));
+std::size_t RoomServer::PageBudget() const { return settings_.maxMessageBytes / 2; }
+
+template <class Entry>
+std::vector<std::vector<Entry>> RoomServer::Pages(const std::vector<Entry>& entries) const {
+    std::vector<std::vector<Entry>> pages(1);
+    std::size_t used = 0;
+    for (const auto& e : entries) {
+        const std::size_t bytes = EncodedSize(e);
+        if (!pages.back().empty() && (used + bytes > PageBudget() || pages.back().size() >= kMaxListEntries)) {
+            pages.emplace_back();
+            used = 0;
+        }
+        pages.back().push_back(e);
+        used += bytes;
     }
+    return pages;
+}
+
+void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
+    if (peers.empty() || entries.empty()) return;
+    for (auto& page : Pages(entries))
+        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{msg::RoomList{std::move(page)}}));
 }
 
 void RoomServer::FlushRoomList() {
@@ -746,26 +893,23 @@ void RoomServer::FlushRoomList() {
     SendRoomList(entries, scratch_);
 }
 
-void RoomServer::SendStatus(Conn& c) {
-    const auto all = Status();
-    std::size_t i = 0;
-    do {
+void RoomServer::SendStatus(Conn& c, bool full) {
+    auto pages = Pages(Status(full));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
         msg::Status page;
         page.uptimeSeconds = static_cast<std::uint32_t>(Now() - startedAt_);
         page.playersOnline = welcomed_;
         page.roomCount = RoomCount();
-        const std::size_t end = std::min(all.size(), i + kMaxListEntries);
-        page.rooms.assign(all.begin() + static_cast<std::ptrdiff_t>(i),
-                          all.begin() + static_cast<std::ptrdiff_t>(end));
-        i = end;
-        page.last = i >= all.size();
+        page.rooms = std::move(pages[i]);
+        page.last = i + 1 == pages.size();
         Send(c, page);
-    } while (i < all.size());
+    }
 }
 
-std::vector<RoomStatus> RoomServer::Status() const {
+std::vector<RoomStatus> RoomServer::Status(bool full) const {
     std::vector<RoomStatus> out;
     for (const auto& [name, r] : rooms_) {
+        if (!full && !r->visible) continue;
         RoomStatus s;
         s.name = name;
         s.maxPlayers = static_cast<std::uint8_t>(r->maxPlayers);
@@ -774,7 +918,12 @@ std::vector<RoomStatus> RoomServer::Status() const {
         s.hasPassword = !r->password.empty();
         s.master = r->master;
         s.buffered = static_cast<std::uint32_t>(r->buffer.size());
-        for (const auto& m : r->members) s.players.push_back({m.actor, m.conn->nickname, {}});
+        for (const auto& m : r->members) s.players.push_back({m.actor, m.nickname, {}});
+        if (!full) {  // the count only, as the lobby shows it
+            s.master = 0;
+            s.buffered = 0;
+            for (auto& p : s.players) p = {};
+        }
         out.push_back(std::move(s));
     }
     return out;
@@ -800,6 +949,17 @@ void RoomServer::Tick() {
                                     (hello ? " closed: no hello in time" : " closed: idle"));
             Close(*c, hello ? CloseCause::HelloTimeout : CloseCause::Idle,
                   hello ? "no hello in time" : "idle");
+        }
+    }
+    if (now - lastGuessLog_ >= 60) {
+        lastGuessLog_ = now;
+        for (auto& [name, r] : rooms_) {
+            if (r->wrongSinceLog || r->throttledSinceLog)
+                Log(LogLevel::Warning, "room " + Quote(name) + ": " + std::to_string(r->wrongSinceLog) +
+                                           " wrong passwords and " + std::to_string(r->throttledSinceLog) +
+                                           " tries refused as too many in the last minute");
+            r->wrongSinceLog = r->throttledSinceLog = 0;
+            std::erase_if(r->guessesFrom, [&](const auto& g) { return g.second.Stale(now); });
         }
     }
     if (const auto dropped = transport_.HandshakesDropped();

@@ -47,7 +47,8 @@ public:
 
     int PlayersOnline() const { return welcomed_; }
     int RoomCount() const { return static_cast<int>(rooms_.size()); }
-    std::vector<RoomStatus> Status() const;
+    // full: hidden rooms too, with players' actors and nicknames (the operator's view).
+    std::vector<RoomStatus> Status(bool full = true) const;
     const ServerCounters& Counters() const { return counters_; }
     const ServerSettings& Settings() const { return settings_; }
     // Bytes queued for every connection together, held replays included.
@@ -82,13 +83,17 @@ private:
     void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
 
+    static std::string UniqueNickname(const Room& room, const std::string& wanted);
     void EnterRoom(Conn& c, Room& room, bool created);
     void LeaveCurrentRoom(Conn& c);
     void MarkListChanged(Room& room);
     void FlushRoomList();
+    std::size_t PageBudget() const;  // bytes of entries in one list message
+    template <class Entry>
+    std::vector<std::vector<Entry>> Pages(const std::vector<Entry>& entries) const;
     void SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers);
     RoomInfo InfoOf(const Room& room) const;
-    void SendStatus(Conn& c);
+    void SendStatus(Conn& c, bool full);
 
     Transport& transport_;
     ServerSettings settings_;
@@ -110,6 +115,7 @@ private:
     bool statsChanged_ = false;
     double lastStats_ = -1e9;
     double lastSweep_ = -1e9;
+    double lastGuessLog_ = -1e9;
     std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
     double lastPressureLog_ = -1e9;
     ServerCounters counters_;

@@ -12,6 +12,8 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
         {"port", "UDP port to listen on", &s.port},
         {"bind", "address to listen on (0.0.0.0 for every interface)", &s.bind},
         {"data-dir", "folder for the server's files", &s.dataDir},
+        {"status-token", "lets --status from another machine see hidden rooms and nicknames "
+         "when it gives this token (empty: this machine only)", &s.statusToken},
         {"max-connections", "connections served at once; more are refused as server full",
          &s.maxConnections},
         {"max-rooms", "rooms open at once; more creations are refused", &s.maxRooms},

@@ -263,6 +263,11 @@ double EnetTransport::RoundTripMs(PeerId id) const {
     return peer ? static_cast<double>(peer->roundTripTime) : 0.0;
 }
 
+bool EnetTransport::IsLocal(PeerId id) const {
+    ENetPeer* peer = Find(id);
+    return peer && (ENET_NET_TO_HOST_32(peer->address.host) >> 24) == 127;
+}
+
 std::size_t EnetTransport::QueuedBytes(PeerId id) const {
     ENetPeer* peer = Find(id);
     if (!peer) return 0;

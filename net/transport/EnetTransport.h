@@ -53,6 +53,7 @@ public:
     void SetPeerTimeout(PeerId peer, double seconds) override;
     double RoundTripMs(PeerId peer) const override;
     std::size_t QueuedBytes(PeerId peer) const override;
+    bool IsLocal(PeerId peer) const override;
 
 private:
     explicit EnetTransport(_ENetHost* host);

@@ -173,13 +173,21 @@ std::string LoopbackTransport::PeerAddress(PeerId peer) const {
     auto it = ends_.find(peer);
     if (it == ends_.end()) return "loopback:?";
     const auto& other = it->second.link->side[1 - it->second.side];
-    return "loopback:" + (other.endpoint ? other.endpoint->address_ : std::string("gone")) + "#" +
+    // host:port as a socket's, the endpoint's name being the host.
+    return "loopback:" + (other.endpoint ? other.endpoint->address_ : std::string("gone")) + ":" +
            std::to_string(peer);
 }
 
 std::size_t LoopbackTransport::QueuedBytes(PeerId peer) const {
     auto it = ends_.find(peer);
     return it == ends_.end() ? 0 : it->second.link->side[1 - it->second.side].queued;
+}
+
+bool LoopbackTransport::IsLocal(PeerId peer) const {
+    auto it = ends_.find(peer);
+    if (it == ends_.end()) return false;
+    const auto* other = it->second.link->side[1 - it->second.side].endpoint;
+    return other && other->local_;
 }
 
 void LoopbackTransport::SetPeerTimeout(PeerId peer, double seconds) {

@@ -78,6 +78,9 @@ public:
     std::string PeerAddress(PeerId peer) const override;
     void SetPeerTimeout(PeerId peer, double seconds) override;
     std::size_t QueuedBytes(PeerId peer) const override;
+    bool IsLocal(PeerId peer) const override;
+    // Whether the peers of this endpoint take it as on their machine (the default).
+    void SetLocal(bool local) { local_ = local; }
     void SetDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
 
 private:
@@ -107,6 +110,7 @@ private:
     std::unordered_map<PeerId, End> ends_;
     PeerId nextId_ = 1;
     double defaultTimeout_ = 10.0;
+    bool local_ = true;
 };
 
 }  // namespace kemudi::net

@@ -1,6 +1,6 @@
 // The game against the real account and config service on loopback: a player names
-// themselves, sees the update offer and a server message; a second player cannot take
-// the same name.
+// themselves, sees the update offer and a server message, unlocks a vehicle by watching
+// an advertisement; a second player cannot take the same name.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -34,12 +34,15 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
         const std::string script = dir.File(who + ".txt",
                                             "1.0 text NameInputField Supir Satu\n"
                                             "1.1 click RegisterDisplayName\n"
+                                            "1.2 click NextButton\n"
+                                            "1.3 click BuyButton\n"  // a rewarded unlock
                                             "2.0 click downloadButton\n"
+                                            "2.4 click TombolTutupIklan\n"
                                             "2.5 dump " + dump + "\n"
                                             "2.6 quit\n");
         // Paced to the clock: the answers come over real sockets.
         const Result r = RunKemudi({"--headless", "--fixed-dt", "0.05", "--realtime", "--script", script, "--set",
-                                    "ServicesUrl=" + url, "--data-dir", (dir.path / who).string()});
+                                    "ServicesUrl=" + url, "--set", "AdSeconds=1.0", "--data-dir", (dir.path / who).string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return ReadJson(dump);
     };
@@ -47,6 +50,7 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
     EXPECT_EQ(first["prefs"]["Username"], "Supir Satu");
     EXPECT_EQ(first["prefs"]["UserID"].get<std::string>().size(), 16u);
     EXPECT_EQ(Component(first, "AccountManager")["PemainName"], "Supir Satu");
+    EXPECT_EQ(first["prefs"]["Vehicle1"], 3) << "unlocked by a watched advertisement";
     const auto services = Component(first, "ServicesManager");
     EXPECT_EQ(services["updateOffered"], true);
     EXPECT_EQ(services["popupShown"], true);

@@ -126,6 +126,7 @@ protected:
         ClientSettings cs;
         cs.host = "server";
         cs.timeoutSeconds = 5;
+        cs.maxMessageBytes = server.Settings().maxMessageBytes;
         EXPECT_TRUE(c.client.Connect(cs));
         Pump();
         EXPECT_EQ(c.client.State(), ClientState::ConnectedToMaster) << nick;

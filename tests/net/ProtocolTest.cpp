@@ -37,7 +37,7 @@ std::vector<ClientMessage> ClientSamples() {
         msg::Destroy{2001},
         msg::Rpc{2001, RpcTarget::OthersBuffered, "RPC_Sirene", AllTypes()},
         msg::Stream{2001, AllTypes()},
-        msg::StatusRequest{},
+        msg::StatusRequest{}, msg::StatusRequest{"operator"},
     };
 }
 
@@ -96,8 +96,11 @@ TEST(Protocol, EveryMessageRoundTrips) {
 TEST(Protocol, EveryTruncationAndEveryExtraByteIsRefused) {
     for (const auto& m : ClientSamples()) {
         auto bytes = Encode(m);
-        for (std::size_t n = 0; n < bytes.size(); ++n)
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            // A status request cut before its token is the token-less request itself.
+            if (std::holds_alternative<msg::StatusRequest>(m) && n == 1) continue;
             EXPECT_FALSE(DecodeClient(std::span(bytes.data(), n))) << m.index() << " cut at " << n;
+        }
         bytes.push_back(0);
         EXPECT_FALSE(DecodeClient(bytes)) << m.index();
     }

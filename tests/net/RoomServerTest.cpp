@@ -130,11 +130,18 @@ TEST_F(Rooms, JoinRefusals) {
         EXPECT_EQ(j.rec.events.back(), c.expect) << c.room << " / " << c.password;
         if (std::string(c.expect) != "joined room") {
             EXPECT_EQ(j.client.State(), ClientState::ConnectedToMaster);
-            EXPECT_TRUE(Logged(std::string("join refused \"") + c.room + "\""));
+            // Wrong passwords are counted in a line a minute per room instead.
+            if (c.room != std::string("Locked"))
+                EXPECT_TRUE(Logged(std::string("join refused \"") + c.room + "\""));
         }
         j.client.Disconnect();
         Pump();
     }
+
+    hub.Advance(60);
+    Pump();
+    EXPECT_TRUE(Logged("room \"Locked\": 3 wrong passwords and 0 tries refused"));
+    EXPECT_FALSE(Logged("join refused \"Locked\""));
 
     Client& dup = Connect("Dup");
     dup.client.CreateRoom("Locked");
