@@ -67,6 +67,9 @@ std::vector<VehicleKind> Kinds() {
         d.liveryPattern = pattern;
         d.doubleDoor = doubleDoor;
         d.beltLine = doubleDoor ? 0.42f : 0.5f;
+        d.rearAxles = s.rearAxles;
+        d.rearAxleSpacing = s.rearAxleSpacing;
+        d.plate = s.name == "Van" ? "B 2024 KMD" : s.name == "BusKota" ? "B 7011 TK" : "B 7702 AN";
         return d;
     };
     return {

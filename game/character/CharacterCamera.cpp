@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 
 namespace kemudi {
 
@@ -13,6 +14,10 @@ namespace {
 // Euler angles read back as 0..360; the pitch limits want -180..180.
 float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 }  // namespace
+
+void CharacterCamera::OnEnable() {
+    if (auto* lens = GetComponentInChildren<Camera>()) lens->fieldOfView = fieldOfView;
+}
 
 void CharacterCamera::Start() {
     ResetValues();

@@ -34,6 +34,8 @@ public:
     Vec3 posVelocity{0.0f};
     float distanceVelocity = 0.0f;
     Vec3 targetPos{0.0f};
+    // The lens while walking (the driving views leave theirs narrow or wide).
+    float fieldOfView = 60.0f;
 
     // Takes the camera's yaw and pitch as they stand and stops any turning.
     void ResetValues();
@@ -41,6 +43,7 @@ public:
     void Describe(StateWriter& w) const override;
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void LateUpdate() override;
 };
