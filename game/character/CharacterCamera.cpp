@@ -51,7 +51,7 @@ void CharacterCamera::LateUpdate() {
     targetPos = Vector3::SmoothDamp(targetPos, goal, posVelocity, smoothRotate, dt);
 
     const Vec3 d = Quaternion::Rotate(rotation, Vec3(0, 0, -1));
-    const Vec3 from = target->Position() + targetPos;
+    const Vec3 from = target->transform().Position() + targetPos;
     float cameraDistance = distance;
     RaycastHit hit;
     if (lineOfSightMask != 0 &&
@@ -62,7 +62,7 @@ void CharacterCamera::LateUpdate() {
 }
 
 void CharacterCamera::Describe(StateWriter& w) const {
-    w.Field("target", target ? std::string_view(target->gameObject().name) : std::string_view());
+    w.Field("target", target ? std::string_view(target->name) : std::string_view());
     w.Field("rotationYAxis", rotationYAxis);
     w.Field("rotationXAxis", rotationXAxis);
     w.Field("distance", distance);

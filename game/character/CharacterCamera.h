@@ -3,14 +3,17 @@
 // little above it, and comes closer when something stands between them. Enabled while
 // the player walks, in place of the driving camera rig.
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 
 namespace kemudi {
 
 class CharacterCamera : public Behaviour {
 public:
-    Transform* target = nullptr;  // the character, handed over by the button hub
-    Transform* currentTarget = nullptr;
+    // The character, handed over by the button hub; it goes with its vehicle (a player
+    // kicked from a room loses both), so it is held weakly.
+    Ref<GameObject> target;
+    Ref<GameObject> currentTarget;
     float distance = 5.0f;
     float lerpDistance = 5.0f;
     float distanceMin = 3.0f;

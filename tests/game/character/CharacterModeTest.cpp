@@ -154,7 +154,7 @@ protected:
 
 TEST_F(HubWalkTest, OutAndInSwapPanelsCamerasAndTheDrivingOnlyParts) {
     EXPECT_TRUE(hub->characterManager == driver);
-    EXPECT_EQ(walkingCamera->target, &driver->transform());
+    EXPECT_TRUE(walkingCamera->target == &driver->gameObject());
     EXPECT_TRUE(hub->tombolTurun->ActiveSelf());  // standing still
     EXPECT_FALSE(hub->tombolNaik->ActiveSelf());
 
