@@ -9,7 +9,7 @@
 #include "game/character/CharacterCamera.h"
 #include "game/driving/ButtonManager.h"
 #include "game/driving/VehicleAudio.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi::test {
 namespace {
