@@ -42,6 +42,10 @@ public:
     void SetAccelerometerAvailable(bool on) { hasAccelerometer_ = on; }
     void TextInput(std::string_view text) { text_ += text; }
     void ReleaseAll();
+    // A focused text field took this frame's keys: until the next frame no key reads as
+    // held, pressed or released, so typing never drives anything else.
+    void CaptureKeys() { captured_ = true; }
+    bool KeysCaptured() const { return captured_; }
 
     // Gamepads, fed by the window. Sticks and triggers are the axes "PadLeftX",
     // "PadLeftY", "PadRightX", "PadRightY" (-1..1, right and up positive),
@@ -97,6 +101,7 @@ private:
     Vec3 acceleration_{0.0f};
     bool hasAccelerometer_ = false;
     std::string text_;
+    bool captured_ = false;
     int pads_ = 0;
     std::string padName_;
     bool padUsed_ = false;
