@@ -80,6 +80,7 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
+    if (onlyInDialogs && Scope() == root.Get()) return;
     if (Input::GetKeyDown("Escape")) {
         if (Back()) escapeFrame_ = Time::FrameCount();
         return;

@@ -20,6 +20,7 @@ public:
     Ref<GameObject> root;                  // the screen walked when no dialog is open
     std::vector<Ref<GameObject>> dialogs;  // the last open one takes the keys
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
+    bool onlyInDialogs = false;            // the drive: its keys belong to the vehicle until a dialog opens
     Ref<Image> focusFrame;                 // on a pixel-unit canvas above the menus
 
     // Interactable widgets under scope, in screen order.
