@@ -37,7 +37,10 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
         camera->SetEnabled(false);
     }
     auto* walkingKeys = keyboard.GetComponent<KeyboardWalking>();
-    if (!walkingKeys) walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+    if (!walkingKeys) {
+        walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+        walkingKeys->SetEnabled(false);  // the player starts at the wheel
+    }
 
     Ref<ButtonManager> h(hub);
     auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun", Place::At({1, 0.5f}, {-30, 90}, {150, 60}),

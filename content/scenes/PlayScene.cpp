@@ -137,8 +137,9 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     for (Image* pedal : {&gas, &reverse})
         pedal->GetComponent<EventTrigger>()->AddListener(EventTriggerType::PointerDown,
                                                           [&tx](PointerEventData&) { tx.tombolWarningHandbrake(); });
-    auto& warn = Ui::MakeText(p, "warningBrake", "Rem tangan masih aktif!", Place::At({0.5f, 1}, {0, -90}, {520, 40}), 26,
-                              TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
+    auto& warn = Ui::MakePanel(p, "warningBrake", Place::At({0.5f, 1}, {0, -215}, {400, 48}));
+    Ui::MakeText(warn.transform(), "Text", "Rem tangan masih aktif!", Place::Fill(), 26,
+                 TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
     warn.gameObject().SetActive(false);
     tx.ButtonR = bR.GetComponent<Image>();
     tx.ButtonD = bD.GetComponent<Image>();
@@ -193,7 +194,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Back on the wheels after a roll-over; shown only when the vehicle needs it.
     auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
-    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 120}),
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 40}),
                               [&recovery] { recovery.TombolBalik(); });
     balik.gameObject().SetActive(false);
     recovery.tombolBalik = &balik.gameObject();

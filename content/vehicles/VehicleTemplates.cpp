@@ -18,7 +18,7 @@
 #include "game/driving/VehicleAudio.h"
 #include "game/driving/VehicleInput.h"
 #include "game/driving/VehicleManager.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 #include "game/cameras/CamInvert.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"

@@ -169,6 +169,9 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
                   "2.3 text PasswordInput rahas1\n"
                   "2.6 click ButtonCreateRoom\n"
                   "4.0 key down Up\n8.0 key up Up\n8.0 key down Space\n"
+                  // Head lamps toggled three times, the left signal, then the hazard lights.
+                  "9.0 click TombolLampu\n9.3 click TombolLampu\n9.6 click TombolLampu\n"
+                  "10.0 click TombolSignalLeft\n10.5 click TombolHazard\n"
                   "18.0 text TextSend dasar Bangsat\n"
                   "18.2 click sendChatOfMasterViaBtn\n"
                   "21.0 dump " + dir.File("andi-chat.json") + "\n"
@@ -252,6 +255,12 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
         for (auto& o : s->dumps["chat.json"]["objects"])
             for (const char* stream : {"VehicleNetwork", "CharacterNetwork"})
                 if (o["components"].contains(stream)) EXPECT_EQ(o["components"][stream]["refused"], 0) << s->nick;
+    // The late joiner replayed Andi's buffered lamp calls: lamps on after three toggles,
+    // the hazard lights after left and hazard.
+    const auto& andiLamps = (*VehicleOf(joined, 1))["components"]["VehicleLamp"];
+    EXPECT_EQ(andiLamps["isShowing"], true);
+    EXPECT_EQ(andiLamps["isHazard"], true);
+    EXPECT_EQ(andiLamps["isKiri"], false);
     const nlohmann::json* andiSpawn = Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
     ASSERT_TRUE(andiSpawn);
     EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0) << "Andi drove off";
