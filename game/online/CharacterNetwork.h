@@ -39,7 +39,6 @@ public:
     void OnStreamRead(net::NetStream& stream) override;
     void CorrectPose(float dt);
 
-    std::string TypeName() const override { return "CharacterNetwork"; }
     void Describe(StateWriter& w) const override;
 
 protected:

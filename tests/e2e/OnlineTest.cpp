@@ -254,7 +254,9 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     for (Seat* s : {&andi, &budi, &cici})
         for (auto& o : s->dumps["chat.json"]["objects"])
             for (const char* stream : {"VehicleNetwork", "CharacterNetwork"})
-                if (o["components"].contains(stream)) EXPECT_EQ(o["components"][stream]["refused"], 0) << s->nick;
+                if (o["components"].contains(stream)) {
+                    EXPECT_EQ(o["components"][stream]["refused"], 0) << s->nick;
+                }
     // The late joiner replayed Andi's buffered lamp calls: lamps on after three toggles,
     // the hazard lights after left and hazard.
     const auto& andiLamps = (*VehicleOf(joined, 1))["components"]["VehicleLamp"];
