@@ -116,6 +116,8 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     rstrip.raycastTarget = false;
     auto& rtitle = Ui::MakeText(rbox.transform(), "Header", "Siap teleport", Place::At({0.5f, 1}, {0, -10}, {500, 50}),
                                 30, TextAnchor::MiddleCenter);
+    Ui::MakeText(rbox.transform(), "Info", "Kendaraan dipindah ke tujuan dan berhenti.",
+                 Place::At({0.5f, 1}, {0, -90}, {500, 40}), 22, TextAnchor::MiddleCenter);
     Ref<GameObject> readyRef(ready.gameObject());
     auto hideReady = [readyRef] { if (readyRef) readyRef->SetActive(false); };
     auto& go = DialogButton(rbox.transform(), "TombolTeleport", "Teleport!", Place::At({1, 0}, {-30, 30}, {220, 64}),

@@ -33,7 +33,6 @@ public:
     // One orbit step with the given finger deltas (touch delta x, y; pinch in pixels).
     void Orbit(float dt);
 
-    std::string TypeName() const override { return "CameraMenu"; }
     void Describe(StateWriter& w) const override;
 
 protected:

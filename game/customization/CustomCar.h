@@ -44,7 +44,6 @@ public:
     void TombolCustomize();
     void ResetUnpurchasedModPreviews();
 
-    std::string TypeName() const override { return "CustomCar"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -35,7 +35,6 @@ public:
     void Cancel();
 
     const std::vector<std::string>& Files() const { return files_; }
-    std::string TypeName() const override { return "GalleryPicker"; }
     void Describe(StateWriter& w) const override;
 
 private:

@@ -43,7 +43,6 @@ public:
     // keep their own livery; a picture that was cut to its square is kept as PNG.
     static std::string CopyName(int vehicleId, const std::string& sourceFileName, bool cropped);
 
-    std::string TypeName() const override { return "LiveryManager"; }
     void Describe(StateWriter& w) const override;
 
 private:

@@ -33,7 +33,6 @@ public:
     void TombolRewardedLiveryReady();
     void ResetLiveryPreview();
 
-    std::string TypeName() const override { return "LiveryReadyManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -43,7 +43,6 @@ public:
     // Every item alive, in creation order.
     static std::vector<ModController*> All();
 
-    std::string TypeName() const override { return "ModController"; }
     void Describe(StateWriter& w) const override;
 
 protected:

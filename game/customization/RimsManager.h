@@ -37,7 +37,6 @@ public:
     void TombolRewardedRimsColor();
     void TombolRewardedRimsModel();
 
-    std::string TypeName() const override { return "RimsManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:
