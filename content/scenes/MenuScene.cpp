@@ -21,6 +21,7 @@
 #include "content/generate/Sounds.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "game/driving/GamepadDriving.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
@@ -272,7 +273,9 @@ void BuildMenuScene(Scene& scene) {
     BuildControlPanel(m);
     BuildSettingPanels(m);
     BuildAccountUi(menu, m.canvas, *m.home);
-    BuildConsentSetting(*m.setting);
+    BuildConsentSetting(*m.sound);
+    BuildGamepadSettings(m.canvas, *m.sound);
+    GamepadDriving::UseMenuBindings();
     BuildKeyboard(m);
     EndTheme();
 }
