@@ -32,25 +32,26 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     auto* camera = rig.GetComponent<CharacterCamera>();
     if (!camera) {
         camera = &rig.AddComponent<CharacterCamera>();
-        camera->distance = 4.5f;
         camera->targetOffset = {0, 0.3f, 0};
         camera->lineOfSightMask = Layers::kDefaultRaycast;
         camera->SetEnabled(false);
     }
     auto* walkingKeys = keyboard.GetComponent<KeyboardWalking>();
-    if (!walkingKeys) walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+    if (!walkingKeys) {
+        walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+        walkingKeys->SetEnabled(false);  // the player starts at the wheel
+    }
 
     Ref<ButtonManager> h(hub);
     auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun", Place::At({1, 0.5f}, {-30, 90}, {150, 60}),
                                 [h] { if (h) h->TombolWalk(); });
-    auto& minimap = Ui::MakeRect(canvas, "MinimapFolder", Place::At({0, 1}, {20, -90}, {220, 220}));
 
     auto& panel = Ui::MakeRect(canvas, "CharacterController", Place::Fill());
     Transform& p = panel.transform();
     // Dragging anywhere on the right half turns the camera; the buttons lie on top.
     Ui::MakeTouchPad(p, "CameraPad", Place::Stretch(640, 0, 0, 80));
     Ui::MakeJoystick(p, "Joystick", Place::At({0, 0}, {40, 40}, {240, 240}));
-    auto& jump = Ui::MakeButton(p, "TombolJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
+    auto& jump = Ui::MakeButton(p, "PlayerJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
     auto& trigger = Ui::Trigger(jump.gameObject());
     trigger.AddListener(EventTriggerType::PointerDown, [](PointerEventData&) { GameInput::PlayerJump(); });
     trigger.AddListener(EventTriggerType::PointerUp, [](PointerEventData&) { GameInput::PlayerJumpOff(); });
@@ -73,7 +74,11 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     hub.CharacterController = &panel.gameObject();
     hub.tombolTurun = &walk.gameObject();
     hub.tombolNaik = &ride.gameObject();
-    hub.MinimapFolder = &minimap.gameObject();
+    // The minimap of the play screen's shell, hidden while walking.
+    for (GameObject* root : canvas.gameObject().scene().RootObjects()) {
+        if (root->name != "CanvasShell") continue;
+        if (Transform* map = root->transform().Find("Minimap")) hub.MinimapFolder = &map->gameObject();
+    }
     hub.keyboardDriving = keyboard.GetComponent<KeyboardDriving>();
     hub.keyboardWalking = walkingKeys;
 }

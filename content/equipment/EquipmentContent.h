@@ -27,5 +27,6 @@ void RegisterHornClips();
 
 // Sounds of the equipment, made once and shared.
 std::shared_ptr<AudioClip> BrakeClip();  // a short air-brake sigh
+std::shared_ptr<AudioClip> WiperClip();  // one swish and back, looping
 
 }  // namespace kemudi::content

@@ -7,9 +7,9 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/services/AccountManager.h"
 #include "game/services/ServicesManager.h"
+#include "game/settings/GamepadSettings.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/MenuManager.h"
-#include "net/views/NetworkService.h"
 #include "platform/Permissions.h"
 
 namespace kemudi::content {
@@ -47,18 +47,6 @@ void RegisterBannerAssets() {
     Resources::Add<Material>("ads", material);
 }
 
-// The game's own server answers HTTP one port above its rooms ("ServicesUrl" overrides).
-std::string ServicesUrl() {
-    if (Prefs::HasKey("ServicesUrl")) return Prefs::GetString("ServicesUrl");
-    const std::string& rooms = net::NetworkService::Instance().ServerAddress();
-    const auto colon = rooms.rfind(':');
-    if (rooms.empty() || colon == std::string::npos) return {};
-    try {
-        return "http://" + rooms.substr(0, colon) + ":" + std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
-    } catch (...) {
-        return {};
-    }
-}
 }  // namespace
 
 ServicesManager& BuildServicesManager() {
@@ -66,7 +54,7 @@ ServicesManager& BuildServicesManager() {
     auto& canvas = Ui::MakeCanvas("ServicesManager", 900);
     Transform& c = canvas.transform();
     auto& sm = canvas.gameObject().AddComponent<ServicesManager>();
-    sm.servicesUrl = ServicesUrl();
+    sm.servicesUrl = ServicesAddress();
     Ref<ServicesManager> self(sm);
 
     auto& update = Dialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
@@ -114,7 +102,7 @@ ServicesManager& BuildServicesManager() {
 AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& home) {
     auto& am = canvas.gameObject().AddComponent<AccountManager>();
     am.menuManager = &menu;
-    am.accountServer = ServicesUrl();
+    am.accountServer = ServicesAddress();
     MenuManager::analyticsEvent = [](std::string_view event) { ServicesManager::LogEvent(event); };
     Ref<AccountManager> self(am);
     auto call = [self](void (AccountManager::*f)()) {
@@ -171,6 +159,27 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
     loading.gameObject().SetActive(false);
     am.LoadingPanel = &loading.gameObject();
     return am;
+}
+
+void BuildGamepadSettings(Transform& canvas, Transform& settingsBox) {
+    auto& box = Dialog(canvas, "GamepadPanel", "Gamepad", {640, 380});
+    auto& gs = Backdrop(box).AddComponent<GamepadSettings>();
+    gs.padName = &Ui::MakeText(box.transform(), "PadName", "", Place::At({0.5f, 1}, {0, -80}, {560, 40}), 24,
+                               TextAnchor::MiddleCenter);
+    gs.swapTriggers = &Ui::MakeToggle(box.transform(), "PadSwapTriggers", "Tukar pelatuk gas dan rem",
+                                      Place::At({0.5f, 1}, {0, -140}, {480, 40}));
+    Ui::MakeText(box.transform(), "SensitivityLabel", "Kepekaan setir", Place::At({0, 1}, {40, -200}, {220, 40}), 22);
+    gs.sensitivity = &Ui::MakeSlider(box.transform(), "PadSteerSensitivity", Place::At({1, 1}, {-40, -200}, {320, 30}),
+                                     0.25f, 2.0f, 1.0f);
+    Ref<GamepadSettings> g(gs);
+    Ui::MakeButton(box.transform(), "SaveGamepad", "Simpan", Place::At({0.5f, 0}, {0, 30}, {220, 64}), [g] {
+        if (g) g->Save();
+    });
+    Ref<GameObject> panel(Backdrop(box));
+    Ui::MakeButton(settingsBox, "TombolGamepad", "Gamepad", Place::At({0, 0}, {270, 24}, {220, 56}), [panel] {
+        SoundManager::playClick();
+        if (panel) panel->SetActive(true);
+    });
 }
 
 }  // namespace kemudi::content

@@ -1,15 +1,25 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kemudi {
 
+namespace {
+const char* const kPadAxes[] = {"PadLeftX", "PadLeftY", "PadRightX", "PadRightY", "PadTriggerLeft", "PadTriggerRight"};
+const char* const kPadButtons[] = {"PadA",         "PadB",          "PadX",       "PadY",          "PadBack",
+                                   "PadStart",     "PadLeftShoulder", "PadRightShoulder", "PadLeftStick",
+                                   "PadRightStick", "PadDpadUp",    "PadDpadDown", "PadDpadLeft", "PadDpadRight"};
+}  // namespace
+
 void InputState::BeginFrame(float unscaledDt) {
+    padUsed_ = false;
     for (auto& [name, k] : keys_) k.down = k.up = false;
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
     wheel_ = 0;
     mouseDelta_ = Vec2(0.0f);
     text_.clear();
+    captured_ = false;
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended ||
@@ -80,28 +90,66 @@ void InputState::ReleaseAll() {
     }
     for (auto& t : touches_) t.phase = TouchPhase::Canceled;
     for (int b = 0; b < 3; ++b) mouseHeld_[b] = false;
+    for (const char* a : kPadAxes) SetAxis(a, 0.0f);  // a trigger held while away must not stay held
 }
 
 bool InputState::GetKey(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.held;
+    return !captured_ && it != keys_.end() && it->second.held;
 }
 bool InputState::GetKeyDown(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.down;
+    return !captured_ && it != keys_.end() && it->second.down;
 }
 bool InputState::GetKeyUp(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.up;
+    return !captured_ && it != keys_.end() && it->second.up;
 }
 bool InputState::AnyKeyDown() const {
-    return std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
+    return !captured_ && std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
 }
 const Touch* InputState::FindTouch(int id) const {
     for (auto& t : touches_)
         if (t.fingerId == id) return &t;
     return nullptr;
 }
+
+bool InputState::IsPadName(std::string_view name) {
+    return std::find(std::begin(kPadButtons), std::end(kPadButtons), name) != std::end(kPadButtons) ||
+           std::find(std::begin(kPadAxes), std::end(kPadAxes), name) != std::end(kPadAxes);
+}
+
+void InputState::PadConnected(std::string name) {
+    ++pads_;
+    padName_ = std::move(name);
+}
+
+void InputState::PadDisconnected() {
+    if (pads_ > 0) --pads_;
+    for (const char* b : kPadButtons) PadButton(b, false);
+    for (const char* a : kPadAxes) SetAxis(a, 0.0f);
+    if (pads_ == 0) padName_.clear();
+}
+
+void InputState::PadButton(std::string_view button, bool down) {
+    auto it = keys_.find(std::string(button));
+    const bool held = it != keys_.end() && it->second.held;  // whatever a text field captured
+    if (held == down) return;
+    if (down) {
+        KeyDown(button);
+        padUsed_ = true;
+    } else {
+        KeyUp(button);
+    }
+    for (auto& [pad, key] : padBindings_)
+        if (pad == button) down ? KeyDown(key) : KeyUp(key);
+}
+
+void InputState::PadAxis(std::string_view axis, float value) {
+    SetAxis(axis, value);
+    if (std::abs(value) > 0.25f) padUsed_ = true;
+}
+
 bool InputState::AxisWasRead(std::string_view name) const {
     return std::find(axesRead_.begin(), axesRead_.end(), name) != axesRead_.end();
 }

@@ -1,6 +1,7 @@
 #include "game/ads/AdsConfig.h"
 
 #include "engine/core/Prefs.h"
+#include "game/services/ServicesManager.h"
 
 namespace kemudi::AdsConfig {
 
@@ -14,6 +15,9 @@ std::string Interstitial() { return Setting("AdUnitInterstitial", "house/interst
 std::string Rewarded() { return Setting("AdUnitRewarded", "house/rewarded"); }
 std::string RewardedLivery() { return Setting("AdUnitRewardedLivery", "house/rewarded-livery"); }
 std::string TestDeviceId() { return Setting("AdTestDevice", "00000000000000000000000000000000"); }
-std::string PromoImageUrl() { return Setting("PromoImageUrl", ""); }
+std::string PromoImageUrl() {
+    const std::string server = ServicesAddress();
+    return Setting("PromoImageUrl", server.empty() ? "" : (server + "/v1/pictures/ads.png").c_str());
+}
 
 }  // namespace kemudi::AdsConfig

@@ -12,8 +12,8 @@ std::string Interstitial();
 std::string Rewarded();
 std::string RewardedLivery();
 std::string TestDeviceId();
-// Where the cross-promotion image is read ("/ads.png" of the game's web server); empty:
-// the built-in picture.
+// Where the cross-promotion image is read ("ads.png" of the game's server); empty: the
+// built-in picture.
 std::string PromoImageUrl();
 
 }  // namespace kemudi::AdsConfig

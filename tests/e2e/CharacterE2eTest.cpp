@@ -58,5 +58,13 @@ TEST(Play, WalkDanceAndGetBackIn) {
     EXPECT_EQ((*pi)["path"], "Play/Van(Clone)/Driver");  // seated again
     EXPECT_TRUE(manager(pi)["Driving"].get<bool>());
     EXPECT_EQ((*pi)["components"]["Animator"]["state"], "Drive");
+    auto shown = [](const nlohmann::json& dump, const char* path) {
+        const nlohmann::json* o = FindObject(dump, path);
+        return o && (*o)["active"].get<bool>();
+    };
+    EXPECT_FALSE(shown(o, "Play/CanvasShell/Minimap"));  // no map while walking
+    EXPECT_TRUE(shown(o, "Play/CanvasOffline/CharacterController"));
+    EXPECT_TRUE(shown(i, "Play/CanvasShell/Minimap"));
+    EXPECT_TRUE(shown(i, "Play/CanvasOffline/PanelKontrol"));  // 0.8 s after getting in
     for (auto& l : i["log"]) EXPECT_NE(l["level"], "error") << l["text"];
 }
