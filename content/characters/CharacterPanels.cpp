@@ -51,7 +51,7 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     // Dragging anywhere on the right half turns the camera; the buttons lie on top.
     Ui::MakeTouchPad(p, "CameraPad", Place::Stretch(640, 0, 0, 80));
     Ui::MakeJoystick(p, "Joystick", Place::At({0, 0}, {40, 40}, {240, 240}));
-    auto& jump = Ui::MakeButton(p, "TombolJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
+    auto& jump = Ui::MakeButton(p, "PlayerJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
     auto& trigger = Ui::Trigger(jump.gameObject());
     trigger.AddListener(EventTriggerType::PointerDown, [](PointerEventData&) { GameInput::PlayerJump(); });
     trigger.AddListener(EventTriggerType::PointerUp, [](PointerEventData&) { GameInput::PlayerJumpOff(); });
