@@ -2,6 +2,7 @@
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
 #include "content/characters/CharacterPanels.h"
+#include "content/customization/GarageUi.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
 #include "content/ads/AdsUi.h"
@@ -266,6 +267,7 @@ void BuildMenuScene(Scene& scene) {
     BuildLinks(m);
     BuildCharacterPanel(m);
     BuildGaragePanel(m);
+    BuildCustomizationGarage(scene, menu, *m.garage, m.canvas, kSetupAds);
     BuildScenePanel(m);
     BuildOnlineEntry(m);
     BuildControlPanel(m);
