@@ -14,7 +14,7 @@
 #include "game/character/CharacterManager.h"
 #include "game/character/DriverLink.h"
 #include "game/driving/VehicleAudio.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi::content {
 

@@ -18,7 +18,7 @@
 #include "game/driving/VehicleAudio.h"
 #include "game/driving/VehicleInput.h"
 #include "game/driving/VehicleManager.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 #include "game/cameras/CamInvert.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -153,7 +153,6 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     auto& manager = root.AddComponent<VehicleManager>();
     manager.Audio = &audio;
     manager.Online = &online;
-    BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 
     auto& doors = root.AddComponent<VehicleDoors>();
     doors.Generate();
@@ -166,6 +165,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
     AddDriver(root, parts, kind.look);
     BuildVehicleEquipment(root, kind.look);
+    BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 }
 
 }  // namespace

@@ -41,7 +41,6 @@ public:
     // Blocks until a running decode has finished (tests, benchmarks).
     void WaitForJobs() { job_.Wait(); }
 
-    std::string TypeName() const override { return "LiveryDecoder"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -57,7 +57,6 @@ public:
     // Blocks until a running load or compression has finished (tests, benchmarks).
     void WaitForJobs();
 
-    std::string TypeName() const override { return "LiveryEncoder"; }
     void Describe(StateWriter& w) const override;
 
 protected:

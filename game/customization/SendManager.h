@@ -30,7 +30,6 @@ public:
     void RPC_SendMessage(const net::Bytes& _byteData);
     void RPC_Livery_Default();
 
-    std::string TypeName() const override { return "SendManager"; }
 
 protected:
     void Awake() override;

@@ -14,7 +14,6 @@ class EquipmentKeys : public Behaviour {
 public:
     Ref<ButtonManager> hub;
 
-    std::string TypeName() const override { return "EquipmentKeys"; }
 
 protected:
     void Update() override;

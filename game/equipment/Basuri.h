@@ -22,7 +22,6 @@ public:
 
     void TombolPlay();
 
-    std::string TypeName() const override { return "Basuri"; }
     void Describe(StateWriter& w) const override;
 
 protected:

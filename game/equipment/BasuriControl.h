@@ -22,7 +22,6 @@ public:
     void TombolTeloletV3(int nomor);
     void TombolTeloletV4(int nomor);
 
-    std::string TypeName() const override { return "BasuriControl"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -28,7 +28,6 @@ public:
     // Every active ColorImg of the active scene.
     static void SetAll(int index);
 
-    std::string TypeName() const override { return "ColorImg"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -56,39 +56,32 @@ private:
 class RetingKanan : public FrameAnimatedLamp {
 public:
     RetingKanan() : FrameAnimatedLamp({"Kanan", 10, false, 0, Colour::None, true}) {}
-    std::string TypeName() const override { return "RetingKanan"; }
 };
 class RetingKiri : public FrameAnimatedLamp {
 public:
     RetingKiri() : FrameAnimatedLamp({"Kanan", 10, false, 0, Colour::None, true}) {}
-    std::string TypeName() const override { return "RetingKiri"; }
 };
 // Roof strobes: every lamp of the shared material flashes and changes colour together.
 class StroboAtas : public FrameAnimatedLamp {
 public:
     StroboAtas() : FrameAnimatedLamp({"Strobo/StroboAtas", 20, true, 2, Colour::Random, true}) {}
-    std::string TypeName() const override { return "StroboAtas"; }
 };
 class StroboBelakang : public FrameAnimatedLamp {
 public:
     StroboBelakang() : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 4, Colour::Random, true}) {}
-    std::string TypeName() const override { return "StroboBelakang"; }
 };
 class StroboDepan : public FrameAnimatedLamp {
 public:
     StroboDepan() : FrameAnimatedLamp({"Strobo/StroboDepan", 10, false, 2, Colour::None, true}) {}
-    std::string TypeName() const override { return "StroboDepan"; }
 };
 // Police lights: red and blue in turn; hidden, they keep the frame they were showing.
 class StroboPolisi : public FrameAnimatedLamp {
 public:
     StroboPolisi() : FrameAnimatedLamp({"Strobo/StroboAtas", 20, true, 2, Colour::RedBlue, false}) {}
-    std::string TypeName() const override { return "StroboPolisi"; }
 };
 class StroboRotator : public FrameAnimatedLamp {
 public:
     StroboRotator() : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 2, Colour::None, true}) {}
-    std::string TypeName() const override { return "StroboRotator"; }
 };
 
 }  // namespace kemudi

@@ -21,7 +21,6 @@ public:
     Color activeColor{0.35f, 0.85f, 1.0f, 1};
     Color yellowColor{1, 0.92156863f, 0.015686275f, 1};
 
-    std::string TypeName() const override { return "LampIndicator"; }
     void Describe(StateWriter& w) const override;
 
 protected:

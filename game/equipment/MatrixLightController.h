@@ -23,7 +23,6 @@ public:
     void TurnOnEmission(int index);
     void TurnOffEmission(int index);
 
-    std::string TypeName() const override { return "MatrixLightController"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -24,7 +24,6 @@ public:
     void HornTelolet5() { Horn(Telolet5); }
     void HornTelolet6() { Horn(Telolet6); }
 
-    std::string TypeName() const override { return "Telolet"; }
 
 protected:
     void Start() override;

@@ -34,7 +34,6 @@ public:
     void RPC_TeloletV3(int nomor);
     void RPC_TeloletV4(int nomor);
 
-    std::string TypeName() const override { return "TeloletManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -16,7 +16,6 @@ public:
     // lamp layer.
     void Generate();
 
-    std::string TypeName() const override { return "VehicleStrobo"; }
 };
 
 }  // namespace kemudi

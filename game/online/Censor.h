@@ -24,7 +24,6 @@ public:
     static std::vector<std::string> SplitLines(std::string_view text);
     static std::string Filter(std::string_view input, const std::vector<std::string>& words);
 
-    std::string TypeName() const override { return "Censor"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -54,7 +54,6 @@ public:
                                   const std::vector<std::string>& shortcuts);
     static std::string FormatArrival(const std::string& pse);
 
-    std::string TypeName() const override { return "ChatManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -56,7 +56,6 @@ public:
     void OnJoinRoomFailed(net::JoinError error, const std::string& text) override;
     void OnDisconnected(net::CloseCause cause) override;
 
-    std::string TypeName() const override { return "LobbyManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

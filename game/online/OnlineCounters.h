@@ -28,7 +28,6 @@ private:
 class NumberPlayerOnline : public LobbyCounter {
 public:
     NumberPlayerOnline() { period = 2.0f; }
-    std::string TypeName() const override { return "NumberPlayerOnline"; }
 
 protected:
     void Start() override;
@@ -39,7 +38,6 @@ protected:
 class RoomNumber : public LobbyCounter {
 public:
     RoomNumber() { period = 3.0f; }
-    std::string TypeName() const override { return "RoomNumber"; }
 
 protected:
     std::string Value() const override;
@@ -48,7 +46,6 @@ protected:
 class ConnectionStatus : public Behaviour {
 public:
     Ref<Text> text;
-    std::string TypeName() const override { return "ConnectionStatus"; }
 
 protected:
     void Update() override;

@@ -75,7 +75,6 @@ public:
     void OnPlayerLeftRoom(const net::Player& player) override;
     void OnDisconnected(net::CloseCause cause) override;
 
-    std::string TypeName() const override { return "OnlineManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

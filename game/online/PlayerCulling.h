@@ -30,7 +30,6 @@ public:
 
     void SetActiveState(bool on);
 
-    std::string TypeName() const override { return "PlayerCulling"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -25,7 +25,6 @@ public:
     void ShowKick(bool canKick);
     void TombolKick();
 
-    std::string TypeName() const override { return "PlayerListEntry"; }
     void Describe(StateWriter& w) const override;
 };
 

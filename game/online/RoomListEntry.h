@@ -31,7 +31,6 @@ public:
     // The dialog's validation button, for the row that opened it.
     void TombolValidasiJointRoomPassword();
 
-    std::string TypeName() const override { return "RoomListEntry"; }
     void Describe(StateWriter& w) const override;
 };
 

@@ -43,7 +43,6 @@ public:
     void OnLeftRoom() override;
     void OnDisconnected(net::CloseCause cause) override;
 
-    std::string TypeName() const override { return "RoomManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -21,7 +21,6 @@ public:
     // One turn (and scaling) toward the camera.
     void Face(const Transform& camera);
 
-    std::string TypeName() const override { return "UIBillboard"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -44,7 +44,6 @@ public:
     }
     bool SendRpc(std::string_view method, RpcTarget target, const Args& args);
 
-    std::string TypeName() const override { return "NetworkView"; }
     void Describe(StateWriter& w) const override;
 
 private:
