@@ -54,3 +54,23 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     Key("Escape");
     EXPECT_EQ(backs, 1);
 }
+
+TEST_F(ShellFixture, WithoutARootOnlyAnOpenDialogTakesTheKeys) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    int teleports = 0, goes = 0;
+    auto& open = Ui::MakeButton(canvas.transform(), "TombolTeleportMenu", "Teleport", Ui::Place::Fill(), [&] { ++teleports; });
+    auto& dialog = Ui::MakePanel(canvas.transform(), "Dialog", Ui::Place::Fill());
+    Ui::MakeButton(dialog.transform(), "Go", "Go", Ui::Place::Fill(), [&] { ++goes; });
+    dialog.gameObject().SetActive(false);
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};  // no root: the drive's keys are the driver's
+    rt.Frame(kDt);
+    EventSystem::Current().SetSelectedGameObject(&open.gameObject());  // a click left it selected
+    Key("Right");  // steering
+    Key("Space");  // braking
+    EXPECT_EQ(teleports, 0);
+    dialog.gameObject().SetActive(true);
+    Key("Down");
+    Key("Return");
+    EXPECT_EQ(goes, 1);
+}
