@@ -167,10 +167,10 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     }
     for (int n = 0; n < 2; ++n) {
         auto& v = Variant(mods, "MatrixLamp", n);
-        const int cells = 8 + 4 * n;
+        const int cells = 9;  // the matrix chaser's patterns number nine lights
         for (int i = 0; i < cells; ++i) {
             const float x = (static_cast<float>(i) - (cells - 1) * 0.5f) * (d.width * 0.8f / cells);
-            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f, 0.04f},
+            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f + 0.06f * n, 0.04f},
                 {x, top - 0.09f, front + 0.02f}, amber);
         }
     }

@@ -140,7 +140,12 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
 
     auto& nav = AddKeyboardNavigation(c.gameObject());
     nav.dialogs = {Ref<GameObject>(panel.gameObject()), Ref<GameObject>(ready.gameObject())};
-    nav.root = nullptr;  // in the drive the arrows steer and Space brakes: only open dialogs are walked
+<<<<<<< HEAD
+=======
+    nav.onlyInDialogs = true;
+    nav.openKey = "T";
+    nav.openDialog = &panel.gameObject();
+>>>>>>> main
 }
 
 void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {

@@ -55,22 +55,27 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     EXPECT_EQ(backs, 1);
 }
 
-TEST_F(ShellFixture, WithoutARootOnlyAnOpenDialogTakesTheKeys) {
+TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     auto& canvas = Ui::MakeCanvas("Canvas");
-    int teleports = 0, goes = 0;
-    auto& open = Ui::MakeButton(canvas.transform(), "TombolTeleportMenu", "Teleport", Ui::Place::Fill(), [&] { ++teleports; });
+    int opened = 0;
+    Ui::MakeButton(canvas.transform(), "Teleport", "Teleport", Ui::Place::Fill(), [&] { ++opened; });
     auto& dialog = Ui::MakePanel(canvas.transform(), "Dialog", Ui::Place::Fill());
-    Ui::MakeButton(dialog.transform(), "Go", "Go", Ui::Place::Fill(), [&] { ++goes; });
+    auto& garage = Ui::MakeButton(dialog.transform(), "Garage", "Garage", Ui::Place::Fill());
     dialog.gameObject().SetActive(false);
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
-    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};  // no root: the drive's keys are the driver's
+    nav.root = &canvas.gameObject();
+    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
+    nav.onlyInDialogs = true;
+    nav.openKey = "T";
+    nav.openDialog = &dialog.gameObject();
     rt.Frame(kDt);
-    EventSystem::Current().SetSelectedGameObject(&open.gameObject());  // a click left it selected
-    Key("Right");  // steering
-    Key("Space");  // braking
-    EXPECT_EQ(teleports, 0);
-    dialog.gameObject().SetActive(true);
-    Key("Down");
-    Key("Return");
-    EXPECT_EQ(goes, 1);
+    Key("Tab");  // the walking jump, not a selection
+    Key("Space");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(opened, 0);
+    Key("T");
+    EXPECT_TRUE(dialog.gameObject().ActiveSelf());
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &garage.gameObject());
+    Key("Escape");
+    EXPECT_FALSE(dialog.gameObject().ActiveSelf());
 }
