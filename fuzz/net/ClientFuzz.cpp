@@ -48,7 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 1;
     while (at < size) {
         const std::uint8_t head = data[at++];
-        const std::size_t n = std::min<std::size_t>(head, size - at);
+        std::size_t n = head;  // 255: three bytes of length follow, for large packets
+        if (n == 255 && size - at >= 3) {
+            n = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
+            at += 3;
+        }
+        n = std::min(n, size - at);
         server->Send(accept.peer, Channel::Reliable, std::span(data + at, n));
         at += n;
         client.Service();

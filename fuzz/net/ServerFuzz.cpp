@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.SendInstantiate(view, "Bus", {}, {});
 
     // The fuzzer's connection: a hello first, then the input cut into packets, each
-    // prefixed by its length byte (its top two bits choose the channel).
+    // prefixed by its length byte (its top two bits choose the channel; a length of 63
+    // means three bytes of length follow, so packets reach the message limit).
     Quiet quiet;
     auto raw = hub.CreateEndpoint("raw");
     const PeerId peer = raw->Connect("server", 0);
@@ -56,7 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
-        const std::size_t n = std::min<std::size_t>(head & 0x3F, size - at);
+        std::size_t n = head & 0x3F;
+        if (n == 0x3F && size - at >= 3) {
+            n = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
+            at += 3;
+        }
+        n = std::min(n, size - at);
         raw->Send(peer, static_cast<Channel>((head >> 6) % kChannelCount), std::span(data + at, n));
         at += n;
         server.Service(0);
