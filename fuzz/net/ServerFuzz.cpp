@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Packets.h"
 #include "net/client/RoomClient.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/LoopbackTransport.h"
@@ -47,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.SendInstantiate(view, "Bus", {}, {});
 
     // The fuzzer's connection: a hello first, then the input cut into packets, each
-    // prefixed by its length byte (its top two bits choose the channel; a length of 63
-    // means three bytes of length follow, so packets reach the message limit).
+    // prefixed by its length byte (its top two bits choose the channel). A length of 63
+    // means three bytes of length follow; what the input lacks of it is zeros, so small
+    // inputs make packets up to and past the message limit.
     Quiet quiet;
     auto raw = hub.CreateEndpoint("raw");
     const PeerId peer = raw->Connect("server", 0);
@@ -57,14 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
-        std::size_t n = head & 0x3F;
-        if (n == 0x3F && size - at >= 3) {
-            n = data[at] | data[at + 1] << 8 | data[at + 2] << 16;
-            at += 3;
-        }
-        n = std::min(n, size - at);
-        raw->Send(peer, static_cast<Channel>((head >> 6) % kChannelCount), std::span(data + at, n));
-        at += n;
+        const auto packet = NextPacket(data, size, at, head & 0x3F, 0x3F);
+        raw->Send(peer, static_cast<Channel>((head >> 6) % kChannelCount), packet);
         server.Service(0);
         raw->Service(quiet, 0);
     }
