@@ -21,8 +21,12 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # fresh Debian 12 does not have.
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
 
-# Helper for test folders: one executable per folder, discovered by CTest.
+# Helper for test folders: executables named test_<folder path>[_<part>] (test_engine_core,
+# test_game_traffic_play), discovered by CTest.
 function(kemudi_test name)
+  if(NOT name MATCHES "^test_[a-z0-9_]+$")
+    message(FATAL_ERROR "test executable '${name}': name it test_<folder path>, e.g. test_game_driving")
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)

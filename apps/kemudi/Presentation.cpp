@@ -5,7 +5,6 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/TestScene.h"
 #include "engine/ui/EventSystem.h"
 #include "content/scenes/Scenes.h"
 
@@ -58,9 +57,6 @@ std::unique_ptr<Presentation> MakePresentation(const Options& o) {
 
 void RegisterContent(const Options&) {
     content::RegisterGameContent();
-    SceneManager::Register("Test", [](Scene& s) { BuildTestScene(&s); });
 }
-
-std::string StartScene() { return SceneManager::Exists("Menu") ? "Menu" : "Test"; }
 
 }  // namespace kemudi::app

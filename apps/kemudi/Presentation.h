@@ -23,6 +23,5 @@ public:
 std::unique_ptr<Presentation> MakePresentation(const Options& options);
 
 void RegisterContent(const Options& options);
-std::string StartScene();
 
 }  // namespace kemudi::app

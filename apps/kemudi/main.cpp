@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "LocalRooms.h"
 #include "Options.h"
 #include "Presentation.h"
 #include "engine/core/Application.h"
@@ -112,12 +113,13 @@ int main(int argc, char** argv) {
     ro.prefsPath = Application::DataPath() + "/prefs.db";
     ro.realClock = !opt.fixedDt.has_value();
     ro.seed = opt.seed ? *opt.seed : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+    app::LocalRooms localRooms;  // outlives the runtime: the game leaves its room first
     Runtime rt(ro);
     // Every flag is checked before anything is stored: a refused command line changes nothing.
     if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
         return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
     app::RegisterContent(opt);
-    std::string scene = opt.scene.empty() ? app::StartScene() : opt.scene;
+    std::string scene = opt.scene.empty() ? "Menu" : opt.scene;
     if (!SceneManager::Exists(scene)) return Fail("unknown scene '" + scene + "'");
     std::vector<std::pair<std::string, PrefValue>> sets;
     for (auto& [k, v] : opt.sets) {

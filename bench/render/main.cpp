@@ -22,7 +22,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TestScene.h"
+#include "tests/engine/render/TestScene.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDraw.h"
 

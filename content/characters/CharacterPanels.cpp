@@ -32,7 +32,6 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     auto* camera = rig.GetComponent<CharacterCamera>();
     if (!camera) {
         camera = &rig.AddComponent<CharacterCamera>();
-        camera->distance = 4.5f;
         camera->targetOffset = {0, 0.3f, 0};
         camera->lineOfSightMask = Layers::kDefaultRaycast;
         camera->SetEnabled(false);
@@ -43,7 +42,6 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     Ref<ButtonManager> h(hub);
     auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun", Place::At({1, 0.5f}, {-30, 90}, {150, 60}),
                                 [h] { if (h) h->TombolWalk(); });
-    auto& minimap = Ui::MakeRect(canvas, "MinimapFolder", Place::At({0, 1}, {20, -90}, {220, 220}));
 
     auto& panel = Ui::MakeRect(canvas, "CharacterController", Place::Fill());
     Transform& p = panel.transform();
@@ -73,7 +71,11 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     hub.CharacterController = &panel.gameObject();
     hub.tombolTurun = &walk.gameObject();
     hub.tombolNaik = &ride.gameObject();
-    hub.MinimapFolder = &minimap.gameObject();
+    // The minimap of the play screen's shell, hidden while walking.
+    for (GameObject* root : canvas.gameObject().scene().RootObjects()) {
+        if (root->name != "CanvasShell") continue;
+        if (Transform* map = root->transform().Find("Minimap")) hub.MinimapFolder = &map->gameObject();
+    }
     hub.keyboardDriving = keyboard.GetComponent<KeyboardDriving>();
     hub.keyboardWalking = walkingKeys;
 }

@@ -12,8 +12,8 @@ namespace kemudi::content {
 
 // On a driving screen: the walking camera on the rig and the walking keys beside the
 // driving keys (each added once), the walking panel ("CharacterController": joystick,
-// camera pad, jump, ride and dance buttons), the walk button on the driving panel, the
-// minimap's folder, and the hub's wiring of all of them.
+// camera pad, jump, ride and dance buttons), the walk button on the driving panel, and
+// the hub's wiring of all of them and of the minimap (built before, with the shell).
 void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel, GameObject& rig,
                           GameObject& keyboard);
 

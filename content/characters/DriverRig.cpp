@@ -14,7 +14,7 @@
 #include "game/character/CharacterManager.h"
 #include "game/character/DriverLink.h"
 #include "game/driving/VehicleAudio.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi::content {
 
@@ -34,7 +34,6 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const Ve
     auto& body = driver.AddComponent<Rigidbody>();
     body.mass = 70.0f;
     body.isKinematic = true;  // seated
-    body.interpolation = Interpolation::Interpolate;
     auto& capsule = driver.AddComponent<CapsuleCollider>();
     capsule.center = {0, 0.9f, 0};
     capsule.radius = 0.28f;
@@ -43,11 +42,13 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const Ve
     auto& steps = driver.AddComponent<AudioSource>();
     steps.playOnAwake = false;
     steps.volume = 0.6f;
+    // The input first: the walking step then turns its raw values into turn and forward.
+    auto& input = driver.AddComponent<CharacterInput>();
     auto& walk = driver.AddComponent<CharacterController>();
     walk.m_StepInterval = 0.45f;
     walk.m_FootstepSounds = FootstepClips();
     walk.animator = &animator;
-    driver.AddComponent<CharacterInput>().characterController = &walk;
+    input.characterController = &walk;
 
     // Hands on the wheel (they turn with it), feet on the pedals.
     Transform& wheel = parts.steeringWheel->transform();
@@ -64,10 +65,10 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const Ve
     // on the ground where the driver stands, facing away from the vehicle.
     const float doorZ = d.length * 0.5f - 0.8f;
     auto& person = Child(root, "PersonPoint", {d.width * 0.5f + 0.9f, 0.05f, doorZ}, {0, 90, 0});
-    auto& zone = Child(root, "DoorSensor", {d.width * 0.5f + 0.9f, 1.0f, doorZ});
+    auto& zone = Child(root, "DoorSensor", {d.width * 0.5f + 0.8f, 1.0f, doorZ});
     zone.tag = "BikeTrigger";
     zone.layer = Layers::kIgnoreRaycast;  // no camera or traffic sensor stops at it
-    AddBoxCollider(zone, {1.8f, 2.0f, 2.4f}).isTrigger = true;
+    AddBoxCollider(zone, {2.4f, 2.0f, 3.2f}).isTrigger = true;
 
     auto& manager = driver.AddComponent<CharacterManager>();
     manager.parentObject = &model;

@@ -14,6 +14,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "game/customization/LiveryDecoder.h"
+#include "game/customization/LiveryEncoder.h"
+#include "game/customization/SendManager.h"
 #include "game/customization/VehicleMod.h"
 
 namespace kemudi::content {
@@ -257,6 +260,11 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const
         rim.GetComponent<MeshFilter>()->sharedMesh = ownRim;
         *slots[i] = &rim;
     }
+
+    // Livery sharing: the owner's copy streams its livery, the others' copies receive it.
+    root.AddComponent<SendManager>();
+    root.AddComponent<LiveryDecoder>();
+    root.AddComponent<LiveryEncoder>();
 }
 
 }  // namespace kemudi::content

@@ -6,6 +6,7 @@
 
 namespace kemudi {
 class AudioClip;
+class ButtonManager;
 class GameObject;
 }  // namespace kemudi
 
@@ -18,7 +19,14 @@ void RegisterEquipmentContent();
 // Lamps, horns and the rest of the equipment on a vehicle template's root.
 void BuildVehicleEquipment(GameObject& root, const VehicleDimensions& d);
 
+// The lamp bar, the horn panel, the pedals' lamps and the keys on a driving panel.
+void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub);
+
+// The horn families' clips, named by number ("V3/1", "V3/2", ...).
+void RegisterHornClips();
+
 // Sounds of the equipment, made once and shared.
 std::shared_ptr<AudioClip> BrakeClip();  // a short air-brake sigh
+std::shared_ptr<AudioClip> WiperClip();  // one swish and back, looping
 
 }  // namespace kemudi::content

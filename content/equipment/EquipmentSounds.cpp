@@ -40,4 +40,23 @@ std::shared_ptr<AudioClip> BrakeClip() {
     return clip;
 }
 
+std::shared_ptr<AudioClip> WiperClip() {
+    static const auto clip = [] {
+        // Rubber over glass: soft filtered noise swelling twice per loop.
+        const int n = kRate * 2;
+        std::vector<float> s(n);
+        unsigned seed = 9;
+        float lp = 0;
+        for (int i = 0; i < n; ++i) {
+            const float t = float(i) / kRate;
+            seed = seed * 1664525u + 1013904223u;
+            lp += (float(seed >> 8) / 8388608.0f - 1.0f - lp) * 0.08f;
+            const float sweep = std::pow(std::sin(kTau * t / 2.0f), 2.0f);
+            s[i] = 0.5f * lp * sweep + 0.02f * std::sin(kTau * 90.0f * t) * sweep;
+        }
+        return AudioClip::Create("Wiper", std::move(s), 1, kRate);
+    }();
+    return clip;
+}
+
 }  // namespace kemudi::content

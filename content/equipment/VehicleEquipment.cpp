@@ -1,6 +1,12 @@
 // What every drivable vehicle carries for its equipment: lamp glass on the lamp layer
-// with emissive materials, the head-lamp flare, the lamp sounds.
+// with emissive materials, the head-lamp flare, the lamp sounds, the horns, and the
+// animation of the strobe and matrix lamp variants.
 #include "content/equipment/EquipmentContent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "content/generate/Sounds.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -9,7 +15,12 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/core/Resources.h"
+#include "game/equipment/FrameAnimatedLamp.h"
+#include "game/equipment/MatrixLightController.h"
+#include "game/equipment/TeloletManager.h"
 #include "game/equipment/VehicleLamp.h"
+#include "game/equipment/VehicleWiper.h"
 
 namespace kemudi::content {
 
@@ -97,10 +108,121 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     lamp.LampFlare = &flare;
 }
 
+// The horns sound from the front of the vehicle, on a source of their own so a horn
+// never cuts off the beeper or a signal's tick.
+void BuildHorns(GameObject& root, const VehicleDimensions& d) {
+    auto& go = Child(root, "HornSound", {0, 1.0f, d.length * 0.45f});
+    auto& source = go.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    source.spatialBlend = 1.0f;
+    source.minDistance = 10.0f;
+    root.AddComponent<TeloletManager>().audioSource = &source;
+}
+
+// The wipers: a pivot at the foot of the windscreen with two arms, and the wiper's
+// sound, hidden until the wipers run. VehicleWiper takes them by name.
+void BuildWipers(GameObject& root, const VehicleDimensions& d) {
+    auto& wiper = Child(root, "Wiper", {0, 1.0f, d.length * 0.5f});
+    auto arm = Mat("Wiper", {0.05f, 0.05f, 0.05f, 1});
+    const float belt = d.floor + (d.height - d.floor) * d.beltLine;
+    for (auto [name, s] : {std::pair{"wiper-kiri", -1.0f}, std::pair{"wiper-kanan", 1.0f}}) {
+        auto& pivot = Child(wiper, name, {s * d.width * 0.22f, belt - 1.0f + 0.04f, 0.03f});
+        Box(pivot, "Arm", {d.width * 0.36f, 0.03f, 0.03f}, {-s * d.width * 0.16f, 0.02f, 0}, arm);
+    }
+    auto& sound = Child(wiper, "wiper_Suara");
+    auto& source = sound.AddComponent<AudioSource>();
+    source.clip = WiperClip();
+    source.loop = true;
+    source.spatialBlend = 1.0f;
+    sound.SetActive(false);
+    if (auto* vw = root.GetComponent<VehicleWiper>()) vw->Generate();
+}
+
+// Each lamp cell of a strobe variant ("Strobo1_0" ... under "Mods") flashes while the
+// variant is shown: police red and blue on the first roof set, changing colours on the
+// second, amber flashes on the third, and two rear styles.
+template <class Lamp>
+void AnimateStrobes(Transform& mods, const std::string& key) {
+    for (Transform* variant : mods.Children()) {
+        const std::string& name = variant->gameObject().name;
+        if (name.rfind(key + "_", 0) != 0) continue;
+        for (Transform* cell : variant->Children())
+            if (cell->gameObject().name != "Dasar" && cell->gameObject().GetComponent<Renderer>()) {
+                cell->gameObject().AddComponent<Lamp>();
+                cell->gameObject().layer = VehicleLamp::kLampLayer;
+            }
+    }
+}
+
+void AnimateLampVariants(GameObject& root) {
+    Transform* mods = root.transform().Find("Mods");
+    if (!mods) return;
+    AnimateStrobes<StroboPolisi>(*mods, "Strobo1");
+    AnimateStrobes<StroboAtas>(*mods, "Strobo2");
+    AnimateStrobes<StroboDepan>(*mods, "Strobo3");
+    AnimateStrobes<StroboBelakang>(*mods, "StroboBelakang1");
+    AnimateStrobes<StroboRotator>(*mods, "StroboBelakang2");
+    // The matrix lamp's cells, left to right, are the chaser's lights.
+    for (Transform* variant : mods->Children()) {
+        if (variant->gameObject().name.rfind("MatrixLamp_", 0) != 0) continue;
+        auto& chaser = variant->gameObject().AddComponent<MatrixLightController>();
+        for (Transform* cell : variant->Children())
+            if (auto* r = cell->gameObject().GetComponent<Renderer>()) {
+                chaser.lights.emplace_back(r);
+                cell->gameObject().layer = VehicleLamp::kLampLayer;
+            }
+    }
+}
+
+// Frames: small pictures the lamp's colour is multiplied with, so white is the lamp
+// at full and black is off.
+std::shared_ptr<Texture> Frame(const std::string& name, int w, int h, auto&& shade) {
+    auto t = std::make_shared<Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float v = std::clamp(shade((x + 0.5f) / w, (y + 0.5f) / h), 0.0f, 1.0f);
+            t->SetPixel(x, y, {v, v, v, 1});
+        }
+    t->name = name;
+    return t;
+}
+
+void RegisterLampFrames() {
+    // The running signal: a bar that fills from the inside out, then a dark beat.
+    for (int f = 0; f < 5; ++f)
+        Resources::Add<Texture>("Kanan/" + std::to_string(f + 1), Frame("Kanan " + std::to_string(f + 1), 16, 4,
+            [f](float u, float) { return f < 4 && u < (f + 1) / 4.0f ? 1.0f : 0.05f; }));
+    // Roof strobes: a double flash, then a rest.
+    const float atas[8] = {1, 0.08f, 1, 0.08f, 0.08f, 0.08f, 0.08f, 0.08f};
+    for (int f = 0; f < 8; ++f)
+        Resources::Add<Texture>("Strobo/StroboAtas/" + std::to_string(f + 1),
+                                Frame("StroboAtas " + std::to_string(f + 1), 4, 4, [&](float, float) { return atas[f]; }));
+    // Rear strobes: a light sweeping across the lamp, as if it turned.
+    for (int f = 0; f < 6; ++f)
+        Resources::Add<Texture>("Strobo/StroboBelakang/" + std::to_string(f + 1),
+                                Frame("StroboBelakang " + std::to_string(f + 1), 12, 4, [f](float u, float) {
+                                    const float d = std::fabs(u - f / 5.0f);
+                                    return 0.08f + 0.92f * std::max(0.0f, 1 - d * 4);
+                                }));
+    // Front flashers: long on, short off.
+    for (int f = 0; f < 4; ++f)
+        Resources::Add<Texture>("Strobo/StroboDepan/" + std::to_string(f + 1),
+                                Frame("StroboDepan " + std::to_string(f + 1), 4, 4,
+                                      [f](float, float) { return f < 3 ? 1.0f : 0.08f; }));
+}
+
 }  // namespace
 
-void RegisterEquipmentContent() {}
+void RegisterEquipmentContent() {
+    RegisterHornClips();
+    RegisterLampFrames();
+}
 
-void BuildVehicleEquipment(GameObject& root, const VehicleDimensions& d) { BuildLamps(root, d); }
+void BuildVehicleEquipment(GameObject& root, const VehicleDimensions& d) {
+    BuildLamps(root, d);
+    BuildHorns(root, d);
+    BuildWipers(root, d);
+    AnimateLampVariants(root);
+}
 
 }  // namespace kemudi::content

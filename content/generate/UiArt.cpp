@@ -100,4 +100,8 @@ SpriteHandle NeedleSprite() {
     return s;
 }
 
+SpriteHandle PaintSprite(int size, const char* name, const std::function<Color(float u, float v)>& shade) {
+    return Paint(size, name, shade);
+}
+
 }  // namespace kemudi::content

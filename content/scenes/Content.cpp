@@ -1,6 +1,7 @@
 #include "content/characters/CharacterModels.h"
 #include "content/customization/CustomizationContent.h"
 #include "content/equipment/EquipmentContent.h"
+#include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
@@ -16,6 +17,7 @@ void RegisterGameContent() {
     RegisterVehicleTemplates();
     RegisterCharacterTemplates();
     RegisterTrafficContent();
+    RegisterOnlineContent();
     RegisterEquipmentContent();
     RegisterUiTheme();
     GameManager::LoadMenu = SceneLoading::LoadMenu;

@@ -4,6 +4,7 @@
 #include "content/characters/CharacterPanels.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
+#include "content/ads/AdsUi.h"
 #include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -247,8 +248,9 @@ void BuildKeyboard(MenuUi& m) {
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
-    BuildLoadingManager(kSetupAds);
+    auto& loading = BuildLoadingManager(kSetupAds);
     BeginTheme();
+    BuildAds(loading);
     BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");
     auto& menu = menuObject.AddComponent<MenuManager>();
@@ -268,6 +270,7 @@ void BuildMenuScene(Scene& scene) {
     BuildControlPanel(m);
     BuildSettingPanels(m);
     BuildAccountUi(menu, m.canvas, *m.home);
+    BuildConsentSetting(*m.setting);
     BuildKeyboard(m);
     EndTheme();
 }

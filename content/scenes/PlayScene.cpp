@@ -2,10 +2,13 @@
 // driving screen. The first object, GameType, switches the offline and online groups
 // before anything inside them wakes.
 #include "content/characters/CharacterPanels.h"
+#include "content/equipment/EquipmentContent.h"
 #include "content/generate/Sounds.h"
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
+#include "content/online/OnlineScreens.h"
 #include "content/scenes/Scenes.h"
+#include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/vehicles/VehicleTemplates.h"
@@ -35,11 +38,9 @@
 #include "game/driving/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
+#include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
-#include "game/online/ChatManager.h"
 #include "game/online/OnlineManager.h"
-#include "game/online/RoomManager.h"
-#include "net/views/NetworkView.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/EscapeToMenu.h"
 #include "game/traffic/Tile.h"
@@ -136,8 +137,9 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     for (Image* pedal : {&gas, &reverse})
         pedal->GetComponent<EventTrigger>()->AddListener(EventTriggerType::PointerDown,
                                                           [&tx](PointerEventData&) { tx.tombolWarningHandbrake(); });
-    auto& warn = Ui::MakeText(p, "warningBrake", "Rem tangan masih aktif!", Place::At({0.5f, 1}, {0, -90}, {520, 40}), 26,
-                              TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
+    auto& warn = Ui::MakePanel(p, "warningBrake", Place::At({0.5f, 1}, {0, -215}, {400, 48}));
+    Ui::MakeText(warn.transform(), "Text", "Rem tangan masih aktif!", Place::Fill(), 26,
+                 TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
     warn.gameObject().SetActive(false);
     tx.ButtonR = bR.GetComponent<Image>();
     tx.ButtonD = bD.GetComponent<Image>();
@@ -189,6 +191,13 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     SmallButton(doorBar.transform(), "BukaPintuKanan", "Pintu Kanan", Place::At({0, 1}, {0, -62}, {170, 54}), [&doors] { doors.BukaPintuKanan(); });
     SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
     SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
+
+    // Back on the wheels after a roll-over; shown only when the vehicle needs it.
+    auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
+    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 40}),
+                              [&recovery] { recovery.TombolBalik(); });
+    balik.gameObject().SetActive(false);
+    recovery.tombolBalik = &balik.gameObject();
 
     panel.gameObject().SetActive(false);
     return s;
@@ -252,6 +261,7 @@ void BuildPlayScene(Scene& scene) {
     auto& keyboardObject = scene.CreateObject("Keyboard");
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
+    BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
@@ -275,6 +285,7 @@ void BuildPlayScene(Scene& scene) {
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
     AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
+    BuildEquipmentButtons(*offlinePanel.panel, hub);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
     auto& canvasOnline = Ui::MakeCanvas("CanvasOnline", 0);
@@ -288,45 +299,9 @@ void BuildPlayScene(Scene& scene) {
     for (auto* point : world.onlineSpawnpoints->transform().Children()) om.spawn.emplace_back(&point->gameObject());
     om.cameraController = &rig;
     om.buttonManager = &onlineHub;
-    om.autoJoinRoom = true;  // until the lobby screen lists the rooms
     {
         Transform& c = canvasOnline.transform();
-        auto& loading = Ui::MakePanel(c, "LoadingPanel", Place::Fill());
-        Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32, TextAnchor::MiddleCenter);
-        loading.gameObject().SetActive(false);
-        auto& lobby = Ui::MakeRect(c, "LobbyPanel", Place::TopBar(60, 10));
-        Ui::MakeText(lobby.transform(), "Label", "Lobby", Place::Fill(), 26, TextAnchor::MiddleCenter);
-        lobby.gameObject().SetActive(false);
-
-        // The room panel, top right: title, counts, the latest line and the chat.
-        auto& room = Ui::MakeRect(c, "RoomPanel", Place::At({1, 1}, {-20, -140}, {420, 260}));
-        room.gameObject().AddComponent<CanvasGroup>();
-        Transform& r = room.transform();
-        auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {0, 0}, {420, 36}), 24, TextAnchor::MiddleRight);
-        auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {0, -36}, {80, 30}), 22, TextAnchor::MiddleRight);
-        auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -36}, {330, 30}), 22, TextAnchor::MiddleRight);
-        auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {0, -70}, {420, 30}), 20, TextAnchor::MiddleRight);
-        auto& chatPanel = Ui::MakePanel(r, "chatPanel", Place::At({1, 0}, {0, 0}, {420, 150}));
-        auto& log = Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 56, 8, 8));
-        auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(160), 18, TextAnchor::LowerLeft);
-        auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 8}, {300, 40}), "Pesan...", 120);
-        auto& chatNet = room.gameObject().AddComponent<net::NetworkView>();
-        chatNet.viewID = 1;  // the chat's scene view, the same on every device
-        auto& chat = room.gameObject().AddComponent<ChatManager>();
-        chat.myScrollRect = &log;
-        chat.TextSend = &input;
-        chat.TextChat = &chatText;
-        chat.TextPlayer = &latest;
-        SmallButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim", Place::At({1, 0}, {-8, 8}, {96, 40}),
-                    [&chat] { chat.sendChatOfMasterViaBtn(); });
-        room.gameObject().SetActive(false);  // shown in a room
-        auto& rm = Child(online, "RoomManager").AddComponent<RoomManager>();
-        rm.RoomPanel = &room.gameObject();
-        rm.TitleRoom = &title;
-        rm.playerNumber = &count;
-        rm.playerName = &nick;
-        rm.chatManager = &chat;
-        rm.chatPanel = &chatPanel.gameObject();
+        BuildOnlineScreens(c, online, om);
 
         Ref<OnlineManager> omRef(om);
         onlinePanel = BuildDrivingPanel(
@@ -340,14 +315,11 @@ void BuildPlayScene(Scene& scene) {
         auto& fade = Ui::MakeImage(c, "ScreenFade", Place::Fill(), nullptr, {0, 0, 0, 0});
         fade.raycastTarget = false;
 
-        om.LoadingPanel = &loading.gameObject();
-        om.lobbyPanel = &lobby.gameObject();
-        rm.LobbyPanel = &lobby.gameObject();
-        om.RoomPanel = &room.gameObject();
         om.PanelKontrol = &panel;
         om.screenFade = &fade;
         onlineHub.VehicleController = &panel;
         AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
+        BuildEquipmentButtons(panel, onlineHub);
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.

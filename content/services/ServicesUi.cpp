@@ -9,7 +9,6 @@
 #include "game/services/ServicesManager.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/MenuManager.h"
-#include "net/views/NetworkService.h"
 #include "platform/Permissions.h"
 
 namespace kemudi::content {
@@ -47,18 +46,6 @@ void RegisterBannerAssets() {
     Resources::Add<Material>("ads", material);
 }
 
-// The game's own server answers HTTP one port above its rooms ("ServicesUrl" overrides).
-std::string ServicesUrl() {
-    if (Prefs::HasKey("ServicesUrl")) return Prefs::GetString("ServicesUrl");
-    const std::string& rooms = net::NetworkService::Instance().ServerAddress();
-    const auto colon = rooms.rfind(':');
-    if (rooms.empty() || colon == std::string::npos) return {};
-    try {
-        return "http://" + rooms.substr(0, colon) + ":" + std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
-    } catch (...) {
-        return {};
-    }
-}
 }  // namespace
 
 ServicesManager& BuildServicesManager() {
@@ -66,7 +53,7 @@ ServicesManager& BuildServicesManager() {
     auto& canvas = Ui::MakeCanvas("ServicesManager", 900);
     Transform& c = canvas.transform();
     auto& sm = canvas.gameObject().AddComponent<ServicesManager>();
-    sm.servicesUrl = ServicesUrl();
+    sm.servicesUrl = ServicesAddress();
     Ref<ServicesManager> self(sm);
 
     auto& update = Dialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
@@ -114,7 +101,7 @@ ServicesManager& BuildServicesManager() {
 AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& home) {
     auto& am = canvas.gameObject().AddComponent<AccountManager>();
     am.menuManager = &menu;
-    am.accountServer = ServicesUrl();
+    am.accountServer = ServicesAddress();
     MenuManager::analyticsEvent = [](std::string_view event) { ServicesManager::LogEvent(event); };
     Ref<AccountManager> self(am);
     auto call = [self](void (AccountManager::*f)()) {

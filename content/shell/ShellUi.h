@@ -7,6 +7,7 @@ namespace kemudi {
 class Button;
 class Image;
 class KeyboardNavigation;
+class Scene;
 class LoadingManager;
 class Text;
 class UIHeader;
@@ -24,6 +25,9 @@ LoadingManager& BuildLoadingManager(bool setupAds);
 // when the dialog first opens. Each returns the dialog's save button.
 Button& BuildGraphicsSettings(Transform& box, GameObject& host);
 Button& BuildAudioSettings(Transform& box, GameObject& host);
+
+// The drive's teleport dialog and minimap; `destinations` holds the six named places.
+void BuildPlayShell(Scene& scene, GameObject* destinations);
 
 // Keyboard navigation of the screen under `root`, with its focus frame on a canvas of
 // its own; the caller names the dialogs and the way back.

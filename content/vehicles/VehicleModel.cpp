@@ -3,6 +3,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/vehicles/VehicleDetails.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -134,8 +135,11 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     }
     p.doorRight = &Door(doors, "Pintu_Kanan", {d.width * 0.5f + 0.02f, d.floor, doorZ},
                         {0.05f, doorH, 0.9f}, {0, doorH * 0.5f, -0.45f}, livery);
-    p.engineCover = &Door(doors, "Pintu_Mesin", {0, d.height - 0.5f, -d.length * 0.5f - 0.03f},
-                          {d.width * 0.8f, 0.9f, 0.05f}, {0, -0.45f, 0}, livery);
+    // The engine cover sits below the rear window, between the lamp clusters and above
+    // the number plate, hinged at its top.
+    const float coverTop = belt - 0.05f, coverH = coverTop - (d.floor + 0.5f);
+    p.engineCover = &Door(doors, "Pintu_Mesin", {0, coverTop, -d.length * 0.5f - 0.03f},
+                          {d.width - 0.75f, coverH, 0.05f}, {0, -coverH * 0.5f, 0}, livery);
     p.luggageDoor = &Door(doors, "Pintu_Bagasi", {-d.width * 0.5f - 0.02f, d.floor + 0.7f, zr + d.wheelbase * 0.35f},
                           {0.05f, 0.65f, std::min(2.0f, d.wheelbase * 0.4f)}, {0, -0.32f, 0}, livery);
 
@@ -175,6 +179,7 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
         Box(rear, s < 0 ? "Kiri" : "Kanan", {0.25f, 0.3f, 0.04f},
             {s * (d.width * 0.5f - 0.2f), d.floor + 0.55f, -d.length * 0.5f - 0.01f}, tailLamp);
     p.tailLamps = &rear;
+    BuildBodyDetails(body, d);
     return p;
 }
 

@@ -18,7 +18,7 @@
 #include "game/driving/VehicleAudio.h"
 #include "game/driving/VehicleInput.h"
 #include "game/driving/VehicleManager.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 #include "game/cameras/CamInvert.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -26,6 +26,7 @@
 #include "engine/render/Texture.h"
 #include "game/equipment/VehicleDoors.h"
 #include "game/equipment/VehicleWiper.h"
+#include "content/online/OnlineScreens.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 
@@ -66,6 +67,9 @@ std::vector<VehicleKind> Kinds() {
         d.liveryPattern = pattern;
         d.doubleDoor = doubleDoor;
         d.beltLine = doubleDoor ? 0.42f : 0.5f;
+        d.rearAxles = s.rearAxles;
+        d.rearAxleSpacing = s.rearAxleSpacing;
+        d.plate = s.name == "Van" ? "B 2024 KMD" : s.name == "BusKota" ? "B 7011 TK" : "B 7702 AN";
         return d;
     };
     return {
@@ -149,6 +153,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     auto& manager = root.AddComponent<VehicleManager>();
     manager.Audio = &audio;
     manager.Online = &online;
+    BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 
     auto& doors = root.AddComponent<VehicleDoors>();
     doors.Generate();

@@ -5,6 +5,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/world/WorldEdge.h"
 #include <random>
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider.h"
@@ -208,14 +209,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     }
 
     // Walls around the town, so nothing drives off the edge of the world.
-    {
-        const float hx = map.Width() * kTileSize * 0.5f + 10.0f, hz = map.Height() * kTileSize * 0.5f + 10.0f;
-        auto& edge = Child(world, "Edge");
-        AddBoxCollider(Child(edge, "North", {0, 2, hz}), {hx * 2 + 2, 6, 2});
-        AddBoxCollider(Child(edge, "South", {0, 2, -hz}), {hx * 2 + 2, 6, 2});
-        AddBoxCollider(Child(edge, "East", {hx, 2, 0}), {2, 6, hz * 2 + 2});
-        AddBoxCollider(Child(edge, "West", {-hx, 2, 0}), {2, 6, hz * 2 + 2});
-    }
+    BuildWorldEdge(world, map.Width() * kTileSize * 0.5f + 10.0f, map.Height() * kTileSize * 0.5f + 10.0f);
 
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");

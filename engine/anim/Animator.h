@@ -15,7 +15,6 @@ public:
     Animator();
     ~Animator() override;
 
-    std::string TypeName() const override { return "Animator"; }
     void Describe(StateWriter& w) const override;
 
     // One animation step (the service calls it; tests may too).

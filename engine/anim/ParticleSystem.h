@@ -17,7 +17,6 @@ public:
     // Starts on the first frame and whenever the object becomes active again.
     bool playOnAwake = true;
 
-    std::string TypeName() const override { return "ParticleSystem"; }
     void Describe(StateWriter& w) const override;
 
     // One simulation step at the object's pose (the service calls it; tests may too).

@@ -19,8 +19,6 @@ public:
     static void SetPause(bool paused);
     static bool Pause();
 
-    std::string TypeName() const override { return "AudioListener"; }
-
 protected:
     void OnEnable() override;
     void OnDisable() override;

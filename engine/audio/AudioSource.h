@@ -16,7 +16,6 @@ public:
 
     Vec3 WorldPosition() const override;
 
-    std::string TypeName() const override { return "AudioSource"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -39,7 +39,7 @@ public:
     bool CompareTag(std::string_view tag) const;
 
     // Class name without namespace, as reported in state dumps.
-    virtual std::string TypeName() const;
+    std::string TypeName() const;
     // Fields that describe the component's state, for state dumps.
     virtual void Describe(StateWriter&) const {}
 

@@ -27,6 +27,7 @@ constexpr size_t kRecentMax = 200;
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug: return "debug";
         case LogLevel::Info: return "info";
         case LogLevel::Warning: return "warning";
         default: return "error";
@@ -38,6 +39,7 @@ void Write(LogLevel level, std::string_view text) {
     auto& s = State();
     if (s.console) {
         switch (level) {
+            case LogLevel::Debug: s.logger->debug("{}", text); break;
             case LogLevel::Info: s.logger->info("{}", text); break;
             case LogLevel::Warning: s.logger->warn("{}", text); break;
             case LogLevel::Error: s.logger->error("{}", text); break;

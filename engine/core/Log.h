@@ -5,10 +5,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/LogLevel.h"
+
 namespace kemudi {
 
-enum class LogLevel { Info, Warning, Error };
-const char* LogLevelName(LogLevel level);  // "info", "warning", "error"
+const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 
 struct LogLine {
     LogLevel level;

@@ -9,6 +9,11 @@
 
 namespace kemudi {
 
+// A text resource (a word list, a table), as the content registers it.
+struct TextAsset {
+    std::string text;
+};
+
 // Natural order: runs of digits compare by value, the rest case-insensitively.
 bool NaturalLess(std::string_view a, std::string_view b);
 

@@ -10,6 +10,7 @@ void InputState::BeginFrame(float unscaledDt) {
     wheel_ = 0;
     mouseDelta_ = Vec2(0.0f);
     text_.clear();
+    captured_ = false;
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended ||
@@ -84,18 +85,18 @@ void InputState::ReleaseAll() {
 
 bool InputState::GetKey(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.held;
+    return !captured_ && it != keys_.end() && it->second.held;
 }
 bool InputState::GetKeyDown(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.down;
+    return !captured_ && it != keys_.end() && it->second.down;
 }
 bool InputState::GetKeyUp(std::string_view key) const {
     auto it = keys_.find(std::string(key));
-    return it != keys_.end() && it->second.up;
+    return !captured_ && it != keys_.end() && it->second.up;
 }
 bool InputState::AnyKeyDown() const {
-    return std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
+    return !captured_ && std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
 }
 const Touch* InputState::FindTouch(int id) const {
     for (auto& t : touches_)

@@ -42,6 +42,10 @@ public:
     void SetAccelerometerAvailable(bool on) { hasAccelerometer_ = on; }
     void TextInput(std::string_view text) { text_ += text; }
     void ReleaseAll();
+    // A focused text field took this frame's keys: until the next frame no key reads as
+    // held, pressed or released, so typing never drives anything else.
+    void CaptureKeys() { captured_ = true; }
+    bool KeysCaptured() const { return captured_; }
 
     // Reading.
     bool GetKey(std::string_view key) const;
@@ -80,6 +84,7 @@ private:
     Vec3 acceleration_{0.0f};
     bool hasAccelerometer_ = false;
     std::string text_;
+    bool captured_ = false;
 };
 
 // The current runtime's input.

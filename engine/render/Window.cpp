@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 
 namespace kemudi {
@@ -70,13 +71,19 @@ bool Window::PumpEvents(InputState& input) {
 }
 
 void Window::HandleEvent(const SDL_Event& e, InputState& input) {
-    switch (events_.Handle(e, input)) {
+    const auto result = events_.Handle(e, input);
+    switch (result) {
         case EventTranslator::Result::Quit: closeRequested_ = true; break;
         case EventTranslator::Result::Resized:
             RefreshSize();
             resized_ = true;
             break;
         case EventTranslator::Result::ToggleFullscreen: ToggleFullscreen(); break;
+        // Leaving the window and coming back is the game's background and foreground.
+        case EventTranslator::Result::FocusLost:
+        case EventTranslator::Result::FocusGained:
+            if (Runtime::Exists()) Runtime::Current().SetPaused(result == EventTranslator::Result::FocusLost);
+            break;
         default: break;
     }
 }
@@ -131,6 +138,7 @@ EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& 
                 fingers_.clear();
                 return Result::FocusLost;
             }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return Result::FocusGained;
             return Result::None;
         case SDL_KEYDOWN: {
             if (e.key.repeat) return Result::None;

@@ -22,7 +22,7 @@ class InputState;
 // synthetic events.
 class EventTranslator {
 public:
-    enum class Result { None, Quit, Resized, ToggleFullscreen, FocusLost };
+    enum class Result { None, Quit, Resized, ToggleFullscreen, FocusLost, FocusGained };
 
     // Window size (SDL's event coordinates) and drawable size (our pixels).
     void SetSizes(int windowW, int windowH, int pixelW, int pixelH);

@@ -95,16 +95,20 @@ void InputField::OnDeselect() {
 
 void InputField::OnUpdateSelected() {
     if (!focused_) return;
-    const InputState& in = Runtime::Current().Input();
+    InputState& in = Runtime::Current().Input();
     // Typing of the frame the field was focused in belongs to what focused it.
     if (focusFrame_ == Runtime::Current().FrameCount()) return;
-    if (in.GetKeyDown("Escape")) {
+    const bool escape = in.GetKeyDown("Escape");
+    const bool backspace = in.GetKeyDown("Backspace");
+    const bool enter = in.GetKeyDown("Return") || in.GetKeyDown("Keypad Enter");
+    // The keys are the field's, the one that ends the edit included.
+    in.CaptureKeys();
+    if (escape) {
         End(false, true);
         return;
     }
     std::string v = text_;
-    if (in.GetKeyDown("Backspace")) Utf8::PopBack(v);
-    const bool enter = in.GetKeyDown("Return") || in.GetKeyDown("Keypad Enter");
+    if (backspace) Utf8::PopBack(v);
     if (!in.InputString().empty()) v += in.InputString();
     if (enter && lineType == LineType::MultiLineNewline) v += '\n';
     if (v != text_) {

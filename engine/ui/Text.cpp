@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
 
@@ -225,6 +226,13 @@ Text::Key Text::MakeKey(bool wrap, bool truncate, float width) {
     k.height = r.height;
     const Vec3 s = transform().LossyScale();
     k.pixelScale = std::abs(s.x) > 1e-4f ? std::abs(s.x) : 1.0f;
+    // Under a world-space canvas the scale is metres per unit, not pixels: glyphs are
+    // drawn at the font size in units, which reads well at the distances labels are seen.
+    for (const Transform* t = &transform(); t; t = t->Parent())
+        if (const auto* c = t->gameObject().GetComponent<Canvas>(); c && c->IsWorldSpace()) {
+            k.pixelScale = 1.0f;
+            break;
+        }
     return k;
 }
 

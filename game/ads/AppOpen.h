@@ -1,15 +1,36 @@
 #pragma once
-// The app-open advertisement, offered once when the start-up loading ends. Until the
-// advertising SDK is wired in, nothing is ever loaded, so every offer only logs.
+// The app-open advertisement: offered once when the start-up loading ends and whenever
+// the game comes back to the foreground; a loaded one is good for four hours.
+#include <chrono>
+
 #include "engine/core/Component.h"
+#include "platform/Ads.h"
 
 namespace kemudi {
 
 class AppOpen : public Behaviour {
 public:
-    // Shows the held advertisement when one is ready; otherwise logs and returns.
+    static constexpr std::chrono::hours TIMEOUT{4};
+
+    void LoadAd();
     void ShowAd();
-    bool IsReady() const { return false; }
+    void DestroyAd();
+    void LogResponseInfo() const;
+    bool IsReady() const;
+    // The clock the expiry reads (tests move it by hand).
+    static inline std::function<std::chrono::system_clock::time_point()> Now = [] {
+        return std::chrono::system_clock::now();
+    };
+
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    platform::AdHandle _appOpenAd;
+    std::chrono::system_clock::time_point _expireTime{};
 };
 
 }  // namespace kemudi

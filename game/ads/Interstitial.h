@@ -1,15 +1,25 @@
 #pragma once
-// The interstitial advertisement, offered on every return from the drive to the menu.
-// Until the advertising SDK is wired in, nothing is ever loaded, so every offer only logs.
+// The interstitial advertisement, offered on every return from the drive to the menu;
+// the next one loads when it closes.
 #include "engine/core/Component.h"
+#include "platform/Ads.h"
 
 namespace kemudi {
 
 class Interstitial : public Behaviour {
 public:
-    // Shows the held advertisement when one is ready; otherwise logs and returns.
+    void LoadAd();
     void ShowAd();
-    bool IsReady() const { return false; }
+    void DestroyAd();
+    bool IsReady() const { return _interstitialAd && _interstitialAd->CanShowAd(); }
+
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void Start() override { LoadAd(); }
+
+private:
+    platform::AdHandle _interstitialAd;
 };
 
 }  // namespace kemudi

@@ -1,18 +1,38 @@
 #pragma once
 // The rewarded-advertisement service: every rewarded unlock asks it to show an
-// advertisement and runs the reward only once the advertisement has been watched to the
-// end. Until the advertisements themselves exist, every request is granted at once.
+// advertisement, and the reward runs only when the advertisement was watched to the end
+// (closing it early runs nothing). One instance for the run; a later copy destroys
+// itself. When no advertisement is ready it says so and shows `ModalAdsNotReady`.
 #include <functional>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "platform/Ads.h"
 
 namespace kemudi {
 
-class RewardedAdManager {
+class RewardedAdManager : public Behaviour {
 public:
+    // The surviving instance; made on first use when no scene brought one.
     static RewardedAdManager& Instance();
+    static bool Exists() { return static_cast<bool>(instance_); }
 
-    // Runs `reward` on the main thread when the advertisement completes; never when it is
-    // closed early or fails.
-    void ShowAd(std::function<void()> reward);
+    Ref<GameObject> ModalAdsNotReady;
+
+    void ShowAd(std::function<void()> onRewarded);
+    bool IsReady() const { return _rewardedAd && _rewardedAd->CanShowAd(); }
+
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    void LoadAd();
+    static inline Ref<RewardedAdManager> instance_;
+    platform::AdHandle _rewardedAd;
+    std::function<void()> _onRewarded;
 };
 
 }  // namespace kemudi

@@ -12,8 +12,6 @@ class CamInvert : public Behaviour {
 public:
     Ref<Camera> camera;
 
-    std::string TypeName() const override { return "CamInvert"; }
-
 protected:
     void Start() override;
     void OnPreCull() override;

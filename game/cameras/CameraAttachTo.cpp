@@ -6,7 +6,7 @@
 #include "engine/render/Camera.h"
 #include "game/driving/GameInput.h"
 #include "game/driving/Setir.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi {
 

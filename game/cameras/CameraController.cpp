@@ -5,7 +5,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi {
 

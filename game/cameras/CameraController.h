@@ -64,7 +64,6 @@ public:
     void CameraFollow();
     void CameraOrbit();
 
-    std::string TypeName() const override { return "CameraController"; }
     void Describe(StateWriter& w) const override;
 
 protected:

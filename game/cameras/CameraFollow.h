@@ -15,8 +15,6 @@ public:
     float height = 3.0f;
     float smoothSpeed = 5.0f;
 
-    std::string TypeName() const override { return "CameraFollow"; }
-
 protected:
     void LateUpdate() override;
 

@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi {
 

@@ -12,8 +12,6 @@ public:
     Ref<GameObject> player;
     float rotationSpeed = 2.0f;
 
-    std::string TypeName() const override { return "CameraOrbit"; }
-
 protected:
     void Update() override;
 };

@@ -9,7 +9,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi {
 

@@ -16,7 +16,6 @@ public:
     void NoKanan();  // back from the right
     void NoKiri();   // back from the left
 
-    std::string TypeName() const override { return "CameraRotate"; }
     void Describe(StateWriter& w) const override;
 
 private:

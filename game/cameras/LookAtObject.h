@@ -12,8 +12,6 @@ public:
     Ref<GameObject> target;
     float rotationSpeed = 5.0f;
 
-    std::string TypeName() const override { return "LookAtObject"; }
-
 protected:
     void Update() override;
 };

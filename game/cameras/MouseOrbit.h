@@ -12,8 +12,6 @@ public:
     Ref<GameObject> target;
     float rotationSpeed = 2.0f;
 
-    std::string TypeName() const override { return "MouseOrbit"; }
-
 protected:
     void Update() override;
 

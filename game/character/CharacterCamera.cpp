@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 
 namespace kemudi {
 
@@ -13,6 +14,10 @@ namespace {
 // Euler angles read back as 0..360; the pitch limits want -180..180.
 float Signed(float degrees) { return degrees > 180.0f ? degrees - 360.0f : degrees; }
 }  // namespace
+
+void CharacterCamera::OnEnable() {
+    if (auto* lens = GetComponentInChildren<Camera>()) lens->fieldOfView = fieldOfView;
+}
 
 void CharacterCamera::Start() {
     ResetValues();
@@ -46,7 +51,7 @@ void CharacterCamera::LateUpdate() {
     targetPos = Vector3::SmoothDamp(targetPos, goal, posVelocity, smoothRotate, dt);
 
     const Vec3 d = Quaternion::Rotate(rotation, Vec3(0, 0, -1));
-    const Vec3 from = target->Position() + targetPos;
+    const Vec3 from = target->transform().Position() + targetPos;
     float cameraDistance = distance;
     RaycastHit hit;
     if (lineOfSightMask != 0 &&
@@ -57,7 +62,7 @@ void CharacterCamera::LateUpdate() {
 }
 
 void CharacterCamera::Describe(StateWriter& w) const {
-    w.Field("target", target ? std::string_view(target->gameObject().name) : std::string_view());
+    w.Field("target", target ? std::string_view(target->name) : std::string_view());
     w.Field("rotationYAxis", rotationYAxis);
     w.Field("rotationXAxis", rotationXAxis);
     w.Field("distance", distance);

@@ -3,14 +3,17 @@
 // little above it, and comes closer when something stands between them. Enabled while
 // the player walks, in place of the driving camera rig.
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 
 namespace kemudi {
 
 class CharacterCamera : public Behaviour {
 public:
-    Transform* target = nullptr;  // the character, handed over by the button hub
-    Transform* currentTarget = nullptr;
+    // The character, handed over by the button hub; it goes with its vehicle (a player
+    // kicked from a room loses both), so it is held weakly.
+    Ref<GameObject> target;
+    Ref<GameObject> currentTarget;
     float distance = 5.0f;
     float lerpDistance = 5.0f;
     float distanceMin = 3.0f;
@@ -31,6 +34,8 @@ public:
     Vec3 posVelocity{0.0f};
     float distanceVelocity = 0.0f;
     Vec3 targetPos{0.0f};
+    // The lens while walking (the driving views leave theirs narrow or wide).
+    float fieldOfView = 60.0f;
 
     // Takes the camera's yaw and pitch as they stand and stops any turning.
     void ResetValues();
@@ -38,6 +43,7 @@ public:
     void Describe(StateWriter& w) const override;
 
 protected:
+    void OnEnable() override;
     void Start() override;
     void LateUpdate() override;
 };

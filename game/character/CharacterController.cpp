@@ -36,7 +36,8 @@ void CharacterController::FixedUpdate() {
         m_Move = accel * camForward + steer * mainCamera->Right();
     }
     Move(m_Move);
-    if (rigidbody) rigidbody->MovePosition(rigidbody->Position() + move * Time::DeltaTime());
+    // From the transform: a hand-made move (getting out at PersonPoint) must not be undone.
+    if (rigidbody) rigidbody->MovePosition(transform().Position() + move * Time::DeltaTime());
     if (accel > 0.0f) ProgressStepCycle(accel);
     else if (accel < 0.0f) ProgressStepCycle(0.5f);
 }

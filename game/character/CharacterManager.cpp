@@ -34,10 +34,8 @@ void CharacterManager::Awake() {
     for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character")) characters.push_back(*asset);
     if (SceneManager::ActiveSceneName() == "Play") {
         if (IsOnline()) {
-            if (networkView && networkView->IsMine()) {
-                RPC_Character(CharacterID);
-                networkView->RPC("RPC_Character", net::RpcTarget::OthersBuffered, CharacterID);
-            }
+            // The others hear of the model on the first frame (see Start).
+            if (networkView && networkView->IsMine()) RPC_Character(CharacterID);
             if (namePlayer && networkView)
                 if (const net::Player* owner = networkView->Owner()) namePlayer->text = owner->nickname;
         } else {
@@ -56,6 +54,10 @@ void CharacterManager::Awake() {
 }
 
 void CharacterManager::Start() {
+    // Not on creation: the room learns of a networked vehicle only after its template
+    // is built, and refuses calls for a view it does not know yet.
+    if (EquipmentAction::IsStartupSync(networkView.Get()))
+        networkView->RPC("RPC_Character", net::RpcTarget::OthersBuffered, CharacterID);
     CharacterComponent(false);
     if (IsOnline()) {
         if (characterNetwork) characterNetwork->SetEnabled(true);

@@ -1,5 +1,7 @@
 #include "game/character/DriverLink.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/core/StateWriter.h"
 #include "game/character/CharacterManager.h"
 #include "net/views/Rpc.h"
 
@@ -16,6 +18,10 @@ void DriverLink::RPC_Dancing(int gerakan) {
 }
 void DriverLink::RPC_Character(int sapi) {
     if (driver) driver->RPC_Character(sapi);
+}
+
+void DriverLink::Describe(StateWriter& w) const {
+    w.Field("driver", driver ? std::string_view(driver->gameObject().name) : std::string_view());
 }
 
 KEMUDI_RPC(DriverLink, RPC_naikKendaraan);

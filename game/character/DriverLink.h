@@ -16,6 +16,9 @@ public:
     void RPC_turunKendaraan();
     void RPC_Dancing(int gerakan);
     void RPC_Character(int sapi);
+
+    // Defined with the calls, so whoever adds this component links them in.
+    void Describe(StateWriter& w) const override;
 };
 
 }  // namespace kemudi

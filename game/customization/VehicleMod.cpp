@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
+#include "game/customization/LiveryDecoder.h"
 #include "game/driving/VehicleAudio.h"
 #include "net/views/NetworkView.h"
 
@@ -182,6 +183,7 @@ void VehicleMod::RPC_SetLiveryNumber(int liveryNumber) {
         Log::Warning("Ignored livery number " + std::to_string(liveryNumber));
         return;
     }
+    if (auto* decoder = GetComponent<LiveryDecoder>()) decoder->Supersede();
     // The glass keeps its texture: built-in liveries never cover it.
     for (Renderer* r : {MeshBody.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()})
         if (r)

@@ -85,7 +85,6 @@ public:
     static std::string UnlockKey(std::string_view modKey, int variant, int vehicleId);
     static constexpr int kDefaultRims = 24;
 
-    std::string TypeName() const override { return "VehicleMod"; }
     void Describe(StateWriter& w) const override;
 
 protected:

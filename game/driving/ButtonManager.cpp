@@ -27,7 +27,7 @@ void ButtonManager::Start() {
         vehicleController = Player->GetComponent<kemudi::VehicleController>();
         vehicleLamp = Player->GetComponent<VehicleLamp>();
         if (vehicleAudio) Driver = vehicleAudio->Driver;
-        if (characterCamera && Driver) characterCamera->target = &Driver->transform();
+        if (characterCamera && Driver) characterCamera->target = Driver;
         // The rig notices the new target itself and takes its view settings.
         if (cameraController) cameraController->Player = Player;
         if (Driver) characterManager = Driver->GetComponent<kemudi::CharacterManager>();

@@ -39,7 +39,6 @@ public:
     void BukaPintuAtas();
     void BukaPintuBawah();
 
-    std::string TypeName() const override { return "DoorController"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -20,7 +20,6 @@ public:
     // "Pintu_Mesin", "Pintu_Bagasi"); a door the model lacks gets the shared "Dummy".
     void Generate();
 
-    std::string TypeName() const override { return "VehicleDoors"; }
     void Describe(StateWriter& w) const override;
 };
 

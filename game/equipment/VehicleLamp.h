@@ -72,7 +72,6 @@ public:
     void Generate();
     static constexpr int kLampLayer = 14;
 
-    std::string TypeName() const override { return "VehicleLamp"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -19,7 +19,6 @@ public:
     // scene and puts the pivot at the front face of the vehicle's box collider.
     void Generate();
 
-    std::string TypeName() const override { return "VehicleWiper"; }
     void Describe(StateWriter& w) const override;
 
 protected:

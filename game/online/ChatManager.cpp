@@ -9,6 +9,7 @@
 #include "engine/ui/RichText.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "game/online/Censor.h"
 #include "net/views/NetworkService.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
@@ -41,7 +42,22 @@ bool RelayAllowed(const std::string& pse, const net::RpcInfo& info) {
 }
 }  // namespace
 
-void ChatManager::Awake() { networkView = GetComponent<net::NetworkView>(); }
+void ChatManager::Awake() {
+    networkView = GetComponent<net::NetworkView>();
+    if (!censor) censor = GetComponent<Censor>();
+}
+
+void ChatManager::Start() {
+    if (!TextSend) return;
+    Ref<ChatManager> self(this);
+    TextSend->onSubmit.AddListener([self](const std::string& typed) {
+        if (self) self->Submit(typed);
+    });
+}
+
+std::string ChatManager::Filtered(const std::string& text) const {
+    return censor ? censor->CensorText(text) : text;
+}
 
 std::string ChatManager::FormatLine(const std::string& pse, const std::string& msg,
                                     const std::vector<std::string>& shortcuts) {
@@ -66,7 +82,7 @@ void ChatManager::sendChatOfMaster(const std::string& msg) {
 }
 
 void ChatManager::sendChatOfMasterViaBtn() {
-    if (TextSend) sendChatOfMaster(TextSend->GetText());
+    if (TextSend) sendChatOfMaster(Filtered(TextSend->GetText()));
 }
 
 void ChatManager::sendChatMaster(bool master, std::string msg, std::string pse, const net::RpcInfo& info) {
@@ -112,23 +128,18 @@ void ChatManager::AddSmiley(int idSmiley) {
 
 void ChatManager::SelectInputByClick() { isSelect = true; }
 
+void ChatManager::Submit(const std::string& typed) {
+    isSelect = false;
+    if (typed.empty()) TextSend->SetText("");
+    else sendChatOfMaster(Filtered(typed));
+}
+
+// Return opens the input; once it is open the field has the keys: Return there sends
+// (Submit) and Escape closes it. A tap opens it too (the field takes the press).
 void ChatManager::Update() {
     if (!TextSend) return;
-    const bool enter = Input::GetKeyDown("Return");
-    if (enter && !isSelect) {
-        TextSend->ActivateInputField();
-        isSelect = true;
-    } else if (enter) {
-        isSelect = false;
-        const std::string typed = TextSend->GetText();
-        TextSend->DeactivateInputField();
-        if (typed.empty()) TextSend->SetText("");
-        else sendChatOfMaster(typed);
-    } else if (!isSelect && !TextSend->GetText().empty()) {
-        // Tapped and typed into directly.
-        isSelect = true;
-        TextSend->ActivateInputField();
-    }
+    if (!TextSend->IsFocused() && Input::GetKeyDown("Return")) TextSend->ActivateInputField();
+    isSelect = TextSend->IsFocused();
 }
 
 void ChatManager::Describe(StateWriter& w) const {

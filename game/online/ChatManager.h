@@ -16,12 +16,14 @@ namespace net {
 class NetworkView;
 struct RpcInfo;
 }  // namespace net
+class Censor;
 class InputField;
 class ScrollRect;
 class Text;
 
 class ChatManager : public Behaviour {
 public:
+    Ref<Censor> censor;            // word filter of the same object
     Ref<ScrollRect> myScrollRect;  // the scrolling chat log
     Ref<InputField> TextSend;      // where the player types a line
     Ref<Text> TextChat;            // the log; lines are appended
@@ -52,12 +54,17 @@ public:
                                   const std::vector<std::string>& shortcuts);
     static std::string FormatArrival(const std::string& pse);
 
-    std::string TypeName() const override { return "ChatManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:
     void Awake() override;
+    void Start() override;
     void Update() override;
+
+private:
+    // Return in the focused input: the field ends its edit and hands the line over.
+    void Submit(const std::string& typed);
+    std::string Filtered(const std::string& text) const;
 };
 
 }  // namespace kemudi

@@ -17,6 +17,8 @@
 #include "game/driving/GameManager.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/VehicleAudio.h"
+#include "game/online/Censor.h"
+#include "game/online/LobbyManager.h"
 #include "engine/ui/RichText.h"
 #include "net/protocol/Wire.h"
 #include "net/views/NetworkService.h"
@@ -61,6 +63,7 @@ std::string OnlineManager::NicknameFromPrefs() {
 
 void OnlineManager::Awake() {
     VehicleID = Prefs::GetInt("VehicleID", 0);
+    if (!censor) censor = GetComponent<Censor>();
     Show(PanelKontrol, false);
 }
 
@@ -79,8 +82,18 @@ void OnlineManager::Start() {
         Show(LoadingPanel, true);
         return;
     }
-    client.SetNickName(NicknameFromPrefs());
-    if (!Rooms().ConnectUsingSettings()) Log::Error("OnlineManager: cannot connect to the room service");
+    Connect();
+}
+
+void OnlineManager::Connect() {
+    Client().SetNickName(NicknameFromPrefs());
+    if (!Rooms().ConnectUsingSettings()) {
+        // An address that does not resolve fails here, before any event could follow.
+        Log::Error("OnlineManager: cannot connect to the room service");
+        Show(LoadingPanel, false);
+        if (lobbyManager) lobbyManager->ShowReconnect(LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
+        return;
+    }
     Show(LoadingPanel, true);
 }
 
@@ -101,45 +114,25 @@ void OnlineManager::OnConnectedToMaster() {
 
 void OnlineManager::OnJoinedLobby() {
     Show(LoadingPanel, false);
-    if (autoJoinRoom && !autoPending_ && autoAttempts_ == 0) JoinOrCreate(defaultRoomName);
-}
-
-void OnlineManager::JoinOrCreate(const std::string& name) {
-    if (autoAttempts_ >= kMaxAutoAttempts) {
-        Log::Warning("OnlineManager: gave up joining " + name);
-        autoPending_ = false;
-        return;
-    }
-    ++autoAttempts_;
-    autoPending_ = Client().JoinRoom(name);
-}
-
-void OnlineManager::OnJoinRoomFailed(net::JoinError error, const std::string&) {
-    if (!autoPending_) return;
-    if (error == net::JoinError::NotFound) {
-        net::RoomOptions options;
-        options.maxPlayers = kMaxPlayers;
-        autoPending_ = Client().CreateRoom(defaultRoomName, options);
-    } else {
-        autoPending_ = false;  // full or closed: the lobby is where the player chooses
-    }
+    Show(lobbyPanel, true);
 }
 
 void OnlineManager::OnCreateRoomFailed(net::JoinError error, const std::string& text) {
-    const bool retry = autoPending_ && error == net::JoinError::NameTaken;
-    autoPending_ = false;
-    // Someone else made it first: join theirs.
-    if (retry) return JoinOrCreate(defaultRoomName);
     Log::Warning("OnlineManager: room not created: " + std::string(net::JoinErrorName(error)) +
                  (text.empty() ? "" : " (" + text + ")"));
+    // Another room has that name (or the server would not take it): the player picks another.
+    Show(CreateRoomPanel, true);
+    Show(RoomNameWarning, true);
 }
 
 void OnlineManager::ButtonCreateRoom() {
-    const std::string name = RoomNameInput ? RoomNameInput->GetText() : std::string();
+    const std::string typed = RoomNameInput ? RoomNameInput->GetText() : std::string();
+    const std::string name = censor ? censor->CensorText(typed) : typed;
     if (Utf8::Length(name) < kMinRoomName) {
         Show(RoomNameWarning, true);
         return;
     }
+    Show(RoomNameWarning, false);
     net::RoomOptions options;
     options.maxPlayers = kMaxPlayers;
     const std::string password = PasswordInput ? PasswordInput->GetText() : std::string();
@@ -148,6 +141,7 @@ void OnlineManager::ButtonCreateRoom() {
         Show(PasswordWarning, true);
         return;
     }
+    Show(PasswordWarning, false);
     // The server checks the password on join and never lists it.
     if (length == kPasswordLength) options.password = password;
     if (!Client().CreateRoom(CutToBytes(name, net::kMaxRoomName), options))
@@ -180,7 +174,8 @@ void OnlineManager::ButtonHideControl() {
 }
 
 void OnlineManager::OnJoinedRoom() {
-    autoPending_ = false;
+    Show(lobbyPanel, false);
+    Show(CreateRoomPanel, false);
     Spawn();
 }
 
@@ -265,7 +260,10 @@ void OnlineManager::OnPlayerLeftRoom(const net::Player&) {
 
 void OnlineManager::OnDisconnected(net::CloseCause cause) {
     Show(PanelKontrol, false);
-    autoPending_ = false;
+    // Never an endless "connecting": the reconnect panel says what happened.
+    Show(LoadingPanel, false);
+    Show(lobbyPanel, false);
+    Show(CreateRoomPanel, false);
     Log::Warning("OnlineManager: disconnected from the room service (" + std::string(net::CloseCauseName(cause)) + ")");
 }
 

@@ -14,6 +14,8 @@ namespace kemudi {
 
 class ButtonManager;
 class CameraController;
+class Censor;
+class LobbyManager;
 class Image;
 class InputField;
 class SpeedoMeter;
@@ -27,6 +29,7 @@ public:
     static constexpr int kPasswordLength = 6;
     static constexpr float kFadeSpeed = 0.5f;
 
+    Ref<Censor> censor;      // word filter of the same object
     Ref<GameObject> Player;  // the spawned vehicle
     Ref<GameObject> LoadingPanel, lobbyPanel, CreateRoomPanel;
     Ref<InputField> RoomNameInput, PasswordInput;
@@ -44,11 +47,11 @@ public:
     Ref<VehicleAudio> vehicleAudio;        // of the spawned vehicle
     bool isKontrol = false;                // control panels hidden by the hide button
     Ref<GameObject> PanelKontrol, RoomPanel;
+    Ref<LobbyManager> lobbyManager;  // told when a connection cannot even start
 
-    // Until the lobby screen drives it: on entering the lobby, join this room, or create
-    // it when it does not exist yet.
-    bool autoJoinRoom = false;
-    std::string defaultRoomName = "Kemudi Online";
+    // Connects with the stored nickname and settings, behind the loading panel; a
+    // connection that cannot start goes straight to the reconnect panel.
+    void Connect();
 
     // Buttons.
     void ButtonCreateRoom();
@@ -67,13 +70,11 @@ public:
     void OnConnectedToMaster() override;
     void OnJoinedLobby() override;
     void OnJoinedRoom() override;
-    void OnJoinRoomFailed(net::JoinError error, const std::string& text) override;
     void OnCreateRoomFailed(net::JoinError error, const std::string& text) override;
     void OnPlayerEnteredRoom(const net::Player& player) override;
     void OnPlayerLeftRoom(const net::Player& player) override;
     void OnDisconnected(net::CloseCause cause) override;
 
-    std::string TypeName() const override { return "OnlineManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:
@@ -82,16 +83,9 @@ protected:
     void OnDestroy() override;
 
 private:
-    void JoinOrCreate(const std::string& name);
     void Spawn();
     void HandOver(GameObject& vehicle);
     Routine Fade(float speed);
-
-    // Join-or-create of the default room: a race with another player creating it at
-    // the same moment ends in a join, bounded so two vanishing rooms cannot loop.
-    int autoAttempts_ = 0;
-    bool autoPending_ = false;
-    static constexpr int kMaxAutoAttempts = 4;
 };
 
 }  // namespace kemudi

@@ -43,7 +43,6 @@ public:
     // One physics step of the pull toward the received pose.
     void CorrectPose(float dt);
 
-    std::string TypeName() const override { return "VehicleNetwork"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -16,6 +16,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "net/views/NetworkService.h"
 #include "platform/Analytics.h"
 #include "platform/Permissions.h"
 #include "platform/RemoteConfig.h"
@@ -45,6 +46,18 @@ void DownloadPicture(const std::string& url, std::function<void(std::optional<Bi
     });
 }
 }  // namespace
+
+std::string ServicesAddress() {
+    if (Prefs::HasKey("ServicesUrl")) return Prefs::GetString("ServicesUrl");
+    const std::string& rooms = net::NetworkService::Instance().ServerAddress();
+    const auto colon = rooms.rfind(':');
+    if (rooms.empty() || colon == std::string::npos) return {};
+    try {
+        return "http://" + rooms.substr(0, colon) + ":" + std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
+    } catch (...) {
+        return {};
+    }
+}
 
 std::optional<float> ParseVersion(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -177,7 +190,9 @@ void ServicesManager::LoadAds() {
         material->mainTexture = fallback;
         return;
     }
-    DownloadPicture(bannerAds, [material, fallback](std::optional<Bitmap> picture) {
+    Ref<ServicesManager> self(*this);
+    DownloadPicture(bannerAds, [self, material, fallback](std::optional<Bitmap> picture) {
+        if (self) self->bannerDownloaded_ = picture.has_value();
         material->mainTexture = picture ? Texture::FromImage(std::move(*picture)) : fallback;
     });
 }
@@ -211,6 +226,7 @@ void ServicesManager::Describe(StateWriter& w) const {
     w.Field("Url", Url);
     w.Field("updateOffered", UpdatePanel && UpdatePanel->ActiveSelf());
     w.Field("popupShown", popupPanel && popupPanel->ActiveSelf());
+    w.Field("bannerDownloaded", bannerDownloaded_);
 }
 
 }  // namespace kemudi

@@ -57,7 +57,12 @@ private:
     void StartServices();
     void FetchRemoteConfig();
     void ApplyRemoteConfig();
+    bool bannerDownloaded_ = false;
 };
+
+// "http://HOST:PORT" of the game's own server: the "ServicesUrl" setting, or one port
+// above the room server given with --server; empty when there is neither.
+std::string ServicesAddress();
 
 // A decimal number the way the version strings are written ("1.6"); nothing otherwise.
 std::optional<float> ParseVersion(const std::string& text);

@@ -27,7 +27,6 @@ public:
     // Puts the music back on the source and starts it from the beginning.
     static void playMusic();
 
-    std::string TypeName() const override { return "SoundManager"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -2,12 +2,13 @@
 
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 
 namespace kemudi {
 
-void EscapeToMenu::Update() {
-    if (Input::GetKeyDown("Escape") && SceneManager::Exists(menuScene)) {
+void EscapeToMenu::LateUpdate() {
+    if (Input::GetKeyDown("Escape") && !KeyboardNavigation::EscapeUsed() && SceneManager::Exists(menuScene)) {
         SceneLoading::LoadMenu();
         SetEnabled(false);  // one request is enough
     }

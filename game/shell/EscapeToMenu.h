@@ -1,5 +1,6 @@
 #pragma once
-// Desktop players expect Escape to leave the drive: it goes back to the menu scene.
+// Desktop players expect Escape to leave the drive: it goes back to the menu scene,
+// unless the same press closed a dialog.
 #include "engine/core/Component.h"
 
 namespace kemudi {
@@ -9,7 +10,7 @@ public:
     std::string menuScene = "Menu";
 
 private:
-    void Update() override;
+    void LateUpdate() override;
 };
 
 }  // namespace kemudi

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
@@ -75,10 +76,12 @@ bool KeyboardNavigation::Back() {
     return false;
 }
 
+bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(); }
+
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
     if (Input::GetKeyDown("Escape")) {
-        Back();
+        if (Back()) escapeFrame_ = Time::FrameCount();
         return;
     }
     auto& events = EventSystem::Current();

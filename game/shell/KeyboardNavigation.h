@@ -3,6 +3,7 @@
 // Up and Left back), Left and Right move a selected slider instead, Return or Space presses
 // the selection, Escape closes the open dialog or else goes back a screen. While a dialog is
 // open only its widgets are walked. A frame marks the selection while the keyboard is in use.
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -28,12 +29,17 @@ public:
     void Press();
     bool Back();
 
+    // True when a navigation used this frame's Escape (a dialog closed), so nothing else
+    // takes the same press.
+    static bool EscapeUsed();
+
 protected:
     void Update() override;
     void LateUpdate() override;
 
 private:
     bool keyboard_ = false;  // the last input was a navigation key, not the pointer
+    static inline std::int64_t escapeFrame_ = -1;
 };
 
 }  // namespace kemudi

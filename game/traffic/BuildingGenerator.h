@@ -4,9 +4,6 @@
 
 namespace kemudi {
 
-class BuildingGenerator : public Behaviour {
-public:
-    std::string TypeName() const override { return "BuildingGenerator"; }
-};
+class BuildingGenerator : public Behaviour {};
 
 }  // namespace kemudi

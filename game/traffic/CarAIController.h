@@ -36,7 +36,6 @@ public:
     // Signed angle (degrees) from v1 to v2 about n.
     static float AngleSigned(const Vec3& v1, const Vec3& v2, const Vec3& n);
 
-    std::string TypeName() const override { return "CarAIController"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -34,7 +34,6 @@ public:
     // handbrake and steering are not used: the controller steers the wheels itself.
     void Move(float accel, float footbrake, float handbrake, float steering);
 
-    std::string TypeName() const override { return "CarMove"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -20,7 +20,6 @@ public:
     // The ray length for a speed limit: the limit itself, 1 m at most 1, 17 m from 15.
     static float LengthFor(float curMoveSpeed);
 
-    std::string TypeName() const override { return "CarSensor"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -31,7 +31,6 @@ public:
     // Authoring: tag, layer, rigid body, drive and one wheel collider per visual wheel.
     void Configure();
 
-    std::string TypeName() const override { return "CarWheels"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -16,7 +16,6 @@ public:
     std::vector<std::shared_ptr<Texture>> textureList;
     Ref<Renderer> rendererComponent;
 
-    std::string TypeName() const override { return "LiveryRandom"; }
     void Describe(StateWriter& w) const override;
 
 protected:

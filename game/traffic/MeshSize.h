@@ -4,9 +4,6 @@
 
 namespace kemudi {
 
-class MeshSize : public Behaviour {
-public:
-    std::string TypeName() const override { return "MeshSize"; }
-};
+class MeshSize : public Behaviour {};
 
 }  // namespace kemudi

@@ -35,7 +35,6 @@ public:
     // Unsigned angle (degrees) at b between a - b and c - b; 0 for degenerate sides.
     static float CheckAngle(const Vec3& pointA, const Vec3& pointB, const Vec3& pointC);
 
-    std::string TypeName() const override { return "MoverCar"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -19,7 +19,6 @@ public:
     // The approach (1..4) that is green at a timer value, 0 for all red.
     static int GreenApproach(float timer);
 
-    std::string TypeName() const override { return "Perempatan"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -4,9 +4,6 @@
 
 namespace kemudi {
 
-class PointEditor : public Behaviour {
-public:
-    std::string TypeName() const override { return "PointEditor"; }
-};
+class PointEditor : public Behaviour {};
 
 }  // namespace kemudi

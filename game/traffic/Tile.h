@@ -48,7 +48,6 @@ public:
     // The tile of the first collider (in query order) whose object carries one.
     static Tile* GetTile(const std::vector<Collider*>& colliders);
 
-    std::string TypeName() const override { return "Tile"; }
     void Describe(StateWriter& w) const override;
 
 protected:

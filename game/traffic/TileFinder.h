@@ -20,7 +20,6 @@ public:
     // search themselves when the scene loads.
     void GenerateTraffic();
 
-    std::string TypeName() const override { return "TileFinder"; }
     void Describe(StateWriter& w) const override;
 };
 

@@ -57,7 +57,6 @@ public:
     // Puts a random traffic car on point i, heading for point i + 1.
     void SpawnCar(int i);
 
-    std::string TypeName() const override { return "TrafficPath"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -4,9 +4,6 @@
 
 namespace kemudi {
 
-class TrafficPoint : public Behaviour {
-public:
-    std::string TypeName() const override { return "TrafficPoint"; }
-};
+class TrafficPoint : public Behaviour {};
 
 }  // namespace kemudi

@@ -21,7 +21,6 @@ public:
     float lentgh = 8.0f;
     float rotate = 0.0f, posisi = 0.0f;
 
-    std::string TypeName() const override { return "hornSensor"; }
     void Describe(StateWriter& w) const override;
 
 protected:

@@ -17,7 +17,7 @@ namespace kemudi::net {
 using json = nlohmann::json;
 
 namespace {
-constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
 
 int HttpStatus(AccountStore::Status s) {
     switch (s) {
@@ -157,6 +157,18 @@ struct AccountService::Impl {
                         m["id"].get<long long>() > after && m.contains("data") && m["data"].is_object())
                         out.push_back({{"id", m["id"]}, {"data", m["data"]}});
             Answer(res, 200, out);
+        });
+        // Pictures the game shows (banner, promotion icons, the cross-promotion image):
+        // plain names of the data folder's "pictures", nothing else.
+        http.Get(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))", [this](const httplib::Request& req,
+                                                                        httplib::Response& res) {
+            std::error_code ec;
+            const auto path = File("pictures") / req.matches[1].str();
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || size > kMaxPictureBytes) return Answer(res, 404, {{"error", "no such picture"}});
+            std::ifstream f(path, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            res.set_content(bytes, req.matches[2].str() == "png" ? "image/png" : "image/jpeg");
         });
         http.Post("/v1/events", [this](const httplib::Request& req, httplib::Response& res) {
             const auto j = json::parse(req.body, nullptr, false);

@@ -245,11 +245,11 @@ bool RoomClient::SendDestroy(std::int32_t viewId) {
 }
 
 bool RoomClient::SendRpc(std::int32_t viewId, const std::string& method, RpcTarget target,
-                         const Args& args) {
+                         const Args& args, bool withBytes) {
     if (!InRoom() || method.empty() || method.size() > kMaxMethodName || args.size() > kMaxArgs ||
         !Finite(args))
         return false;
-    const Channel ch = HasBytes(args) ? Channel::Bulk : Channel::Reliable;
+    const Channel ch = withBytes || HasBytes(args) ? Channel::Bulk : Channel::Reliable;
     return SendMessage(msg::Rpc{viewId, target, method, args}, ch, kRelayGrowth);
 }
 

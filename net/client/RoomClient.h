@@ -159,7 +159,10 @@ public:
     bool SendInstantiate(std::int32_t viewId, const std::string& templ, const NetVec3& position,
                          const NetQuat& rotation);
     bool SendDestroy(std::int32_t viewId);
-    bool SendRpc(std::int32_t viewId, const std::string& method, RpcTarget target, const Args& args);
+    // A call with a byte array travels on the bulk channel; withBytes sends another call
+    // there too, so that it keeps its order with the byte arrays of the same view.
+    bool SendRpc(std::int32_t viewId, const std::string& method, RpcTarget target, const Args& args,
+                 bool withBytes = false);
     bool SendStream(std::int32_t viewId, const Args& values);
     // Owner of a known view (0 for scene views and unknown ones).
     std::int32_t OwnerOf(std::int32_t viewId) const;

@@ -272,6 +272,7 @@ struct RoomServer::Handler {
     RoomServer& s;
     Conn& c;
     std::span<const std::uint8_t> packet;
+    Channel channel = Channel::Reliable;  // the one the message came on
 
     bool InRoom() {
         if (c.room) return true;
@@ -484,7 +485,8 @@ struct RoomServer::Handler {
         if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
         if (IsSceneView(m.viewId) && IsBuffered(m.target) && c.actor != r.master)
             return s.Refuse(c, ErrorCode::NotMaster, "buffered scene calls come from the master client");
-        const Channel ch = HasBytes(m.args) ? Channel::Bulk : Channel::Reliable;
+        // A call the sender put with its byte arrays stays with them, buffered and relayed.
+        const Channel ch = HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
         if (out.size() > s.settings_.maxMessageBytes)
             return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
@@ -760,7 +762,7 @@ void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     conns_.erase(it);
 }
 
-void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
+void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) {
     auto it = conns_.find(peer);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
@@ -783,7 +785,7 @@ void RoomServer::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> 
         Log(LogLevel::Info, "connection refused " + c.address + ": no hello");
         return Close(c, CloseCause::BadHello, "hello first");
     }
-    std::visit(Handler{*this, c, data}, *m);
+    std::visit(Handler{*this, c, data, channel}, *m);
 }
 
 std::string RoomServer::UniqueNickname(const Room& r, const std::string& wanted) {

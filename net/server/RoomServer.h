@@ -10,13 +10,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
 #include "net/server/ServerSettings.h"
 #include "net/transport/Transport.h"
 
 namespace kemudi::net {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+using kemudi::LogLevel;  // the engine's scale, so a server line can go to the game's log
 using LogSink = std::function<void(LogLevel, const std::string&)>;
 
 // Writes through spdlog's default logger.

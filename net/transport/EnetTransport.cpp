@@ -32,6 +32,16 @@ EnetTransport::EnetTransport(ENetHost* host) : host_(host) {}
 
 EnetTransport::~EnetTransport() {
     if (host_) {
+        // What is queued goes out first; then a close still waiting for its queue to drain
+        // (or none asked for) goes out now: the host is going, and a peer that is never
+        // told keeps us until it times out.
+        enet_host_flush(host_);
+        for (auto& [id, peer] : peers_) {
+            if (peer->state != ENET_PEER_STATE_CONNECTED && peer->state != ENET_PEER_STATE_DISCONNECT_LATER)
+                continue;
+            auto c = closing_.find(id);
+            enet_peer_disconnect(peer, kGoodbye | (c == closing_.end() ? 0u : c->second));
+        }
         enet_host_flush(host_);
         enet_host_destroy(host_);
     }

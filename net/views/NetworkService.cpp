@@ -9,8 +9,6 @@
 #include "engine/core/StateDump.h"
 #include "engine/core/Templates.h"
 #include "engine/core/Time.h"
-#include "net/server/LocalServer.h"
-#include "net/server/RoomServer.h"
 #include "net/transport/EnetTransport.h"
 #include "net/views/NetStream.h"
 
@@ -38,7 +36,6 @@ NetworkService::~NetworkService() {
     StateDump::RemoveSection("net");
     client_->SetObjectHandler(nullptr);
     client_.reset();  // says goodbye to the server
-    localServer_.reset();
 }
 
 NetworkService& NetworkService::Instance() { return Runtime::Current().Get<NetworkService>(); }
@@ -67,29 +64,19 @@ void NetworkService::SetTransportFactory(RoomClient::TransportFactory factory, C
     customTransport_ = true;
 }
 
-std::uint16_t NetworkService::LocalServerPort() const {
-    return localServer_ ? localServer_->Port() : 0;
-}
-
 bool NetworkService::ConnectUsingSettings() {
     if (!customTransport_) {
         settings_ = ClientSettings{};
         if (serverAddress_.empty()) {
             settings_.host = "127.0.0.1";
             settings_.port = kDefaultPort;
-            if (!localServer_) {
-                ServerSettings s;
-                s.bind = "127.0.0.1";
-                s.port = kDefaultPort;
-                std::string error;
-                // The server thread logs through spdlog (thread-safe), never the engine's log.
-                auto sink = SpdlogSink();
-                localServer_ = LocalServer::Start(s, &error, [sink](LogLevel level, const std::string& line) {
-                    if (level == LogLevel::Warning || level == LogLevel::Error) sink(level, "rooms: " + line);
-                });
+            if (!localServerStarted_ && localServerStart_) {
+                std::string why;
+                localServerStarted_ = localServerStart_(kDefaultPort, why);
                 // The port is taken: most likely by a room server already running here
                 // (another game or ./dev server); use that one.
-                if (!localServer_) Log::Info("in-process room server not started (" + error + "); using 127.0.0.1:7777");
+                if (!localServerStarted_)
+                    Log::Info("in-process room server not started (" + why + "); using 127.0.0.1:7777");
             }
         } else {
             ParseHostPort(serverAddress_, kDefaultPort, settings_.host, settings_.port);

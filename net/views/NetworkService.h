@@ -1,8 +1,9 @@
 #pragma once
 // The runtime's network service: owns the room client, dispatches what arrived in the
 // frame's network phase, sends observed streams after LateUpdate at the send rate, and
-// maps networked objects to their views. An in-process server is started on loopback
-// when no server address is configured, so online play works on one machine.
+// maps networked objects to their views. Without a server address it connects to the
+// loopback port, where the app may start a room server of its own first.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,8 +15,6 @@
 #include "net/views/NetworkView.h"
 
 namespace kemudi::net {
-
-class LocalServer;
 
 class NetworkService final : public Service, public RoomListener, public ObjectHandler {
 public:
@@ -32,10 +31,14 @@ public:
     const std::string& ServerAddress() const { return serverAddress_; }
     // Replaces how connections are made (tests use the loopback); only while disconnected.
     void SetTransportFactory(RoomClient::TransportFactory factory, ClientSettings settings);
-    // Connects with the configured settings and the client's nickname, starting the
-    // in-process server first when there is no address.
+    // Connects with the configured settings and the client's nickname; without an
+    // address, to the loopback port after asking for a local server there.
     bool ConnectUsingSettings();
-    std::uint16_t LocalServerPort() const;
+
+    // Starts a room server on this machine at the loopback port, or says why it could
+    // not (then the port is tried anyway: another game may serve it). Set by the app.
+    using LocalServerStart = std::function<bool(std::uint16_t port, std::string& why)>;
+    static void SetLocalServerStart(LocalServerStart start) { localServerStart_ = std::move(start); }
 
     // Builds the template here, as the local player's object, and on every other copy
     // of the room (buffered for later joiners). Null outside a room or without the
@@ -79,7 +82,8 @@ private:
     std::string serverAddress_;
     ClientSettings settings_;
     bool customTransport_ = false;
-    std::unique_ptr<LocalServer> localServer_;
+    static inline LocalServerStart localServerStart_;
+    bool localServerStarted_ = false;
     std::unordered_map<std::int32_t, Ref<NetworkView>> views_;
     std::unordered_map<std::int32_t, Ref<GameObject>> instantiated_;  // root of each networked object
     Claim* claim_ = nullptr;  // the view id an instantiation in progress hands out

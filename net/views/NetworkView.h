@@ -24,6 +24,9 @@ public:
     std::int32_t viewID = 0;
     // Components whose OnStreamWrite/OnStreamRead carry the object's state.
     std::vector<Ref<Component>> observed;
+    // Calls without a byte array that must keep their order with this object's byte-array
+    // calls (which travel on their own channel), for everyone and for later joiners.
+    std::vector<std::string> callsWithBytes;
 
     std::int32_t OwnerActor() const { return ownerActor_; }
     bool IsSceneView() const { return IsSceneView(viewID); }
@@ -41,7 +44,6 @@ public:
     }
     bool SendRpc(std::string_view method, RpcTarget target, const Args& args);
 
-    std::string TypeName() const override { return "NetworkView"; }
     void Describe(StateWriter& w) const override;
 
 private:

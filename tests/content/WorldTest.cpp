@@ -7,6 +7,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Renderer.h"
 
 using namespace kemudi;
 using namespace kemudi::content;
@@ -75,4 +78,38 @@ TEST(World, BuildsTilesAndTheNamedPoints) {
     EXPECT_GE(GameObject::FindGameObjectsWithTag("Cinematic").size(), 3u);
     EXPECT_GE(GameObject::FindGameObjectsWithTag("Crosswalk").size(), 4u);
     EXPECT_GE(GameObject::FindGameObjectsWithTag("Mud").size(), 1u);
+}
+
+TEST(World, WhatStopsAVehicleAtTheEdgeCanBeSeen) {
+    Runtime rt;
+    SceneManager::Register("W", [&](Scene& s) { BuildWorld(s, WorldMap::Builtin()); });
+    SceneManager::Load("W");
+    rt.Frame(0.02f);
+    const Vec3 centre = WorldMap::Builtin().CellCenter(WorldMap::Builtin().Width() / 2, WorldMap::Builtin().Height() / 2);
+    GameObject* edge = GameObject::Find("Edge");
+    ASSERT_NE(edge, nullptr);
+    for (const Vec3 dir : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
+        SCOPED_TRACE(testing::Message() << dir.x << "," << dir.z);
+        // The first thing of the edge a driver meets going this way, at bonnet height...
+        const Collider* wallHit = nullptr;
+        Vec3 at(0.0f);
+        for (const RaycastHit& hit : Physics::RaycastAll(Vec3(centre.x, 1.0f, centre.z), dir, 2000.0f))
+            if (hit.collider->transform().IsChildOf(edge->transform())) {
+                wallHit = hit.collider;
+                at = hit.point;
+                break;
+            }
+        ASSERT_NE(wallHit, nullptr);  // everything is kept in
+        // ...is a wall drawn where it stops you, with the ground rising behind it.
+        bool drawn = false;
+        for (auto* r : wallHit->gameObject().GetComponentsInChildren<MeshRenderer>()) {
+            Bounds b = r->WorldBounds();
+            b.extents += Vec3(0.05f);
+            drawn |= b.Contains(at);
+        }
+        EXPECT_TRUE(drawn);
+    }
+    auto* bank = GameObject::Find("Bank");
+    ASSERT_NE(bank, nullptr);
+    EXPECT_GT(bank->GetComponent<MeshRenderer>()->WorldBounds().Max().y, 10.0f);
 }

@@ -67,7 +67,7 @@ TEST(Cli, ScriptedHeadlessRunDumpsStateAndKeepsSettings) {
                                         "0.5 key down Up   # held from half a second\n"
                                         "1.0 dump " + mid + "\n"
                                         "2.0 quit\n");
-    const Result r = RunKemudi({"--headless", "--scene", "Test", "--fixed-dt", "0.02", "--script", script, "--set",
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--fixed-dt", "0.02", "--script", script, "--set",
                                 "GameType=Offline", "--set", "VehicleID=2", "--set", "farClip=450.5", "--set", "Nama=a\xff\xc3\xa9",
                                 "--dump-state", end, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -85,7 +85,7 @@ TEST(Cli, ScriptedHeadlessRunDumpsStateAndKeepsSettings) {
     for (const char* key : {"frame", "time", "scene", "objects", "prefs", "log"}) EXPECT_TRUE(e.contains(key)) << key;
 
     // The settings were written to the data folder and are there on the next start.
-    const Result again = RunKemudi({"--headless", "--scene", "Test", "--frames", "1", "--dump-state", end,
+    const Result again = RunKemudi({"--headless", "--scene", "Play", "--frames", "1", "--dump-state", end,
                                     "--data-dir", dir.path.string()});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(ReadJson(end)["prefs"]["VehicleID"], 2);

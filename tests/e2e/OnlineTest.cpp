@@ -1,6 +1,7 @@
-// Two game processes in one room of a real room server on loopback: each sees the
-// other's vehicle, the driver's remote copy follows its stream, and the arrival
-// announcement travels through the master client to both.
+// Three game processes and a real room server on loopback, each game paced to the clock
+// and driven through its lobby by clicks: a protected room, a wrong and a right password,
+// a filtered chat line seen by all, a late joiner that finds everyone where they are, and
+// a kick by the master client.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +10,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <regex>
+#include <sstream>
 
 #include "Run.h"
 
@@ -98,7 +102,8 @@ private:
 
 struct Seat {
     std::string nick;
-    std::vector<nlohmann::json> dumps;  // in game-time order
+    std::string script;
+    std::map<std::string, nlohmann::json> dumps;  // by name
     Result result;
 };
 
@@ -117,108 +122,123 @@ std::vector<const nlohmann::json*> Vehicles(const nlohmann::json& dump) {
     return out;
 }
 
-// The latest dump in which both players were in the room.
-const nlohmann::json* Together(const Seat& s) {
-    const nlohmann::json* found = nullptr;
-    for (auto& d : s.dumps)
-        if (d.contains("net") && d["net"]["state"] == "Joined" && d["net"]["players"] == 2) found = &d;
-    return found;
-}
-
 const nlohmann::json* VehicleOf(const nlohmann::json& dump, int owner) {
     for (auto* v : Vehicles(dump))
         if ((*v)["components"]["NetworkView"]["owner"] == owner) return v;
     return nullptr;
 }
 
+bool Active(const nlohmann::json& dump, const std::string& path) {
+    const nlohmann::json* o = Find(dump, path);
+    return o && (*o)["active"] == true;
+}
+
 }  // namespace
 
-TEST(Online, TwoGamesShareARoomAndSeeEachOthersVehiclesStreamsAndCalls) {
-    // The games run many times faster than real time (fixed steps, no window), so their
-    // ten stream packets per game second arrive far above the real-time rate limit.
-    RoomServer server({"--rate", "100000", "--burst", "100000", "--byte-rate", "100000000", "--byte-burst",
-                       "100000000"});
+TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterKicks) {
+    // The server's own real-time limits: the games keep to the clock.
+    RoomServer server({});
     const int port = server.WaitForPort(std::chrono::seconds(20));
     ASSERT_GT(port, 0) << server.output;
-
     TempDir dir("online");
-    // Each game plays five minutes of game time (a few seconds here), dumping every
-    // half minute, so the two overlap in the room by a wide margin whichever starts
-    // first. The driver drives off, brakes and then stands still.
-    constexpr int kDumps = 10;
-    auto script = [&](const std::string& who, bool drive) {
-        std::string s = drive ? "0.5 key down Up\n6.0 key up Up\n6.0 key down Space\n" : "";
-        for (int i = 1; i <= kDumps; ++i) s += std::to_string(i * 30) + ".0 dump " + dir.File(who + std::to_string(i) + ".json") + "\n";
-        s += std::to_string(kDumps * 30) + ".5 quit\n";
-        return dir.File(who + ".txt", s);
+
+    // Game seconds; every step leaves a few seconds for the others' steps to arrive
+    // whichever game started first.
+    const std::string lobby = "Play/CanvasOnline/LobbyPanel";
+    const std::string dialog = "CanvasOnline/PasswordPanel/Box/";
+    auto joinWithPassword = [&](double t, const std::string& password) {
+        std::ostringstream s;
+        s << t << " click JoinRoomPasswordButton\n"
+          << t + 0.3 << " text " << dialog << "PasswordInput " << password << "\n"
+          << t + 0.5 << " click " << dialog << "ButtonValidation\n";
+        return s.str();
     };
-    Seat driver{"Andi", {}, {}}, watcher{"Budi", {}, {}};
-    auto run = [&](Seat& seat, bool drive) {
-        const std::string data = (dir.path / seat.nick).string();
-        seat.result = RunKemudi({"--headless", "--server", "127.0.0.1:" + std::to_string(port), "--set", "GameType=Online",
-                                 "--set", "Username=" + seat.nick, "--scene", "Play", "--fixed-dt", "0.0166667",
-                                 "--frames", "30000", "--script", script(seat.nick, drive), "--data-dir", data});
-        for (int i = 1; i <= kDumps; ++i) seat.dumps.push_back(ReadJson(dir.File(seat.nick + std::to_string(i) + ".json")));
+    Seat andi{"Andi", "", {}, {}}, budi{"Budi", "", {}, {}}, cici{"Cici", "", {}, {}};
+    // Andi makes the room, drives off and stops, says a line with a listed word and
+    // kicks the first other player in his list (Budi).
+    andi.script = "2.0 click OpenCreateRoom\n"
+                  "2.3 text RoomNameInput Jalan Raya\n"
+                  "2.3 text PasswordInput rahas1\n"
+                  "2.6 click ButtonCreateRoom\n"
+                  "4.0 key down Up\n8.0 key up Up\n8.0 key down Space\n"
+                  "18.0 text TextSend dasar Bangsat\n"
+                  "18.2 click sendChatOfMasterViaBtn\n"
+                  "21.0 dump " + dir.File("andi-chat.json") + "\n"
+                  "22.0 click TombolListPlayer\n"
+                  "22.5 click KickButton\n"
+                  "26.0 dump " + dir.File("andi-end.json") + "\n"
+                  "27.0 quit\n";
+    // Budi tries a wrong password, then the right one.
+    budi.script = joinWithPassword(6.0, "salah1") + "7.5 dump " + dir.File("budi-wrong.json") + "\n" +
+                  joinWithPassword(8.0, "rahas1") + "21.0 dump " + dir.File("budi-chat.json") + "\n" +
+                  "26.0 dump " + dir.File("budi-end.json") + "\n27.0 quit\n";
+    // Cici comes late, once Andi stands still, and looks one second after joining.
+    cici.script = joinWithPassword(13.0, "rahas1") + "14.6 dump " + dir.File("cici-joined.json") + "\n" +
+                  "21.0 dump " + dir.File("cici-chat.json") + "\n27.0 quit\n";
+    auto run = [&](Seat& seat) {
+        seat.result = RunKemudi({"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port), "--set",
+                                 "GameType=Online", "--set", "Username=" + seat.nick, "--scene", "Play", "--script",
+                                 dir.File(seat.nick + ".txt", seat.script), "--data-dir",
+                                 (dir.path / seat.nick).string()});
+        for (auto& entry : std::filesystem::directory_iterator(dir.path)) {
+            const std::string name = entry.path().filename().string();
+            std::string lower = seat.nick;
+            lower[0] = static_cast<char>(std::tolower(lower[0]));
+            if (name.rfind(lower + "-", 0) == 0) seat.dumps[name.substr(lower.size() + 1)] = ReadJson(entry.path().string());
+        }
     };
-    auto a = std::async(std::launch::async, run, std::ref(driver), true);
-    auto b = std::async(std::launch::async, run, std::ref(watcher), false);
+    auto a = std::async(std::launch::async, run, std::ref(andi));
+    auto b = std::async(std::launch::async, run, std::ref(budi));
+    auto c = std::async(std::launch::async, run, std::ref(cici));
     a.get();
     b.get();
-    ASSERT_EQ(driver.result.exitCode, 0) << driver.result.output;
-    ASSERT_EQ(watcher.result.exitCode, 0) << watcher.result.output;
+    c.get();
+    for (Seat* s : {&andi, &budi, &cici}) ASSERT_EQ(s->result.exitCode, 0) << s->nick << "\n" << s->result.output;
+    for (Seat* s : {&andi, &budi, &cici})
+        for (const char* name : {"chat.json"})
+            ASSERT_TRUE(s->dumps.count(name)) << s->nick << " " << name << "\n" << s->result.output << server.Log();
 
-    const nlohmann::json* ad = Together(driver);
-    const nlohmann::json* bd = Together(watcher);
-    ASSERT_TRUE(ad && bd) << "never in the room together\n" << server.Log();
-    const auto& an = (*ad)["net"];
-    const auto& bn = (*bd)["net"];
-    EXPECT_EQ(an["room"], bn["room"]);
-    EXPECT_FALSE(an["room"].get<std::string>().empty());
-    const int aActor = an["actor"], bActor = bn["actor"];
-    EXPECT_NE(aActor, bActor);
-    EXPECT_GT(aActor, 0);
-    EXPECT_GT(bActor, 0);
+    // The wrong password was refused by the server and said so.
+    const nlohmann::json& wrong = budi.dumps["wrong.json"];
+    EXPECT_EQ(wrong["net"]["state"], "JoinedLobby");
+    EXPECT_TRUE(Active(wrong, "Play/" + dialog + "PasswordWrong"));
 
-    // Each sees two vehicles: its own and the other's copy.
-    for (auto [dump, me, other] : {std::tuple{ad, aActor, bActor}, std::tuple{bd, bActor, aActor}}) {
-        EXPECT_EQ(Vehicles(*dump).size(), 2u);
-        const auto* own = VehicleOf(*dump, me);
-        const auto* copy = VehicleOf(*dump, other);
-        ASSERT_TRUE(own && copy);
-        EXPECT_EQ((*own)["components"]["NetworkView"]["isMine"], true);
-        EXPECT_EQ((*copy)["components"]["NetworkView"]["isMine"], false);
-        EXPECT_GT((*copy)["components"]["VehicleNetwork"]["received"].get<int>(), 0);
-        EXPECT_EQ((*copy)["components"]["VehicleNetwork"]["refused"], 0);
+    // All three in the one room, the line with the listed word starred on every screen.
+    const std::string line = "<color=#00FF00>Andi : </color><color=#ffffffff>dasar *******</color>\n";
+    for (Seat* s : {&andi, &budi, &cici}) {
+        const nlohmann::json& d = s->dumps["chat.json"];
+        EXPECT_EQ(d["net"]["state"], "Joined") << s->nick;
+        EXPECT_EQ(d["net"]["room"], "Jalan Raya") << s->nick;
+        EXPECT_EQ(d["net"]["players"], 3) << s->nick;
+        const nlohmann::json* chat = Find(d, "Play/CanvasOnline/RoomPanel");
+        ASSERT_TRUE(chat) << s->nick;
+        EXPECT_EQ((*chat)["components"]["ChatManager"]["TextPlayer"], line) << s->nick;
+        EXPECT_EQ((*chat)["components"]["ChatManager"]["lines"], 1) << s->nick;
+        EXPECT_EQ(Vehicles(d).size(), 3u) << s->nick;
+        for (auto& l : d["log"]) EXPECT_NE(l["level"], "error") << s->nick << ": " << l["text"];
     }
 
-    // The driver's copy on the watcher's screen left the spawn point and stands where
-    // the driver has it; the watcher's copy on the driver's screen stayed at its point.
-    auto spawnPoint = [](const nlohmann::json& dump, int actor) {
-        return Find(dump, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_" + std::to_string(actor % 10));
-    };
-    const auto* driverSpawn = spawnPoint(*bd, aActor);
-    ASSERT_TRUE(driverSpawn);
-    const auto* driverCopy = VehicleOf(*bd, aActor);
-    const auto* driverOwn = VehicleOf(*ad, aActor);
-    EXPECT_GT(Distance((*driverCopy)["position"], (*driverSpawn)["position"]), 10.0);
-    EXPECT_LT(Distance((*driverCopy)["position"], (*driverOwn)["position"]), 2.0);
-    const auto* watcherSpawn = spawnPoint(*ad, bActor);
-    ASSERT_TRUE(watcherSpawn);
-    EXPECT_LT(Distance((*VehicleOf(*ad, bActor))["position"], (*watcherSpawn)["position"]), 2.0);
-
-    // Each arrival goes to the master client and comes back relayed to everyone, in the
-    // order the master took them: which of the two comes last depends on which game
-    // announced itself first, but both show the same one.
-    std::string shown;
-    for (auto* dump : {ad, bd}) {
-        const nlohmann::json* chat = Find(*dump, "Play/CanvasOnline/RoomPanel");
-        ASSERT_TRUE(chat);
-        const std::string arrival = (*chat)["components"]["ChatManager"]["TextPlayer"];
-        EXPECT_TRUE(arrival == "<color=#00FF00>New Driver:</color><color=#ffffffff>" + driver.nick + "</color>\n" ||
-                    arrival == "<color=#00FF00>New Driver:</color><color=#ffffffff>" + watcher.nick + "</color>\n")
-            << arrival;
-        if (shown.empty()) shown = arrival;
-        EXPECT_EQ(arrival, shown);
-        for (auto& line : (*dump)["log"]) EXPECT_NE(line["level"], "error") << line["text"];
+    // A second after joining, the late joiner has every other vehicle where its owner has
+    // it (Andi drove off his spawn point and stopped; Budi never moved).
+    const nlohmann::json& joined = cici.dumps["joined.json"];
+    ASSERT_EQ(joined["net"]["state"], "Joined");
+    const nlohmann::json& andiSelf = andi.dumps["chat.json"];
+    const nlohmann::json& budiSelf = budi.dumps["chat.json"];
+    for (auto [owner, self] : {std::pair{&andiSelf, 1}, std::pair{&budiSelf, 2}}) {
+        const nlohmann::json* own = VehicleOf(*owner, self);
+        const nlohmann::json* copy = VehicleOf(joined, self);
+        ASSERT_TRUE(own && copy) << "actor " << self;
+        EXPECT_LT(Distance((*copy)["position"], (*own)["position"]), 10.0) << "actor " << self;
     }
+    const nlohmann::json* andiSpawn = Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
+    ASSERT_TRUE(andiSpawn);
+    EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0) << "Andi drove off";
+
+    // The master's kick: Budi is out with the reconnect panel, the others go on.
+    const nlohmann::json& kicked = budi.dumps["end.json"];
+    EXPECT_EQ(kicked["net"]["state"], "Disconnected");
+    EXPECT_TRUE(Active(kicked, "Play/CanvasOnline/ReconnectPanel"));
+    const nlohmann::json& after = andi.dumps["end.json"];
+    EXPECT_EQ(after["net"]["players"], 2);
+    EXPECT_EQ(Vehicles(after).size(), 2u);
 }

@@ -140,13 +140,22 @@ TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
     EXPECT_EQ(config.GetString("version"), "1.6");
     EXPECT_EQ(config.GetString("banner"), "http://x/b.png");
 
-    // A later run with the same data folder logs in with the kept session.
+    // A later run with the same data folder logs in with the kept session, on a server
+    // that was restarted meanwhile.
+    service.Stop();
+    net::AccountService restarted({"127.0.0.1", 0, (dir / "server").string()});
+    ASSERT_TRUE(restarted.Start(&error)) << error;
+    const std::string url2 = "http://127.0.0.1:" + std::to_string(restarted.Port());
     platform::AccountBackend again;
-    again.SetServer(url);
+    again.SetServer(url2);
     again.SetTitleId(kTitle);
     loggedIn = false;
     again.LoginWithDeviceId("device-http-1", true, [&] { loggedIn = true; }, [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(loggedIn)) << failure;
-    service.Stop();
+    infoDone = false;
+    again.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; }, [&](const std::string& e) { failure = e; });
+    ASSERT_TRUE(until(infoDone)) << failure;
+    EXPECT_EQ(info.displayName, "Supir Malam");
+    restarted.Stop();
     fs::remove_all(dir);
 }

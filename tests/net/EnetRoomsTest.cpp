@@ -103,6 +103,7 @@ TEST_F(EnetRooms, VanishedClientIsTimedOutThenTheRoomGoesOn) {
         a.client.Service(1);
     }
     ASSERT_TRUE(a.rec.Saw("entered Hantu"));
+    ghost->Drop(p);  // forgotten here without a word, so only the timeout can tell
     ghost.reset();
     ASSERT_TRUE(PumpUntil([&] { return a.rec.Saw("left Hantu"); }));
 
@@ -160,4 +161,25 @@ TEST_F(EnetRooms, RandomBytesThenNormalUse) {
     b.client.SendRpc(bus, "RPC_Lampu", RpcTarget::AllBuffered, {});
     ASSERT_TRUE(PumpUntil([&] { return a.rec.lamps[bus] && b.rec.lamps[bus]; }));
     EXPECT_EQ(a.client.CurrentRoom()->PlayerCount(), 2);
+}
+
+TEST_F(EnetRooms, AClientThatGoesAwayWithACallUnansweredIsDroppedAtOnce) {
+    // A server that would keep a silent player for a minute.
+    ServerSettings s;
+    s.port = 0;
+    s.timeoutSeconds = 60;
+    std::string error;
+    server = LocalServer::Start(s, &error, [](LogLevel, const std::string&) {});
+    ASSERT_TRUE(server) << error;
+    Client& a = Connect("Budi");
+    a.client.CreateRoom("Room One");
+    ASSERT_TRUE(PumpUntil([&] { return a.client.InRoom(); }));
+    Client& b = Connect("Andi");
+    b.client.JoinRoom("Room One");
+    ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom() && a.rec.Saw("entered Andi"); }));
+    // Quitting the game: the client goes with the game while a call it just made is
+    // still unanswered.
+    b.client.SetLocalPlayerProperties({{"VehicleID", Value(1)}});
+    clients.pop_back();
+    EXPECT_TRUE(PumpUntil([&] { return a.rec.Saw("left Andi"); }, 20.0));
 }

@@ -104,7 +104,9 @@ TEST_F(Hostile, OversizedStateIsRefusedAndEveryListFitsItsMessages) {
     Client& late = InRoom("Telat");
     ASSERT_EQ(late.client.PlayerList().size(), 6u);
     for (const Player* p : late.client.PlayerList())
-        if (p->nickname != "Telat") EXPECT_EQ(p->props.at("Kostum").AsBytes().size(), 15u * 1024) << p->nickname;
+        if (p->nickname != "Telat") {
+            EXPECT_EQ(p->props.at("Kostum").AsBytes().size(), 15u * 1024) << p->nickname;
+        }
     EXPECT_EQ(late.client.PlayerList()[0]->props.count("Lagi"), 0u);
 
     // What the lobby shows of a room is small; the lists go out in pages.

@@ -131,8 +131,9 @@ TEST_F(Rooms, JoinRefusals) {
         if (std::string(c.expect) != "joined room") {
             EXPECT_EQ(j.client.State(), ClientState::ConnectedToMaster);
             // Wrong passwords are counted in a line a minute per room instead.
-            if (c.room != std::string("Locked"))
+            if (c.room != std::string("Locked")) {
                 EXPECT_TRUE(Logged(std::string("join refused \"") + c.room + "\""));
+            }
         }
         j.client.Disconnect();
         Pump();

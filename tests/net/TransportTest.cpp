@@ -77,9 +77,10 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     // A client that vanishes without a word is reported as timed out.
     auto ghost = EnetTransport::CreateClient();
     Recorder rg;
-    ghost->Connect("127.0.0.1", server->Port());
+    const PeerId ghostPeer = ghost->Connect("127.0.0.1", server->Port());
     ASSERT_TRUE(PumpUntil(*server, rs, *ghost, rg, [&] { return rs.log.size() == 6; }));
     server->SetPeerTimeout(rs.last, 0.3);
+    ghost->Drop(ghostPeer);  // forgotten without a word: a host that goes away says goodbye
     ghost.reset();
     auto idle = EnetTransport::CreateClient();
     Recorder ri;

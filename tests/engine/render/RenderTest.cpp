@@ -17,9 +17,9 @@
 #include "engine/render/ParticleRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/TestScene.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiDraw.h"
+#include "TestScene.h"
 
 using namespace kemudi;
 

@@ -170,6 +170,11 @@ TEST(UiEvents, InputFieldFocusTypingAndReturn) {
     EXPECT_TRUE(w.Events().WantsTextInput());
     w.Frame([](InputState& in) { in.TextInput("<b>bus"); });
     w.Frame([](InputState& in) { in.TextInput("kota"); });  // past the limit of 6
+    // The typed keys are the field's: nothing else in the frame reads them (no driving
+    // off while typing a W).
+    w.Frame([](InputState& in) { in.KeyDown("W"); });
+    EXPECT_FALSE(Input::GetKey("W"));
+    EXPECT_FALSE(Input::GetKeyDown("W"));
     EXPECT_EQ(field.GetText(), "<b>bus");
     EXPECT_EQ(field.textComponent->text, "<b>bus");
     EXPECT_FALSE(field.textComponent->richText) << "typed tags show as typed";
@@ -188,6 +193,9 @@ TEST(UiEvents, InputFieldFocusTypingAndReturn) {
     w.Frame([](InputState& in) { in.TextInput("x"); });
     w.Frame([](InputState& in) { in.KeyDown("Escape"); });
     EXPECT_EQ(field.GetText(), "<b>bu");
+    EXPECT_FALSE(Input::GetKeyDown("Escape")) << "the Escape that ends an edit goes no further";
+    w.Frame();
+    EXPECT_TRUE(Input::GetKey("W")) << "no field in focus: keys read again";
     field.ActivateInputField();
     w.Tap({50, 50});
     EXPECT_FALSE(field.IsFocused());

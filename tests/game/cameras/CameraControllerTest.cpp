@@ -16,7 +16,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 #include "tests/game/equipment/TestInput.h"
 
 using namespace kemudi;
@@ -195,7 +195,7 @@ TEST_F(Rig, OrbitIgnoresATouchThatStartsOnAButton) {
                     in.TouchMove(0, c.at + Vec2(60.0f * i, 0));
             });
         Frame();  // by now a drag from the button has slid off it
-        if (!c.mouse) EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns);
+        if (!c.mouse) { EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns); }
         if (c.turns)
             EXPECT_GT(rig->Orbit.rotationYAxis, yaw + 0.1f);
         else

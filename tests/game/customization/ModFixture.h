@@ -12,6 +12,9 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "game/customization/LiveryDecoder.h"
+#include "game/customization/LiveryEncoder.h"
+#include "game/customization/SendManager.h"
 #include "game/customization/VehicleMod.h"
 #include "net/views/NetworkView.h"
 
@@ -46,6 +49,7 @@ inline void RegisterModCar(Runtime& rt, int rimModels = 25) {
     auto body = std::make_shared<Material>();
     body->name = "Body";
     body->mainTexture = NamedTexture("Default", {1, 1, 1, 1});
+    body->mainTexture->SetImage(Bitmap(64, 64, {0.9f, 0.4f, 0.1f, 1}));
     auto glass = std::make_shared<Material>();
     glass->name = "Glass";
     glass->mainTexture = body->mainTexture;
@@ -71,6 +75,9 @@ inline void RegisterModCar(Runtime& rt, int rimModels = 25) {
         Ref<GameObject>* slots[4] = {&mod.RimsFL, &mod.RimsFR, &mod.RimsRL, &mod.RimsRR};
         const char* names[4] = {"RimsFL", "RimsFR", "RimsRL", "RimsRR"};
         for (int i = 0; i < 4; ++i) *slots[i] = &MeshObject(root, names[i], rim).gameObject();
+        root.AddComponent<SendManager>();
+        root.AddComponent<LiveryDecoder>();
+        root.AddComponent<LiveryEncoder>();
     };
 }
 

@@ -40,7 +40,9 @@ TEST_F(Mods, AStoredUnlockedVariantIsShownAndEverythingElseHidden) {
     VehicleMod& mod = Spawn();
     EXPECT_EQ(mod.ActiveVariant("Spoiler"), 4);
     for (auto key : VehicleMod::allModKeys)
-        if (key != "Spoiler") EXPECT_EQ(mod.ActiveVariant(key), -1) << key;
+        if (key != "Spoiler") {
+            EXPECT_EQ(mod.ActiveVariant(key), -1) << key;
+        }
     // The Winglet selection has a marker key, so it is kept (just not shown).
     EXPECT_TRUE(Prefs::HasKey(VehicleMod::SelectedKey("Winglet", 1)));
 }

@@ -10,7 +10,7 @@
 #include "game/cameras/CameraController.h"
 #include "game/driving/EngineSound.h"
 #include "game/driving/VehicleInput.h"
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi::test {

@@ -1,6 +1,9 @@
 // The in-room chat relay through the master client, the shown lines, and the room
 // panel's reactions to joining, failing to join and leaving.
 #include "OnlineFixture.h"
+#include "engine/core/Resources.h"
+#include "engine/input/Input.h"
+#include "game/online/Censor.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "game/online/ChatManager.h"
@@ -42,16 +45,30 @@ TEST(ChatLine, NicknameInGreenMessageInWhiteShortcutsAsSprites) {
     EXPECT_EQ(ChatManager::FormatArrival("Andi"), "<color=#00FF00>New Driver:</color><color=#ffffffff>Andi</color>\n");
 }
 
+// This frame's keys, given after the frame has cleared the last one's.
+class KeyFeed : public Service {
+public:
+    std::vector<std::string> down, up;
+    void InputPoll() override {
+        for (auto& k : down) Runtime::Current().Input().KeyDown(k);
+        for (auto& k : up) Runtime::Current().Input().KeyUp(k);
+        down.clear();
+        up.clear();
+    }
+};
+
 class Chat : public OnlineTest {
 protected:
     // The room panel: the chat with its scene view, and the room manager.
     void LoadPanel() {
+        Resources::Add<TextAsset>("badword", std::make_shared<TextAsset>(TextAsset{"bodoh\n"}));
         LoadScene("Play", [this](Scene&) {
             auto& lobby = Make("LobbyPanel");
             auto& panel = Make("RoomPanel");
             panel.SetActive(false);
             auto& view = panel.AddComponent<net::NetworkView>();
             view.viewID = 1;
+            panel.AddComponent<Censor>();
             chat = &panel.AddComponent<ChatManager>();
             chat->ShortcutSmileys = {":)"};
             chat->TextChat = &Make("TextChat", &panel).AddComponent<Text>();
@@ -140,6 +157,44 @@ TEST_F(Chat, MastersOwnLineGoesThroughTheSameRelayAndShowsOnce) {
 
     chat->sendChatOfMaster("");  // the empty line is not sent
     Frames(2);
+    EXPECT_EQ(andi.Count("rpc 1 SendMsg("), 1);
+}
+
+TEST_F(Chat, ReturnOpensTheInputKeepsTheTypingAndSendsTheFilteredLineEscapeCloses) {
+    Device& andi = MasterWithGuest();
+    auto& keys = rt.Get<KeyFeed>();
+    auto press = [&](const char* key, const char* typed = "") {
+        keys.down.push_back(key);
+        Frames(1);
+        if (*typed) chat->TextSend->SetText(chat->TextSend->GetText() + typed);
+        keys.up.push_back(key);
+        Frames(1);
+    };
+    press("Return");
+    EXPECT_TRUE(chat->TextSend->IsFocused());
+    EXPECT_TRUE(chat->isSelect);
+    keys.down.push_back("W");  // typing a W
+    Frames(1);
+    EXPECT_FALSE(Input::GetKey("W")) << "the field has the keys; nothing drives off";
+    keys.up.push_back("W");
+    chat->TextSend->SetText("dasar Bodoh");
+    Frames(1);
+    press("Return");
+    EXPECT_FALSE(chat->TextSend->IsFocused());
+    EXPECT_FALSE(chat->isSelect);
+    EXPECT_TRUE(chat->TextSend->GetText().empty());
+    Frames(2);
+    EXPECT_EQ(chat->TextChat->text, Line("Budi", "dasar *****"));
+    EXPECT_TRUE(andi.Saw("rpc 1 SendMsg(true, \"dasar *****\", \"Budi\") from 1"));
+
+    // Escape closes the input without sending; Return opens it again at once.
+    press("Return");
+    ASSERT_TRUE(chat->TextSend->IsFocused());
+    press("Escape");
+    EXPECT_FALSE(chat->TextSend->IsFocused());
+    EXPECT_FALSE(chat->isSelect);
+    press("Return");
+    EXPECT_TRUE(chat->TextSend->IsFocused());
     EXPECT_EQ(andi.Count("rpc 1 SendMsg("), 1);
 }
 

@@ -35,8 +35,8 @@ protected:
     }
 
     // The online group of a play scene, as the content builds it.
-    void LoadPlay(bool autoJoin = true) {
-        LoadScene("Play", [this, autoJoin](Scene&) {
+    void LoadPlay() {
+        LoadScene("Play", [this](Scene&) {
             auto& points = Make("OnlineSpawnPoints");
             std::vector<Ref<GameObject>> spawn;
             for (int i = 0; i < 10; ++i) {
@@ -64,7 +64,6 @@ protected:
             manager->PanelKontrol = &panel;
             manager->RoomPanel = &roomPanel;
             manager->screenFade = &fade;
-            manager->autoJoinRoom = autoJoin;
             for (auto* name : {"LoadingPanel", "lobbyPanel", "CreateRoomPanel", "RoomNameWarning", "PasswordWarning"}) {
                 auto& go = Make(name);
                 go.SetActive(false);
@@ -77,6 +76,22 @@ protected:
             manager->RoomNameInput = &Make("RoomNameInput").AddComponent<InputField>();
             manager->PasswordInput = &Make("PasswordInput").AddComponent<InputField>();
         });
+    }
+
+    // From the lobby, as the player does it: the create panel, or a row's join.
+    void CreateRoom(const std::string& name = "Kemudi Online", const std::string& password = "") {
+        Frames(6);
+        ASSERT_TRUE(Net().Client().InLobby());
+        manager->RoomNameInput->SetText(name);
+        manager->PasswordInput->SetText(password);
+        manager->ButtonCreateRoom();
+        Frames(4);
+    }
+    void JoinRoom(const std::string& name = "Kemudi Online") {
+        Frames(6);
+        ASSERT_TRUE(Net().Client().InLobby());
+        Net().Client().JoinRoom(name);
+        Frames(4);
     }
 
     GameObject* OwnVehicle() {
@@ -101,14 +116,17 @@ TEST_F(Rooms, FirstPlayerCreatesTheRoomAndSpawnsAtPointOneWithEverythingHandedOv
     LoadPlay();
     EXPECT_TRUE(manager->LoadingPanel->ActiveSelf());  // connecting
     EXPECT_FALSE(manager->PanelKontrol->ActiveSelf());
-    Frames(8);
+    Frames(6);
+    EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
+    EXPECT_TRUE(manager->lobbyPanel->ActiveSelf());
+    EXPECT_FALSE(Net().Client().InRoom()) << "the player chooses the room";
+    CreateRoom();
     ASSERT_TRUE(Net().Client().InRoom());
     EXPECT_EQ(Net().Client().NickName(), "Budi");
     EXPECT_EQ(Net().Client().CurrentRoom()->name, "Kemudi Online");
     EXPECT_EQ(Net().Client().CurrentRoom()->maxPlayers, 16);
     EXPECT_EQ(Net().LocalActor(), 1);
-    EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
-    EXPECT_TRUE(manager->lobbyPanel->ActiveSelf());
+    EXPECT_FALSE(manager->lobbyPanel->ActiveSelf());
 
     GameObject* vehicle = OwnVehicle();
     ASSERT_TRUE(vehicle);
@@ -124,7 +142,7 @@ TEST_F(Rooms, FirstPlayerCreatesTheRoomAndSpawnsAtPointOneWithEverythingHandedOv
 
 TEST_F(Rooms, ScreenFadesFromOpaqueOverTwoSeconds) {
     LoadPlay();
-    Frames(8);
+    CreateRoom();
     ASSERT_TRUE(manager->Player);
     const float a0 = manager->screenFade->color.a;
     EXPECT_GT(a0, 0.9f);
@@ -138,7 +156,7 @@ TEST_F(Rooms, LaterPlayerJoinsTheExistingRoomAndSpawnsAtItsActorsPoint) {
     Device& andi = DeviceInRoom("Andi", "Kemudi Online", true);
     Prefs::SetInt("VehicleID", 1);
     LoadPlay();
-    Frames(8);
+    JoinRoom();
     ASSERT_TRUE(Net().Client().InRoom());
     EXPECT_EQ(Net().LocalActor(), 2);
     GameObject* vehicle = OwnVehicle();
@@ -148,26 +166,21 @@ TEST_F(Rooms, LaterPlayerJoinsTheExistingRoomAndSpawnsAtItsActorsPoint) {
     EXPECT_TRUE(andi.Saw("instantiate Bus of 2"));
 }
 
-TEST_F(Rooms, TwoPlayersCreatingAtOnceEndInTheSameRoom) {
-    Device& andi = AddDevice("Andi");
+TEST_F(Rooms, ANameAnotherRoomHasKeepsTheCreatePanelOpenWithTheWarning) {
+    DeviceInRoom("Andi", "Kemudi Online", true);
     LoadPlay();
-    // The game's join is refused (no room yet); the other device creates the room
-    // before the game's creation reaches the server, which refuses that name.
-    for (int i = 0; i < 20 && Net().Client().State() != net::ClientState::Joining; ++i) Frames(1);
-    andi.client.CreateRoom("Kemudi Online");
-    andi.client.Flush();
-    Frames(10);
-    ASSERT_TRUE(andi.client.InRoom());
-    ASSERT_TRUE(Net().Client().InRoom());
-    EXPECT_EQ(Net().Client().CurrentRoom()->name, "Kemudi Online");
-    EXPECT_EQ(Net().Client().CurrentRoom()->PlayerCount(), 2);
-    EXPECT_TRUE(OwnVehicle());
+    manager->CreateRoomPanel->SetActive(true);
+    CreateRoom();
+    EXPECT_FALSE(Net().Client().InRoom());
+    EXPECT_TRUE(Net().Client().InLobby());
+    EXPECT_TRUE(manager->CreateRoomPanel->ActiveSelf());
+    EXPECT_TRUE(manager->RoomNameWarning->ActiveSelf());
 }
 
 TEST_F(Rooms, AnUnknownVehicleNumberSpawnsTheFirstVehicle) {
     Prefs::SetInt("VehicleID", 7);
     LoadPlay();
-    Frames(8);
+    CreateRoom();
     ASSERT_TRUE(OwnVehicle());
     EXPECT_EQ(OwnVehicle()->name, "Van(Clone)");
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "VehicleID 7 is not in the vehicle list"));
@@ -176,7 +189,7 @@ TEST_F(Rooms, AnUnknownVehicleNumberSpawnsTheFirstVehicle) {
 TEST_F(Rooms, ArrivalsPublishTheVehicleAndTheSixteenthPlayerClosesTheRoom) {
     Prefs::SetInt("VehicleID", 1);
     LoadPlay();
-    Frames(8);
+    CreateRoom();
     ASSERT_TRUE(Net().Client().InRoom());
     Device& first = DeviceInRoom("P2", "Kemudi Online", false);
     EXPECT_TRUE(first.Saw("instantiate Bus of 1"));
@@ -215,7 +228,7 @@ TEST_F(Rooms, CreateRoomButtonChecksNameAndPassword) {
         {"Kámárü", "", true, false, false, false},  // characters, not bytes
     };
     for (const Case& c : cases) {
-        LoadPlay(false);
+        LoadPlay();
         Frames(6);
         ASSERT_TRUE(Net().Client().InLobby()) << c.name;
         manager->RoomNameInput->SetText(c.name);
@@ -239,7 +252,7 @@ TEST_F(Rooms, CreateRoomButtonChecksNameAndPassword) {
 }
 
 TEST_F(Rooms, HideToggleFadesBothPanelsAndStaysWithinZeroAndOne) {
-    LoadPlay(false);
+    LoadPlay();
     manager->ButtonHideControl();
     EXPECT_TRUE(manager->isKontrol);
     EXPECT_EQ(panelGroup->alpha, 0.0f);
@@ -254,7 +267,7 @@ TEST_F(Rooms, HideToggleFadesBothPanelsAndStaysWithinZeroAndOne) {
 
 TEST_F(Rooms, LeavingTheRoomTakesTheVehicleAndHidesTheControls) {
     LoadPlay();
-    Frames(8);
+    CreateRoom();
     ASSERT_TRUE(manager->Player);
     manager->ButtonLeaveRoom();
     EXPECT_FALSE(manager->PanelKontrol->ActiveSelf());
@@ -267,7 +280,7 @@ TEST_F(Rooms, LeavingTheRoomTakesTheVehicleAndHidesTheControls) {
 TEST_F(Rooms, LeavingThePlaySceneLeavesTheRoomAndComingBackSpawnsAgain) {
     Device& andi = DeviceInRoom("Andi", "Kemudi Online", true);
     LoadPlay();
-    Frames(8);
+    JoinRoom();
     ASSERT_TRUE(OwnVehicle());
     ASSERT_EQ(andi.objects.size(), 1u);
     // Back to the menu some other way than the menu button (Escape): no copy stays behind.
@@ -277,7 +290,7 @@ TEST_F(Rooms, LeavingThePlaySceneLeavesTheRoomAndComingBackSpawnsAgain) {
     EXPECT_TRUE(andi.objects.empty());
     // And the next play scene finds its way into the room again.
     LoadPlay();
-    Frames(10);
+    JoinRoom();
     ASSERT_TRUE(Net().Client().InRoom());
     EXPECT_TRUE(OwnVehicle());
     EXPECT_EQ(andi.objects.size(), 1u);

@@ -57,7 +57,7 @@ TEST_F(ShellFixture, StartupFillsForEightSecondsOffersTheAppOpenAdAndRemovesTheP
     EXPECT_EQ(lm.circle->fillAmount, 1.0f);
     EXPECT_EQ(lm.percent->text, "100%");
     EXPECT_TRUE(log.Contains("Komplit"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "App open ad is not ready yet."));
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Showing app open ad."));
     EXPECT_FALSE(log.Contains("Komplit 2"));
     Frames(0.5f);
     EXPECT_TRUE(log.Contains("Komplit 2"));
@@ -122,7 +122,10 @@ TEST_F(ShellFixture, EveryReturnToTheMenuKeepsOneManagerShowsNoPanelAndOffersThe
         SceneLoading::LoadPlay();
         Frames(4.0f);
         SceneLoading::LoadMenu();
-        EXPECT_EQ(log.Count(LogLevel::Error), 1 + round);  // the app-open offer, then one per return
+        const auto& lines = log.Lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](auto& l) { return l.text == "Showing interstitial ad."; }),
+                  round);  // one offer per return
         rt.Frame(kDt);
         rt.Frame(kDt);
         EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");

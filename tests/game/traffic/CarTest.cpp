@@ -171,7 +171,7 @@ TEST_P(Removal, CarFartherThan400mFromThePlayerGoesThatFrame) {
     rt.Frame(0.02f);  // first frame finds the player
     rt.Frame(0.02f);
     EXPECT_EQ(static_cast<bool>(car), GetParam().kept);
-    if (car) EXPECT_NEAR(car->GetComponent<CarAIController>()->JarakMobil, GetParam().x, 1e-3f);
+    if (car) { EXPECT_NEAR(car->GetComponent<CarAIController>()->JarakMobil, GetParam().x, 1e-3f); }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cars, Removal, ::testing::Values(DistanceCase{399.5f, true}, DistanceCase{400.5f, false}),

@@ -17,7 +17,7 @@ TEST_F(TrafficWorld, EveryLaneOfTheWorldContinuesOnTheNetwork) {
         // Only the lanes running into a dead end stop: cars leave the road there.
         const bool deadEnd = lane->gameObject().transform().Parent()->gameObject().GetComponent<Tile>()->NeighborTiles[0] == nullptr &&
                              lane->nextPaths.empty();
-        if (!deadEnd) EXPECT_GE(lane->nextPaths.size(), 1u) << lane->gameObject().Path();
+        if (!deadEnd) { EXPECT_GE(lane->nextPaths.size(), 1u) << lane->gameObject().Path(); }
         const int n = int(lane->pathPositions.size());
         const Vec3 end = P(*lane, n - 1), heading = Flat(end - P(*lane, n - 2));
         for (auto& ref : lane->nextPaths) {

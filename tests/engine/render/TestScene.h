@@ -1,9 +1,7 @@
 #pragma once
-// A lit, textured scene made in code, for `./dev play` and screenshots until the game's
-// scenes exist: a checkered ground, a row of boxes (one a lamp with "_EMISSION", one
-// with a "_MudAmount" dirt layer), a sun with shadows and a main camera. Keys: arrows or
-// A/D orbit the camera, W/S move it in and out, E switches the lamp, M adds dirt, B
-// toggles batching.
+// A lit, textured scene made in code for the renderer's tests and benchmark: a checkered
+// ground, a row of boxes (one a lamp with "_EMISSION", one with a "_MudAmount" dirt
+// layer), a spinning box, a sun with shadows and a main camera looking at them.
 #include <memory>
 #include <vector>
 
@@ -40,19 +38,6 @@ public:
 
 private:
     void Update() override;
-};
-
-// The test scene's keyboard controls (on the camera).
-class TestSceneControls : public Behaviour {
-public:
-    Vec3 target{0.0f, 1.0f, 0.0f};
-    float yaw = 30.0f, pitch = 20.0f, distance = 14.0f;
-    std::shared_ptr<Material> lampMaterial, mudMaterial;
-
-private:
-    void Start() override;
-    void Update() override;
-    void Place();
 };
 
 }  // namespace kemudi

@@ -1,4 +1,4 @@
-#include "engine/render/TestScene.h"
+#include "TestScene.h"
 
 #include <algorithm>
 #include <string>
@@ -7,11 +7,9 @@
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -99,38 +97,13 @@ TestSceneObjects BuildTestScene(Scene* scene) {
     o.camera = &Make(scene, "Main Camera", root);
     o.camera->tag = "MainCamera";
     o.camera->AddComponent<Camera>();
-    auto& controls = o.camera->AddComponent<TestSceneControls>();
-    controls.lampMaterial = lampMat;
-    controls.mudMaterial = mudMat;
+    const Vec3 target(0.0f, 1.0f, 0.0f);
+    o.camera->transform().SetPosition(target + Quaternion::Rotate(Quaternion::Euler(20.0f, 30.0f, 0.0f),
+                                                                  Vec3(0, 0, -14.0f)));
+    o.camera->transform().LookAt(target);
     return o;
 }
 
 void Spinner::Update() { transform().Rotate(degreesPerSecond * Time::DeltaTime()); }
-
-void TestSceneControls::Start() { Place(); }
-
-void TestSceneControls::Update() {
-    const float dt = Time::DeltaTime();
-    if (Input::GetKey("Left") || Input::GetKey("A")) yaw += 60.0f * dt;
-    if (Input::GetKey("Right") || Input::GetKey("D")) yaw -= 60.0f * dt;
-    if (Input::GetKey("Up")) pitch = std::min(pitch + 40.0f * dt, 80.0f);
-    if (Input::GetKey("Down")) pitch = std::max(pitch - 40.0f * dt, 5.0f);
-    if (Input::GetKey("W")) distance = std::max(distance - 8.0f * dt, 3.0f);
-    if (Input::GetKey("S")) distance = std::min(distance + 8.0f * dt, 60.0f);
-    if (Input::GetKeyDown("E") && lampMaterial)
-        lampMaterial->SetKeyword("_EMISSION", !lampMaterial->IsKeywordEnabled("_EMISSION"));
-    if (Input::GetKeyDown("M") && mudMaterial) {
-        const float m = mudMaterial->GetFloat("_MudAmount") + 0.25f;
-        mudMaterial->SetFloat("_MudAmount", m > 1.01f ? 0.0f : m);
-    }
-    if (Input::GetKeyDown("B")) Graphics::Quality().SetBatching(!Graphics::Quality().Batching());
-    Place();
-}
-
-void TestSceneControls::Place() {
-    const Quat rot = Quaternion::Euler(pitch, yaw, 0.0f);
-    transform().SetPosition(target + Quaternion::Rotate(rot, Vec3(0, 0, -distance)));
-    transform().LookAt(target);
-}
 
 }  // namespace kemudi

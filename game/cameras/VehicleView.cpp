@@ -1,4 +1,4 @@
-#include "game/driving/VehicleView.h"
+#include "game/cameras/VehicleView.h"
 
 #include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"

@@ -1,0 +1,136 @@
+// The driving screen's equipment controls: the lamp bar (signals, hazard, lamps, bell)
+// with its indicator icons, the horn panel of the unlocked families, the brake and
+// reverse lamps on the pedals, and the desktop keys.
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "content/equipment/EquipmentContent.h"
+#include "content/generate/UiArt.h"
+#include "engine/core/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventTrigger.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "engine/audio/AudioClip.h"
+#include "game/driving/ButtonManager.h"
+#include "game/driving/EquipmentKeys.h"
+#include "game/equipment/BasuriControl.h"
+#include "game/equipment/ColorImg.h"
+#include "game/equipment/LampIndicator.h"
+
+namespace kemudi::content {
+
+namespace {
+using Ui::Place;
+
+float Edge(float d, float width = 0.06f) { return std::clamp(0.5f - d / width, 0.0f, 1.0f); }
+
+SpriteHandle LampSprite() {
+    static SpriteHandle s = PaintSprite(96, "Lampu", [](float u, float v) {
+        // A head lamp seen from the side: a half disc with three beams ahead of it.
+        const float lamp = u < -0.05f ? Edge(std::sqrt((u + 0.05f) * (u + 0.05f) + v * v) - 0.5f) : 0.0f;
+        const float flat = (u >= -0.1f && u < -0.02f && std::fabs(v) < 0.5f) ? 1.0f : 0.0f;
+        float beams = 0;
+        for (float y : {-0.35f, 0.0f, 0.35f})
+            if (u > 0.12f && u < 0.8f && std::fabs(v - y) < 0.07f) beams = 1;
+        return Color{1, 1, 1, std::max({lamp, flat, beams})};
+    });
+    return s;
+}
+
+SpriteHandle HazardSprite() {
+    static SpriteHandle s = PaintSprite(96, "Hazard", [](float u, float v) {
+        // Two nested triangles: a red outline round a white one.
+        auto tri = [&](float r) {
+            const float y = v + r * 0.35f;
+            return std::max(-y, std::fabs(u) * 1.7f + y - r * 1.35f);
+        };
+        const float outer = Edge(tri(0.85f)), inner = Edge(tri(0.55f)), hole = Edge(tri(0.35f));
+        if (hole > 0.5f) return Color{1, 1, 1, 0};
+        if (inner > 0.5f) return Color{1, 1, 1, 1};
+        return Color{0.9f, 0.15f, 0.1f, outer};
+    });
+    return s;
+}
+
+SpriteHandle BellSprite() {
+    static SpriteHandle s = PaintSprite(96, "Bel", [](float u, float v) {
+        // A bell: a dome widening downward, a rim and a clapper.
+        const float w = 0.25f + 0.45f * std::clamp((0.6f - v) / 1.0f, 0.0f, 1.0f);
+        const float body = (v > -0.4f && v < 0.62f) ? Edge(std::fabs(u) - w) : 0.0f;
+        const float rim = (v > -0.52f && v <= -0.4f) ? Edge(std::fabs(u) - 0.78f) : 0.0f;
+        const float clapper = Edge(std::sqrt(u * u + (v + 0.68f) * (v + 0.68f)) - 0.14f);
+        return Color{1, 1, 1, std::max({body, rim, clapper})};
+    });
+    return s;
+}
+
+// A square button with an icon that does not take the touch itself.
+Image& IconButton(Transform& parent, const char* name, SpriteHandle icon, float x, std::function<void()> onClick) {
+    auto& b = Ui::MakeButton(parent, name, "", Place::At({0, 0.5f}, {x, 0}, {70, 70}), std::move(onClick));
+    auto& image = Ui::MakeImage(b.transform(), "Icon", Place::Center({52, 52}), std::move(icon));
+    image.raycastTarget = false;
+    return image;
+}
+
+void OnPress(GameObject* go, std::function<void()> down, std::function<void()> up) {
+    if (!go) return;
+    auto* trigger = go->GetComponent<EventTrigger>();
+    if (!trigger) trigger = &go->AddComponent<EventTrigger>();
+    trigger->AddListener(EventTriggerType::PointerDown, [down](PointerEventData&) { down(); });
+    trigger->AddListener(EventTriggerType::PointerUp, [up](PointerEventData&) { up(); });
+}
+
+// One row of the horn panel: the family's name and a button per clip of its folder.
+GameObject& HornRow(Transform& parent, const char* name, const char* label, const char* folder, float y,
+                    std::function<void(int)> press) {
+    auto& row = Ui::MakeRect(parent, name, Place::At({0, 0}, {0, y}, {460, 46}));
+    auto& text = Ui::MakeText(row.transform(), "Label", label, Place::At({0, 0.5f}, {0, 0}, {80, 44}), 20,
+                              TextAnchor::MiddleLeft);
+    text.gameObject().AddComponent<ColorImg>();  // a little warmer at night, with the lamps
+    const int count = static_cast<int>(Resources::List<AudioClip>(folder).size());
+    const std::string handler = std::string("Tombol") + name + "_";
+    for (int n = 0; n < count; ++n)
+        Ui::MakeButton(row.transform(), handler + std::to_string(n), std::to_string(n + 1),
+                       Place::At({0, 0.5f}, {84 + n * 60.0f, 0}, {54, 44}), [press, n] { press(n); });
+    return row.gameObject();
+}
+}  // namespace
+
+void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
+    Transform& p = panel.transform();
+    Ref<ButtonManager> h(hub);
+
+    auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({0.5f, 0}, {-160, 22}, {380, 76}));
+    Transform& b = bar.transform();
+    auto& indicator = panel.AddComponent<LampIndicator>();
+    indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] { if (h) h->TombolSignalLeft(); });
+    indicator.IndHazard = &IconButton(b, "TombolHazard", HazardSprite(), 77, [h] { if (h) h->TombolHazard(); });
+    indicator.IndRetingKanan = &IconButton(b, "TombolSignalRight", ArrowSprite(true), 154, [h] { if (h) h->TombolSignalRight(); });
+    indicator.IndLampu = &IconButton(b, "TombolLampu", LampSprite(), 231, [h] { if (h) h->TombolLampu(); });
+    auto& bell = IconButton(b, "TombolBel", BellSprite(), 308, [h] { if (h) h->TombolBel(); });
+    bell.gameObject().AddComponent<ColorImg>();
+
+    // The horn panel: each family's row shows only when the garage unlocked it.
+    auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0.5f, 0}, {-130, 108}, {460, 150}));
+    auto& control = horns.gameObject().AddComponent<BasuriControl>();
+    Ref<BasuriControl> c(control);
+    Transform& hp = horns.transform();
+    control.Sirene = &HornRow(hp, "Sirene", "Sirene", "Sirene", 100, [c](int n) { if (c) c->TombolSirene(n); });
+    control.TeloletV3 = &HornRow(hp, "TeloletV3", "V3", "V3", 50, [c](int n) { if (c) c->TombolTeloletV3(n); });
+    control.TeloletV4 = &HornRow(hp, "TeloletV4", "V4", "V4", 0, [c](int n) { if (c) c->TombolTeloletV4(n); });
+
+    // The pedals light the brake and reverse lamps while held.
+    auto find = [&](const char* path) -> GameObject* {
+        Transform* t = p.Find(path);
+        return t ? &t->gameObject() : nullptr;
+    };
+    OnPress(find("Pedals/Rem"), [h] { if (h) h->TombolRem(); }, [h] { if (h) h->TombolRemOff(); });
+    OnPress(find("Pedals/GasMundur"), [h] { if (h) h->TombolMundur(); }, [h] { if (h) h->TombolMundurOff(); });
+
+    panel.AddComponent<EquipmentKeys>().hub = &hub;
+}
+
+}  // namespace kemudi::content

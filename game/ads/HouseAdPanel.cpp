@@ -1,0 +1,72 @@
+#include "game/ads/HouseAdPanel.h"
+
+#include <cmath>
+
+#include "engine/core/StateWriter.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Text.h"
+
+namespace kemudi {
+
+namespace {
+// What a house advertisement promotes: the game's own vehicles and modes.
+const char* const kHeadlines[] = {"Coba Bus Antar Kota!", "Main online bersama teman", "Hias bus dengan livery-mu"};
+}  // namespace
+
+void HouseAdPanel::Awake() {
+    if (Instance && Instance.Get() != this) {
+        Destroy(gameObject());
+        return;
+    }
+    Instance = this;
+    DontDestroyOnLoad(gameObject());
+    Ref<HouseAdPanel> self(*this);
+    platform::AdService::Get().SetPresenter([self](platform::AdHandle ad, float seconds) {
+        if (self) self->Present(std::move(ad), seconds);
+        else ad->Closed();
+    });
+}
+
+void HouseAdPanel::OnDestroy() {
+    if (Instance.Get() != this) return;
+    Instance = nullptr;
+    if (Runtime::Exists()) platform::AdService::Get().SetPresenter({});
+    if (ad_) ad_->Closed();
+}
+
+void HouseAdPanel::Present(platform::AdHandle ad, float seconds) {
+    if (ad_) ad_->Closed();  // one advertisement on screen at a time
+    ad_ = std::move(ad);
+    left_ = seconds;
+    static int next = 0;
+    if (headline) headline->text = kHeadlines[next++ % 3];
+    if (panel) panel->SetActive(true);
+    Update();
+}
+
+void HouseAdPanel::Update() {
+    if (!ad_) return;
+    if (left_ > 0) {
+        left_ = std::max(0.0f, left_ - Time::UnscaledDeltaTime());
+        if (left_ == 0) ad_->Earned();
+    }
+    if (countdown)
+        countdown->text = left_ > 0 ? "Hadiah dalam " + std::to_string(static_cast<int>(std::ceil(left_))) + " detik"
+                                    : "Selesai - tutup iklan";
+}
+
+void HouseAdPanel::TombolTutupIklan() {
+    if (panel) panel->SetActive(false);
+    if (auto ad = std::move(ad_)) ad->Closed();
+}
+
+void HouseAdPanel::TombolIklan() {
+    if (ad_) ad_->Clicked();
+}
+
+void HouseAdPanel::Describe(StateWriter& w) const {
+    w.Field("showing", Showing());
+    w.Field("secondsLeft", left_);
+}
+
+}  // namespace kemudi

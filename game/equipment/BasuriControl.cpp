@@ -1,0 +1,52 @@
+#include "game/equipment/BasuriControl.h"
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/StateWriter.h"
+#include "game/driving/PlayerVehicle.h"
+#include "game/equipment/TeloletManager.h"
+
+namespace kemudi {
+
+namespace {
+bool Shown(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
+}  // namespace
+
+void BasuriControl::Awake() {
+    VehicleID = Prefs::GetInt("VehicleID", 0);
+    const std::string id = std::to_string(VehicleID);
+    // 3 is the garage's unlocked mark; anything else, or no key, keeps the family hidden.
+    auto offer = [&](const Ref<GameObject>& panel, const char* prefix) {
+        if (panel) panel->SetActive(Prefs::GetInt(prefix + id, 0) == 3);
+    };
+    offer(Sirene, "Sirene_v0_");
+    offer(TeloletV3, "TeloletV3_v0_");
+    offer(TeloletV4, "TeloletV4_v0_");
+}
+
+void BasuriControl::OnEnable() {
+    Player = FindPlayerVehicle();
+    teloletManager = Player ? Player->GetComponent<TeloletManager>() : nullptr;
+}
+
+void BasuriControl::TombolSirene(int nomor) {
+    if (teloletManager) teloletManager->TombolSirene(nomor);
+}
+void BasuriControl::TombolTeloletV3(int nomor) {
+    if (teloletManager) teloletManager->TombolTeloletV3(nomor);
+}
+void BasuriControl::TombolTeloletV4(int nomor) {
+    if (teloletManager) teloletManager->TombolTeloletV4(nomor);
+}
+
+void BasuriControl::Describe(StateWriter& w) const {
+    w.Field("VehicleID", VehicleID);
+    w.Field("Sirene", Shown(Sirene));
+    w.Field("TeloletV3", Shown(TeloletV3));
+    w.Field("TeloletV4", Shown(TeloletV4));
+    w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
+}
+
+}  // namespace kemudi

@@ -1,0 +1,15 @@
+#include "game/equipment/Telolet.h"
+
+#include "engine/audio/AudioSource.h"
+
+namespace kemudi {
+
+void Telolet::Start() { audioSource = GetComponent<AudioSource>(); }
+
+void Telolet::Horn(const std::shared_ptr<AudioClip>& clip) {
+    if (!audioSource) return;
+    audioSource->Stop();
+    if (clip) audioSource->PlayOneShot(clip, 1.0f);
+}
+
+}  // namespace kemudi

@@ -1,0 +1,31 @@
+#pragma once
+// Keeps a label (a name plate) parallel to the screen: it faces the way the camera
+// looks, with the camera's up, and with `scaleWithDistance` grows with its distance
+// from the camera so its size on screen stays the same.
+#include <string>
+
+#include "engine/core/Component.h"
+
+namespace kemudi {
+
+class GameObject;
+class Transform;
+
+class UIBillboard : public Behaviour {
+public:
+    bool scaleWithDistance = false;
+    float scaleMultiplier = 1.0f;
+    Ref<GameObject> camTrans;  // the main camera's object; found again when it goes
+    float size = 0.0f;  // the last camera distance
+
+    // One turn (and scaling) toward the camera.
+    void Face(const Transform& camera);
+
+    void Describe(StateWriter& w) const override;
+
+protected:
+    void Awake() override;
+    void LateUpdate() override;
+};
+
+}  // namespace kemudi

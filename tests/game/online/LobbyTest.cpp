@@ -1,0 +1,266 @@
+// The lobby and the in-room player list: room rows (players, full, lock), the password
+// dialog answered by the server, kicking by the master client, and the reconnect panel
+// when the connection fails or ends.
+#include "OnlineFixture.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+#include "game/online/LobbyManager.h"
+#include "game/online/OnlineManager.h"
+#include "game/online/PlayerListEntry.h"
+#include "game/online/RoomListEntry.h"
+#include "game/online/RoomManager.h"
+
+namespace kemudi::test {
+namespace {
+
+GameObject& Make(const std::string& name, GameObject* parent = nullptr) {
+    return GameObject::Create(name, parent ? &parent->transform() : nullptr);
+}
+
+RoomListEntry* RoomRow(Transform& parent) {
+    auto& row = GameObject::Create("RoomListEntry", &parent);
+    auto& e = row.AddComponent<RoomListEntry>();
+    e.RoomNameText = &Make("RoomNameText", &row).AddComponent<Text>();
+    e.RoomPlayersText = &Make("RoomPlayersText", &row).AddComponent<Text>();
+    e.JoinRoomButton = &Make("JoinRoomButton", &row);
+    e.JoinRoomPasswordButton = &Make("JoinRoomPasswordButton", &row);
+    e.LockIcon = &Make("LockIcon", &row);
+    return &e;
+}
+
+PlayerListEntry* PlayerRow(Transform& parent) {
+    auto& row = GameObject::Create("PlayerListEntry", &parent);
+    auto& e = row.AddComponent<PlayerListEntry>();
+    e.playerNameText = &Make("playerNameText", &row).AddComponent<Text>();
+    e.KickButton = &Make("KickButton", &row);
+    return &e;
+}
+
+class Lobby : public OnlineTest {
+protected:
+    Lobby() { Prefs::SetString("Username", "Budi"); }
+
+    void LoadPlay() {
+        LoadScene("Play", [this](Scene&) {
+            auto& online = Make("Online");
+            manager = &Make("OnlineManager", &online).AddComponent<OnlineManager>();
+            manager->LoadingPanel = &Make("LoadingPanel");
+            manager->lobbyPanel = &Make("LobbyPanel");
+            lobby = &Make("LobbyManager", &online).AddComponent<LobbyManager>();
+            lobby->RoomList = &Make("RoomList");
+            lobby->roomRow = RoomRow;
+            lobby->ReconnectPanel = &Hidden(Make("ReconnectPanel"));
+            lobby->ReconnectText = &Make("ReconnectText").AddComponent<Text>();
+            lobby->PasswordPanel = &Hidden(Make("PasswordPanel"));
+            lobby->PasswordInput = &Make("PasswordInput").AddComponent<InputField>();
+            lobby->PasswordWrong = &Hidden(Make("PasswordWrong"));
+            lobby->onlineManager = manager;
+            manager->lobbyManager = lobby;
+            room = &Make("RoomManager", &online).AddComponent<RoomManager>();
+            room->InsideRoomPanel = &Make("InsideRoomPanel");
+            room->playerRow = PlayerRow;
+        });
+    }
+    static GameObject& Hidden(GameObject& go) {
+        go.SetActive(false);
+        return go;
+    }
+
+    RoomListEntry* Row(const std::string& name) {
+        auto it = lobby->roomListEntries.find(name);
+        return it == lobby->roomListEntries.end() || !it->second ? nullptr : it->second->GetComponent<RoomListEntry>();
+    }
+    PlayerListEntry* PlayerRowOf(std::int32_t actor) {
+        auto it = room->playerListEntries.find(actor);
+        return it == room->playerListEntries.end() || !it->second ? nullptr
+                                                                   : it->second->GetComponent<PlayerListEntry>();
+    }
+    Device& ProtectedRoom(const std::string& nick, const std::string& name, const std::string& password) {
+        Device& d = AddDevice(nick);
+        net::RoomOptions o;
+        o.password = password;
+        d.client.CreateRoom(name, o);
+        Frames(3);
+        EXPECT_TRUE(d.client.InRoom());
+        return d;
+    }
+
+    OnlineManager* manager = nullptr;
+    LobbyManager* lobby = nullptr;
+    RoomManager* room = nullptr;
+};
+
+TEST_F(Lobby, RowsShowPlayersTheLockAndFullRoomsAndEmptiedRoomsGo) {
+    DeviceInRoom("Andi", "Kamar Terbuka", true);
+    DeviceInRoom("Cici", "Kamar Terbuka", false);
+    ProtectedRoom("Dedi", "Kamar Kunci", "rahas1");
+    for (int i = 1; i <= 16; ++i) DeviceInRoom("P" + std::to_string(i), "Kamar Penuh", i == 1);
+    LoadPlay();
+    Frames(8);
+    ASSERT_TRUE(Net().Client().InLobby());
+    ASSERT_EQ(lobby->roomListEntries.size(), 3u);
+    EXPECT_EQ(lobby->RoomList->transform().ChildCount(), 3);
+
+    struct Case {
+        const char* room;
+        const char* players;
+        bool join, passwordJoin, lock;
+    };
+    const Case cases[] = {
+        {"Kamar Terbuka", "2 / 16", true, false, false},
+        {"Kamar Kunci", "1 / 16", false, true, true},
+        {"Kamar Penuh", "full", false, false, false},
+    };
+    for (const Case& c : cases) {
+        RoomListEntry* row = Row(c.room);
+        ASSERT_TRUE(row) << c.room;
+        EXPECT_EQ(row->RoomNameText->text, c.room);
+        EXPECT_EQ(row->RoomPlayersText->text, c.players) << c.room;
+        EXPECT_EQ(row->JoinRoomButton->ActiveSelf(), c.join) << c.room;
+        EXPECT_EQ(row->JoinRoomPasswordButton->ActiveSelf(), c.passwordJoin) << c.room;
+        EXPECT_EQ(row->LockIcon->ActiveSelf(), c.lock) << c.room;
+    }
+
+    // One leaves the full room: the next update lists it as 15 / 16 with its join button.
+    devices.back()->client.LeaveRoom();
+    Frames(4);
+    ASSERT_TRUE(Row("Kamar Penuh"));
+    EXPECT_EQ(Row("Kamar Penuh")->RoomPlayersText->text, "15 / 16");
+    EXPECT_TRUE(Row("Kamar Penuh")->JoinRoomButton->ActiveSelf());
+    // The open room empties and goes from the list.
+    devices[0]->client.LeaveRoom();
+    devices[1]->client.LeaveRoom();
+    Frames(4);
+    EXPECT_FALSE(Row("Kamar Terbuka"));
+    EXPECT_EQ(lobby->roomListEntries.size(), 2u);
+
+    // The plain join button takes the player in.
+    Row("Kamar Penuh")->TombolJointRoom();
+    Frames(4);
+    ASSERT_TRUE(Net().Client().InRoom());
+    EXPECT_EQ(Net().Client().CurrentRoom()->name, "Kamar Penuh");
+}
+
+TEST(RoomRow, SixteenPlayersAreFullAndNamesShowAsTyped) {
+    Runtime rt;
+    auto& parent = GameObject::Create("RoomList");
+    RoomListEntry& row = *RoomRow(parent.transform());
+    row.Initialize("Kamar", false, 16, 20);
+    EXPECT_EQ(row.RoomPlayersText->text, "full");
+    EXPECT_FALSE(row.JoinRoomButton->ActiveSelf());
+    row.Initialize("<b>Kamar", false, 3, 16);
+    EXPECT_EQ(row.RoomPlayersText->text, "3 / 16");
+    EXPECT_EQ(row.RoomNameText->text, "<noparse><</noparse>b>Kamar");  // shown as typed
+    EXPECT_TRUE(row.JoinRoomButton->ActiveSelf());
+    EXPECT_FALSE(row.LockIcon->ActiveSelf());
+}
+
+TEST_F(Lobby, ThePasswordDialogJoinsTheRowThatOpenedItWhenTheServerTakesThePassword) {
+    ProtectedRoom("Andi", "Kamar Satu", "satu11");
+    ProtectedRoom("Cici", "Kamar Dua", "dua222");
+    LoadPlay();
+    Frames(8);
+    ASSERT_TRUE(Row("Kamar Dua"));
+    Row("Kamar Dua")->TombolJointRoomPassword();
+    EXPECT_TRUE(lobby->PasswordPanel->ActiveSelf());
+    EXPECT_FALSE(lobby->PasswordWrong->ActiveSelf());
+
+    // Five characters: wrong without asking the server.
+    lobby->PasswordInput->SetText("dua22");
+    lobby->ButtonValidationClicked();
+    EXPECT_TRUE(lobby->PasswordWrong->ActiveSelf());
+    EXPECT_EQ(Net().Client().State(), net::ClientState::JoinedLobby);
+    // Six, but another room's: the server says no.
+    lobby->PasswordInput->SetText("satu11");
+    lobby->ButtonValidationClicked();
+    EXPECT_FALSE(lobby->PasswordWrong->ActiveSelf());
+    Frames(4);
+    EXPECT_TRUE(lobby->PasswordWrong->ActiveSelf());
+    EXPECT_TRUE(lobby->PasswordPanel->ActiveSelf());
+    EXPECT_TRUE(Net().Client().InLobby());
+    // Its own: in, and the dialog closes.
+    lobby->PasswordInput->SetText("dua222");
+    lobby->ButtonValidationClicked();
+    Frames(4);
+    ASSERT_TRUE(Net().Client().InRoom());
+    EXPECT_EQ(Net().Client().CurrentRoom()->name, "Kamar Dua");
+    EXPECT_FALSE(lobby->PasswordPanel->ActiveSelf());
+}
+
+TEST_F(Lobby, OnlyTheMasterClientIsOfferedAndGrantedTheKick) {
+    LoadPlay();
+    Frames(6);
+    Net().Client().CreateRoom("Kamar Budi");
+    Frames(3);
+    Device& andi = DeviceInRoom("Andi", "Kamar Budi", false);
+    Frames(2);
+    ASSERT_EQ(room->playerListEntries.size(), 2u);
+    ASSERT_TRUE(PlayerRowOf(1) && PlayerRowOf(2));
+    EXPECT_EQ(PlayerRowOf(2)->playerNameText->text, "Andi");
+    EXPECT_FALSE(PlayerRowOf(1)->KickButton->ActiveSelf()) << "not oneself";
+    EXPECT_TRUE(PlayerRowOf(2)->KickButton->ActiveSelf());
+    PlayerRowOf(2)->TombolKick();
+    Frames(4);
+    EXPECT_TRUE(log.Contains("Kick Andi"));
+    EXPECT_EQ(andi.client.State(), net::ClientState::Disconnected);
+    EXPECT_EQ(andi.client.LastCloseCause(), net::CloseCause::Kicked);
+    EXPECT_EQ(room->playerListEntries.size(), 1u);
+
+    // In someone else's room the buttons stay hidden, and the server refuses the kick.
+    Net().Client().LeaveRoom();
+    Frames(4);
+    Device& cici = DeviceInRoom("Cici", "Kamar Cici", true);
+    Net().Client().JoinRoom("Kamar Cici");
+    Frames(4);
+    ASSERT_TRUE(Net().Client().InRoom());
+    ASSERT_TRUE(PlayerRowOf(1));
+    EXPECT_FALSE(PlayerRowOf(1)->KickButton->ActiveSelf());
+    PlayerRowOf(1)->TombolKick();
+    Frames(4);
+    EXPECT_TRUE(cici.client.InRoom());
+}
+
+TEST_F(Lobby, AKickedPlayerSeesWhyAndReconnectsToTheLobby) {
+    Device& andi = DeviceInRoom("Andi", "Kamar Andi", true);
+    LoadPlay();
+    Frames(6);
+    Net().Client().JoinRoom("Kamar Andi");
+    Frames(4);
+    ASSERT_TRUE(Net().Client().InRoom());
+    Frames(2);
+    andi.client.CloseConnection(andi.client.CurrentRoom()->players.at(Net().LocalActor()));
+    Frames(4);
+    EXPECT_EQ(Net().Client().State(), net::ClientState::Disconnected);
+    EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
+    EXPECT_EQ(lobby->ReconnectText->text, LobbyManager::DisconnectText(net::CloseCause::Kicked));
+    EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
+    EXPECT_TRUE(log.Contains("Player disconnected"));
+
+    lobby->TombolJoinLobby();
+    EXPECT_FALSE(lobby->ReconnectPanel->ActiveSelf());
+    EXPECT_TRUE(manager->LoadingPanel->ActiveSelf());
+    Frames(6);
+    EXPECT_TRUE(Net().Client().InLobby());
+    EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
+    EXPECT_TRUE(manager->lobbyPanel->ActiveSelf());
+}
+
+TEST_F(Lobby, AConnectionThatFailsShowsTheReconnectPanelNotAnEndlessLoadingScreen) {
+    net::ClientSettings nowhere;
+    nowhere.host = "nowhere";  // no such endpoint on the loopback
+    Net().SetTransportFactory([this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("game")); }, nowhere);
+    LoadPlay();
+    Frames(4);
+    EXPECT_EQ(Net().Client().State(), net::ClientState::Disconnected);
+    EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
+    EXPECT_FALSE(manager->lobbyPanel->ActiveSelf());
+    EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
+    EXPECT_EQ(lobby->ReconnectText->text, LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
+    // Trying again fails the same way and comes back to the panel.
+    lobby->TombolJoinLobby();
+    Frames(4);
+    EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace kemudi::test

@@ -1,0 +1,95 @@
+// How other players are shown: the word filter, far vehicles hidden and out of the
+// physics, name plates turned to the camera.
+#include <gtest/gtest.h>
+
+#include "OnlineFixture.h"
+#include "engine/core/Resources.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
+#include "game/online/Censor.h"
+#include "game/online/PlayerCulling.h"
+#include "game/online/UIBillboard.h"
+
+namespace kemudi::test {
+namespace {
+
+TEST(Censor, ListedWordsAreStarredAnywhereWhateverTheirCaseAndListCharactersAreLiteral) {
+    const std::vector<std::string> words = Censor::SplitLines("kata\r\nbodoh\ra.b\n(x|y)*\n\nfoo\n");
+    EXPECT_EQ(words, (std::vector<std::string>{"kata", "bodoh", "a.b", "(x|y)*", "", "foo", ""}));
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"Kata kata KATA", "**** **** ****"},
+        {"sekatanya", "se****nya"},  // inside a longer word too
+        {"dasar BODOH!", "dasar *****!"},
+        {"axb a.b", "axb ***"},         // '.' is a dot, not any character
+        {"x y (x|y)* z", "x y ****** z"},
+        {"aman saja", "aman saja"},
+        {"", ""},
+        {"kátá", "kátá"},  // not the listed word
+    };
+    for (const Case& c : cases) EXPECT_EQ(Censor::Filter(c.in, words), c.out) << c.in;
+}
+
+TEST(Censor, ReadsTheBadwordResourceOnCreation) {
+    Runtime rt;
+    Log::SetConsole(false);
+    Resources::Add<TextAsset>("badword", std::make_shared<TextAsset>(TextAsset{"jelek\n"}));
+    auto& c = GameObject::Create("Censor").AddComponent<Censor>();
+    EXPECT_EQ(c.CensorText("mobil jelek"), "mobil *****");
+    EXPECT_EQ(c.checkThisText("Jelek"), "*****");
+}
+
+class Culling : public OnlineTest {};
+
+TEST_F(Culling, AVehicleBeyondFourHundredMetresIsHiddenAndLeavesThePhysics) {
+    Net().Client().SetNickName("Budi");
+    ASSERT_TRUE(Net().ConnectUsingSettings());
+    Frames(3);
+    Net().Client().CreateRoom("Kamar Satu");
+    Frames(3);
+    ASSERT_TRUE(Net().Client().InRoom());
+    auto& mine = GameObject::Create("Mine");
+    Net().Client().LocalPlayer()->tagObject = Ref<GameObject>(&mine);
+    auto& other = GameObject::Create("Other");
+    auto& body = other.AddComponent<Rigidbody>();
+    auto& renderer = GameObject::Create("Body", &other.transform()).AddComponent<MeshRenderer>();
+    auto& culling = other.AddComponent<PlayerCulling>();
+    struct Case {
+        float x;
+        bool shown;
+    };
+    for (Case c : {Case{399.0f, true}, {400.0f, true}, {400.5f, false}, {1000.0f, false}, {10.0f, true}}) {
+        other.transform().SetPosition({c.x, 0, 0});
+        Frames(1);
+        EXPECT_EQ(culling.shown, c.shown) << c.x;
+        EXPECT_EQ(renderer.Enabled(), c.shown) << c.x;
+        EXPECT_EQ(body.isKinematic, !c.shown) << c.x;
+        EXPECT_EQ(body.detectCollisions, c.shown) << c.x;
+    }
+}
+
+TEST(Billboard, FacesTheWayTheCameraLooksAndKeepsItsScreenSize) {
+    Runtime rt;
+    auto& cam = GameObject::Create("Cam");
+    cam.transform().SetPosition({0, 2, 0});
+    cam.transform().SetEulerAngles({20, 70, 0});
+    auto& label = GameObject::Create("Label");
+    label.transform().SetPosition({30, 2, 40});  // 50 m away
+    label.transform().SetLocalScale({2, 2, 2});
+    auto& b = label.AddComponent<UIBillboard>();
+    b.Face(cam.transform());
+    auto near = [](const Vec3& a, const Vec3& e) { return Vector3::Distance(a, e) < 1e-4f; };
+    EXPECT_TRUE(near(label.transform().Forward(), cam.transform().Forward()));
+    EXPECT_TRUE(near(label.transform().Up(), cam.transform().Up()));
+    EXPECT_EQ(label.transform().LocalScale(), Vec3(2.0f)) << "not scaled unless asked";
+    b.scaleWithDistance = true;
+    b.Face(cam.transform());
+    EXPECT_NEAR(b.size, 50.0f, 1e-3f);
+    EXPECT_NEAR(label.transform().LocalScale().x, 0.5f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace kemudi::test
