@@ -88,7 +88,7 @@ void BuildAds(LoadingManager& loading) {
 }
 
 void BuildConsentSetting(Transform& settingsBox) {
-    Ui::MakeButton(settingsBox, "AskConsentAgain", "Persetujuan iklan", Place::At({0, 0}, {20, 20}, {260, 50}), [] {
+    Ui::MakeButton(settingsBox, "AskConsentAgain", "Izin iklan", Place::At({0, 0}, {30, 24}, {220, 56}), [] {
         SoundManager::playClick();
         platform::AdConsent::Get().Reset();
         platform::AdConsent::Get().LoadForm([](std::optional<std::string> error) {

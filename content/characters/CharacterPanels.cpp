@@ -37,7 +37,10 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
         camera->SetEnabled(false);
     }
     auto* walkingKeys = keyboard.GetComponent<KeyboardWalking>();
-    if (!walkingKeys) walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+    if (!walkingKeys) {
+        walkingKeys = &keyboard.AddComponent<KeyboardWalking>();
+        walkingKeys->SetEnabled(false);  // the player starts at the wheel
+    }
 
     Ref<ButtonManager> h(hub);
     auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun", Place::At({1, 0.5f}, {-30, 90}, {150, 60}),
@@ -48,7 +51,7 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     // Dragging anywhere on the right half turns the camera; the buttons lie on top.
     Ui::MakeTouchPad(p, "CameraPad", Place::Stretch(640, 0, 0, 80));
     Ui::MakeJoystick(p, "Joystick", Place::At({0, 0}, {40, 40}, {240, 240}));
-    auto& jump = Ui::MakeButton(p, "TombolJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
+    auto& jump = Ui::MakeButton(p, "PlayerJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
     auto& trigger = Ui::Trigger(jump.gameObject());
     trigger.AddListener(EventTriggerType::PointerDown, [](PointerEventData&) { GameInput::PlayerJump(); });
     trigger.AddListener(EventTriggerType::PointerUp, [](PointerEventData&) { GameInput::PlayerJumpOff(); });

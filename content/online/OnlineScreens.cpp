@@ -5,7 +5,9 @@
 #include "content/kit/Kit.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/driving/VehicleAudio.h"
 #include "game/online/Censor.h"
+#include "game/online/CharacterNetwork.h"
 #include "game/online/ChatManager.h"
 #include "game/online/LobbyManager.h"
 #include "game/online/OnlineCounters.h"
@@ -284,6 +286,9 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     billboard.scaleMultiplier = 0.07f;  // 300 units across are about a fifth of the screen's height
     stream.nama = &label;
     root.AddComponent<PlayerCulling>();
+    // The driver's stream rides on the vehicle's view, after the vehicle's own values.
+    if (auto* audio = root.GetComponent<VehicleAudio>(); audio && audio->Driver)
+        audio->Driver->AddComponent<CharacterNetwork>();
 }
 
 }  // namespace kemudi::content

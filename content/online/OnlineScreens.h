@@ -20,7 +20,8 @@ const char* BadWordList();
 GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineManager& om);
 
 // The name plate above a vehicle (filled with its owner's nickname) under the vehicle's
-// online-only child, and the culling of far vehicles.
+// online-only child, the culling of far vehicles and the driver's stream (build the
+// driver first).
 void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream, float height);
 
 }  // namespace kemudi::content

@@ -2,6 +2,7 @@
 // Each part of the screen has its own builder below; a screen of another subsystem
 // (garage, character, lobby) hooks in with one call in BuildMenuScene.
 #include "content/characters/CharacterPanels.h"
+#include "content/customization/GarageUi.h"
 #include "content/kit/Kit.h"
 #include "content/scenes/Scenes.h"
 #include "content/ads/AdsUi.h"
@@ -20,6 +21,7 @@
 #include "content/generate/Sounds.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
+#include "game/driving/GamepadDriving.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
@@ -265,12 +267,15 @@ void BuildMenuScene(Scene& scene) {
     BuildLinks(m);
     BuildCharacterPanel(m);
     BuildGaragePanel(m);
+    BuildCustomizationGarage(scene, menu, *m.garage, m.canvas, kSetupAds);
     BuildScenePanel(m);
     BuildOnlineEntry(m);
     BuildControlPanel(m);
     BuildSettingPanels(m);
     BuildAccountUi(menu, m.canvas, *m.home);
-    BuildConsentSetting(*m.setting);
+    BuildConsentSetting(*m.sound);
+    BuildGamepadSettings(m.canvas, *m.sound);
+    GamepadDriving::UseMenuBindings();
     BuildKeyboard(m);
     EndTheme();
 }

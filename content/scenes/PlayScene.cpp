@@ -33,6 +33,7 @@
 #include "game/driving/GameInput.h"
 #include "game/driving/GameManager.h"
 #include "game/driving/GameType.h"
+#include "game/driving/GamepadDriving.h"
 #include "game/driving/KeyboardDriving.h"
 #include "game/driving/SceneSetup.h"
 #include "game/driving/Setir.h"
@@ -260,6 +261,7 @@ void BuildPlayScene(Scene& scene) {
     scene.CreateObject("SceneSetup").AddComponent<SceneSetup>().m_MainCamera = &cam;
     auto& keyboardObject = scene.CreateObject("Keyboard");
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
+    keyboardObject.AddComponent<GamepadDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
     BuildPlayShell(scene, world.destinations);
 

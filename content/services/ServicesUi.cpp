@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/services/AccountManager.h"
 #include "game/services/ServicesManager.h"
+#include "game/settings/GamepadSettings.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/MenuManager.h"
 #include "platform/Permissions.h"
@@ -158,6 +159,27 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
     loading.gameObject().SetActive(false);
     am.LoadingPanel = &loading.gameObject();
     return am;
+}
+
+void BuildGamepadSettings(Transform& canvas, Transform& settingsBox) {
+    auto& box = Dialog(canvas, "GamepadPanel", "Gamepad", {640, 380});
+    auto& gs = Backdrop(box).AddComponent<GamepadSettings>();
+    gs.padName = &Ui::MakeText(box.transform(), "PadName", "", Place::At({0.5f, 1}, {0, -80}, {560, 40}), 24,
+                               TextAnchor::MiddleCenter);
+    gs.swapTriggers = &Ui::MakeToggle(box.transform(), "PadSwapTriggers", "Tukar pelatuk gas dan rem",
+                                      Place::At({0.5f, 1}, {0, -140}, {480, 40}));
+    Ui::MakeText(box.transform(), "SensitivityLabel", "Kepekaan setir", Place::At({0, 1}, {40, -200}, {220, 40}), 22);
+    gs.sensitivity = &Ui::MakeSlider(box.transform(), "PadSteerSensitivity", Place::At({1, 1}, {-40, -200}, {320, 30}),
+                                     0.25f, 2.0f, 1.0f);
+    Ref<GamepadSettings> g(gs);
+    Ui::MakeButton(box.transform(), "SaveGamepad", "Simpan", Place::At({0.5f, 0}, {0, 30}, {220, 64}), [g] {
+        if (g) g->Save();
+    });
+    Ref<GameObject> panel(Backdrop(box));
+    Ui::MakeButton(settingsBox, "TombolGamepad", "Gamepad", Place::At({0, 0}, {270, 24}, {220, 56}), [panel] {
+        SoundManager::playClick();
+        if (panel) panel->SetActive(true);
+    });
 }
 
 }  // namespace kemudi::content

@@ -15,5 +15,7 @@ namespace kemudi::content {
 ServicesManager& BuildServicesManager();
 // Puts the account's parts on the menu canvas; the name label and button on `home`.
 AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& home);
+// The gamepad panel, opened from a button in the settings box.
+void BuildGamepadSettings(Transform& canvas, Transform& settingsBox);
 
 }  // namespace kemudi::content

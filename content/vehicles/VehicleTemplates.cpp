@@ -153,7 +153,6 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     auto& manager = root.AddComponent<VehicleManager>();
     manager.Audio = &audio;
     manager.Online = &online;
-    BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 
     auto& doors = root.AddComponent<VehicleDoors>();
     doors.Generate();
@@ -166,6 +165,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
     AddDriver(root, parts, kind.look);
     BuildVehicleEquipment(root, kind.look);
+    BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 }
 
 }  // namespace

@@ -68,9 +68,10 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
             e.kind = f[2] == "down" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
             e.name = f[3];
         } else if (verb == "click") {
-            if (!need(3)) return fail("expected: click NAME");
+            if (f.size() < 3) return fail("expected: click NAME");
             e.kind = ScriptEvent::Kind::Click;
-            e.name = f[2];
+            e.name = f[2];  // a name may hold spaces ("Livery (3)"): the rest of the line
+            for (size_t i = 3; i < f.size(); ++i) e.name += " " + f[i];
         } else if (verb == "text") {
             if (!need(3)) return fail("expected: text NAME VALUE");
             e.kind = ScriptEvent::Kind::Text;

@@ -1,10 +1,19 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kemudi {
 
+namespace {
+const char* const kPadAxes[] = {"PadLeftX", "PadLeftY", "PadRightX", "PadRightY", "PadTriggerLeft", "PadTriggerRight"};
+const char* const kPadButtons[] = {"PadA",         "PadB",          "PadX",       "PadY",          "PadBack",
+                                   "PadStart",     "PadLeftShoulder", "PadRightShoulder", "PadLeftStick",
+                                   "PadRightStick", "PadDpadUp",    "PadDpadDown", "PadDpadLeft", "PadDpadRight"};
+}  // namespace
+
 void InputState::BeginFrame(float unscaledDt) {
+    padUsed_ = false;
     for (auto& [name, k] : keys_) k.down = k.up = false;
     for (int b = 0; b < 3; ++b) mouseDown_[b] = mouseUp_[b] = false;
     wheel_ = 0;
@@ -81,6 +90,7 @@ void InputState::ReleaseAll() {
     }
     for (auto& t : touches_) t.phase = TouchPhase::Canceled;
     for (int b = 0; b < 3; ++b) mouseHeld_[b] = false;
+    for (const char* a : kPadAxes) SetAxis(a, 0.0f);  // a trigger held while away must not stay held
 }
 
 bool InputState::GetKey(std::string_view key) const {
@@ -103,6 +113,43 @@ const Touch* InputState::FindTouch(int id) const {
         if (t.fingerId == id) return &t;
     return nullptr;
 }
+
+bool InputState::IsPadName(std::string_view name) {
+    return std::find(std::begin(kPadButtons), std::end(kPadButtons), name) != std::end(kPadButtons) ||
+           std::find(std::begin(kPadAxes), std::end(kPadAxes), name) != std::end(kPadAxes);
+}
+
+void InputState::PadConnected(std::string name) {
+    ++pads_;
+    padName_ = std::move(name);
+}
+
+void InputState::PadDisconnected() {
+    if (pads_ > 0) --pads_;
+    for (const char* b : kPadButtons) PadButton(b, false);
+    for (const char* a : kPadAxes) SetAxis(a, 0.0f);
+    if (pads_ == 0) padName_.clear();
+}
+
+void InputState::PadButton(std::string_view button, bool down) {
+    auto it = keys_.find(std::string(button));
+    const bool held = it != keys_.end() && it->second.held;  // whatever a text field captured
+    if (held == down) return;
+    if (down) {
+        KeyDown(button);
+        padUsed_ = true;
+    } else {
+        KeyUp(button);
+    }
+    for (auto& [pad, key] : padBindings_)
+        if (pad == button) down ? KeyDown(key) : KeyUp(key);
+}
+
+void InputState::PadAxis(std::string_view axis, float value) {
+    SetAxis(axis, value);
+    if (std::abs(value) > 0.25f) padUsed_ = true;
+}
+
 bool InputState::AxisWasRead(std::string_view name) const {
     return std::find(axesRead_.begin(), axesRead_.end(), name) != axesRead_.end();
 }

@@ -47,6 +47,23 @@ public:
     void CaptureKeys() { captured_ = true; }
     bool KeysCaptured() const { return captured_; }
 
+    // Gamepads, fed by the window. Sticks and triggers are the axes "PadLeftX",
+    // "PadLeftY", "PadRightX", "PadRightY" (-1..1, right and up positive),
+    // "PadTriggerLeft", "PadTriggerRight" (0..1); buttons are the keys "PadA", "PadB",
+    // "PadX", "PadY", "PadBack", "PadStart", "PadLeftShoulder", "PadRightShoulder",
+    // "PadLeftStick", "PadRightStick", "PadDpadUp", "PadDpadDown", "PadDpadLeft",
+    // "PadDpadRight". A binding makes a pad button press a keyboard key as well.
+    void PadConnected(std::string name);
+    void PadDisconnected();  // releases every button and axis the pads held
+    void PadButton(std::string_view button, bool down);
+    void PadAxis(std::string_view axis, float value);
+    void SetPadBindings(std::vector<std::pair<std::string, std::string>> bindings) { padBindings_ = std::move(bindings); }
+    bool PadPresent() const { return pads_ > 0; }
+    const std::string& PadName() const { return padName_; }
+    // A button pressed or a stick or trigger moved past its dead zone this frame.
+    bool PadUsedThisFrame() const { return padUsed_; }
+    static bool IsPadName(std::string_view name);
+
     // Reading.
     bool GetKey(std::string_view key) const;
     bool GetKeyDown(std::string_view key) const;
@@ -85,6 +102,10 @@ private:
     bool hasAccelerometer_ = false;
     std::string text_;
     bool captured_ = false;
+    int pads_ = 0;
+    std::string padName_;
+    bool padUsed_ = false;
+    std::vector<std::pair<std::string, std::string>> padBindings_;  // pad button, key
 };
 
 // The current runtime's input.

@@ -21,6 +21,9 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
         Log::Error(std::string("Window: video init failed: ") + SDL_GetError());
         return nullptr;
     }
+    // Gamepads with the mappings SDL knows; plugged in later, they arrive as events.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Window: no gamepads: ") + SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -51,7 +54,10 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (ownsVideo_) {
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
 }
 
 void Window::RefreshSize() {
@@ -119,7 +125,82 @@ int EventTranslator::FingerSlot(std::int64_t touchId, std::int64_t fingerId, boo
     return slot;
 }
 
+EventTranslator::~EventTranslator() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+}
+
+namespace {
+const char* PadButtonName(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return "PadA";
+        case SDL_CONTROLLER_BUTTON_B: return "PadB";
+        case SDL_CONTROLLER_BUTTON_X: return "PadX";
+        case SDL_CONTROLLER_BUTTON_Y: return "PadY";
+        case SDL_CONTROLLER_BUTTON_BACK: return "PadBack";
+        case SDL_CONTROLLER_BUTTON_START: return "PadStart";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "PadLeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "PadRightShoulder";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "PadLeftStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "PadRightStick";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "PadDpadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "PadDpadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "PadDpadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "PadDpadRight";
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+EventTranslator::Result EventTranslator::HandlePad(const SDL_Event& e, InputState& input) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (!pad) break;
+            const auto id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+            if (pads_.count(id)) {  // SDL announces pads present at start-up once more
+                SDL_GameControllerClose(pad);
+                break;
+            }
+            pads_[id] = pad;
+            const char* name = SDL_GameControllerName(pad);
+            input.PadConnected(name ? name : "Gamepad");
+            Log::Info(std::string("gamepad connected: ") + (name ? name : "Gamepad"));
+            break;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto it = pads_.find(e.cdevice.which);
+            if (it == pads_.end()) break;
+            SDL_GameControllerClose(it->second);
+            pads_.erase(it);
+            input.PadDisconnected();  // nothing it held stays held
+            Log::Info("gamepad disconnected");
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            const float v = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
+            switch (e.caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX: input.PadAxis("PadLeftX", v); break;
+                case SDL_CONTROLLER_AXIS_LEFTY: input.PadAxis("PadLeftY", -v); break;  // SDL's y grows down
+                case SDL_CONTROLLER_AXIS_RIGHTX: input.PadAxis("PadRightX", v); break;
+                case SDL_CONTROLLER_AXIS_RIGHTY: input.PadAxis("PadRightY", -v); break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: input.PadAxis("PadTriggerLeft", std::max(v, 0.0f)); break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: input.PadAxis("PadTriggerRight", std::max(v, 0.0f)); break;
+                default: break;
+            }
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const char* name = PadButtonName(e.cbutton.button))
+                input.PadButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+            break;
+        default: break;
+    }
+    return Result::None;
+}
+
 std::string EventTranslator::KeyName(std::string_view name) {
+    if (InputState::IsPadName(name)) return std::string(name);
     const SDL_Keycode sym = SDL_GetKeyFromName(std::string(name).c_str());
     if (sym == SDLK_UNKNOWN) return {};
     const char* canonical = SDL_GetKeyName(sym);
@@ -140,6 +221,12 @@ EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& 
             }
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) return Result::FocusGained;
             return Result::None;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERAXISMOTION:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            return HandlePad(e, input);
         case SDL_KEYDOWN: {
             if (e.key.repeat) return Result::None;
             const auto sym = e.key.keysym.sym;

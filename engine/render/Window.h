@@ -3,7 +3,8 @@
 // into the engine's input state: keys by SDL key name ("Up", "W", "Return"), the mouse
 // in pixels from the bottom-left (buttons 0 left, 1 right, 2 middle), touches scaled to
 // pixels with small finger ids (0, 1, 2 ... in order of touching), typed text, resizes
-// and quit. F11 and Alt+Return toggle full screen.
+// gamepads (sticks, triggers and buttons as the "Pad..." axes and keys) and quit. F11
+// and Alt+Return toggle full screen.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct _SDL_GameController;
 
 namespace kemudi {
 
@@ -31,13 +33,21 @@ public:
     // has that name. Accepts any case ("w" gives "W").
     static std::string KeyName(std::string_view name);
     int ActiveFingers() const { return int(fingers_.size()); }
+    int OpenPads() const { return int(pads_.size()); }
+
+    EventTranslator() = default;
+    ~EventTranslator();
+    EventTranslator(const EventTranslator&) = delete;
+    EventTranslator& operator=(const EventTranslator&) = delete;
 
 private:
+    Result HandlePad(const SDL_Event& e, InputState& input);
     int FingerSlot(std::int64_t touchId, std::int64_t fingerId, bool allocate);
     Vec2 MousePixels(int x, int y) const;
 
     int windowW_ = 1, windowH_ = 1, pixelW_ = 1, pixelH_ = 1;
     std::map<std::pair<std::int64_t, std::int64_t>, int> fingers_;
+    std::map<std::int32_t, _SDL_GameController*> pads_;  // by joystick instance
 };
 
 class Window {

@@ -32,6 +32,10 @@ void CharacterManager::Awake() {
     CharacterID = Prefs::GetInt("CharacterID");
     characters.clear();
     for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character")) characters.push_back(*asset);
+    if (!characters.empty() && (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size()))) {
+        Log::Error("stored CharacterID " + std::to_string(CharacterID) + " is not in Character/; the first is used");
+        CharacterID = 0;
+    }
     if (SceneManager::ActiveSceneName() == "Play") {
         if (IsOnline()) {
             // The others hear of the model on the first frame (see Start).

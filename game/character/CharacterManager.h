@@ -7,6 +7,10 @@
 // For the character stream: while `Driving` is false the character walks free, its pose
 // is the driver object's world transform and its inputs are CharacterInput's values;
 // while `Driving` is true the seat holds it (any received pose would be overwritten).
+// The driver has no network view of its own: `networkView` is the vehicle's, so a stream
+// component on the driver object joins that view's `observed` list on creation (while
+// the driver still sits in the vehicle), and calls to the driver arrive on the vehicle,
+// where DriverLink hands them on.
 #include <string>
 #include <vector>
 

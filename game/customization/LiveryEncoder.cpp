@@ -1,8 +1,6 @@
 #include "game/customization/LiveryEncoder.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -23,10 +21,7 @@ namespace {
 constexpr int kStreamSide = 1024;
 
 std::optional<Bitmap> LoadScaled(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto picture = Bitmap::Decode(bytes);
+    auto picture = Bitmap::LoadFile(path);
     if (!picture) return std::nullopt;
     return TextureHelper::ScaleBitmap(*picture, kStreamSide, kStreamSide);
 }

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/core/Log.h"
 
 #include "engine/render/Texture.h"
 
@@ -37,6 +42,33 @@ std::shared_ptr<Texture> ScaleTexture(const Texture& source, int targetWidth, in
     auto t = Texture::FromImage(ScaleBitmap(source.GetImage(), targetWidth, targetHeight));
     t->mipmaps = false;
     return t;
+}
+
+std::shared_ptr<Texture> LoadFile(const std::string& path, bool logErrors) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        if (logErrors) Log::Error("File not found");
+        return nullptr;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto texture = std::make_shared<Texture>();  // 2 x 2 until it takes the picture's size
+    if (!texture->LoadImage(bytes)) {
+        if (logErrors) Log::Error("Failed to load texture from file.");
+        return nullptr;
+    }
+    texture->name = std::filesystem::path(path).filename().string();
+    return texture;
+}
+
+Bitmap SquareCrop(const Bitmap& picture) {
+    const int side = std::min(picture.width, picture.height);
+    if (side <= 0 || picture.width == picture.height) return picture;
+    const int x0 = (picture.width - side) / 2, y0 = (picture.height - side) / 2;
+    Bitmap out(side, side);
+    for (int y = 0; y < side; ++y)
+        std::copy_n(picture.At(x0, y0 + y), std::size_t(side) * 4, out.At(0, y));
+    return out;
 }
 
 }  // namespace kemudi::TextureHelper

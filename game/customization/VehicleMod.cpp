@@ -1,9 +1,6 @@
 #include "game/customization/VehicleMod.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -17,6 +14,7 @@
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "game/customization/LiveryDecoder.h"
+#include "game/customization/TextureHelper.h"
 #include "game/driving/VehicleAudio.h"
 #include "net/views/NetworkView.h"
 
@@ -41,23 +39,6 @@ template <class... Ts>
 void SendOthers(net::NetworkView* view, std::string_view method, const Ts&... args) {
     if (!view || Prefs::GetString("GameType") != "Online") return;
     view->RPC(method, net::RpcTarget::OthersBuffered, args...);
-}
-
-std::shared_ptr<Texture> LoadTextureFile(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        Log::Error("File not found");
-        return nullptr;
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto texture = std::make_shared<Texture>();  // 2 x 2 until it takes the picture's size
-    if (!texture->LoadImage(bytes)) {
-        Log::Error("Failed to load texture from file.");
-        return nullptr;
-    }
-    texture->name = std::filesystem::path(path).filename().string();
-    return texture;
 }
 
 }  // namespace
@@ -141,7 +122,7 @@ void VehicleMod::LoadVariants() {
 }
 
 void VehicleMod::LoadLivery() {
-    auto texture = LoadTextureFile(liveryPath);
+    auto texture = TextureHelper::LoadFile(liveryPath);
     if (!texture) return;
     if (materialBody) materialBody->mainTexture = texture;
     if (materialGlass) materialGlass->mainTexture = texture;

@@ -22,12 +22,13 @@ bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo &
 void VehicleNetwork::Awake() {
     if (!networkView) networkView = GetComponent<net::NetworkView>();
     if (!vehicleInput) vehicleInput = GetComponent<VehicleInput>();
-    // The view streams what its observed components write; this one is always among them.
+    // The view streams what its observed components write; this one is always among
+    // them, first (the character's values follow).
     if (networkView) {
         auto& observed = networkView->observed;
         const bool listed = std::any_of(observed.begin(), observed.end(),
                                         [this](const Ref<Component>& c) { return c.Get() == this; });
-        if (!listed) observed.push_back(Ref<Component>(this));
+        if (!listed) observed.insert(observed.begin(), Ref<Component>(this));
     }
 }
 
@@ -70,7 +71,9 @@ void VehicleNetwork::OnStreamRead(net::NetStream& stream) {
     const Vec3 position = stream.ReadVec3();
     Quat rotation = stream.ReadQuat();
     // Values from another device: all of them or none.
-    if (!stream.Ok() || stream.Remaining() != 0) return Refuse("not the vehicle stream's values");
+    // What follows belongs to the view's other observed components (the driver's stream).
+    const bool more = networkView && networkView->observed.size() > 1;
+    if (!stream.Ok() || (stream.Remaining() != 0 && !more)) return Refuse("not the vehicle stream's values");
     if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1) || !InRange(handbrake, 0, 1) || !InRange(brake, 0, 1))
         return Refuse("an input outside its range");
     for (int i = 0; i < 3; ++i)

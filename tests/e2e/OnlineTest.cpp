@@ -118,8 +118,16 @@ double Distance(const nlohmann::json& a, const nlohmann::json& b) {
 std::vector<const nlohmann::json*> Vehicles(const nlohmann::json& dump) {
     std::vector<const nlohmann::json*> out;
     for (auto& o : dump["objects"])
-        if (o["tag"] == "Player" && o["active"] == true) out.push_back(&o);
+        if (o["tag"] == "Player" && o["active"] == true && o["components"].contains("VehicleNetwork")) out.push_back(&o);
     return out;
+}
+
+// The driver of a player's vehicle, in it or walking.
+const nlohmann::json* DriverOf(const nlohmann::json& dump, int owner) {
+    for (auto& o : dump["objects"])
+        if (o["components"].contains("CharacterNetwork") && o["components"]["CharacterNetwork"]["owner"] == owner)
+            return &o;
+    return nullptr;
 }
 
 const nlohmann::json* VehicleOf(const nlohmann::json& dump, int owner) {
@@ -161,6 +169,9 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
                   "2.3 text PasswordInput rahas1\n"
                   "2.6 click ButtonCreateRoom\n"
                   "4.0 key down Up\n8.0 key up Up\n8.0 key down Space\n"
+                  // Head lamps toggled three times, the left signal, then the hazard lights.
+                  "9.0 click TombolLampu\n9.3 click TombolLampu\n9.6 click TombolLampu\n"
+                  "10.0 click TombolSignalLeft\n10.5 click TombolHazard\n"
                   "18.0 text TextSend dasar Bangsat\n"
                   "18.2 click sendChatOfMasterViaBtn\n"
                   "21.0 dump " + dir.File("andi-chat.json") + "\n"
@@ -168,9 +179,11 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
                   "22.5 click KickButton\n"
                   "26.0 dump " + dir.File("andi-end.json") + "\n"
                   "27.0 quit\n";
-    // Budi tries a wrong password, then the right one.
+    // Budi tries a wrong password, then the right one, gets out and walks off.
     budi.script = joinWithPassword(6.0, "salah1") + "7.5 dump " + dir.File("budi-wrong.json") + "\n" +
-                  joinWithPassword(8.0, "rahas1") + "21.0 dump " + dir.File("budi-chat.json") + "\n" +
+                  joinWithPassword(8.0, "rahas1") +
+                  "10.5 click TombolWalk\n11.0 axis VerticalJoystick 1\n12.5 axis VerticalJoystick 0\n" +
+                  "21.0 dump " + dir.File("budi-chat.json") + "\n" +
                   "26.0 dump " + dir.File("budi-end.json") + "\n27.0 quit\n";
     // Cici comes late, once Andi stands still, and looks one second after joining.
     cici.script = joinWithPassword(13.0, "rahas1") + "14.6 dump " + dir.File("cici-joined.json") + "\n" +
@@ -230,6 +243,26 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
         ASSERT_TRUE(own && copy) << "actor " << self;
         EXPECT_LT(Distance((*copy)["position"], (*own)["position"]), 10.0) << "actor " << self;
     }
+    // And Budi walking where Budi walked.
+    const nlohmann::json* walker = DriverOf(budiSelf, 2);
+    const nlohmann::json* walkerCopy = DriverOf(joined, 2);
+    ASSERT_TRUE(walker && walkerCopy);
+    EXPECT_EQ((*walker)["components"]["CharacterNetwork"]["walking"], true);
+    EXPECT_EQ((*walkerCopy)["components"]["CharacterNetwork"]["walking"], true);
+    EXPECT_LT(Distance((*walkerCopy)["position"], (*walker)["position"]), 10.0);
+    EXPECT_GT(Distance((*walker)["position"], (*VehicleOf(budiSelf, 2))["position"]), 2.0) << "Budi walked off";
+    for (Seat* s : {&andi, &budi, &cici})
+        for (auto& o : s->dumps["chat.json"]["objects"])
+            for (const char* stream : {"VehicleNetwork", "CharacterNetwork"})
+                if (o["components"].contains(stream)) {
+                    EXPECT_EQ(o["components"][stream]["refused"], 0) << s->nick;
+                }
+    // The late joiner replayed Andi's buffered lamp calls: lamps on after three toggles,
+    // the hazard lights after left and hazard.
+    const auto& andiLamps = (*VehicleOf(joined, 1))["components"]["VehicleLamp"];
+    EXPECT_EQ(andiLamps["isShowing"], true);
+    EXPECT_EQ(andiLamps["isHazard"], true);
+    EXPECT_EQ(andiLamps["isKiri"], false);
     const nlohmann::json* andiSpawn = Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
     ASSERT_TRUE(andiSpawn);
     EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0) << "Andi drove off";
@@ -241,4 +274,5 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     const nlohmann::json& after = andi.dumps["end.json"];
     EXPECT_EQ(after["net"]["players"], 2);
     EXPECT_EQ(Vehicles(after).size(), 2u);
+    EXPECT_FALSE(DriverOf(after, 2)) << "Budi's character went with Budi";
 }

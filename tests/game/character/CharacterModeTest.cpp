@@ -9,6 +9,7 @@
 #include "game/character/CharacterCamera.h"
 #include "game/driving/ButtonManager.h"
 #include "game/driving/VehicleAudio.h"
+#include "game/cameras/VehicleView.h"
 
 namespace kemudi::test {
 namespace {
@@ -130,9 +131,10 @@ TEST_F(CharacterTest, ACharacterOrADanceNumberFromAPeerOutsideItsListIsIgnored) 
 class HubWalkTest : public CharacterTest {
 protected:
     void SetUp() override {
-        SpawnVan();
+        GameObject& van = SpawnVan();
         auto& rig = GameObject::Create("Camera");
         camera = &rig.AddComponent<CameraController>();
+        van.Get<VehicleView>().cameraController = camera;  // the rig came after the van
         walkingCamera = &rig.AddComponent<CharacterCamera>();
         walkingCamera->SetEnabled(false);
         hub = &GameObject::Create("ButtonManager").AddComponent<ButtonManager>();
@@ -156,7 +158,12 @@ TEST_F(HubWalkTest, OutAndInSwapPanelsCamerasAndTheDrivingOnlyParts) {
     EXPECT_TRUE(hub->tombolTurun->ActiveSelf());  // standing still
     EXPECT_FALSE(hub->tombolNaik->ActiveSelf());
 
+    camera->mode = CameraController::kDriver;  // the cabin view hides the seated driver
+    rt().Frame(0.02f);
+    EXPECT_FALSE(driver->parentObject->ActiveSelf());
     hub->TombolWalk();
+    rt().Frame(0.02f);
+    EXPECT_TRUE(driver->parentObject->ActiveSelf());  // but not the one walking
     EXPECT_FALSE(driver->Driving);
     EXPECT_FALSE(hub->MinimapFolder->ActiveSelf());
     EXPECT_FALSE(hub->tombolCrane->ActiveSelf());

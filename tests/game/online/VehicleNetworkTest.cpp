@@ -6,7 +6,10 @@
 #include "engine/core/StateDump.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/Text.h"
+#include "game/character/CharacterInput.h"
+#include "game/character/CharacterManager.h"
 #include "game/driving/VehicleInput.h"
+#include "game/online/CharacterNetwork.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 
@@ -31,6 +34,16 @@ protected:
                 else if (std::string(name) == "FrontPlate") stream.FrontPlate = &label;
                 else stream.RearPlate = &label;
             }
+        };
+        // A vehicle with its driver: the driver's stream rides on the vehicle's view.
+        rt.templateFactories["TestBus"] = [](GameObject& root) {
+            root.AddComponent<net::NetworkView>();
+            root.AddComponent<VehicleInput>();
+            root.AddComponent<VehicleNetwork>();
+            auto& driver = GameObject::Create("Driver", &root.transform());
+            driver.AddComponent<CharacterInput>();
+            driver.AddComponent<CharacterManager>();
+            driver.AddComponent<CharacterNetwork>();
         };
     }
 
@@ -228,6 +241,76 @@ TEST_F(VehicleStream, OwnCarIsNeverPulledAndADisabledStreamWritesNothing) {
     auto s = net::NetStream::ForWriting();
     stream.OnStreamWrite(s);
     EXPECT_EQ(s.Count(), 0u);
+}
+
+TEST_F(VehicleStream, TheDriversStreamFollowsTheVehiclesOnItsViewAndPullsAWalkingCopy) {
+    Device* other = nullptr;
+    JoinWith(other);
+    // Owner: the vehicle's six values, then the driver's five.
+    GameObject* bus = Net().Instantiate("TestBus", Vec3(0.0f), Quat(1, 0, 0, 0));
+    ASSERT_TRUE(bus);
+    auto& view = bus->Get<net::NetworkView>();
+    ASSERT_EQ(view.observed.size(), 2u);
+    GameObject& driver = bus->transform().Find("Driver")->gameObject();
+    auto& input = driver.Get<CharacterInput>();
+    input.Steer = -0.5f;
+    input.Accell = 1.0f;
+    input.Jump = true;
+    auto w = net::NetStream::ForWriting();
+    for (auto& c : view.observed) dynamic_cast<net::StreamObserver*>(c.Get())->OnStreamWrite(w);
+    ASSERT_EQ(w.Values().size(), 6u + CharacterNetwork::kValues);
+    EXPECT_EQ(w.Values()[6], Value(-0.5f));
+    EXPECT_EQ(w.Values()[8], Value(true));
+
+    // A copy of another player's bus takes both parts.
+    remoteId = other->client.AllocateViewId();
+    other->client.SendInstantiate(remoteId, "TestBus", {0, 0, 0}, NetQuat{});
+    Frames(2);
+    net::NetworkView* copyView = Net().Find(remoteId);
+    ASSERT_TRUE(copyView);
+    GameObject& copyDriver = copyView->transform().Find("Driver")->gameObject();
+    auto& copyNet = copyDriver.Get<CharacterNetwork>();
+    auto& copyInput = copyDriver.Get<CharacterInput>();
+    auto both = Values(0.1f, 0.2f, 0.0f, 0.0f, {1, 0, 1}, NetQuat{});
+    for (Value v : {Value(0.25f), Value(-1.0f), Value(true), Value(NetVec3{5, 0, 5}), Value(NetQuat{})}) both.push_back(v);
+    other->client.SendStream(remoteId, both);
+    Frames(1);
+    EXPECT_EQ(copyView->gameObject().Get<VehicleNetwork>().received, 1);
+    EXPECT_EQ(copyNet.received, 1);
+    EXPECT_EQ(copyInput.Steer, 0.25f);
+    EXPECT_EQ(copyInput.Accell, -1.0f);
+    EXPECT_TRUE(copyInput.Jump);
+    EXPECT_EQ(copyNet.targetPosition, Vec3(5, 0, 5));
+
+    // Driver values out of range are refused whole; the vehicle's part still counts.
+    auto bad = Values(0.1f, 0.2f, 0.0f, 0.0f, {1, 0, 1}, NetQuat{});
+    for (Value v : {Value(3.0f), Value(0.0f), Value(false), Value(NetVec3{9, 0, 9}), Value(NetQuat{})}) bad.push_back(v);
+    auto r = net::NetStream::ForReading(bad);
+    for (auto& c : copyView->observed) dynamic_cast<net::StreamObserver*>(c.Get())->OnStreamRead(r);
+    EXPECT_EQ(copyNet.refused, 1);
+    EXPECT_EQ(copyNet.targetPosition, Vec3(5, 0, 5));
+    EXPECT_EQ(copyView->gameObject().Get<VehicleNetwork>().received, 2);
+
+    // Seated, the copy rides with its vehicle; out of it, it glides within 10 m and
+    // jumps beyond, as vehicles do.
+    const Vec3 seat = copyDriver.transform().LocalPosition();
+    Frames(3);
+    EXPECT_EQ(copyDriver.transform().LocalPosition(), seat) << "not pulled while driving";
+    copyDriver.Get<CharacterManager>().Driving = false;
+    copyDriver.transform().SetParent(nullptr, true);
+    copyDriver.transform().SetPosition(copyNet.targetPosition + Vec3(9.9f, 0, 0));
+    copyNet.CorrectPose(0.02f);
+    EXPECT_NEAR(copyDriver.transform().Position().x, 5 + 9.9f * (1 - 0.08f), 1e-3f);
+    copyDriver.transform().SetPosition(copyNet.targetPosition + Vec3(10.0f, 0, 0));
+    copyNet.CorrectPose(0.02f);
+    EXPECT_EQ(copyDriver.transform().Position(), copyNet.targetPosition);
+
+    // Its player leaves: the vehicle goes, and the character out walking with it.
+    Ref<GameObject> walker(copyDriver);
+    other->client.LeaveRoom();
+    Frames(3);
+    EXPECT_FALSE(Net().Find(remoteId));
+    EXPECT_FALSE(walker);
 }
 
 }  // namespace

@@ -1,0 +1,298 @@
+#include "content/customization/GarageUi.h"
+
+#include <string>
+
+#include "content/shell/ShellUi.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Templates.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/customization/CameraMenu.h"
+#include "game/customization/CustomCar.h"
+#include "game/customization/GalleryPicker.h"
+#include "game/customization/LiveryManager.h"
+#include "game/customization/LiveryReadyManager.h"
+#include "game/customization/ModController.h"
+#include "game/customization/RimsManager.h"
+#include "game/customization/VehicleMod.h"
+#include "game/settings/SoundManager.h"
+#include "game/shell/MenuManager.h"
+
+namespace kemudi::content {
+
+namespace {
+using Ui::Place;
+
+// Variants each vehicle template carries per mod key (see CustomizationContent.cpp).
+int VariantCount(std::string_view key) { return key == "MatrixLamp" || key == "Mata" ? 2 : 3; }
+
+// What the key buttons say.
+const char* KeyLabel(std::string_view key) {
+    static const std::pair<std::string_view, const char*> labels[] = {
+        {"Bodykit", "Kit depan"},       {"SideSkirt", "Skirt"},           {"RearBodykit", "Kit blkg"},
+        {"FrontBumper", "Bemper D"}, {"RearBumper", "Bemper B"},    {"Spoiler", "Spoiler"},
+        {"Strobo1", "Strobo 1"},        {"Strobo2", "Strobo 2"},          {"Strobo3", "Strobo 3"},
+        {"StroboBelakang1", "Strobo B1"}, {"StroboBelakang2", "Strobo B2"}, {"LightBar", "Light bar"},
+        {"MatrixLamp", "Matrix"},       {"Mata", "Mata"},                 {"Winglet", "Winglet"}};
+    for (auto& [k, label] : labels)
+        if (k == key) return label;
+    return "";
+}
+
+// A button that calls a method of a component through a weak handle.
+template <class C>
+Button& Call(Transform& parent, std::string name, std::string label, const Place& place, C& target, void (C::*method)()) {
+    Ref<C> ref(target);
+    return Ui::MakeButton(parent, std::move(name), std::move(label), place, [ref, method] {
+        if (ref) (ref.Get()->*method)();
+    });
+}
+
+// A side panel of the garage for one tab, hidden until its tab is pressed.
+Transform& TabPanel(Transform& garage, const char* name, const char* title) {
+    auto& panel = Ui::MakePanel(garage, name, Place::At({1, 1}, {-30, -100}, {470, 470}));
+    Ui::MakeText(panel.transform(), "Judul", title, Place::At({0.5f, 1}, {0, -8}, {440, 44}), 28, TextAnchor::MiddleCenter);
+    panel.gameObject().SetActive(false);
+    return panel.transform();
+}
+
+// The bar under a panel that keeps what is being previewed.
+GameObject& KeepBar(Transform& panel, const char* name, const char* label, std::function<void()> keep) {
+    auto& bar = Ui::MakeRect(panel, name, Place::At({0.5f, 0}, {0, 12}, {440, 64}));
+    Ui::MakeButton(bar.transform(), "Tombol" + std::string(name), label, Place::Fill(), std::move(keep));
+    bar.gameObject().SetActive(false);
+    return bar.gameObject();
+}
+
+void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
+    auto& grid = Ui::MakeRect(panel, "Grid", Place::Stretch(20, 90, 20, 60));
+    Ui::AddGridLayout(grid.gameObject(), {96, 96}, {10, 10}, 4);
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "Livery (" + std::to_string(i) + ")";
+        auto& button = Ui::MakeButton(grid.transform(), name, std::to_string(i), Place::Center({96, 96}));
+        auto& change = button.gameObject().AddComponent<ChangeLivery>();
+        change.liveryReadyManager = &manager;
+        change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>();
+        Ref<ChangeLivery> c(change);
+        button.onClick.AddListener([c] {
+            if (c) c->TombolChangeLivery();
+        });
+    }
+    Ref<LiveryReadyManager> m(manager);
+    manager.LiveryReadyModal = &KeepBar(panel, "RewardedLiveryReady", "Pakai livery ini (iklan)", [m] {
+        if (m) m->TombolRewardedLiveryReady();
+    });
+}
+
+void BuildGallery(Transform& canvas, GalleryPicker& picker) {
+    auto& backdrop = Ui::MakePanel(canvas, "GalleryPanel", Place::Fill(), Color{0, 0, 0, 0.6f});
+    backdrop.gameObject().SetActive(false);
+    picker.dialog = &backdrop.gameObject();
+    auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center({820, 620}));
+    Transform& b = box.transform();
+    picker.title = &Ui::MakeText(b, "Title", "", Place::At({0.5f, 1}, {0, -10}, {780, 48}), 30, TextAnchor::MiddleCenter);
+    auto& folder = Ui::MakeInputField(b, "GalleryFolderInput", Place::At({0, 1}, {20, -70}, {620, 48}), "Folder gambar");
+    folder.SetTextWithoutNotify(GalleryPicker::Folder());
+    Ref<GalleryPicker> p(picker);
+    Ref<InputField> f(folder);
+    Ui::MakeButton(b, "TombolGalleryFolder", "Buka", Place::At({1, 1}, {-20, -70}, {140, 48}), [p, f] {
+        if (p && f) p->SetFolder(f->GetText());
+    });
+    picker.folderLabel = &Ui::MakeText(b, "FolderLabel", "", Place::At({0, 1}, {20, -124}, {780, 30}), 18);
+    auto& scroll = Ui::MakeScrollView(b, "Files", Place::Stretch(20, 90, 20, 160), 6);
+    picker.list = &scroll.content->gameObject();
+    picker.makeRow = [](Transform& list, const std::string& name, std::function<void()> pick) {
+        Ui::MakeButton(list, "Gambar " + name, name, Place::At({0, 1}, {0, 0}, {760, 48}), std::move(pick));
+    };
+    Ui::MakeButton(b, "TombolGalleryCancel", "Batal", Place::At({0.5f, 0}, {0, 20}, {220, 56}), [p] {
+        SoundManager::playClick();
+        if (p) p->Cancel();
+    });
+}
+
+void BuildCustomLivery(Transform& panel, LiveryManager& manager) {
+    Call(panel, "GetLivery", "Pilih gambar", Place::At({0.5f, 1}, {0, -64}, {300, 56}), manager, &LiveryManager::GetLivery);
+    auto& modal = Ui::MakeRect(panel, "ModalLivery", Place::Stretch(0, 0, 0, 130));
+    modal.gameObject().SetActive(false);
+    manager.ModalLivery = &modal.gameObject();
+    Transform& m = modal.transform();
+    manager.liveryPreview = &Ui::MakeRawImage(m, "LiveryPreview", Place::At({0.5f, 1}, {0, 0}, {220, 220}));
+    auto& good = Ui::MakeText(m, "TombolGood", "Potongan persegi ini dipakai", Place::At({0.5f, 1}, {0, -226}, {440, 30}), 20,
+                              TextAnchor::MiddleCenter, Color{0.6f, 1.0f, 0.6f, 1});
+    auto& bad = Ui::MakeText(m, "TombolBad", "Gambar tidak bisa dipakai (PNG/JPEG, sisi maks. 3264 px)",
+                             Place::At({0.5f, 1}, {0, -226}, {440, 30}), 18, TextAnchor::MiddleCenter, Color{1, 0.5f, 0.4f, 1});
+    good.gameObject().SetActive(false);
+    bad.gameObject().SetActive(false);
+    manager.tombolGood = &good.gameObject();
+    manager.tombolBad = &bad.gameObject();
+    Call(m, "TombolRewardedLivery", "Pakai (iklan)", Place::At({0.5f, 0}, {-90, 12}, {250, 60}), manager,
+         &LiveryManager::TombolRewardedLivery);
+    Call(m, "ResetLivery", "Hapus", Place::At({0.5f, 0}, {140, 12}, {160, 60}), manager, &LiveryManager::ResetLivery);
+}
+
+void BuildRims(Transform& panel, RimsManager& manager) {
+    auto& grid = Ui::MakeRect(panel, "Grid", Place::Stretch(20, 90, 20, 60));
+    Ui::AddGridLayout(grid.gameObject(), {76, 52}, {8, 8}, 5);
+    for (int i = 1; i <= 25; ++i) {
+        auto& button = Ui::MakeButton(grid.transform(), "Rims (" + std::to_string(i) + ")", std::to_string(i), Place::Center({76, 52}));
+        auto& change = button.gameObject().AddComponent<ChangeRims>();
+        change.rimsManager = &manager;
+        change.NoRims = button.gameObject().GetComponentInChildren<Text>();
+        Ref<ChangeRims> c(change);
+        button.onClick.AddListener([c] {
+            if (c) c->TombolChangeRims();
+        });
+    }
+    Ref<RimsManager> m(manager);
+    manager.RimsModelModal = &KeepBar(panel, "RewardedRimsModel", "Pakai velg ini (iklan)", [m] {
+        if (m) m->TombolRewardedRimsModel();
+    });
+}
+
+void BuildRimsColor(Transform& panel, RimsManager& manager) {
+    manager.colorPicker = &Ui::MakeColorPicker(panel, "RimsColorPicker", Place::At({0.5f, 1}, {0, -64}, {380, 300}));
+    Ref<RimsManager> m(manager);
+    manager.RimsColorModal = &KeepBar(panel, "RewardedRimsColor", "Pakai warna ini (iklan)", [m] {
+        if (m) m->TombolRewardedRimsColor();
+    });
+}
+
+// One panel per mod key with an item per variant; the key buttons switch between them.
+void BuildBody(Transform& panel, ModMenuManager& switcher) {
+    auto& keys = Ui::MakeRect(panel, "Keys", Place::At({0.5f, 1}, {0, -54}, {440, 190}));
+    Ui::AddGridLayout(keys.gameObject(), {142, 34}, {4, 4}, 3);
+    auto& root = Ui::MakeRect(panel, "ModPanels", Place::Stretch(10, 8, 10, 250));
+    switcher.modPanelRoot = &root.gameObject();
+    Ref<ModMenuManager> s(switcher);
+    for (auto key : VehicleMod::allModKeys) {
+        const std::string k(key);
+        Ui::MakeButton(keys.transform(), "Mod" + k, KeyLabel(key), Place::Center({142, 34}), [s, k] {
+            SoundManager::playClick();
+            if (s) s->ShowOnly(k);
+        });
+        auto& modPanel = Ui::MakeRect(root.transform(), "Panel_" + k, Place::Fill());
+        auto& title = Ui::MakeText(modPanel.transform(), "Title", "", Place::At({0.5f, 1}, {0, 0}, {440, 26}), 18,
+                                   TextAnchor::MiddleCenter);
+        modPanel.gameObject().AddComponent<ModHeader>().titleText = &title;
+        for (int n = 0; n < VariantCount(key); ++n) {
+            auto& item = Ui::MakeRect(modPanel.transform(), "Variant_" + std::to_string(n),
+                                      Place::At({0.5f, 1}, {0, -28 - n * 44.0f}, {440, 40}));
+            auto& c = item.gameObject().AddComponent<ModController>();
+            Transform& it = item.transform();
+            auto& tryButton = Call(it, "TryVariant", "Coba", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c, &ModController::TryVariant);
+            c.tryButton = &tryButton.gameObject();
+            c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>();
+            c.watchAdButton = &Call(it, "WatchAdToUnlock", "Pasang (iklan)", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c,
+                                    &ModController::WatchAdToUnlock).gameObject();
+            c.cancelButton = &Call(it, "CancelPreview", "Batal", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
+                                   &ModController::CancelPreview).gameObject();
+            c.removeButton = &Call(it, "RemoveVariant", "Lepas", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
+                                   &ModController::RemoveVariant).gameObject();
+        }
+        modPanel.gameObject().SetActive(false);
+    }
+}
+
+GameObject* SceneRoot(Scene& scene, std::string_view name) {
+    for (GameObject* go : scene.RootObjects())
+        if (go->name == name) return go;
+    return nullptr;
+}
+
+}  // namespace
+
+void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas, bool setupAds) {
+    auto& host = GameObject::Create("CustomCar", &garage);
+    auto& tabs = host.AddComponent<CustomCar>();
+    auto& ready = host.AddComponent<LiveryReadyManager>();
+    auto& custom = host.AddComponent<LiveryManager>();
+    auto& rims = host.AddComponent<RimsManager>();
+    auto& switcher = host.AddComponent<ModMenuManager>();
+    auto& picker = host.AddComponent<GalleryPicker>();
+    ready.setupAds = custom.setupAds = rims.setupAds = setupAds;
+    ModController::adFree = setupAds;
+    custom.picker = &picker;
+    tabs.liveryReadyManager = &ready;
+    tabs.ModButton = menu.ModButton;
+
+    Transform& readyPanel = TabPanel(garage, "LiveryReady", "Livery");
+    BuildLiveryReady(readyPanel, ready);
+    Transform& customPanel = TabPanel(garage, "Livery", "Livery dari galeri");
+    BuildCustomLivery(customPanel, custom);
+    Transform& rimsPanel = TabPanel(garage, "Rims", "Model velg");
+    BuildRims(rimsPanel, rims);
+    Transform& colorPanel = TabPanel(garage, "RimsColor", "Warna velg");
+    BuildRimsColor(colorPanel, rims);
+    Transform& bodyPanel = TabPanel(garage, "Body", "Body kit dan aksesori");
+    BuildBody(bodyPanel, switcher);
+    BuildGallery(canvas, picker);
+    tabs.LiveryReady = &readyPanel.gameObject();
+    tabs.Livery = &customPanel.gameObject();
+    tabs.Rims = &rimsPanel.gameObject();
+    tabs.RimsColor = &colorPanel.gameObject();
+    tabs.Body = &bodyPanel.gameObject();
+
+    struct Tab {
+        const char* name;
+        const char* label;
+        void (CustomCar::*handler)();
+    };
+    const Tab bar[] = {{"TombolLiveryReady", "Livery", &CustomCar::TombolLiveryReady},
+                       {"TombolLivery", "Galeri", &CustomCar::TombolLivery},
+                       {"TombolBody", "Body kit", &CustomCar::TombolBody},
+                       {"TombolRims", "Velg", &CustomCar::TombolRims},
+                       {"TombolRimsColor", "Warna velg", &CustomCar::TombolRimsColor}};
+    for (int i = 0; i < 5; ++i) {
+        auto& b = Call(garage, bar[i].name, bar[i].label, Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs,
+                       bar[i].handler);
+        Themed(b, ThemeRole::Sidebar);
+    }
+    Ref<RimsManager> rimsRef(rims);
+
+    // The garage camera orbits the showroom while the garage is open.
+    if (GameObject* cam = SceneRoot(scene, "MainCamera")) {
+        auto& orbit = cam->AddComponent<CameraMenu>();
+        orbit.SpawnPointCar = menu.SpawnPoint;
+        orbit.distance = 12.0f;
+        orbit.distanceMin = 6.0f;
+        orbit.distanceMax = 20.0f;
+        orbit.onlyWhileShown = &garage.gameObject();
+    }
+
+    // The editors work on the vehicle the player selected.
+    Ref<LiveryReadyManager> r(ready);
+    Ref<LiveryManager> l(custom);
+    Ref<CustomCar> t(tabs);
+    Ref<MenuManager> menuRef(menu);
+    auto before = menu.onSelect;
+    menu.onSelect = [before, r, l, rimsRef, t, menuRef](int id, GameObject* shown) {
+        if (before) before(id, shown);
+        VehicleMod* mod = shown ? shown->GetComponent<VehicleMod>() : nullptr;
+        std::shared_ptr<Texture> defaultLivery;
+        if (menuRef && id >= 0 && id < static_cast<int>(menuRef->vehicles.size()))
+            if (const GameObject* proto = Templates::Prototype(menuRef->vehicles[id]))
+                if (auto* own = proto->GetComponent<VehicleMod>()) defaultLivery = own->Livery;
+        if (r) {
+            r->VehicleID = id;
+            r->vehicleBody = mod ? mod->materialBody : nullptr;
+            r->vehicleGlass = mod ? mod->materialGlass : nullptr;
+            r->vehicleLivery = defaultLivery;
+        }
+        if (l) {
+            l->VehicleID = id;
+            l->vehicleBody = mod ? mod->materialBody : nullptr;
+            l->vehicleGlass = mod ? mod->materialGlass : nullptr;
+            l->vehicleLivery = defaultLivery;
+        }
+        if (rimsRef) {
+            rimsRef->VehicleID = id;
+            rimsRef->vehicle = mod;
+            rimsRef->ColorCode = mod ? mod->colorCode : "";
+            rimsRef->RimsPaint();
+        }
+        ModController::shownVehicle = mod;
+        if (t) t->TombolLiveryReady();
+    };
+}
+
+}  // namespace kemudi::content

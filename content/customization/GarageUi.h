@@ -1,0 +1,16 @@
+#pragma once
+// The garage screens of the main menu: the tab bar, built-in liveries, the gallery
+// livery with its file chooser, rim models and colour, the mod panels, and the camera
+// that orbits the shown vehicle while the garage is open.
+namespace kemudi {
+class MenuManager;
+class Scene;
+class Transform;
+}  // namespace kemudi
+
+namespace kemudi::content {
+
+// Fills the menu's garage panel; dialogs go on the canvas.
+void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas, bool setupAds);
+
+}  // namespace kemudi::content
