@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
+#include "engine/core/detail/RuntimeParts.h"
 #include "engine/input/Input.h"
 
 namespace kemudi {
@@ -17,36 +18,15 @@ double Now() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
-std::string TemplateRootName(std::string_view name) {
-    const size_t slash = name.rfind('/');
-    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
-}
-// Depth-first list of an object and its descendants.
+}  // namespace
+
+namespace runtime_detail {
 void Subtree(GameObject& go, std::vector<GameObject*>& out) {
     out.push_back(&go);
     for (auto* c : go.transform().Children()) Subtree(c->gameObject(), out);
 }
-}  // namespace
-
-struct Runtime::RoutineEntry {
-    RoutineHandle id = 0;
-    Component* owner = nullptr;
-    std::weak_ptr<const char> ownerToken;
-    Routine::Handle handle{};
-    bool stopped = false;
-    bool running = false;
-};
-
-struct Runtime::TimerEntry {
-    std::uint64_t id = 0;
-    Component* owner = nullptr;  // null for a delayed destruction
-    Object* target = nullptr;
-    std::weak_ptr<const char> token;
-    double fireAt = 0;
-    float repeat = 0;
-    std::function<void()> fn;
-    bool cancelled = false;
-};
+}  // namespace runtime_detail
+using runtime_detail::Subtree;
 
 Runtime::Runtime(RuntimeOptions options) {
     if (gCurrent) Log::Warning("a second runtime was created; the newest one is current");
@@ -206,12 +186,20 @@ void Runtime::Register(Component& c) {
     Scene* s = c.gameObject_->scene_;
     const bool hidden = s && s->hidden_;
     if (!hidden) components_.push_back(&c);
-    if (!suspendAwake_ && !hidden && c.gameObject_->activeInHierarchy_) {
+    if (!suspendAwake_ && !hidden && c.gameObject_->activeInHierarchy_) Wake(c);
+}
+
+void Runtime::Wake(Component& c) {
+    const bool fresh = !c.awakened_;
+    if (fresh) {
         c.awakened_ = true;
         c.Awake();
-        if (c.enabled_ && c.gameObject_->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
-        if (!c.started_) pendingStart_.push_back(&c);
     }
+    if (c.enabled_ && c.gameObject_->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
+    // A component waking for the first time cannot be queued yet; spare the search.
+    if (!c.started_ &&
+        (fresh || std::find(pendingStart_.begin(), pendingStart_.end(), &c) == pendingStart_.end()))
+        pendingStart_.push_back(&c);
 }
 
 void Runtime::Refresh(Component& c) {
@@ -243,11 +231,7 @@ void Runtime::AwakenInCreationOrder(std::vector<GameObject*> all) {
         for (size_t i = 0; i < go->components_.size(); ++i) {
             if (!go->activeInHierarchy_) break;
             Component& c = *go->components_[i];
-            if (c.awakened_ || c.destroyRequested_) continue;
-            c.awakened_ = true;
-            c.Awake();
-            if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
-            if (!c.started_) pendingStart_.push_back(&c);
+            if (!c.awakened_ && !c.destroyRequested_) Wake(c);
         }
     }
 }
@@ -270,15 +254,8 @@ void Runtime::SetHierarchyActive(GameObject& root, bool active) {
             Component& c = *go->components_[i];
             if (active) {
                 if (go->activeInHierarchy_ != active) break;
-                if (!c.awakened_) {
-                    if (suspendAwake_ || hidden || c.destroyRequested_) continue;
-                    c.awakened_ = true;
-                    c.Awake();
-                }
-                if (c.enabled_ && go->activeInHierarchy_ && !c.enabledCalled_) CallEnable(c);
-                if (!c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &c) ==
-                                       pendingStart_.end())
-                    pendingStart_.push_back(&c);
+                if (!c.awakened_ && (suspendAwake_ || hidden || c.destroyRequested_)) continue;
+                Wake(c);
             } else {
                 Refresh(c);
                 if (c.enabledCalled_) CallDisable(c);
@@ -299,10 +276,7 @@ void Runtime::OnEnabledChanged(Component& c) {
     Refresh(c);
     if (!c.awakened_ || !c.gameObject_->activeInHierarchy_) return;
     if (c.enabled_ && !c.enabledCalled_) {
-        CallEnable(c);
-        if (!c.started_ && std::find(pendingStart_.begin(), pendingStart_.end(), &c) ==
-                               pendingStart_.end())
-            pendingStart_.push_back(&c);
+        Wake(c);
     } else if (!c.enabled_ && c.enabledCalled_) {
         CallDisable(c);
     }
@@ -433,263 +407,6 @@ void Runtime::Shutdown() {
 void Runtime::SetPaused(bool paused) {
     for (size_t i = 0; i < components_.size(); ++i)
         if (components_[i] && components_[i]->started_) components_[i]->OnApplicationPause(paused);
-}
-
-// ---------------------------------------------------------------- routines and timers
-
-RoutineHandle Runtime::StartRoutine(Component& owner, Routine::Handle h) {
-    if (!h) return 0;
-    if (owner.destroyRequested_ || !owner.gameObject_->activeInHierarchy_) {
-        // A routine cannot start on an inactive object.
-        Log::Warning("routine not started: " + owner.gameObject_->name + " is inactive");
-        h.destroy();
-        return 0;
-    }
-    auto e = std::make_unique<RoutineEntry>();
-    e->id = nextRoutineId_++;
-    e->owner = &owner;
-    e->ownerToken = owner.Token();
-    e->handle = h;
-    h.promise().owner = &owner;
-    RoutineEntry& ref = *e;
-    routines_.push_back(std::move(e));
-    Resume(ref);
-    return ref.id;
-}
-
-bool Runtime::Resume(RoutineEntry& e) {
-    e.running = true;
-    e.handle.resume();
-    e.running = false;
-    if (e.handle.done() || e.stopped) {
-        e.handle.destroy();
-        e.handle = {};
-        return false;
-    }
-    return true;
-}
-
-void Runtime::StopRoutine(RoutineHandle id) {
-    for (auto& e : routines_)
-        if (e->id == id && e->handle) {
-            e->stopped = true;
-            if (!e->running) {
-                e->handle.destroy();
-                e->handle = {};
-            }
-        }
-}
-
-void Runtime::StopRoutines(Component& owner) {
-    for (auto& e : routines_)
-        if (e->owner == &owner && e->handle) {
-            e->stopped = true;
-            if (!e->running) {
-                e->handle.destroy();
-                e->handle = {};
-            }
-        }
-}
-
-void Runtime::ResumeRoutines(WaitKind phase) {
-    const size_t n = routines_.size();
-    for (size_t i = 0; i < n; ++i) {
-        RoutineEntry& e = *routines_[i];
-        if (!e.handle || e.running) continue;
-        if (e.ownerToken.expired()) {
-            e.handle.destroy();
-            e.handle = {};
-            continue;
-        }
-        auto& p = e.handle.promise();
-        bool ready = false;
-        switch (p.wait) {
-            case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && frameCount_ > p.frame; break;
-            case WaitKind::Seconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.elapsed >= p.until - 1e-5;
-                break;
-            case WaitKind::RealSeconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.real >= p.until - 1e-5;
-                break;
-            case WaitKind::Until: ready = phase == WaitKind::NextFrame && p.condition && p.condition(); break;
-            case WaitKind::Child: ready = phase == WaitKind::NextFrame && p.childDone && *p.childDone; break;
-            case WaitKind::EndOfFrame: ready = phase == WaitKind::EndOfFrame; break;
-            case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep; break;
-            case WaitKind::None: ready = phase == WaitKind::NextFrame; break;
-        }
-        if (ready) {
-            p.wait = WaitKind::None;
-            Resume(e);
-        }
-    }
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle && !e->running; }),
-                    routines_.end());
-}
-
-std::uint64_t Runtime::AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat) {
-    auto t = std::make_unique<TimerEntry>();
-    t->id = nextTimerId_++;
-    t->owner = &owner;
-    t->token = owner.Token();
-    t->fireAt = clock.elapsed + std::max(0.0f, delay);
-    t->repeat = repeat;
-    t->fn = std::move(fn);
-    const auto id = t->id;
-    timers_.push_back(std::move(t));
-    return id;
-}
-void Runtime::CancelTimer(std::uint64_t id) {
-    for (auto& t : timers_)
-        if (t->id == id) t->cancelled = true;
-}
-void Runtime::CancelTimers(Component& owner) {
-    for (auto& t : timers_)
-        if (t->owner == &owner) t->cancelled = true;
-}
-bool Runtime::HasTimers(const Component& owner) const {
-    for (auto& t : timers_)
-        if (t->owner == &owner && !t->cancelled) return true;
-    return false;
-}
-
-void Runtime::RunTimers() {
-    const size_t n = timers_.size();
-    for (size_t i = 0; i < n; ++i) {
-        TimerEntry& t = *timers_[i];
-        if (t.cancelled) continue;
-        if (t.token.expired()) {
-            t.cancelled = true;
-            continue;
-        }
-        if (clock.elapsed + 1e-5 < t.fireAt) continue;
-        if (!t.owner) {  // a delayed Destroy
-            t.cancelled = true;
-            RequestDestroy(*t.target, 0);
-            continue;
-        }
-        if (t.repeat > 0) t.fireAt += t.repeat;
-        else t.cancelled = true;
-        auto fn = t.fn;  // the callback may add timers (and so move the entries)
-        fn();
-    }
-    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                                 [](const std::unique_ptr<TimerEntry>& t) { return t->cancelled; }),
-                  timers_.end());
-}
-
-// ---------------------------------------------------------------- scenes and templates
-
-std::vector<Scene*> Runtime::LoadedScenes() const {
-    std::vector<Scene*> out;
-    if (active_ && active_->loaded_) out.push_back(active_);
-    for (auto& s : scenes_)
-        if (s.get() != active_ && s.get() != persistent_ && s->loaded_) out.push_back(s.get());
-    out.push_back(persistent_);
-    return out;
-}
-
-std::vector<GameObject*> Runtime::ObjectsInSceneOrder(bool includeInactive) const {
-    std::vector<GameObject*> out;
-    out.reserve(objects_.size());
-    std::vector<GameObject*> stack;
-    for (Scene* s : LoadedScenes()) {
-        for (auto it = s->roots_.rbegin(); it != s->roots_.rend(); ++it) stack.push_back(*it);
-        while (!stack.empty()) {
-            GameObject* go = stack.back();
-            stack.pop_back();
-            if (!includeInactive && !go->activeInHierarchy_) continue;
-            out.push_back(go);
-            auto& ch = go->transform_.children_;
-            for (auto c = ch.rbegin(); c != ch.rend(); ++c) stack.push_back(&(*c)->gameObject());
-        }
-    }
-    return out;
-}
-
-std::shared_ptr<AsyncOperation> Runtime::QueueLoad(std::string_view name, LoadSceneMode mode,
-                                                   bool immediate) {
-    if (!sceneBuilders.count(std::string(name))) {
-        Log::Error("scene not found: " + std::string(name));
-        return nullptr;
-    }
-    auto op = std::make_shared<AsyncOperation>();
-    op->scene_ = std::string(name);
-    op->mode_ = mode;
-    op->immediate_ = immediate;
-    loads_.push_back(op);
-    return op;
-}
-
-void Runtime::ProcessSceneLoads() {
-    while (!loads_.empty()) {
-        auto op = loads_.front();
-        if (!op->built_) {
-            op->staged_ = std::make_unique<Scene>();
-            op->staged_->name_ = op->scene_;
-            ++suspendAwake_;
-            buildTarget_ = op->staged_.get();
-            sceneBuilders[op->scene_](*op->staged_);
-            buildTarget_ = nullptr;
-            --suspendAwake_;
-            op->built_ = true;
-            op->progress_ = 0.9f;
-            if (!op->immediate_) return;  // an asynchronous load activates next frame
-        }
-        if (!op->allowSceneActivation) return;
-        loads_.erase(loads_.begin());
-        if (op->mode_ == LoadSceneMode::Single) {
-            for (auto& s : scenes_)
-                if (s.get() != persistent_ && s->loaded_) UnloadScene(*s);
-            DestroyPending();
-            scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
-                                         [&](const std::unique_ptr<Scene>& s) { return !s->loaded_ && s.get() != persistent_; }),
-                          scenes_.end());
-        }
-        Scene* scene = op->staged_.get();
-        scene->loaded_ = true;
-        scenes_.push_back(std::move(op->staged_));
-        if (op->mode_ == LoadSceneMode::Single || !active_) active_ = scene;
-        std::vector<GameObject*> all;
-        for (GameObject* r : scene->roots_) Subtree(*r, all);
-        AwakenInCreationOrder(std::move(all));
-        op->progress_ = 1.0f;
-        op->done_ = true;
-        Log::Info("scene loaded: " + scene->name_);
-        if (op->completed) op->completed();
-    }
-}
-
-const GameObject* Runtime::Prototype(std::string_view name) {
-    const std::string key(name);
-    if (auto it = prototypeRoots_.find(key); it != prototypeRoots_.end()) return it->second;
-    auto f = templateFactories.find(key);
-    if (f == templateFactories.end()) return nullptr;
-    ++suspendAwake_;
-    GameObject& root = NewObject(TemplateRootName(name), prototypes_.get(), nullptr);
-    f->second(root);
-    --suspendAwake_;
-    prototypeRoots_[key] = &root;
-    return &root;
-}
-
-GameObject* Runtime::InstantiateTemplate(std::string_view name, const Vec3& pos, const Quat& rot,
-                                         Transform* parent) {
-    auto f = templateFactories.find(std::string(name));
-    if (f == templateFactories.end()) {
-        Log::Error("template not found: " + std::string(name));
-        return nullptr;
-    }
-    Scene* s = parent ? parent->gameObject().scene_ : buildTarget_ ? buildTarget_ : active_ ? active_ : persistent_;
-    ++suspendAwake_;
-    GameObject& root = NewObject(TemplateRootName(name) + "(Clone)", s, nullptr);
-    auto factory = f->second;  // the factory may register templates itself
-    factory(root);
-    root.transform_.SetPositionAndRotation(pos, rot);
-    if (parent) root.transform_.SetParent(parent, true);
-    --suspendAwake_;
-    if (!suspendAwake_ && root.activeInHierarchy_) Awaken(root);
-    return &root;
 }
 
 }  // namespace kemudi

@@ -96,36 +96,10 @@ public:
     // Tears every scene down (OnDisable, OnDestroy, OnApplicationQuit).
     void Shutdown();
 
-    // --- used by the object model; not for game code ---
-    GameObject& NewObject(std::string name, Scene* scene, Transform* parent);
-    void Register(Component& c);
-    void RequestDestroy(Object& o, float delay);
-    void OnActiveChanged(GameObject& go, bool wasActive);
-    void OnParentChanged(GameObject& go, bool wasActive);
-    void OnEnabledChanged(Component& c);
-    Scene* BuildTarget() const { return buildTarget_; }
-    Scene* ActiveScene() const { return active_; }
-    Scene& PersistentScene() { return *persistent_; }
-    bool AwakeSuspended() const { return suspendAwake_ > 0; }
-    void Awaken(GameObject& root);
-    void AwakenInCreationOrder(std::vector<GameObject*> objects);
-    RoutineHandle StartRoutine(Component& owner, Routine::Handle h);
-    void StopRoutine(RoutineHandle id);
-    void StopRoutines(Component& owner);
-    std::uint64_t AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat);
-    void CancelTimer(std::uint64_t id);
-    void CancelTimers(Component& owner);
-    bool HasTimers(const Component& owner) const;
-    void MoveToPersistent(GameObject& root);
-
-    // Scenes and templates registered with this runtime.
+    // Scenes and templates registered with this runtime (SceneManager::Register and
+    // Templates::Register fill them).
     std::unordered_map<std::string, SceneBuilder> sceneBuilders;
     std::unordered_map<std::string, TemplateFactory> templateFactories;
-    std::shared_ptr<AsyncOperation> QueueLoad(std::string_view name, LoadSceneMode mode,
-                                              bool immediate = false);
-    const GameObject* Prototype(std::string_view name);
-    GameObject* InstantiateTemplate(std::string_view name, const Vec3& pos, const Quat& rot,
-                                    Transform* parent);
 
     // Time state, read through the Time functions.
     struct Clock {
@@ -137,8 +111,57 @@ public:
     } clock;
 
 private:
+    // What only the object model and engine/core's own facades call: game code reaches it
+    // through GameObject, Component, Destroy, SceneManager and Templates.
+    friend class Component;
+    friend class GameObject;
+    friend class Scene;
+    friend class Transform;
+    friend struct Routine::promise_type;
+    friend void Destroy(GameObject&, float);
+    friend void Destroy(Component&, float);
+    friend void DontDestroyOnLoad(GameObject&);
+    friend std::shared_ptr<AsyncOperation> SceneManager::LoadAsync(std::string_view, LoadSceneMode);
+    friend void SceneManager::Load(std::string_view, LoadSceneMode);
+    friend Scene* SceneManager::ActiveScene();
+    friend Scene& SceneManager::PersistentScene();
+    friend const GameObject* Templates::Prototype(std::string_view);
+    friend GameObject* Instantiate(std::string_view, const Vec3&, const Quat&, Transform*);
+    friend GameObject* Instantiate(const TemplateAsset&, const Vec3&, const Quat&, Transform*);
+
+    // The object model (Runtime.cpp).
+    GameObject& NewObject(std::string name, Scene* scene, Transform* parent);
+    void Register(Component& c);
+    void RequestDestroy(Object& o, float delay);
+    void OnActiveChanged(GameObject& go, bool wasActive);
+    void OnParentChanged(GameObject& go, bool wasActive);
+    void OnEnabledChanged(Component& c);
+    void MoveToPersistent(GameObject& root);
+    Scene* BuildTarget() const { return buildTarget_; }
+    Scene* ActiveScene() const { return active_; }
+    Scene& PersistentScene() { return *persistent_; }
+    // Routines and timers (RuntimeRoutines.cpp).
+    RoutineHandle StartRoutine(Component& owner, Routine::Handle h);
+    void StopRoutine(RoutineHandle id);
+    void StopRoutines(Component& owner);
+    std::uint64_t AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat);
+    void CancelTimer(std::uint64_t id);
+    void CancelTimers(Component& owner);
+    bool HasTimers(const Component& owner) const;
+    // Scene loads and templates (RuntimeScenes.cpp).
+    std::shared_ptr<AsyncOperation> QueueLoad(std::string_view name, LoadSceneMode mode,
+                                              bool immediate = false);
+    const GameObject* Prototype(std::string_view name);
+    GameObject* InstantiateTemplate(std::string_view name, const Vec3& pos, const Quat& rot,
+                                    Transform* parent);
+
     struct RoutineEntry;
     struct TimerEntry;
+    // The one wake sequence: Awake once, OnEnable when enabled and active in the
+    // hierarchy, and a place in the queue for Start.
+    void Wake(Component& c);
+    void Awaken(GameObject& root);
+    void AwakenInCreationOrder(std::vector<GameObject*> objects);
     void ProcessSceneLoads();
     void StartSweep();
     void RunFixedStep();

@@ -1,6 +1,6 @@
 #pragma once
-// Internal: the GL side of the render system. Only RenderSystem.cpp and
-// GpuRenderer.cpp include this; GL headers stay out of every public header.
+// Internal: the GL side of the render system. Only RenderSystem.cpp and the Gpu*.cpp
+// files include this; GL headers stay out of every public header.
 #include <cstdint>
 #include <memory>
 #include <string>

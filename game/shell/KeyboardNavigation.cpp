@@ -80,6 +80,13 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
+    if (!openKey.empty() && openDialog && Scope() == root.Get() && Input::GetKeyDown(openKey)) {
+        openDialog->SetActive(true);
+        keyboard_ = true;
+        Move(1);
+        return;
+    }
+    if (onlyInDialogs && Scope() == root.Get()) return;
     if (Input::GetKeyDown("Escape")) {
         if (Back()) escapeFrame_ = Time::FrameCount();
         return;

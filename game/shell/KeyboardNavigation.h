@@ -5,6 +5,7 @@
 // open only its widgets are walked. A frame marks the selection while the keyboard is in use.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -20,6 +21,9 @@ public:
     Ref<GameObject> root;                  // the screen walked when no dialog is open
     std::vector<Ref<GameObject>> dialogs;  // the last open one takes the keys
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
+    bool onlyInDialogs = false;            // the drive: its keys belong to the vehicle until a dialog opens
+    std::string openKey;                   // opens `openDialog` from the keyboard (the drive's "T")
+    Ref<GameObject> openDialog;
     Ref<Image> focusFrame;                 // on a pixel-unit canvas above the menus
 
     // Interactable widgets under scope, in screen order.

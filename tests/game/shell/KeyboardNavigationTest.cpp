@@ -54,3 +54,28 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     Key("Escape");
     EXPECT_EQ(backs, 1);
 }
+
+TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    int opened = 0;
+    Ui::MakeButton(canvas.transform(), "Teleport", "Teleport", Ui::Place::Fill(), [&] { ++opened; });
+    auto& dialog = Ui::MakePanel(canvas.transform(), "Dialog", Ui::Place::Fill());
+    auto& garage = Ui::MakeButton(dialog.transform(), "Garage", "Garage", Ui::Place::Fill());
+    dialog.gameObject().SetActive(false);
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
+    nav.onlyInDialogs = true;
+    nav.openKey = "T";
+    nav.openDialog = &dialog.gameObject();
+    rt.Frame(kDt);
+    Key("Tab");  // the walking jump, not a selection
+    Key("Space");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(opened, 0);
+    Key("T");
+    EXPECT_TRUE(dialog.gameObject().ActiveSelf());
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &garage.gameObject());
+    Key("Escape");
+    EXPECT_FALSE(dialog.gameObject().ActiveSelf());
+}

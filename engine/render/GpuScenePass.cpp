@@ -1,0 +1,354 @@
+// The scene pass: one camera's view of the renderers, opaque first (grouped so batching
+// can join them), then blended ones far to near, then particles.
+#include <algorithm>
+#include <cstring>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/anim/ParticleEmitter.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/detail/GpuImpl.h"
+
+namespace kemudi {
+
+using namespace gpu;
+
+void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye, const Camera* cam,
+                                      const std::vector<Renderer*>& renderers, std::uint32_t mask,
+                                      bool forShadows, std::int64_t frameNo, RenderStats& stats) {
+    items.clear();
+    for (Renderer* r : renderers) {
+        if (!r->IsActiveAndEnabled() || r->IsParticleRenderer()) continue;
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
+        if (forShadows && r->shadowCastingMode == ShadowCastingMode::Off) continue;
+        if (!forShadows && r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        const Mesh* mesh = r->DrawMesh();
+        if (!mesh || mesh->VertexCount() == 0) continue;
+        const Bounds wb = mesh->GetBounds().Transformed(r->transform().LocalToWorldMatrix());
+        if (!frustum.Intersects(wb)) {
+            if (!forShadows) ++stats.culledRenderers;
+            continue;
+        }
+        const auto& mats = r->SharedMaterials();
+        const int n = std::min<int>(int(mats.size()), mesh->SubMeshCount());
+        if (n == 0) continue;
+        if (!forShadows) {
+            ++stats.visibleRenderers;
+            r->MarkVisible(frameNo);
+        }
+        const Mat4& model = r->transform().LocalToWorldMatrix();
+        const float dist = glm::length(wb.center - eye);
+        for (int s = 0; s < n; ++s) {
+            if (!mats[s]) continue;
+            if (forShadows && mats[s]->IsTransparent()) continue;
+            items.push_back({mesh, s, mats[s].get(), r, model, dist, r->receiveShadows});
+        }
+    }
+    (void)cam;
+}
+
+void RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
+    Program& p = mesh;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, UseTexture(m.mainTexture.get()));
+    glUniform4f(p.Loc("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform4f(p.Loc("u_mainST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
+                m.mainTextureOffset.y);
+    const bool lit = m.IsLit();
+    glUniform1i(p.Loc("u_lit"), lit ? 1 : 0);
+    const bool emission = m.IsKeywordEnabled("_EMISSION");
+    glUniform1i(p.Loc("u_emission"), emission ? 1 : 0);
+    if (emission) {
+        const Color e = m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : m.color;
+        glUniform3f(p.Loc("u_emissionColor"), e.r, e.g, e.b);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, UseTexture(m.GetTexture("_EmissionMap").get()));
+    }
+    const float mud = std::clamp(m.GetFloat("_MudAmount", 0.0f), 0.0f, 1.0f);
+    glUniform1f(p.Loc("u_mudAmount"), mud);
+    if (mud > 0.0f) {
+        const Color mc = m.GetColor("_MudColor", {0.33f, 0.24f, 0.15f, 1.0f});
+        glUniform4f(p.Loc("u_mudColor"), mc.r, mc.g, mc.b, mc.a);
+        auto mudTex = m.GetTexture("_MudTex");
+        glUniform1i(p.Loc("u_hasMudTex"), mudTex ? 1 : 0);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, UseTexture(mudTex.get()));
+    }
+    glUniform1f(p.Loc("u_cutoff"), std::clamp(m.GetFloat("_Cutoff", 0.0f), 0.0f, 1.0f));
+    glUniform1f(p.Loc("u_smoothness"), std::clamp(m.GetFloat("_Smoothness", 0.2f), 0.0f, 1.0f));
+    glUniform1i(p.Loc("u_shadowOn"), (lit && receive && shadowsReady) ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderSystem::Gpu::Impl::ApplyCull(CullMode mode, bool invert) {
+    // Front faces wind clockwise; a mirrored projection turns them around.
+    glFrontFace(invert ? GL_CCW : GL_CW);
+    if (mode == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
+}
+
+void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& view, const Mat4& viewProj,
+                                            const Vec3& eye, const std::vector<Renderer*>& renderers,
+                                            std::uint32_t mask, bool invert, std::int64_t frameNo,
+                                            RenderStats& stats) {
+    systems.clear();
+    for (Renderer* r : renderers) {
+        if (!r->IsParticleRenderer() || !r->IsActiveAndEnabled()) continue;
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
+        auto* pr = static_cast<ParticleRenderer*>(r);
+        const auto* e = pr->Emitter();
+        if (!e || e->ParticleCount() == 0 || !pr->SharedMaterial()) continue;
+        const Bounds b = pr->WorldBounds();
+        if (!frustum.Intersects(b)) {
+            ++stats.culledRenderers;
+            continue;
+        }
+        ++stats.visibleRenderers;
+        pr->MarkVisible(frameNo);
+        systems.emplace_back(glm::length(b.center - eye), pr);
+    }
+    if (systems.empty()) return;
+    std::sort(systems.begin(), systems.end(), [](auto& a, auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        return a.second->InstanceId() < b.second->InstanceId();
+    });
+    // Camera right and up in world space: the view matrix's first two rows.
+    const Vec3 right(view[0][0], view[1][0], view[2][0]);
+    const Vec3 up(view[0][1], view[1][1], view[2][1]);
+    glUseProgram(sprite.id);
+    glUniformMatrix4fv(sprite.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glBindVertexArray(spriteVao);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture(GL_TEXTURE0);
+    for (auto& [dist, pr] : systems) {
+        billboards.clear();
+        const int n = pr->BuildBillboards(eye, right, up, billboards);
+        if (n == 0) continue;
+        Material& m = *pr->SharedMaterial();
+        ApplyCull(CullMode::Off, invert);
+        spriteVerts.resize(billboards.size());
+        for (std::size_t i = 0; i < billboards.size(); ++i) {
+            const auto& v = billboards[i];
+            auto& o = spriteVerts[i];
+            std::memcpy(o.position, &v.position, sizeof o.position);
+            o.uv[0] = v.uv.x;
+            o.uv[1] = v.uv.y;
+            o.color[0] = Unorm(v.color.r);
+            o.color[1] = Unorm(v.color.g);
+            o.color[2] = Unorm(v.color.b);
+            o.color[3] = Unorm(v.color.a);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVerts.size() * sizeof(SpriteVertex)), spriteVerts.data(),
+                     GL_STREAM_DRAW);
+        glUniform4f(sprite.Loc("u_tint"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glBindTexture(GL_TEXTURE_2D, m.mainTexture ? UseTexture(m.mainTexture.get()) : spotTex);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(spriteVerts.size()));
+        ++stats.drawCalls;
+        ++stats.sceneDrawCalls;
+        stats.triangles += 2 * n;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Gpu::Impl::UploadItemMatrices() {
+    instanceData.resize(items.size() * 16);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        std::memcpy(&instanceData[i * 16], glm::value_ptr(items[i].model), 64);
+    UploadInstances(instanceData);
+}
+
+void RenderSystem::Gpu::Impl::BindCameraTarget(const Camera& cam, int& targetW, int& targetH) {
+    if (cam.targetTexture) {
+        GpuTarget* t = UseTarget(*cam.targetTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
+        targetW = t->w;
+        targetH = t->h;
+        currentTarget = cam.targetTexture.get();
+    } else if (useSceneTarget) {
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        if (!sceneUsed) {  // the first screen camera clears what the last frame left
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, sceneW, sceneH);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        sceneUsed = true;
+        targetW = sceneW;
+        targetH = sceneH;
+        currentTarget = nullptr;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, screen.fbo);
+        targetW = screenW;
+        targetH = screenH;
+        currentTarget = nullptr;
+    }
+}
+
+void RenderSystem::Gpu::Impl::ClearCameraView(const Camera& cam, int targetW, int targetH) {
+    const auto& rc = cam.rect;
+    const int vx = int(std::lround(std::clamp(rc.x, 0.0f, 1.0f) * targetW));
+    const int vy = int(std::lround(std::clamp(rc.y, 0.0f, 1.0f) * targetH));
+    const int vw = std::max(1, int(std::lround(std::clamp(rc.width, 0.0f, 1.0f - std::clamp(rc.x, 0.0f, 1.0f)) * targetW)));
+    const int vh = std::max(1, int(std::lround(std::clamp(rc.height, 0.0f, 1.0f - std::clamp(rc.y, 0.0f, 1.0f)) * targetH)));
+    glViewport(vx, vy, vw, vh);
+    glScissor(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        const auto& c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClearFlags::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
+    // Opaque grouped by material and mesh (which is what lets batching join them);
+    // blended ones from far to near.
+    auto split = std::stable_partition(items.begin(), items.end(),
+                                       [](const DrawItem& it) { return !it.material->IsTransparent(); });
+    std::sort(items.begin(), split, [](const DrawItem& a, const DrawItem& b) {
+        const int qa = a.material->EffectiveQueue(), qb = b.material->EffectiveQueue();
+        if (qa != qb) return qa < qb;
+        if (a.material != b.material) return a.material < b.material;
+        if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        if (a.mesh != b.mesh) return a.mesh->Id() < b.mesh->Id();
+        if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
+        return a.renderer->InstanceId() < b.renderer->InstanceId();
+    });
+    std::sort(split, items.end(), [](const DrawItem& a, const DrawItem& b) {
+        const int qa = a.material->EffectiveQueue(), qb = b.material->EffectiveQueue();
+        if (qa != qb) return qa < qb;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.renderer->InstanceId() < b.renderer->InstanceId();
+    });
+    return std::size_t(split - items.begin());
+}
+
+void RenderSystem::Gpu::Impl::SetViewUniforms(const Mat4& viewProj, const Vec3& eye, const Light* sun,
+                                              const RenderSettings& settings) {
+    Program& p = mesh;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(p.Loc("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniform1f(p.Loc("u_shadowNormalBias"), shadowTexelWorld * 1.5f + shadowBias);
+    glUniform1f(p.Loc("u_shadowTexel"), shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
+    glUniform1f(p.Loc("u_shadowStrength"), shadowStrength);
+    if (sun && sun->IsActiveAndEnabled()) {
+        const Vec3 to = -sun->Direction();
+        glUniform3f(p.Loc("u_toLight"), to.x, to.y, to.z);
+        const float k = std::max(sun->intensity, 0.0f);
+        glUniform3f(p.Loc("u_lightColor"), sun->color.r * k, sun->color.g * k, sun->color.b * k);
+    } else {
+        glUniform3f(p.Loc("u_toLight"), 0, 1, 0);
+        glUniform3f(p.Loc("u_lightColor"), 0, 0, 0);
+    }
+    const auto& amb = settings.ambientLight;
+    glUniform3f(p.Loc("u_ambient"), amb.r, amb.g, amb.b);
+    glUniform3f(p.Loc("u_cameraPos"), eye.x, eye.y, eye.z);
+    glUniform3f(p.Loc("u_fog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
+    glUniform3f(p.Loc("u_fogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowsReady ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, bool invertCulling,
+                                        RenderStats& stats) {
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    Material* bound = nullptr;
+    bool boundReceive = false;
+    const Mesh* boundMesh = nullptr;
+    GpuMesh* gm = nullptr;
+    bool blending = false;
+    std::size_t i = 0;
+    while (i < items.size()) {
+        const DrawItem& it = items[i];
+        const bool transparent = i >= opaqueCount;
+        std::size_t j = i + 1;
+        if (batching && !transparent)
+            while (j < opaqueCount && items[j].material == it.material && items[j].mesh == it.mesh &&
+                   items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows)
+                ++j;
+        if (transparent != blending) {
+            blending = transparent;
+            if (blending) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            } else {
+                glDisable(GL_BLEND);
+                glDepthMask(GL_TRUE);
+            }
+        }
+        if (it.material != bound || it.receiveShadows != boundReceive) {
+            SetMaterial(*it.material, it.receiveShadows);
+            ApplyCull(it.material->cullMode, invertCulling);
+            bound = it.material;
+            boundReceive = it.receiveShadows;
+        }
+        if (it.mesh != boundMesh) {
+            gm = UseMesh(*it.mesh);
+            boundMesh = it.mesh;
+            if (gm) glBindVertexArray(gm->vao);
+        }
+        if (gm) {
+            BindInstances(i);
+            const auto [first, count] = gm->subMeshes[it.subMesh];
+            if (count > 0) {
+                glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                        (void*)(std::size_t(first) * 4), GLsizei(j - i));
+                ++stats.drawCalls;
+                ++stats.sceneDrawCalls;
+                stats.triangles += int(count / 3 * (j - i));
+            }
+        }
+        i = j;
+    }
+    glBindVertexArray(0);
+}
+
+void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers, const Light* sun,
+                                   const RenderSettings& settings, const QualitySettings& q, bool invertCulling,
+                                   std::int64_t frameNo, RenderStats& stats) {
+    auto& d = *d_;
+    ++stats.cameras;
+    int targetW = 0, targetH = 0;
+    d.BindCameraTarget(cam, targetW, targetH);
+    d.ClearCameraView(cam, targetW, targetH);
+
+    const Mat4 view = cam.WorldToCameraMatrix();
+    const Mat4 viewProj = cam.ProjectionMatrix() * view;
+    const Vec3 eye = cam.transform().Position();
+    const Frustum frustum(viewProj);
+    d.Collect(frustum, eye, &cam, renderers, cam.cullingMask, false, frameNo, stats);
+    const std::size_t opaqueCount = d.SortForDrawing();
+    d.SetViewUniforms(viewProj, eye, sun, settings);
+    d.UploadItemMatrices();
+    d.DrawItems(opaqueCount, q.Batching(), invertCulling, stats);
+    d.DrawParticles(frustum, view, viewProj, eye, renderers, cam.cullingMask, invertCulling, frameNo, stats);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_SCISSOR_TEST);
+    d.currentTarget = nullptr;
+}
+
+}  // namespace kemudi
