@@ -14,10 +14,14 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/render/ParticleRenderer.h"
 #include "game/customization/LiveryDecoder.h"
 #include "game/customization/LiveryEncoder.h"
 #include "game/customization/SendManager.h"
 #include "game/customization/VehicleMod.h"
+#include "game/driving/MudController.h"
+#include "game/driving/VehicleMud.h"
 
 namespace kemudi::content {
 
@@ -167,10 +171,10 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     }
     for (int n = 0; n < 2; ++n) {
         auto& v = Variant(mods, "MatrixLamp", n);
-        const int cells = 8 + 4 * n;
+        const int cells = 9;  // the matrix chaser's patterns number nine lights
         for (int i = 0; i < cells; ++i) {
             const float x = (static_cast<float>(i) - (cells - 1) * 0.5f) * (d.width * 0.8f / cells);
-            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f, 0.04f},
+            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f + 0.06f * n, 0.04f},
                 {x, top - 0.09f, front + 0.02f}, amber);
         }
     }
@@ -201,6 +205,35 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
 
     // Nothing is fitted until the stored choice or the owner's call shows a variant.
     for (Transform* v : mods.transform().Children()) v->gameObject().SetActive(false);
+}
+
+// Mud: four particle systems at the wheels, and dirt on the body's own material.
+void AddMud(GameObject& root, const VehicleModelParts& p) {
+    auto mudMat = Mat("Cipratan Lumpur", {0.36f, 0.26f, 0.16f, 1}, nullptr, "Particles");
+    auto& mud = root.AddComponent<VehicleMud>();
+    Ref<ParticleSystem>* slots[4] = {&mud.MudFL, &mud.MudFR, &mud.MudRL, &mud.MudRR};
+    const char* names[4] = {"MudFL", "MudFR", "MudRL", "MudRR"};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 at = p.wheelPositions[i] - Vec3(0, p.wheelPositions[i].y * 0.8f, p.wheelPositions[i].y);
+        auto& go = Child(root, names[i], at, {-35, 180, 0});
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.rateOverTime = 70.0f;
+        ps.startLifetimeMin = 0.5f;
+        ps.startLifetimeMax = 0.9f;
+        ps.startSpeedMin = 3.0f;
+        ps.startSpeedMax = 6.0f;
+        ps.startSizeMin = 0.12f;
+        ps.startSizeMax = 0.3f;
+        ps.startColor = {0.36f, 0.26f, 0.16f, 1};
+        ps.gravityModifier = 1.2f;
+        ps.coneAngle = 30.0f;
+        ps.endAlphaFactor = 0.3f;
+        go.AddComponent<ParticleRenderer>().SetSharedMaterial(mudMat);
+        *slots[i] = &ps;
+    }
+    auto& dirt = root.AddComponent<MudController>();
+    dirt.vehicleRenderer = p.meshBody->GetComponent<Renderer>();
 }
 
 }  // namespace
@@ -260,6 +293,8 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const
         rim.GetComponent<MeshFilter>()->sharedMesh = ownRim;
         *slots[i] = &rim;
     }
+
+    AddMud(root, p);
 
     // Livery sharing: the owner's copy streams its livery, the others' copies receive it.
     root.AddComponent<SendManager>();

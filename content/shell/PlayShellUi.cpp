@@ -140,6 +140,9 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
 
     auto& nav = AddKeyboardNavigation(c.gameObject());
     nav.dialogs = {Ref<GameObject>(panel.gameObject()), Ref<GameObject>(ready.gameObject())};
+    nav.onlyInDialogs = true;
+    nav.openKey = "T";
+    nav.openDialog = &panel.gameObject();
 }
 
 void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {

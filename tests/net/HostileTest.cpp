@@ -145,7 +145,7 @@ TEST_F(Hostile, NoMemberCanFillTheBufferForAll) {
     // On its own object a player fills only its share (20,000 / 16 entries).
     const auto junk = spam.client.AllocateViewId();
     spam.client.SendInstantiate(junk, "Van", {}, {});
-    for (int i = 0; i < 1300; ++i) spam.client.SendRpc(junk, "RPC_Lampu", RpcTarget::AllBuffered, {});
+    for (int i = 0; i < 1300; ++i) spam.client.SendRpc(junk, "RPC_Spam", RpcTarget::AllBuffered, {Value(i)});
     Pump();
     EXPECT_TRUE(spam.rec.Saw("error: room buffer full"));
     EXPECT_EQ(server.Status().at(0).buffered, 1u + 1250u);

@@ -54,3 +54,46 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     Key("Escape");
     EXPECT_EQ(backs, 1);
 }
+
+TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    int opened = 0;
+    Ui::MakeButton(canvas.transform(), "Teleport", "Teleport", Ui::Place::Fill(), [&] { ++opened; });
+    auto& dialog = Ui::MakePanel(canvas.transform(), "Dialog", Ui::Place::Fill());
+    auto& garage = Ui::MakeButton(dialog.transform(), "Garage", "Garage", Ui::Place::Fill());
+    dialog.gameObject().SetActive(false);
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
+    nav.onlyInDialogs = true;
+    nav.openKey = "T";
+    nav.openDialog = &dialog.gameObject();
+    rt.Frame(kDt);
+    Key("Tab");  // the walking jump, not a selection
+    Key("Space");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), nullptr);
+    EXPECT_EQ(opened, 0);
+    Key("T");
+    EXPECT_TRUE(dialog.gameObject().ActiveSelf());
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &garage.gameObject());
+    Key("Escape");
+    EXPECT_FALSE(dialog.gameObject().ActiveSelf());
+}
+
+TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill());
+    auto& above = Ui::MakeCanvas("Ads", 100);
+    auto& ad = Ui::MakePanel(above.transform(), "HouseAd", Ui::Place::Fill());
+    int closed = 0;
+    auto& close = Ui::MakeButton(ad.transform(), "Close", "X", Ui::Place::Fill(), [&] { ++closed; });
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    rt.Frame(kDt);
+    Key("Tab");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &close.gameObject());
+    Key("Escape");
+    EXPECT_TRUE(ad.gameObject().ActiveSelf());  // not ours to close
+    Key("Return");
+    EXPECT_EQ(closed, 1);
+}
