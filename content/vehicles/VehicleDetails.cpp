@@ -1,7 +1,9 @@
 #include "content/vehicles/VehicleDetails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
