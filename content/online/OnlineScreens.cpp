@@ -310,16 +310,20 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
     lm.onlineManager = &om;
     om.lobbyManager = &lm;
 
-    auto& loading = Ui::MakePanel(canvas, "LoadingPanel", Place::Fill());
+    // Connecting, the lobby, its dialogs and the reconnect panel cover the whole screen,
+    // the play scene's other overlays (minimap, teleport) included; everything on it
+    // starts hidden, so offline it shows nothing.
+    Transform& screens = Ui::MakeCanvas("CanvasLobby", 20).transform();
+    auto& loading = Ui::MakePanel(screens, "LoadingPanel", Place::Fill());
     Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32, TextAnchor::MiddleCenter);
     om.LoadingPanel = &loading.gameObject();
     Hidden(loading.gameObject());
 
-    BuildLobby(canvas, om, lm);
+    BuildLobby(screens, om, lm);
     rm.LobbyPanel = om.lobbyPanel;
     GameObject& room = BuildRoomPanel(canvas, online, rm);
     om.RoomPanel = &room;
-    BuildReconnect(canvas, om, lm);
+    BuildReconnect(screens, om, lm);
     return room;
 }
 

@@ -61,10 +61,19 @@ std::string OnlineManager::NicknameFromPrefs() {
     return CutToBytes(name, net::kMaxNickname);
 }
 
+void OnlineManager::ShowControls(bool on) {
+    Show(PanelKontrol, on);
+    // The hide button sits beside the panel (so it can bring a hidden panel back); outside
+    // a room it has nothing to hide.
+    if (!PanelKontrol) return;
+    if (Transform* parent = PanelKontrol->transform().Parent())
+        if (Transform* button = parent->Find("ButtonHideControl")) button->gameObject().SetActive(on);
+}
+
 void OnlineManager::Awake() {
     VehicleID = Prefs::GetInt("VehicleID", 0);
     if (!censor) censor = GetComponent<Censor>();
-    Show(PanelKontrol, false);
+    ShowControls(false);
 }
 
 void OnlineManager::Start() {
@@ -156,7 +165,7 @@ void OnlineManager::ButtonRefresh() {
 }
 
 void OnlineManager::ButtonLeaveRoom() {
-    Show(PanelKontrol, false);
+    ShowControls(false);
     Client().LeaveRoom();
 }
 
@@ -206,7 +215,7 @@ void OnlineManager::Spawn() {
     if (!vehicle) return;  // the service has said why
     Player = vehicle;
     HandOver(*vehicle);
-    Show(PanelKontrol, true);
+    ShowControls(true);
     StartRoutine(Fade(kFadeSpeed));
 }
 
@@ -259,7 +268,7 @@ void OnlineManager::OnPlayerLeftRoom(const net::Player&) {
 }
 
 void OnlineManager::OnDisconnected(net::CloseCause cause) {
-    Show(PanelKontrol, false);
+    ShowControls(false);
     // Never an endless "connecting": the reconnect panel says what happened.
     Show(LoadingPanel, false);
     Show(lobbyPanel, false);

@@ -83,6 +83,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ShowControls(bool on);
     void Spawn();
     void HandOver(GameObject& vehicle);
     Routine Fade(float speed);
