@@ -22,6 +22,7 @@
 #include "game/customization/VehicleMod.h"
 #include "game/driving/MudController.h"
 #include "game/driving/VehicleMud.h"
+#include "game/driving/VehicleSuspension.h"
 
 namespace kemudi::content {
 
@@ -295,6 +296,12 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const
     }
 
     AddMud(root, p);
+
+    auto& stance = root.AddComponent<VehicleSuspension>();
+    stance.VehicleID = vehicleId;
+    stance.Generate();
+    stance.LampFront = p.headLamps;
+    stance.LampRear = p.tailLamps;
 
     // Livery sharing: the owner's copy streams its livery, the others' copies receive it.
     root.AddComponent<SendManager>();
