@@ -1,5 +1,6 @@
 #include "content/ads/AdsUi.h"
 
+#include "content/kit/Dialog.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
@@ -13,19 +14,6 @@
 namespace kemudi::content {
 
 using Ui::Place;
-
-namespace {
-// A box over a dimmed screen, hidden until asked for.
-Image& Box(Transform& parent, std::string name, std::string title, Vec2 size) {
-    auto& backdrop = Ui::MakePanel(parent, std::move(name), Place::Fill(), Color{0, 0, 0, 0.6f});
-    auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -14}, {size.x - 40, 50}), 30,
-                 TextAnchor::MiddleCenter);
-    backdrop.gameObject().SetActive(false);
-    return box;
-}
-GameObject& Backdrop(Image& box) { return box.transform().Parent()->gameObject(); }
-}  // namespace
 
 void BuildAds(LoadingManager& loading) {
     if (loading.AdsObject) {
@@ -55,11 +43,11 @@ void BuildAds(LoadingManager& loading) {
     panel.gameObject().SetActive(false);
     house.panel = &panel.gameObject();
 
-    auto& consent = Box(c, "ConsentPanel", "Persetujuan iklan", {760, 340});
+    auto& consent = MakeDialog(c, "ConsentPanel", "Persetujuan iklan", {760, 340}, false);
     Ui::MakeText(consent.transform(), "Info",
                  "Kemudi menampilkan iklan. Boleh kami memakai data untuk iklan yang sesuai?",
                  Place::Center({680, 90}, {0, 20}), 22, TextAnchor::MiddleCenter);
-    Ref<GameObject> consentPanel(Backdrop(consent));
+    Ref<GameObject> consentPanel(DialogBackdrop(consent));
     auto answer = std::make_shared<std::function<void(bool)>>();
     const char* names[] = {"ConsentAgree", "ConsentDecline"};
     const char* labels[] = {"Setuju", "Tidak"};
@@ -76,8 +64,8 @@ void BuildAds(LoadingManager& loading) {
         if (consentPanel) consentPanel->SetActive(true);
     });
 
-    auto& notReady = Box(c, "ModalAdsNotReady", "Iklan belum siap", {600, 260});
-    Ref<GameObject> notReadyPanel(Backdrop(notReady));
+    auto& notReady = MakeDialog(c, "ModalAdsNotReady", "Iklan belum siap", {600, 260}, false);
+    Ref<GameObject> notReadyPanel(DialogBackdrop(notReady));
     Ui::MakeButton(notReady.transform(), "TombolOkIklan", "OK", Place::At({0.5f, 0}, {0, 30}, {200, 64}),
                    [notReadyPanel] {
                        SoundManager::playClick();

@@ -1,6 +1,7 @@
 #include "content/customization/CustomizationContent.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "content/generate/Textures.h"
@@ -14,10 +15,16 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/anim/ParticleSystem.h"
+#include "engine/render/ParticleRenderer.h"
 #include "game/customization/LiveryDecoder.h"
 #include "game/customization/LiveryEncoder.h"
 #include "game/customization/SendManager.h"
 #include "game/customization/VehicleMod.h"
+#include "game/driving/MudController.h"
+#include "game/driving/VehicleMud.h"
+#include "game/driving/VehicleSuspension.h"
+#include "game/equipment/Mata.h"
 
 namespace kemudi::content {
 
@@ -47,6 +54,21 @@ std::shared_ptr<Mesh> RimMesh(int model) {
             mb.Box(turn * Vec3(0, 0.3f, 0), {width * 1.2f, 0.08f, 0.08f}, turn);
         }
     return mb.Build("Rims " + std::to_string(model + 1));
+}
+
+// An eyelid: a thin band over the top of the eye; blend shape 0 pulls its lower edge
+// down over the whole eye (weight 100: closed).
+std::shared_ptr<Mesh> EyelidMesh(float r) {
+    static std::map<float, std::shared_ptr<Mesh>> made;
+    auto& mesh = made[r];
+    if (mesh) return mesh;
+    MeshBuilder mb;
+    mb.Box({0, r * 0.95f, 0}, {r * 2.1f, r * 0.1f, r * 0.5f});
+    mesh = mb.Build("Kelopak");
+    BlendShape close{"Tutup", {}, {}};
+    for (const Vec3& v : mesh->Vertices()) close.deltaVertices.push_back(v.y < r * 0.95f ? Vec3(0, -r * 1.9f, 0) : Vec3(0.0f));
+    mesh->AddBlendShape(std::move(close));
+    return mesh;
 }
 
 struct LiveryLook {
@@ -84,6 +106,7 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     auto white = Mat("Lampu Putih", {1.0f, 0.98f, 0.9f, 1});
     auto eyeWhite = Mat("Mata Putih", {0.97f, 0.97f, 0.97f, 1});
     auto pupil = Mat("Mata Hitam", {0.03f, 0.03f, 0.03f, 1});
+    auto eyelid = Mat("Kelopak Mata", {0.2f, 0.2f, 0.22f, 1});
 
     auto& mods = Child(root, "Mods");
     const float hx = d.width * 0.5f, front = d.length * 0.5f, rear = -d.length * 0.5f;
@@ -167,10 +190,10 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     }
     for (int n = 0; n < 2; ++n) {
         auto& v = Variant(mods, "MatrixLamp", n);
-        const int cells = 8 + 4 * n;
+        const int cells = 9;  // the matrix chaser's patterns number nine lights
         for (int i = 0; i < cells; ++i) {
             const float x = (static_cast<float>(i) - (cells - 1) * 0.5f) * (d.width * 0.8f / cells);
-            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f, 0.04f},
+            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f + 0.06f * n, 0.04f},
                 {x, top - 0.09f, front + 0.02f}, amber);
         }
     }
@@ -184,10 +207,16 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
             MeshBuilder white;
             white.Sphere(Vec3(0.0f), r, 12, 8);
             AddMesh(eye, white.Build("Mata"), eyeWhite).transform().SetLocalScale({1, 1, 0.35f});
-            auto& ball = Child(eye, "BolaMata", {0, 0, r * 0.3f});
+            auto& ball = Child(eye, "BolaMata", {0, 0, r * 0.9f});
             MeshBuilder dot;
             dot.Sphere(Vec3(0.0f), r * 0.45f, 10, 6);
             AddMesh(ball, dot.Build("Bola Mata"), pupil);
+            ball.AddComponent<BolaMata>();
+            auto& lid = Child(eye, "Kelopak", {0, 0, r * 1.2f});
+            auto& skin = lid.AddComponent<SkinnedMeshRenderer>();
+            skin.sharedMesh = EyelidMesh(r);
+            skin.SetSharedMaterial(eyelid);
+            lid.AddComponent<Mata>();
         }
     }
 
@@ -201,6 +230,35 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
 
     // Nothing is fitted until the stored choice or the owner's call shows a variant.
     for (Transform* v : mods.transform().Children()) v->gameObject().SetActive(false);
+}
+
+// Mud: four particle systems at the wheels, and dirt on the body's own material.
+void AddMud(GameObject& root, const VehicleModelParts& p) {
+    auto mudMat = Mat("Cipratan Lumpur", {0.36f, 0.26f, 0.16f, 1}, nullptr, "Particles");
+    auto& mud = root.AddComponent<VehicleMud>();
+    Ref<ParticleSystem>* slots[4] = {&mud.MudFL, &mud.MudFR, &mud.MudRL, &mud.MudRR};
+    const char* names[4] = {"MudFL", "MudFR", "MudRL", "MudRR"};
+    for (int i = 0; i < 4; ++i) {
+        const Vec3 at = p.wheelPositions[i] - Vec3(0, p.wheelPositions[i].y * 0.8f, p.wheelPositions[i].y);
+        auto& go = Child(root, names[i], at, {-35, 180, 0});
+        auto& ps = go.AddComponent<ParticleSystem>();
+        ps.playOnAwake = false;
+        ps.rateOverTime = 70.0f;
+        ps.startLifetimeMin = 0.5f;
+        ps.startLifetimeMax = 0.9f;
+        ps.startSpeedMin = 3.0f;
+        ps.startSpeedMax = 6.0f;
+        ps.startSizeMin = 0.12f;
+        ps.startSizeMax = 0.3f;
+        ps.startColor = {0.36f, 0.26f, 0.16f, 1};
+        ps.gravityModifier = 1.2f;
+        ps.coneAngle = 30.0f;
+        ps.endAlphaFactor = 0.3f;
+        go.AddComponent<ParticleRenderer>().SetSharedMaterial(mudMat);
+        *slots[i] = &ps;
+    }
+    auto& dirt = root.AddComponent<MudController>();
+    dirt.vehicleRenderer = p.meshBody->GetComponent<Renderer>();
 }
 
 }  // namespace
@@ -260,6 +318,14 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const
         rim.GetComponent<MeshFilter>()->sharedMesh = ownRim;
         *slots[i] = &rim;
     }
+
+    AddMud(root, p);
+
+    auto& stance = root.AddComponent<VehicleSuspension>();
+    stance.VehicleID = vehicleId;
+    stance.Generate();
+    stance.LampFront = p.headLamps;
+    stance.LampRear = p.tailLamps;
 
     // Livery sharing: the owner's copy streams its livery, the others' copies receive it.
     root.AddComponent<SendManager>();

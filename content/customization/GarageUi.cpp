@@ -15,6 +15,7 @@
 #include "game/customization/ModController.h"
 #include "game/customization/RimsManager.h"
 #include "game/customization/VehicleMod.h"
+#include "game/driving/SuspensionManager.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/MenuManager.h"
 
@@ -193,6 +194,31 @@ void BuildBody(Transform& panel, ModMenuManager& switcher) {
     }
 }
 
+// Six sliders; the manager on the panel loads them each time the panel opens.
+SuspensionManager& BuildSuspension(Transform& panel) {
+    auto& manager = panel.gameObject().AddComponent<SuspensionManager>();
+    struct Row {
+        const char* name;
+        const char* label;
+        float min, max;
+        Ref<Slider> SuspensionManager::*slot;
+    };
+    const Row rows[] = {{"CamberFront", "Camber depan", -10, 10, &SuspensionManager::camberFrontSlider},
+                        {"CamberRear", "Camber belakang", -10, 10, &SuspensionManager::camberRearSlider},
+                        {"TravelFront", "Tinggi depan", -0.1f, 0.15f, &SuspensionManager::travelFrontSlider},
+                        {"TravelRear", "Tinggi belakang", -0.1f, 0.15f, &SuspensionManager::travelRearSlider},
+                        {"OffsetFront", "Offset depan", -0.05f, 0.2f, &SuspensionManager::offsetFrontSlider},
+                        {"OffsetRear", "Offset belakang", -0.05f, 0.2f, &SuspensionManager::offsetRearSlider}};
+    for (int i = 0; i < 6; ++i) {
+        const float y = -70 - i * 62.0f;
+        Ui::MakeText(panel, std::string("Label") + rows[i].name, rows[i].label, Place::At({0, 1}, {20, y}, {180, 40}), 20);
+        manager.*rows[i].slot =
+            &Ui::MakeSlider(panel, std::string("Slider") + rows[i].name, Place::At({1, 1}, {-20, y}, {240, 40}),
+                            rows[i].min, rows[i].max, 0.0f);
+    }
+    return manager;
+}
+
 GameObject* SceneRoot(Scene& scene, std::string_view name) {
     for (GameObject* go : scene.RootObjects())
         if (go->name == name) return go;
@@ -225,6 +251,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     BuildRimsColor(colorPanel, rims);
     Transform& bodyPanel = TabPanel(garage, "Body", "Body kit dan aksesori");
     BuildBody(bodyPanel, switcher);
+    Transform& stancePanel = TabPanel(garage, "Suspension", "Suspensi");
+    Ref<SuspensionManager> stance(BuildSuspension(stancePanel));
+    tabs.Suspension = &stancePanel.gameObject();
     BuildGallery(canvas, picker);
     tabs.LiveryReady = &readyPanel.gameObject();
     tabs.Livery = &customPanel.gameObject();
@@ -241,8 +270,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
                        {"TombolLivery", "Galeri", &CustomCar::TombolLivery},
                        {"TombolBody", "Body kit", &CustomCar::TombolBody},
                        {"TombolRims", "Velg", &CustomCar::TombolRims},
-                       {"TombolRimsColor", "Warna velg", &CustomCar::TombolRimsColor}};
-    for (int i = 0; i < 5; ++i) {
+                       {"TombolRimsColor", "Warna velg", &CustomCar::TombolRimsColor},
+                       {"TombolSuspension", "Suspensi", &CustomCar::TombolSuspension}};
+    for (int i = 0; i < 6; ++i) {
         auto& b = Call(garage, bar[i].name, bar[i].label, Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs,
                        bar[i].handler);
         Themed(b, ThemeRole::Sidebar);
@@ -265,8 +295,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     Ref<CustomCar> t(tabs);
     Ref<MenuManager> menuRef(menu);
     auto before = menu.onSelect;
-    menu.onSelect = [before, r, l, rimsRef, t, menuRef](int id, GameObject* shown) {
+    menu.onSelect = [before, r, l, rimsRef, t, menuRef, stance](int id, GameObject* shown) {
         if (before) before(id, shown);
+        if (stance) stance->Player = shown;
         VehicleMod* mod = shown ? shown->GetComponent<VehicleMod>() : nullptr;
         std::shared_ptr<Texture> defaultLivery;
         if (menuRef && id >= 0 && id < static_cast<int>(menuRef->vehicles.size()))

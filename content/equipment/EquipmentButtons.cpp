@@ -7,13 +7,13 @@
 
 #include "content/equipment/EquipmentContent.h"
 #include "content/generate/UiArt.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
-#include "engine/audio/AudioClip.h"
 #include "game/driving/ButtonManager.h"
 #include "game/driving/EquipmentKeys.h"
 #include "game/equipment/BasuriControl.h"
@@ -95,6 +95,7 @@ GameObject& HornRow(Transform& parent, const char* name, const char* label, cons
     for (int n = 0; n < count; ++n)
         Ui::MakeButton(row.transform(), handler + std::to_string(n), std::to_string(n + 1),
                        Place::At({0, 0.5f}, {84 + n * 60.0f, 0}, {54, 44}), [press, n] { press(n); });
+    row.gameObject().SetActive(false);  // until the panel finds it unlocked
     return row.gameObject();
 }
 }  // namespace

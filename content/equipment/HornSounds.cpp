@@ -3,6 +3,7 @@
 // harmonics that fall off with their order, with a little vibrato and a soft attack, so
 // a tune sounds like brass rather than a buzzer.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,13 +23,24 @@ float Note(int semitonesFromA4) { return 440.0f * std::pow(2.0f, semitonesFromA4
 // One trumpet: harmonics 1..8 at 1/n^1.4, a 5 Hz vibrato, phase kept across the clip.
 struct Trumpet {
     float phase = 0;
-    float Next(float hz, float t) {
-        const float vib = 1.0f + 0.006f * std::sin(kTau * 5.0f * t);
-        phase += kTau * hz * vib / kRate;
-        if (phase > kTau * 64) phase -= kTau * 64;
-        float v = 0;
-        for (int n = 1; n <= 8; ++n) v += std::sin(phase * n) / std::pow(float(n), 1.4f);
-        return v * 0.42f;
+    float Next(float hz, float vibrato) {
+        static const auto weights = [] {
+            std::array<float, 9> w{};
+            for (int n = 1; n <= 8; ++n) w[n] = 0.42f / std::pow(float(n), 1.4f);
+            return w;
+        }();
+        phase += kTau * hz * vibrato / kRate;
+        if (phase > kTau) phase -= kTau;
+        // sin(n p) by the angle-sum recurrence: two trig calls per sample, not eight.
+        const float s1 = std::sin(phase), c1 = std::cos(phase);
+        float sn = s1, cn = c1, v = 0;
+        for (int n = 1; n <= 8; ++n) {
+            v += sn * weights[n];
+            const float next = sn * c1 + cn * s1;
+            cn = cn * c1 - sn * s1;
+            sn = next;
+        }
+        return v;
     }
 };
 
@@ -48,12 +60,15 @@ std::vector<float> PlayTune(const std::vector<Step>& tune) {
     for (const Step& step : tune) {
         const int len = int(step.seconds * kRate);
         const float voicesGain = 0.6f / std::max<std::size_t>(1, step.chord.size());
+        std::vector<float> hz;
+        for (int note : step.chord) hz.push_back(Note(note));
         for (int i = 0; i < len && at + i < n; ++i) {
             const float t = float(at + i) / kRate, ts = float(i) / kRate;
             // Soft attack and release on every note, so steps join without clicks.
             const float env = std::min({1.0f, ts * 40.0f, (step.seconds - ts) * 30.0f});
+            const float vibrato = 1.0f + 0.006f * std::sin(kTau * 5.0f * t);
             float v = 0;
-            for (std::size_t k = 0; k < step.chord.size(); ++k) v += voices[k].Next(Note(step.chord[k]), t);
+            for (std::size_t k = 0; k < step.chord.size(); ++k) v += voices[k].Next(hz[k], vibrato);
             out[at + i] = std::tanh(v * voicesGain * std::max(0.0f, env) * 1.3f) * 0.75f;
         }
         at += len;
@@ -74,12 +89,13 @@ std::vector<float> Siren(float seconds, auto&& pitchAt) {
     return s;
 }
 
-void Add(const std::string& path, std::vector<float> samples) {
-    Resources::Add<AudioClip>(path, AudioClip::Create(path, std::move(samples), 1, kRate));
-}
-}  // namespace
+using Clips = std::vector<std::shared_ptr<AudioClip>>;
 
-void RegisterHornClips() {
+Clips MakeHornClips() {
+    Clips clips;
+    auto Add = [&](const std::string& path, std::vector<float> samples) {
+        clips.push_back(AudioClip::Create(path, std::move(samples), 1, kRate));
+    };
     // Sirens: wail, yelp, hi-lo and a rising whoop.
     Add("Sirene/1", Siren(3.0f, [](float t) { return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f)); }));
     Add("Sirene/2", Siren(2.0f, [](float t) { return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f); }));
@@ -107,6 +123,14 @@ void RegisterHornClips() {
         {{{5, 9, 12, 17}, 0.5f}, {{4, 7, 12, 16}, 0.5f}, {{2, 5, 9, 14}, 0.5f}, {{0, 4, 7, 12}, 0.9f}},
     };
     for (std::size_t i = 0; i < v4.size(); ++i) Add("V4/" + std::to_string(i + 1), PlayTune(v4[i]));
+    return clips;
+}
+}  // namespace
+
+// Made once per run; every runtime gets the same clips under their paths.
+void RegisterHornClips() {
+    static const Clips clips = MakeHornClips();
+    for (const auto& clip : clips) Resources::Add<AudioClip>(clip->name(), clip);
 }
 
 }  // namespace kemudi::content

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/UiBuilder.h"
@@ -35,6 +36,41 @@ std::function<void()> On(T& target, F f) {
     return [ref, f] {
         if (ref) (ref.Get()->*f)();
     };
+}
+
+// The chat's emoji: the code a player types and its picture (sprite i of the chat's set).
+struct Emoji {
+    const char* code;
+    const char* name;
+};
+const Emoji kEmoji[] = {{":)", "Senyum"}, {":(", "Sedih"}, {":D", "Tawa"}, {"<3", "Hati"}};
+
+Color Face(float u, float v, int kind) {
+    const Color none{0, 0, 0, 0}, yellow{1.0f, 0.82f, 0.2f, 1}, dark{0.25f, 0.15f, 0.05f, 1};
+    if (kind == 3) {
+        // A heart: (x² + y² - 1)³ - x² y³ < 0, a little enlarged.
+        const float x = u * 1.25f, y = v * 1.25f + 0.2f;
+        const float a = x * x + y * y - 1.0f;
+        return a * a * a - x * x * y * y * y < 0 ? Color{0.9f, 0.15f, 0.25f, 1} : none;
+    }
+    if (u * u + v * v > 0.9f) return none;
+    if ((u - 0.33f) * (u - 0.33f) + (v - 0.3f) * (v - 0.3f) < 0.014f) return dark;
+    if ((u + 0.33f) * (u + 0.33f) + (v - 0.3f) * (v - 0.3f) < 0.014f) return dark;
+    if (kind == 2) return v < -0.05f && u * u + (v + 0.05f) * (v + 0.05f) < 0.3f ? dark : yellow;
+    const float cy = kind == 0 ? 0.1f : -0.85f;  // a smile bends up, a frown down
+    const float d = std::sqrt(u * u + (v - cy) * (v - cy));
+    const bool onArc = d > 0.48f && d < 0.6f && (kind == 0 ? v < -0.1f : v > -0.45f);
+    return onArc ? dark : yellow;
+}
+
+std::shared_ptr<SpriteAsset> EmojiSprites() {
+    static std::shared_ptr<SpriteAsset> set = [] {
+        auto s = std::make_shared<SpriteAsset>();
+        for (int i = 0; i < 4; ++i)
+            s->sprites.push_back(PaintSprite(48, kEmoji[i].name, [i](float u, float v) { return Face(u, v, i); }));
+        return s;
+    }();
+    return set;
 }
 
 GameObject& Hidden(GameObject& go) {
@@ -132,7 +168,7 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     Ui::MakeText(cr, "Title", "Buat Room", Place::At({0.5f, 1}, {0, -20}, {560, 50}), 32, TextAnchor::MiddleCenter);
     auto& name = Ui::MakeInputField(cr, "RoomNameInput", Place::At({0.5f, 1}, {0, -90}, {540, 56}),
                                     "Nama room (min. 6 huruf)", 30);
-    auto& nameWarning = Ui::MakeText(cr, "RoomNameWarning", "Nama room minimal 6 huruf",
+    auto& nameWarning = Ui::MakeText(cr, "RoomNameWarning", OnlineManager::kShortNameText,
                                      Place::At({0.5f, 1}, {0, -150}, {540, 30}), 20, TextAnchor::MiddleLeft, kWarning);
     // Six characters or none: the field takes no more, so no one types a seventh and
     // thinks the room is locked.
@@ -195,7 +231,8 @@ void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
 }
 
 GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
-    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({1, 1}, {-20, -140}, {440, 280}), Color{0, 0, 0, 0.45f});
+    // Top left, between the door buttons and the minimap.
+    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {200, -80}, {440, 280}), Color{0, 0, 0, 0.45f});
     room.gameObject().AddComponent<CanvasGroup>();
     Transform& r = room.transform();
     auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {420, 32}), 24, TextAnchor::MiddleRight);
@@ -209,7 +246,7 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     auto& chatPanel = Ui::MakeRect(r, "chatPanel", Place::Stretch(0, 0, 0, 134));
     auto& log = Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 52, 8, 4));
     auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(40), 18, TextAnchor::LowerLeft);
-    auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {310, 40}),
+    auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {270, 40}),
                                      "Enter: tulis pesan", 120);
     auto& chatNet = room.gameObject().AddComponent<net::NetworkView>();
     chatNet.viewID = 1;  // the chat's scene view, the same on every device
@@ -221,6 +258,22 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     chat.TextPlayer = &latest;
     Ui::MakeButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim", Place::At({1, 0}, {-8, 6}, {100, 40}),
                    On(chat, &ChatManager::sendChatOfMasterViaBtn));
+    // The emoji picker: a button beside the line opens it; each face adds its code.
+    for (Text* t : {&chatText, &latest}) t->spriteAsset = EmojiSprites();
+    auto& smileys = Ui::MakeButton(chatPanel.transform(), "ShowSmileys", "", Place::At({0, 0}, {284, 6}, {42, 40}),
+                                   On(chat, &ChatManager::ShowSmileys));
+    Ui::MakeImage(smileys.transform(), "Face", Place::Fill(4), EmojiSprites()->sprites[0]).raycastTarget = false;
+    auto& picker = Ui::MakePanel(chatPanel.transform(), "FrameSmiley", Place::At({0, 0}, {8, 50}, {4 * 48 + 40, 56}));
+    for (int i = 0; i < 4; ++i) {
+        chat.ShortcutSmileys.push_back(kEmoji[i].code);
+        auto& face = Ui::MakeImage(picker.transform(), std::string("Smiley") + std::to_string(i),
+                                   Place::At({0, 0.5f}, {8.0f + i * 56.0f, 0}, {44, 44}), EmojiSprites()->sprites[i]);
+        Ref<ChatManager> c(chat);
+        Ui::Trigger(face.gameObject()).AddListener(EventTriggerType::PointerClick, [c, i](PointerEventData&) {
+            if (c) c->AddSmiley(i);
+        });
+    }
+    chat.FrameSmiley = &Hidden(picker.gameObject());
 
     auto& players = Ui::MakeScrollView(r, "listPlayerPanel", Place::Stretch(8, 6, 8, 134), 4);
     players.content->gameObject().name = "InsideRoomPanel";
@@ -257,16 +310,20 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
     lm.onlineManager = &om;
     om.lobbyManager = &lm;
 
-    auto& loading = Ui::MakePanel(canvas, "LoadingPanel", Place::Fill());
+    // Connecting, the lobby, its dialogs and the reconnect panel cover the whole screen,
+    // the play scene's other overlays (minimap, teleport) included; everything on it
+    // starts hidden, so offline it shows nothing.
+    Transform& screens = Ui::MakeCanvas("CanvasLobby", 20).transform();
+    auto& loading = Ui::MakePanel(screens, "LoadingPanel", Place::Fill());
     Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32, TextAnchor::MiddleCenter);
     om.LoadingPanel = &loading.gameObject();
     Hidden(loading.gameObject());
 
-    BuildLobby(canvas, om, lm);
+    BuildLobby(screens, om, lm);
     rm.LobbyPanel = om.lobbyPanel;
     GameObject& room = BuildRoomPanel(canvas, online, rm);
     om.RoomPanel = &room;
-    BuildReconnect(canvas, om, lm);
+    BuildReconnect(screens, om, lm);
     return room;
 }
 

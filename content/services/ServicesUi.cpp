@@ -4,6 +4,7 @@
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "content/kit/Dialog.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/services/AccountManager.h"
 #include "game/services/ServicesManager.h"
@@ -17,22 +18,6 @@ namespace kemudi::content {
 using Ui::Place;
 
 namespace {
-// A dialog box over a dimmed screen, hidden; `title` on top and a close button.
-Image& Dialog(Transform& parent, std::string name, std::string title, Vec2 size) {
-    auto& backdrop = Ui::MakePanel(parent, std::move(name), Place::Fill(), Color{0, 0, 0, 0.55f});
-    auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -12}, {size.x - 80, 50}), 30,
-                 TextAnchor::MiddleCenter);
-    Ref<GameObject> self(backdrop.gameObject());
-    Ui::MakeButton(box.transform(), "Close", "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
-        SoundManager::playClick();
-        if (self) self->SetActive(false);
-    });
-    backdrop.gameObject().SetActive(false);
-    return box;
-}
-GameObject& Backdrop(Image& box) { return box.transform().Parent()->gameObject(); }
-
 // The billboard's picture until the banner arrives: a plain sign in the game's colours.
 void RegisterBannerAssets() {
     if (Resources::Load<Material>("ads")) return;
@@ -57,15 +42,15 @@ ServicesManager& BuildServicesManager() {
     sm.servicesUrl = ServicesAddress();
     Ref<ServicesManager> self(sm);
 
-    auto& update = Dialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
+    auto& update = MakeDialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
     Ui::MakeText(update.transform(), "Info", "Perbarui Kemudi untuk fitur terbaru.", Place::Center({560, 60}, {0, 20}),
                  24, TextAnchor::MiddleCenter);
     Ui::MakeButton(update.transform(), "updateLink", "Perbarui", Place::At({0.5f, 0}, {0, 30}, {240, 64}), [self] {
         if (self) self->updateLink();
     });
-    sm.UpdatePanel = &Backdrop(update);
+    sm.UpdatePanel = &DialogBackdrop(update);
 
-    auto& popup = Dialog(c, "popupPanel", "Promosi", {720, 420});
+    auto& popup = MakeDialog(c, "popupPanel", "Promosi", {720, 420});
     sm.gameIcon = &Ui::MakeImage(popup.transform(), "gameIcon", Place::At({0, 1}, {40, -90}, {128, 128}));
     sm.gameTitle = &Ui::MakeText(popup.transform(), "gameTitle", "", Place::At({0, 1}, {200, -90}, {480, 50}), 30);
     sm.gameDescription =
@@ -73,11 +58,11 @@ ServicesManager& BuildServicesManager() {
                       TextAnchor::UpperLeft);
     sm.downloadButton =
         &Ui::MakeButton(popup.transform(), "downloadButton", "Unduh", Place::At({0.5f, 0}, {0, 30}, {240, 64}));
-    sm.popupPanel = &Backdrop(popup);
+    sm.popupPanel = &DialogBackdrop(popup);
 
     // The notification question, asked once (or again after a plain "no").
-    auto& ask = Dialog(c, "PermissionPanel", "Izinkan notifikasi?", {640, 300});
-    GameObject& askPanel = Backdrop(ask);
+    auto& ask = MakeDialog(c, "PermissionPanel", "Izinkan notifikasi?", {640, 300});
+    GameObject& askPanel = DialogBackdrop(ask);
     auto answer = std::make_shared<std::function<void(platform::Permissions::Answer)>>();
     const char* labels[] = {"Izinkan", "Tolak", "Jangan lagi"};
     const platform::Permissions::Answer answers[] = {platform::Permissions::Answer::Granted,
@@ -124,7 +109,7 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
     });
     if (ServicesManager::Instance) ServicesManager::Instance->promoToggle = &promo;
 
-    auto& login = Dialog(canvas, "LoginPanel", "Nama pemain", {700, 380});
+    auto& login = MakeDialog(canvas, "LoginPanel", "Nama pemain", {700, 380});
     am.NameInputField = &Ui::MakeInputField(login.transform(), "NameInputField", Place::Center({520, 64}, {0, 40}),
                                             "Paling sedikit 5 huruf", 24);
     Ui::MakeButton(login.transform(), "RegisterDisplayName", "Simpan", Place::At({0.5f, 0}, {-130, 30}, {220, 64}),
@@ -147,12 +132,12 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
     am.ToShort = note("ToShort", "Nama terlalu pendek (paling sedikit 5 huruf)", {1, 0.8f, 0.3f, 1});
     am.Warning = note("Warning", "Nama itu tidak bisa dipakai", {1, 0.45f, 0.4f, 1});
     am.Sukses = note("Sukses", "Nama tersimpan", {0.5f, 1, 0.6f, 1});
-    am.LoginPanel = &Backdrop(login);
+    am.LoginPanel = &DialogBackdrop(login);
 
-    auto& offline = Dialog(canvas, "NoInternetPannel", "Tidak ada koneksi", {640, 260});
+    auto& offline = MakeDialog(canvas, "NoInternetPannel", "Tidak ada koneksi", {640, 260});
     Ui::MakeText(offline.transform(), "Info", "Server akun tidak bisa dihubungi.", Place::Center({560, 60}, {0, -10}),
                  24, TextAnchor::MiddleCenter);
-    am.NoInternetPannel = &Backdrop(offline);
+    am.NoInternetPannel = &DialogBackdrop(offline);
 
     auto& loading = Ui::MakePanel(canvas, "AccountLoading", Place::At({1, 0}, {-30, 30}, {300, 50}));
     Ui::MakeText(loading.transform(), "Text", "Masuk...", Place::Fill(8), 22, TextAnchor::MiddleCenter);
@@ -162,8 +147,8 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
 }
 
 void BuildGamepadSettings(Transform& canvas, Transform& settingsBox) {
-    auto& box = Dialog(canvas, "GamepadPanel", "Gamepad", {640, 380});
-    auto& gs = Backdrop(box).AddComponent<GamepadSettings>();
+    auto& box = MakeDialog(canvas, "GamepadPanel", "Gamepad", {640, 380});
+    auto& gs = DialogBackdrop(box).AddComponent<GamepadSettings>();
     gs.padName = &Ui::MakeText(box.transform(), "PadName", "", Place::At({0.5f, 1}, {0, -80}, {560, 40}), 24,
                                TextAnchor::MiddleCenter);
     gs.swapTriggers = &Ui::MakeToggle(box.transform(), "PadSwapTriggers", "Tukar pelatuk gas dan rem",
@@ -175,7 +160,7 @@ void BuildGamepadSettings(Transform& canvas, Transform& settingsBox) {
     Ui::MakeButton(box.transform(), "SaveGamepad", "Simpan", Place::At({0.5f, 0}, {0, 30}, {220, 64}), [g] {
         if (g) g->Save();
     });
-    Ref<GameObject> panel(Backdrop(box));
+    Ref<GameObject> panel(DialogBackdrop(box));
     Ui::MakeButton(settingsBox, "TombolGamepad", "Gamepad", Place::At({0, 0}, {270, 24}, {220, 56}), [panel] {
         SoundManager::playClick();
         if (panel) panel->SetActive(true);

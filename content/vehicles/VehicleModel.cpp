@@ -149,7 +149,7 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     // to it and the wheel sits below the line of sight.
     auto& cabin = Child(body, "Cabin");
     const float seatX = d.width * 0.5f - 0.55f, seatZ = d.length * 0.5f - 1.25f;
-    const float eyeY = belt + (windowTop - belt) * 0.4f;
+    const float eyeY = belt + (windowTop - belt) * 0.5f;
     const float seatY = eyeY - 1.0f;
     Box(cabin, "Dashboard", {d.width - 0.1f, 0.35f, 0.5f}, {0, belt - 0.1f, d.length * 0.5f - 0.35f}, trim);
     p.driverSeat = &Box(cabin, "DriverSeat", {0.5f, 0.5f, 0.5f}, {seatX, seatY, seatZ}, seat);

@@ -237,6 +237,10 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     auto& mud = Child(world, "Mud_" + std::to_string(c) + "_" + std::to_string(r), center);
                     mud.tag = "Mud";
                     AddBoxCollider(mud, {kTileSize, 0.5f, kTileSize}, {0, -0.24f, 0});
+                    // The area above it, for what gets dirty in the mud.
+                    auto& area = Child(mud, "MudArea");
+                    area.tag = "Mud";
+                    AddBoxCollider(area, {kTileSize, 4.0f, kTileSize}, {0, 2.0f, 0}).isTrigger = true;
                     MeshBuilder mb;
                     FlatRect(mb, {-H, -H, H, H}, 0.012f, 1.0f / 10.0f);
                     AddMesh(Child(mud, "Surface"), mb.Build("Mud"), Mat("Mud", {1, 1, 1, 1}, MudTexture()))

@@ -31,6 +31,7 @@ using runtime_detail::Subtree;
 Runtime::Runtime(RuntimeOptions options) {
     if (gCurrent) Log::Warning("a second runtime was created; the newest one is current");
     gCurrent = this;
+    Log::ClearRecent();  // a run's state dumps show its own lines, not an earlier runtime's
     prefs_ = options.prefsPath.empty() ? PrefStore::InMemory() : PrefStore::Open(options.prefsPath);
     Prefs::Use(prefs_.get());
     input_ = std::make_unique<InputState>();

@@ -1,6 +1,7 @@
 // A room client fed arbitrary server packets in every state it can be in.
 #include <cstdint>
 
+#include "Packets.h"
 #include "net/client/RoomClient.h"
 #include "net/transport/LoopbackTransport.h"
 
@@ -48,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 1;
     while (at < size) {
         const std::uint8_t head = data[at++];
-        const std::size_t n = std::min<std::size_t>(head, size - at);
-        server->Send(accept.peer, Channel::Reliable, std::span(data + at, n));
-        at += n;
+        server->Send(accept.peer, Channel::Reliable, NextPacket(data, size, at, head, 255));
         client.Service();
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "Packets.h"
 #include "net/client/RoomClient.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/LoopbackTransport.h"
@@ -47,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.SendInstantiate(view, "Bus", {}, {});
 
     // The fuzzer's connection: a hello first, then the input cut into packets, each
-    // prefixed by its length byte (its top two bits choose the channel).
+    // prefixed by its length byte (its top two bits choose the channel). A length of 63
+    // means three bytes of length follow; what the input lacks of it is zeros, so small
+    // inputs make packets up to and past the message limit.
     Quiet quiet;
     auto raw = hub.CreateEndpoint("raw");
     const PeerId peer = raw->Connect("server", 0);
@@ -56,9 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     while (at < size) {
         const std::uint8_t head = data[at++];
-        const std::size_t n = std::min<std::size_t>(head & 0x3F, size - at);
-        raw->Send(peer, static_cast<Channel>((head >> 6) % kChannelCount), std::span(data + at, n));
-        at += n;
+        const auto packet = NextPacket(data, size, at, head & 0x3F, 0x3F);
+        raw->Send(peer, static_cast<Channel>((head >> 6) % kChannelCount), packet);
         server.Service(0);
         raw->Service(quiet, 0);
     }

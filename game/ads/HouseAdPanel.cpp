@@ -50,9 +50,11 @@ void HouseAdPanel::Update() {
         left_ = std::max(0.0f, left_ - Time::UnscaledDeltaTime());
         if (left_ == 0) ad_->Earned();
     }
-    if (countdown)
-        countdown->text = left_ > 0 ? "Hadiah dalam " + std::to_string(static_cast<int>(std::ceil(left_))) + " detik"
-                                    : "Selesai - tutup iklan";
+    if (!countdown) return;
+    const bool rewarded = ad_->Format() == platform::AdFormat::Rewarded;
+    const std::string seconds = std::to_string(static_cast<int>(std::ceil(left_)));
+    if (left_ > 0) countdown->text = (rewarded ? "Hadiah dalam " : "Iklan selesai dalam ") + seconds + " detik";
+    else countdown->text = rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan";
 }
 
 void HouseAdPanel::TombolTutupIklan() {

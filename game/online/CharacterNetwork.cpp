@@ -9,13 +9,12 @@
 #include "engine/core/Time.h"
 #include "game/character/CharacterInput.h"
 #include "game/character/CharacterManager.h"
+#include "game/online/PoseStream.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {
 
-namespace {
-bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-}  // namespace
+using PoseStream::InRange;
 
 void CharacterNetwork::Awake() {
     if (!networkView) networkView = GetComponentInParent<net::NetworkView>();
@@ -64,12 +63,7 @@ void CharacterNetwork::OnStreamRead(net::NetStream& stream) {
     Quat rotation = stream.ReadQuat();
     if (!stream.Ok() || stream.Remaining() != 0) return Refuse("not the character stream's values");
     if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1)) return Refuse("an input outside its range");
-    for (int i = 0; i < 3; ++i)
-        if (!InRange(position[i], -kMaxCoordinate, kMaxCoordinate)) return Refuse("a position outside the world");
-    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                   rotation.w * rotation.w);
-    if (!std::isfinite(length) || std::fabs(length - 1.0f) > 0.01f) return Refuse("a rotation that is not one");
-    rotation = Quat(rotation.w / length, rotation.x / length, rotation.y / length, rotation.z / length);
+    if (const char* why = PoseStream::Check(position, rotation)) return Refuse(why);
     if (characterInput) {
         characterInput->Steer = steer;
         characterInput->Accell = accell;
@@ -90,17 +84,7 @@ void CharacterNetwork::FixedUpdate() {
     if (hasTarget && Walking() && networkView && !networkView->IsMine()) CorrectPose(Time::DeltaTime());
 }
 
-void CharacterNetwork::CorrectPose(float dt) {
-    Transform& t = transform();
-    const Vec3 current = t.Position();
-    if (Vector3::Distance(current, targetPosition) < kSnapDistance) {
-        const float k = Mathf::Clamp01(dt * kPullRate);
-        t.SetPositionAndRotation(current + (targetPosition - current) * k,
-                                 Quaternion::Nlerp(t.Rotation(), targetRotation, k));
-    } else {
-        t.SetPositionAndRotation(targetPosition, targetRotation);
-    }
-}
+void CharacterNetwork::CorrectPose(float dt) { PoseStream::Pull(transform(), targetPosition, targetRotation, dt); }
 
 void CharacterNetwork::Describe(StateWriter& w) const {
     w.Field("owner", networkView ? networkView->OwnerActor() : 0);

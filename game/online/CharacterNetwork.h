@@ -20,9 +20,6 @@ class CharacterManager;
 
 class CharacterNetwork : public Behaviour, public net::StreamObserver {
 public:
-    static constexpr float kSnapDistance = 10.0f;
-    static constexpr float kPullRate = 4.0f;
-    static constexpr float kMaxCoordinate = 100000.0f;
     // The values this stream adds to its view's stream.
     static constexpr std::size_t kValues = 5;
 

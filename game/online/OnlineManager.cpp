@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
 #include "game/driving/ButtonManager.h"
@@ -31,6 +32,13 @@ net::RoomClient& Client() { return Rooms().Client(); }
 
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
+}
+
+// A warning shown with its words (when the warning is a label).
+void Warn(const Ref<GameObject>& go, const char* text) {
+    if (!go) return;
+    if (auto* label = go->GetComponent<Text>()) label->text = text;
+    go->SetActive(true);
 }
 
 // At most maxBytes of UTF-8, never splitting a character.
@@ -61,10 +69,19 @@ std::string OnlineManager::NicknameFromPrefs() {
     return CutToBytes(name, net::kMaxNickname);
 }
 
+void OnlineManager::ShowControls(bool on) {
+    Show(PanelKontrol, on);
+    // The hide button sits beside the panel (so it can bring a hidden panel back); outside
+    // a room it has nothing to hide.
+    if (!PanelKontrol) return;
+    if (Transform* parent = PanelKontrol->transform().Parent())
+        if (Transform* button = parent->Find("ButtonHideControl")) button->gameObject().SetActive(on);
+}
+
 void OnlineManager::Awake() {
     VehicleID = Prefs::GetInt("VehicleID", 0);
     if (!censor) censor = GetComponent<Censor>();
-    Show(PanelKontrol, false);
+    ShowControls(false);
 }
 
 void OnlineManager::Start() {
@@ -122,14 +139,14 @@ void OnlineManager::OnCreateRoomFailed(net::JoinError error, const std::string& 
                  (text.empty() ? "" : " (" + text + ")"));
     // Another room has that name (or the server would not take it): the player picks another.
     Show(CreateRoomPanel, true);
-    Show(RoomNameWarning, true);
+    Warn(RoomNameWarning, error == net::JoinError::NameTaken ? kNameTakenText : "Room tidak dapat dibuat");
 }
 
 void OnlineManager::ButtonCreateRoom() {
     const std::string typed = RoomNameInput ? RoomNameInput->GetText() : std::string();
     const std::string name = censor ? censor->CensorText(typed) : typed;
     if (Utf8::Length(name) < kMinRoomName) {
-        Show(RoomNameWarning, true);
+        Warn(RoomNameWarning, kShortNameText);
         return;
     }
     Show(RoomNameWarning, false);
@@ -156,7 +173,7 @@ void OnlineManager::ButtonRefresh() {
 }
 
 void OnlineManager::ButtonLeaveRoom() {
-    Show(PanelKontrol, false);
+    ShowControls(false);
     Client().LeaveRoom();
 }
 
@@ -206,7 +223,7 @@ void OnlineManager::Spawn() {
     if (!vehicle) return;  // the service has said why
     Player = vehicle;
     HandOver(*vehicle);
-    Show(PanelKontrol, true);
+    ShowControls(true);
     StartRoutine(Fade(kFadeSpeed));
 }
 
@@ -259,7 +276,7 @@ void OnlineManager::OnPlayerLeftRoom(const net::Player&) {
 }
 
 void OnlineManager::OnDisconnected(net::CloseCause cause) {
-    Show(PanelKontrol, false);
+    ShowControls(false);
     // Never an endless "connecting": the reconnect panel says what happened.
     Show(LoadingPanel, false);
     Show(lobbyPanel, false);

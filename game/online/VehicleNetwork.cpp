@@ -11,13 +11,12 @@
 #include "engine/ui/Text.h"
 #include "game/driving/VehicleInput.h"
 #include "net/client/RoomClient.h"
+#include "game/online/PoseStream.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {
 
-namespace {
-bool InRange(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
-}  // namespace
+using PoseStream::InRange;
 
 void VehicleNetwork::Awake() {
     if (!networkView) networkView = GetComponent<net::NetworkView>();
@@ -76,12 +75,7 @@ void VehicleNetwork::OnStreamRead(net::NetStream& stream) {
     if (!stream.Ok() || (stream.Remaining() != 0 && !more)) return Refuse("not the vehicle stream's values");
     if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1) || !InRange(handbrake, 0, 1) || !InRange(brake, 0, 1))
         return Refuse("an input outside its range");
-    for (int i = 0; i < 3; ++i)
-        if (!InRange(position[i], -kMaxCoordinate, kMaxCoordinate)) return Refuse("a position outside the world");
-    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                   rotation.w * rotation.w);
-    if (!std::isfinite(length) || std::fabs(length - 1.0f) > 0.01f) return Refuse("a rotation that is not one");
-    rotation = Quat(rotation.w / length, rotation.x / length, rotation.y / length, rotation.z / length);
+    if (const char* why = PoseStream::Check(position, rotation)) return Refuse(why);
 
     if (vehicleInput) {
         vehicleInput->Steer = steer;
@@ -104,17 +98,7 @@ void VehicleNetwork::FixedUpdate() {
     if (hasTarget && IsRemoteCopy()) CorrectPose(Time::DeltaTime());
 }
 
-void VehicleNetwork::CorrectPose(float dt) {
-    Transform& t = transform();
-    const Vec3 current = t.Position();
-    if (Vector3::Distance(current, targetPosition) < kSnapDistance) {
-        const float k = Mathf::Clamp01(dt * kPullRate);
-        t.SetPositionAndRotation(current + (targetPosition - current) * k,
-                                 Quaternion::Nlerp(t.Rotation(), targetRotation, k));
-    } else {
-        t.SetPositionAndRotation(targetPosition, targetRotation);
-    }
-}
+void VehicleNetwork::CorrectPose(float dt) { PoseStream::Pull(transform(), targetPosition, targetRotation, dt); }
 
 void VehicleNetwork::Describe(StateWriter& w) const {
     w.Field("targetPosition", targetPosition);

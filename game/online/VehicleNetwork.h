@@ -19,11 +19,6 @@ class VehicleInput;
 
 class VehicleNetwork : public Behaviour, public net::StreamObserver {
 public:
-    // Within this distance a copy glides toward the received position; beyond, it jumps.
-    static constexpr float kSnapDistance = 10.0f;
-    static constexpr float kPullRate = 4.0f;  // share of the way per second
-    // No place in the world lies farther out; a value beyond is not a pose.
-    static constexpr float kMaxCoordinate = 100000.0f;
 
     Ref<net::NetworkView> networkView;  // found on the same object when not set
     Ref<VehicleInput> vehicleInput;     // likewise

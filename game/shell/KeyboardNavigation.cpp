@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -33,9 +35,39 @@ std::vector<Selectable*> KeyboardNavigation::Candidates(GameObject& scope) {
 }
 
 GameObject* KeyboardNavigation::Scope() const {
+    if (GameObject* modal = TopModal()) return modal;
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if (*it && (*it)->ActiveInHierarchy()) return it->Get();
     return root.Get();
+}
+
+GameObject* KeyboardNavigation::TopModal() const {
+    // A dialog is a full-screen backdrop that takes presses, open directly on a canvas at
+    // or above this screen's: whoever built it, the keys belong to it while it is open.
+    const Canvas* own = root ? root->GetComponent<Canvas>() : nullptr;
+    const int floor = own ? own->sortingOrder : 0;
+    std::vector<Canvas*> canvases;
+    for (Scene* scene : {SceneManager::ActiveScene(), &SceneManager::PersistentScene()}) {
+        if (!scene) continue;
+        for (GameObject* go : scene->RootObjects())
+            if (auto* c = go->GetComponent<Canvas>(); c && go->ActiveInHierarchy() && c->sortingOrder >= floor)
+                canvases.push_back(c);
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    for (Canvas* c : canvases) {
+        const auto& children = c->transform().Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            GameObject& go = (*it)->gameObject();
+            if (!go.ActiveInHierarchy()) continue;
+            auto* image = go.GetComponent<Image>();
+            auto* rect = go.GetComponent<RectTransform>();
+            if (image && image->raycastTarget && image->IsActiveAndEnabled() && rect && !go.GetComponent<Selectable>() &&
+                rect->AnchorMin() == Vec2(0.0f) && rect->AnchorMax() == Vec2(1.0f))
+                return &go;
+        }
+    }
+    return nullptr;
 }
 
 void KeyboardNavigation::Move(int step) {
@@ -63,12 +95,16 @@ void KeyboardNavigation::Press() {
 }
 
 bool KeyboardNavigation::Back() {
-    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
-        if (*it && (*it)->ActiveInHierarchy()) {
-            (*it)->SetActive(false);
-            EventSystem::Current().SetSelectedGameObject(nullptr);
-            return true;
-        }
+    GameObject* front = Scope();
+    if (front != root.Get()) {
+        // Only this screen's own dialogs close on Escape; another's (an advertisement, a
+        // question) has its own buttons.
+        const bool own = std::any_of(dialogs.begin(), dialogs.end(), [&](const Ref<GameObject>& d) { return d == front; });
+        if (!own) return true;
+        front->SetActive(false);
+        EventSystem::Current().SetSelectedGameObject(nullptr);
+        return true;
+    }
     if (onBack && onBack()) {
         EventSystem::Current().SetSelectedGameObject(nullptr);
         return true;
@@ -80,7 +116,10 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
-    if (!openKey.empty() && openDialog && Scope() == root.Get() && Input::GetKeyDown(openKey)) {
+    const bool opening = !openKey.empty() && Input::GetKeyDown(openKey);
+    if (!opening && !AnyKeyDown({"Escape", "Tab", "Up", "Down", "Left", "Right", "Return", "Keypad Enter", "Space"}))
+        return;  // most frames: nothing to look at
+    if (opening && openDialog && Scope() == root.Get()) {
         openDialog->SetActive(true);
         keyboard_ = true;
         Move(1);

@@ -2,7 +2,9 @@
 // Menus without a mouse: Tab, Down and Right move the selection to the next widget (Shift+Tab,
 // Up and Left back), Left and Right move a selected slider instead, Return or Space presses
 // the selection, Escape closes the open dialog or else goes back a screen. While a dialog is
-// open only its widgets are walked. A frame marks the selection while the keyboard is in use.
+// open only its widgets are walked (any full-screen dialog on a canvas at or above this
+// screen's, whoever built it); Escape closes the screen's own dialogs. A frame marks the
+// selection while the keyboard is in use.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,7 +21,7 @@ class Selectable;
 class KeyboardNavigation : public Behaviour {
 public:
     Ref<GameObject> root;                  // the screen walked when no dialog is open
-    std::vector<Ref<GameObject>> dialogs;  // the last open one takes the keys
+    std::vector<Ref<GameObject>> dialogs;  // this screen's dialogs: Escape closes them
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
     bool onlyInDialogs = false;            // the drive: its keys belong to the vehicle until a dialog opens
     std::string openKey;                   // opens `openDialog` from the keyboard (the drive's "T")
@@ -29,6 +31,7 @@ public:
     // Interactable widgets under scope, in screen order.
     static std::vector<Selectable*> Candidates(GameObject& scope);
     GameObject* Scope() const;
+    GameObject* TopModal() const;
     void Move(int step);
     void Press();
     bool Back();

@@ -1,5 +1,7 @@
 #include "net/server/RoomServer.h"
 
+#include "net/server/CallCompaction.h"
+
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -148,6 +150,7 @@ struct RoomServer::Room {
         std::int32_t viewId;
         Channel channel;
         Bytes packet;
+        std::string method, key;  // of a call (empty for an instantiation)
     };
 
     std::string name;
@@ -161,10 +164,11 @@ struct RoomServer::Room {
     std::int32_t master = 0;
     std::vector<Buffered> buffer;
     std::size_t bufferBytes = 0;
+    std::size_t* serverBufferBytes = nullptr;  // every room's together
     std::uint64_t nextSeq = 0;
     struct Share {
-        int entries = 0;
-        std::size_t bytes = 0;
+        int entries;
+        std::size_t bytes;
     };
     std::unordered_map<std::int32_t, Share> shares;  // of the buffer, by sender
     std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
@@ -178,26 +182,50 @@ struct RoomServer::Room {
         return nullptr;
     }
     // Every player may fill its own share of the buffer only, so no one can fill it for all.
-    bool CanBuffer(std::int32_t sender, std::size_t bytes, int maxEntries, std::size_t maxBytes) const {
-        if (static_cast<int>(buffer.size()) >= maxEntries || bufferBytes + bytes > maxBytes) return false;
+    // freed: what the sender's entries about to be dropped give back.
+    bool CanBuffer(std::int32_t sender, std::size_t bytes, int maxEntries, std::size_t maxBytes,
+                   const Share& freed = Share{0, 0}) const {
+        if (static_cast<int>(buffer.size()) - freed.entries >= maxEntries ||
+            bufferBytes - freed.bytes + bytes > maxBytes)
+            return false;
         const auto it = shares.find(sender);
         if (it == shares.end()) return true;
         const int players = std::max(1, maxPlayers);
-        return it->second.entries < maxEntries / players &&
-               it->second.bytes + bytes <= maxBytes / static_cast<std::size_t>(players);
+        return it->second.entries - freed.entries < maxEntries / players &&
+               it->second.bytes - freed.bytes + bytes <= maxBytes / static_cast<std::size_t>(players);
     }
-    void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet) {
+    // What a new buffered call on a player object makes void; nothing is dropped that a
+    // joiner still has to receive.
+    Compaction CompactionFor(std::int32_t viewId, std::string_view method, std::string_view key,
+                             Share& freed) const {
+        std::vector<BufferedCall> earlier;
+        for (const auto& b : buffer)
+            if (b.viewId == viewId && !b.method.empty()) earlier.push_back({b.seq, b.method, b.key});
+        Compaction c = Compact(earlier, method, key);
+        for (const auto& b : buffer) {
+            if (!std::binary_search(c.drop.begin(), c.drop.end(), b.seq)) continue;
+            if (StillToReplay(b.seq)) return {};
+            ++freed.entries;
+            freed.bytes += b.packet.size();
+        }
+        return c;
+    }
+    bool StillToReplay(std::uint64_t seq) const;
+    void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet,
+                std::string method = {}, std::string key = {}) {
         bufferBytes += packet.size();
+        *serverBufferBytes += packet.size();
         Share& share = shares[sender];
         ++share.entries;
         share.bytes += packet.size();
-        buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet)});
+        buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet), std::move(method), std::move(key)});
     }
     template <class Pred>
     void Unbuffer(Pred drop) {
         std::erase_if(buffer, [&](const Buffered& b) {
             if (!drop(b)) return false;
             bufferBytes -= b.packet.size();
+            *serverBufferBytes -= b.packet.size();
             auto share = shares.find(b.sender);
             share->second.bytes -= b.packet.size();
             if (--share->second.entries == 0) shares.erase(share);
@@ -235,6 +263,12 @@ struct RoomServer::Conn {
         heldBytes = 0;
     }
 };
+
+bool RoomServer::Room::StillToReplay(std::uint64_t seq) const {
+    return std::any_of(members.begin(), members.end(), [&](const Member& m) {
+        return m.conn->replaying && m.conn->replayNext <= seq && seq < m.conn->replayEnd;
+    });
+}
 
 // One method per client message; runs with the connection already admitted.
 struct RoomServer::Handler {
@@ -313,6 +347,7 @@ struct RoomServer::Handler {
             ListedBytes(o.customProperties, o.listedProperties) > kMaxListedBytes)
             return Fail(true, JoinError::InvalidOptions, m.name);
         auto room = std::make_unique<Room>();
+        room->serverBufferBytes = &s.bufferedBytes_;
         room->name = m.name;
         room->maxPlayers = maxPlayers;
         room->open = o.isOpen;
@@ -430,7 +465,8 @@ struct RoomServer::Handler {
         if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
         Bytes out = Encode(ServerMessage{
             msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
-        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom) ||
+            !s.CanBufferAnywhere(out.size()))
             return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         r.views[m.viewId] = c.actor;
         s.SendToRoom(r, Channel::Reliable, out, c.peer);
@@ -459,8 +495,15 @@ struct RoomServer::Handler {
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
         if (out.size() > s.settings_.maxMessageBytes)
             return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
+        Compaction compaction;
         if (IsBuffered(m.target)) {
-            if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+            Room::Share freed{0, 0};
+            const std::string_view key =
+                !m.args.empty() && m.args[0].Is(ValueType::String) ? std::string_view(m.args[0].AsString()) : "";
+            if (!IsSceneView(m.viewId)) compaction = r.CompactionFor(m.viewId, m.method, key, freed);
+            if (compaction.keep && (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
+                                                 s.settings_.maxBufferedBytesPerRoom, freed) ||
+                                    !s.CanBufferAnywhere(out.size())))
                 return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         }
         switch (m.target) {
@@ -475,7 +518,16 @@ struct RoomServer::Handler {
                 }
                 break;
         }
-        if (IsBuffered(m.target)) r.Buffer(c.actor, m.viewId, ch, std::move(out));
+        if (!IsBuffered(m.target)) return;
+        if (!compaction.drop.empty()) {
+            r.Unbuffer([&](const Room::Buffered& b) {
+                return std::binary_search(compaction.drop.begin(), compaction.drop.end(), b.seq);
+            });
+        }
+        if (compaction.keep) {
+            const std::string key = !m.args.empty() && m.args[0].Is(ValueType::String) ? m.args[0].AsString() : "";
+            r.Buffer(c.actor, m.viewId, ch, std::move(out), m.method, key);
+        }
     }
 
     void operator()(const msg::Stream& m) {
@@ -606,6 +658,10 @@ void RoomServer::PumpReplays() {
         PumpReplay(*it->second);
         return !it->second->replaying;
     });
+}
+
+std::size_t RoomServer::BufferedBytes() const {
+    return bufferedBytes_;
 }
 
 std::size_t RoomServer::QueuedBytes() const {
@@ -816,6 +872,7 @@ void RoomServer::LeaveCurrentRoom(Conn& c) {
             closedRooms_.push_back(std::move(gone));
         }
         const std::string name = r.name;
+        bufferedBytes_ -= r.bufferBytes;
         std::erase(listChanged_, name);
         rooms_.erase(name);
         statsChanged_ = true;

@@ -152,8 +152,7 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
 
     // Game seconds; every step leaves a few seconds for the others' steps to arrive
     // whichever game started first.
-    const std::string lobby = "Play/CanvasOnline/LobbyPanel";
-    const std::string dialog = "CanvasOnline/PasswordPanel/Box/";
+        const std::string dialog = "CanvasLobby/PasswordPanel/Box/";
     auto joinWithPassword = [&](double t, const std::string& password) {
         std::ostringstream s;
         s << t << " click JoinRoomPasswordButton\n"
@@ -282,7 +281,7 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     // The master's kick: Budi is out with the reconnect panel, the others go on.
     const nlohmann::json& kicked = budi.dumps["end.json"];
     EXPECT_EQ(kicked["net"]["state"], "Disconnected");
-    EXPECT_TRUE(Active(kicked, "Play/CanvasOnline/ReconnectPanel"));
+    EXPECT_TRUE(Active(kicked, "Play/CanvasLobby/ReconnectPanel"));
     const nlohmann::json& after = andi.dumps["end.json"];
     EXPECT_EQ(after["net"]["players"], 2);
     EXPECT_EQ(Vehicles(after).size(), 2u);

@@ -29,6 +29,8 @@ TEST(Shell, StartUpMenuSettingsDriveTeleportAndBackThenASecondStartKeepsTheSetti
         "9.0 click NextButton\n"
         "9.2 click NextButton\n"
         "9.4 dump " + at("third.json") + "\n"
+        "9.5 click PermissionDeny\n"      // the first start's questions, answered as a player would
+        "9.55 click ConsentAgree\n"
         "9.6 click TombolSetting\n"
         "9.8 click QualityPlus\n"
         "10.0 click UI_SaveSettings\n"

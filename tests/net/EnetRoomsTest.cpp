@@ -63,7 +63,8 @@ TEST_F(EnetRooms, ShareARoomWithObjectsCallsAndStreams) {
 
     Client& b = Connect("Andi");
     b.client.JoinRoom("Room One");
-    ASSERT_TRUE(PumpUntil([&] { return b.rec.Matching("rpc").size() == 4; }));
+    // The three toggles are kept as one (the buffer's compaction).
+    ASSERT_TRUE(PumpUntil([&] { return b.rec.Matching("rpc").size() == 2; }));
     EXPECT_EQ(b.rec.Matching("instantiate"), std::vector<std::string>{"instantiate " + std::to_string(bus) + " Bus of 1"});
     EXPECT_TRUE(b.rec.lamps[bus]);
 

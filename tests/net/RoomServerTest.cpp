@@ -221,13 +221,11 @@ TEST_F(Rooms, LateJoinerGetsInstantiationsAndBufferedCallsInOrder) {
     EXPECT_EQ(b.rec.events, (std::vector<std::string>{
                                 "master server", "joined room",
                                 "instantiate " + id + " Bus of 1",
-                                "rpc " + id + " RPC_Lampu() from 1",
-                                "rpc " + id + " RPC_Lampu() from 1",
-                                "rpc " + id + " RPC_Lampu() from 1",
+                                "rpc " + id + " RPC_Lampu() from 1",  // three toggles kept as one
                                 "rpc " + id + " RPC_Sirene(2) from 1",
                                 "rpc " + id + " RPC_SendMessage(bytes[3]) from 1",
                             }));
-    EXPECT_TRUE(b.rec.lamps[bus]);  // three toggles replay to "on"
+    EXPECT_TRUE(b.rec.lamps[bus]);  // three toggles end "on"
 }
 
 TEST_F(Rooms, LeaversObjectsAndCallsAreGone) {

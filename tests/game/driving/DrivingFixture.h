@@ -10,6 +10,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/vehicle/VehicleSetup.h"
 #include "game/driving/GameInput.h"
 #include "game/driving/Setir.h"
 
@@ -43,6 +45,17 @@ protected:
         return *runtime;
     }
     Runtime& rt() { return *runtime; }
+
+    // Flat ground and a van built by the vehicle kit, tagged "Player", at the origin.
+    GameObject& VanOnGround() {
+        auto& ground = GameObject::Create("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {400, 1, 400};
+        auto& van = GameObject::Create("Van");
+        van.tag = "Player";
+        BuildVehicle(van, VehicleSpec::Van());
+        return van;
+    }
 
     // Builds a scene by code and lets it load and wake (the first frame runs).
     void LoadScene(const std::string& name, SceneBuilder builder) {

@@ -113,12 +113,7 @@ class VehicleFixture : public DrivingTest {
 protected:
     VehicleFixture() { Prefs::SetString("GameType", "Offline"); }
     GameObject& Spawn() {
-        auto& ground = GameObject::Create("Ground");
-        ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().size = {400, 1, 400};
-        auto& van = GameObject::Create("Van");
-        van.tag = "Player";
-        BuildVehicle(van, VehicleSpec::Van());
+        auto& van = VanOnGround();
         auto& sound = GameObject::Create("EngineSound", &van.transform());
         auto& source = sound.AddComponent<AudioSource>();
         source.clip = Tone("exterior");

@@ -3,10 +3,8 @@
 #include <cmath>
 
 #include "DrivingFixture.h"
-#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
-#include "engine/vehicle/VehicleSetup.h"
 #include "game/driving/VehicleRecovery.h"
 #include "tests/game/equipment/TestInput.h"
 
@@ -20,13 +18,9 @@ protected:
     RecoveryTest() { Prefs::SetString("GameType", "Offline"); }
     // A van at rest on flat ground, turned by `roll` degrees about its length.
     GameObject& Van(float roll, float yaw = 30.0f) {
-        auto& ground = GameObject::Create("Ground");
-        ground.transform().SetPosition({0, -0.5f, 0});
-        ground.AddComponent<BoxCollider>().size = {400, 1, 400};
-        auto& van = GameObject::Create("Van");
-        van.tag = "Player";
-        BuildVehicle(van, VehicleSpec::Van());
-        van.transform().SetPositionAndRotation({5, roll > 45 ? 1.2f : 0.0f, 8}, Quaternion::Euler(0, yaw, roll));
+        auto& van = VanOnGround();
+        van.transform().SetPositionAndRotation({5, roll > 45 ? 1.2f : 0.0f, 8},
+                                               Quaternion::Euler(0, yaw, roll));
         return van;
     }
     VehicleRecovery& Panel() {

@@ -243,7 +243,9 @@ TEST_F(Lamps, LeftThenHazardReplaysToTheHazardForAPlayerWhoJoinsLater) {
         const std::string method = e.substr(prefix.size(), e.find('(') - prefix.size());
         replayed += net::RpcRegistry::Dispatch(*copy, method, {}, {});
     }
-    EXPECT_EQ(replayed, 5);
+    // The room keeps the calls that decide the state: one toggle of three, and the hazard
+    // that cleared the left signal.
+    EXPECT_EQ(replayed, 2);
     const VehicleLamp& seen = copy->Get<VehicleLamp>();
     EXPECT_TRUE(seen.isShowing);
     EXPECT_TRUE(seen.isHazard);

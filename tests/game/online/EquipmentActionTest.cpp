@@ -121,7 +121,7 @@ TEST_F(Rule, CallsAreBufferedForPlayersWhoJoinLater) {
     lamp.TombolBel();
     Frames(2);
     Device& late = DeviceInRoom("Cici", "Room One", false);
-    EXPECT_EQ(late.Count(Call("RPC_Lampu")), 3);
+    EXPECT_EQ(late.Count(Call("RPC_Lampu")), 1);  // three toggles kept as one
     EXPECT_EQ(late.Count(Call("RPC_Bel")), 1);
     EXPECT_TRUE(lamp.isShowing);
 }

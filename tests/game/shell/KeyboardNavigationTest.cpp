@@ -79,3 +79,21 @@ TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     Key("Escape");
     EXPECT_FALSE(dialog.gameObject().ActiveSelf());
 }
+
+TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill());
+    auto& above = Ui::MakeCanvas("Ads", 100);
+    auto& ad = Ui::MakePanel(above.transform(), "HouseAd", Ui::Place::Fill());
+    int closed = 0;
+    auto& close = Ui::MakeButton(ad.transform(), "Close", "X", Ui::Place::Fill(), [&] { ++closed; });
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    rt.Frame(kDt);
+    Key("Tab");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &close.gameObject());
+    Key("Escape");
+    EXPECT_TRUE(ad.gameObject().ActiveSelf());  // not ours to close
+    Key("Return");
+    EXPECT_EQ(closed, 1);
+}
