@@ -202,8 +202,20 @@ void BuildControlPanel(MenuUi& m) {
     void (MenuManager::*handlers[])() = {&MenuManager::KontrolSteer, &MenuManager::KontrolArrow,
                                          &MenuManager::KontrolTilt};
     const char* names[] = {"KontrolSteer", "KontrolArrow", "KontrolTilt"};
+    const char* stored[] = {"Steer", "Arrow", "Tilt"};
+    // Which one is in force, so the choice shows.
+    auto& chosen = Ui::MakeText(box, "ControllerLabel", "", Place::Center({660, 40}, {0, 60}), 22,
+                                TextAnchor::MiddleCenter);
+    Ref<Text> chosenRef(chosen);
+    auto show = [chosenRef, labels, stored] {
+        const std::string c = Prefs::GetString("Controller", "Steer");
+        for (int i = 0; i < 3; ++i)
+            if (chosenRef && c == stored[i]) chosenRef->text = std::string("Dipakai: ") + labels[i];
+    };
+    show();
     for (int i = 0; i < 3; ++i)
-        MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}), handlers[i]);
+        MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}), handlers[i])
+            .onClick.AddListener(show);
     if (!Input::State().AccelerometerAvailable())
         Ui::MakeText(box, "TiltNote", "Miring perlu sensor kemiringan; di sini kemudi lewat keyboard",
                      Place::Center({660, 40}, {0, -110}), 20, TextAnchor::MiddleCenter);

@@ -23,34 +23,18 @@ using Ui::Place;
 constexpr float kMapSize = 190.0f;       // on screen, canvas units
 constexpr float kRadarMetres = 160.0f;   // world distance the map's radius shows
 
-// A round dot picture for markers and the player's arrow.
+// A round dot (markers) or an arrow pointing up (the player) in one colour on clear.
 SpriteHandle Dot(Color c, int size, bool arrow = false) {
     auto img = UiImage::Create(size, size);
     const float r = size * 0.5f;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float dx = x + 0.5f - r, dy = y + 0.5f - r;
-            bool in = dx * dx + dy * dy <= r * r;
-            if (arrow) in = dy >= -r * 0.6f && std::abs(dx) <= (r - dy) * 0.5f && dy <= r * 0.9f;
-            const float edge = std::sqrt(dx * dx + dy * dy) > r * 0.75f && !arrow ? 0.0f : 1.0f;
+            const bool in = arrow ? dy >= -r * 0.6f && dy <= r * 0.9f && std::abs(dx) <= (r - dy) * 0.5f
+                                  : dx * dx + dy * dy <= r * r;
             std::uint8_t* p = &img->pixels[size_t(y * size + x) * 4];
-            p[0] = std::uint8_t(255 * (edge > 0 ? c.r : 1.0f));
-            p[1] = std::uint8_t(255 * (edge > 0 ? c.g : 1.0f));
-            p[2] = std::uint8_t(255 * (edge > 0 ? c.b : 1.0f));
+            p[0] = std::uint8_t(255 * c.r), p[1] = std::uint8_t(255 * c.g), p[2] = std::uint8_t(255 * c.b);
             p[3] = in ? 255 : 0;
-        }
-    return Sprite::FromImage(img);
-}
-
-// The map's rim: a light ring.
-SpriteHandle Porthole(int size) {
-    auto img = UiImage::Create(size, size);
-    const float r = size * 0.5f;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
-            std::uint8_t* p = &img->pixels[size_t(y * size + x) * 4];
-            if (d <= r && d > r - 5) p[0] = p[1] = p[2] = 235, p[3] = 255;
         }
     return Sprite::FromImage(img);
 }
@@ -167,7 +151,8 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     auto& view = viewRect.gameObject().AddComponent<RoundRawImage>();
     view.texture = texture;
     view.raycastTarget = false;
-    auto& frame = Ui::MakeImage(root.transform(), "MapFrame", Place::Fill(), Porthole(256));
+    auto& frame = Ui::MakeImage(root.transform(), "MapFrame", Place::Fill(), Sprites::Ring(256, 0.04f),
+                                Color{0.92f, 0.92f, 0.92f, 1});
     frame.raycastTarget = false;
 
     auto& mapRect = Ui::MakeRect(root.transform(), "MinimapManager", Place::Fill());
@@ -180,7 +165,7 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     northImage.raycastTarget = false;
     north.gameObject().AddComponent<NorthIcon>().imageRectTransform = &northImage.rectTransform();
     auto& arrow = Ui::MakeImage(mapRect.transform(), "MapArrow", Place::Center({20, 20}),
-                                Dot({1, 1, 1, 1}, 32, true), Color{0.95f, 0.2f, 0.15f, 1});
+                                Dot({0.95f, 0.2f, 0.15f, 1}, 32, true));
     arrow.raycastTarget = false;
     arrow.gameObject().AddComponent<MapArrow>();
     auto& mm = mapRect.gameObject().AddComponent<MinimapManager>();
