@@ -2,6 +2,7 @@
 // carrying the same traffic (same rooms, packet sizes, rates and channels) in the same run.
 //
 //   bench_rooms [--rooms R] [--seconds S]
+//   bench_rooms --soak [--hours H] [--players P]   (Soak.cpp)
 //
 // The bare relay forwards each packet as it came to the other members of its group (and
 // the reliable ones to the sender too, as the room server echoes calls to all); it has no
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "LoadDriver.h"
+#include "Soak.h"
 #include "net/protocol/Messages.h"
 #include "net/server/LocalServer.h"
 
@@ -181,8 +183,15 @@ int main(int argc, char** argv) {
     cli.add_option("--rooms", rooms, "rooms of 16 clients")->capture_default_str();
     cli.add_option("--seconds", seconds, "measured seconds per server")->capture_default_str();
     cli.add_option("--threads", threads, "client threads")->capture_default_str();
+    bool soak = false;
+    double hours = 4;
+    int soakPlayers = 16;
+    cli.add_flag("--soak", soak, "instead: a long session of braking players, in accelerated time");
+    cli.add_option("--hours", hours, "hours of the soak session")->capture_default_str();
+    cli.add_option("--players", soakPlayers, "players in the soak room")->check(CLI::Range(1, 64))->capture_default_str();
     cli.allow_extras();  // ./dev bench hands every benchmark the same flags
     CLI11_PARSE(cli, argc, argv);
+    if (soak) return RunSoak(hours, soakPlayers);
     enet_initialize();
     const int perRoom = 16;
 

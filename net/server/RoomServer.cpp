@@ -164,6 +164,7 @@ struct RoomServer::Room {
     std::int32_t master = 0;
     std::vector<Buffered> buffer;
     std::size_t bufferBytes = 0;
+    std::size_t* serverBufferBytes = nullptr;  // every room's together
     std::uint64_t nextSeq = 0;
     struct Share {
         int entries;
@@ -213,6 +214,7 @@ struct RoomServer::Room {
     void Buffer(std::int32_t sender, std::int32_t viewId, Channel ch, Bytes packet,
                 std::string method = {}, std::string key = {}) {
         bufferBytes += packet.size();
+        *serverBufferBytes += packet.size();
         Share& share = shares[sender];
         ++share.entries;
         share.bytes += packet.size();
@@ -223,6 +225,7 @@ struct RoomServer::Room {
         std::erase_if(buffer, [&](const Buffered& b) {
             if (!drop(b)) return false;
             bufferBytes -= b.packet.size();
+            *serverBufferBytes -= b.packet.size();
             auto share = shares.find(b.sender);
             share->second.bytes -= b.packet.size();
             if (--share->second.entries == 0) shares.erase(share);
@@ -344,6 +347,7 @@ struct RoomServer::Handler {
             ListedBytes(o.customProperties, o.listedProperties) > kMaxListedBytes)
             return Fail(true, JoinError::InvalidOptions, m.name);
         auto room = std::make_unique<Room>();
+        room->serverBufferBytes = &s.bufferedBytes_;
         room->name = m.name;
         room->maxPlayers = maxPlayers;
         room->open = o.isOpen;
@@ -461,7 +465,8 @@ struct RoomServer::Handler {
         if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
         Bytes out = Encode(ServerMessage{
             msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
-        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom))
+        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom) ||
+            !s.CanBufferAnywhere(out.size()))
             return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         r.views[m.viewId] = c.actor;
         s.SendToRoom(r, Channel::Reliable, out, c.peer);
@@ -496,8 +501,9 @@ struct RoomServer::Handler {
             const std::string_view key =
                 !m.args.empty() && m.args[0].Is(ValueType::String) ? std::string_view(m.args[0].AsString()) : "";
             if (!IsSceneView(m.viewId)) compaction = r.CompactionFor(m.viewId, m.method, key, freed);
-            if (compaction.keep && !r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
-                                                s.settings_.maxBufferedBytesPerRoom, freed))
+            if (compaction.keep && (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
+                                                 s.settings_.maxBufferedBytesPerRoom, freed) ||
+                                    !s.CanBufferAnywhere(out.size())))
                 return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         }
         switch (m.target) {
@@ -652,6 +658,10 @@ void RoomServer::PumpReplays() {
         PumpReplay(*it->second);
         return !it->second->replaying;
     });
+}
+
+std::size_t RoomServer::BufferedBytes() const {
+    return bufferedBytes_;
 }
 
 std::size_t RoomServer::QueuedBytes() const {
@@ -862,6 +872,7 @@ void RoomServer::LeaveCurrentRoom(Conn& c) {
             closedRooms_.push_back(std::move(gone));
         }
         const std::string name = r.name;
+        bufferedBytes_ -= r.bufferBytes;
         std::erase(listChanged_, name);
         rooms_.erase(name);
         statsChanged_ = true;

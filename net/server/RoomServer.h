@@ -52,6 +52,8 @@ public:
     std::vector<RoomStatus> Status(bool full = true) const;
     const ServerCounters& Counters() const { return counters_; }
     const ServerSettings& Settings() const { return settings_; }
+    // Bytes of every room's buffer.
+    std::size_t BufferedBytes() const;
     // Bytes queued for every connection together, held replays included.
     std::size_t QueuedBytes() const;
 
@@ -89,6 +91,9 @@ private:
     void LeaveCurrentRoom(Conn& c);
     void MarkListChanged(Room& room);
     void FlushRoomList();
+    bool CanBufferAnywhere(std::size_t bytes) const {
+        return bufferedBytes_ + bytes <= settings_.maxBufferedBytes;
+    }
     std::size_t PageBudget() const;  // bytes of entries in one list message
     template <class Entry>
     std::vector<std::vector<Entry>> Pages(const std::vector<Entry>& entries) const;
@@ -109,6 +114,7 @@ private:
     std::vector<RoomInfo> closedRooms_;     // closed since the last push
     std::vector<PeerId> scratch_;
     std::vector<PeerId> replaying_;
+    std::size_t bufferedBytes_ = 0;   // every room's buffer
     std::size_t queuedTotal_ = 0;     // at the last sweep
     std::size_t sentSinceSweep_ = 0;  // replayed since
     int welcomed_ = 0;

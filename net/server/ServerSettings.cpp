@@ -27,6 +27,8 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          &s.maxBufferedPerRoom},
         {"max-buffered-bytes", "bytes of buffered messages a room keeps",
          &s.maxBufferedBytesPerRoom},
+        {"max-buffered-total", "bytes of buffered messages all rooms together keep",
+         &s.maxBufferedBytes},
         {"max-queued", "bytes queued for one connection before it is closed as too slow",
          &s.maxQueuedBytesPerPeer},
         {"max-queued-total", "bytes queued for all connections together",

@@ -24,6 +24,7 @@ struct ServerSettings {
     std::size_t byteBurst = 2 * 1024 * 1024;
     int maxBufferedPerRoom = 20000;
     std::size_t maxBufferedBytesPerRoom = 32 * 1024 * 1024;
+    std::size_t maxBufferedBytes = 1024 * 1024 * 1024;  // all rooms together
     std::size_t maxQueuedBytesPerPeer = 8 * 1024 * 1024;
     std::size_t maxQueuedBytes = 256 * 1024 * 1024;
     double idleSeconds = 1800;

@@ -17,6 +17,7 @@ ServerSettings Tight() {
     s.byteBurst = s.bytesPerSecond = 64 * 1024 * 1024;
     s.messageBurst = 100000;
     s.statusToken = "token-operator";
+    s.maxBufferedBytes = 2 * 1024 * 1024;  // all rooms together
     return s;
 }
 
@@ -160,6 +161,21 @@ TEST_F(Hostile, NoMemberCanFillTheBufferForAll) {
     EXPECT_TRUE(late.rec.lamps[bus]);
     EXPECT_TRUE(late.rec.Saw("rpc 3 RPC_Cuaca(1) from 1"));
     EXPECT_FALSE(late.rec.Saw("rpc 3 RPC_Chat(\"x\") from 3"));
+}
+
+TEST_F(Hostile, AllRoomsTogetherKeepTheirBufferBound) {
+    Client& a = InRoom("Budi", "Satu");
+    Client& b = InRoom("Andi", "Dua");
+    FillBuffer(a, 40, 32 * 1024);
+    EXPECT_FALSE(a.rec.Saw("error: room buffer full"));
+    FillBuffer(b, 40, 32 * 1024);  // 1.25 MiB each, 2 MiB in all
+    EXPECT_TRUE(b.rec.Saw("error: room buffer full"));
+    EXPECT_LE(server.BufferedBytes(), 2u * 1024 * 1024);
+    a.client.LeaveRoom();  // a closed room gives its bytes back
+    Pump();
+    const auto before = server.Status().at(0).buffered;
+    FillBuffer(b, 10, 32 * 1024);
+    EXPECT_EQ(server.Status().at(0).buffered, before + 1 + 10);
 }
 
 TEST_F(Hostile, OneMessageLimitForWhatIsSentAndWhatIsRelayed) {

@@ -19,7 +19,8 @@ protected:
     // A van at rest on flat ground, turned by `roll` degrees about its length.
     GameObject& Van(float roll, float yaw = 30.0f) {
         auto& van = VanOnGround();
-        van.transform().SetPositionAndRotation({5, roll > 45 ? 1.2f : 0.0f, 8}, Quaternion::Euler(0, yaw, roll));
+        van.transform().SetPositionAndRotation({5, roll > 45 ? 1.2f : 0.0f, 8},
+                                               Quaternion::Euler(0, yaw, roll));
         return van;
     }
     VehicleRecovery& Panel() {
