@@ -18,14 +18,15 @@
 namespace {
 
 double RunMs(const std::string& args, int i) {
-    const auto dir = std::filesystem::temp_directory_path() / ("kemudi-cold-" + std::to_string(::getpid()) + "-" +
-                                                               std::to_string(i));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kemudi-cold-" + std::to_string(::getpid()) + "-" + std::to_string(i));
     std::filesystem::remove_all(dir);
-    const std::string cmd = std::string("'") + KEMUDI_BIN + "' " + args + " --data-dir '" + dir.string() +
-                            "' >/dev/null 2>&1";
+    const std::string cmd = std::string("'") + KEMUDI_BIN + "' " + args + " --data-dir '" +
+                            dir.string() + "' >/dev/null 2>&1";
     const auto start = std::chrono::steady_clock::now();
     const int status = std::system(cmd.c_str());
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::filesystem::remove_all(dir);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
     return ms;
@@ -59,9 +60,11 @@ int main(int argc, char** argv) {
     std::printf("| headless, --frames 1 | %.0f ms | %.0f ms | %.2f |\n", headless, headlessFloor,
                 headless / headlessFloor);
     if (display)
-        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f |\n", window, windowFloor,
-                    window / windowFloor);
-    std::printf("{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"window_ms\": %.1f, \"window_floor_ms\": %.1f}\n",
-                headless, headlessFloor, window, windowFloor);
+        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f |\n", window,
+                    windowFloor, window / windowFloor);
+    std::printf(
+        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"window_ms\": %.1f, "
+        "\"window_floor_ms\": %.1f}\n",
+        headless, headlessFloor, window, windowFloor);
     return headless < 0 ? 1 : 0;
 }
