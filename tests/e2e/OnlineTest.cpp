@@ -175,6 +175,10 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
                   // Head lamps toggled three times, the left signal, then the hazard lights.
                   "9.0 click TombolLampu\n9.3 click TombolLampu\n9.6 click TombolLampu\n"
                   "10.0 click TombolSignalLeft\n10.5 click TombolHazard\n"
+                  // Out of the van, a dance, then another.
+                  "12.0 click TombolWalk\n"
+                  "12.4 click CanvasOnline/CharacterController/Dances/Dance1/TombolDancing\n"
+                  "12.7 click CanvasOnline/CharacterController/Dances/Dance3/TombolDancing\n"
                   "18.0 text TextSend dasar Bangsat\n"
                   "18.2 click sendChatOfMasterViaBtn\n"
                   "21.0 dump " + dir.File("andi-chat.json") + "\n"
@@ -193,7 +197,7 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
                   "21.0 dump " + dir.File("cici-chat.json") + "\n27.0 quit\n";
     auto run = [&](Seat& seat) {
         seat.result = RunKemudi({"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port), "--set",
-                                 "GameType=Online", "--set", "Username=" + seat.nick, "--scene", "Play", "--script",
+                                 "GameType=Online", "--set", "Username=" + seat.nick, "--set", "CharacterID=2", "--scene", "Play", "--script",
                                  dir.File(seat.nick + ".txt", seat.script), "--data-dir",
                                  (dir.path / seat.nick).string()});
         for (auto& entry : std::filesystem::directory_iterator(dir.path)) {
@@ -266,6 +270,14 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     EXPECT_EQ(andiLamps["isShowing"], true);
     EXPECT_EQ(andiLamps["isHazard"], true);
     EXPECT_EQ(andiLamps["isKiri"], false);
+    // And Andi's buffered character calls: his driver out of the van, in the last dance,
+    // with the model he chose (a copy has none until the call comes).
+    const nlohmann::json* dancer = DriverOf(joined, 1);
+    ASSERT_TRUE(dancer);
+    EXPECT_FALSE((*dancer)["components"]["CharacterManager"]["Driving"].get<bool>());
+    EXPECT_EQ((*dancer)["components"]["CharacterManager"]["Character"], "Rina(Clone)");
+    EXPECT_EQ((*dancer)["components"]["Animator"]["state"], "Dance 3");
+    EXPECT_LT(Distance((*dancer)["position"], (*DriverOf(andiSelf, 1))["position"]), 1.0) << "where Andi stands";
     const nlohmann::json* andiSpawn = Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
     ASSERT_TRUE(andiSpawn);
     EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0) << "Andi drove off";
