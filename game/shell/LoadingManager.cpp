@@ -66,7 +66,8 @@ Routine LoadingManager::StartupFill() {
     StartRoutine(FadeOut(1.0f));
     SetActive(LoadingPanel, true);
     while (elapsed < fillDuration) {
-        const float fill = start + std::clamp(elapsed / fillDuration, 0.0f, 1.0f) * (target - start);
+        const float fill =
+            start + std::clamp(elapsed / fillDuration, 0.0f, 1.0f) * (target - start);
         if (circle) circle->fillAmount = fill;
         elapsed += Time::DeltaTime();
         const int p = int(fill * 100.0f);
