@@ -1,6 +1,7 @@
 #include "content/customization/CustomizationContent.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "content/generate/Textures.h"
@@ -23,6 +24,7 @@
 #include "game/driving/MudController.h"
 #include "game/driving/VehicleMud.h"
 #include "game/driving/VehicleSuspension.h"
+#include "game/equipment/Mata.h"
 
 namespace kemudi::content {
 
@@ -52,6 +54,21 @@ std::shared_ptr<Mesh> RimMesh(int model) {
             mb.Box(turn * Vec3(0, 0.3f, 0), {width * 1.2f, 0.08f, 0.08f}, turn);
         }
     return mb.Build("Rims " + std::to_string(model + 1));
+}
+
+// An eyelid: a thin band over the top of the eye; blend shape 0 pulls its lower edge
+// down over the whole eye (weight 100: closed).
+std::shared_ptr<Mesh> EyelidMesh(float r) {
+    static std::map<float, std::shared_ptr<Mesh>> made;
+    auto& mesh = made[r];
+    if (mesh) return mesh;
+    MeshBuilder mb;
+    mb.Box({0, r * 0.95f, 0}, {r * 2.1f, r * 0.1f, r * 0.5f});
+    mesh = mb.Build("Kelopak");
+    BlendShape close{"Tutup", {}, {}};
+    for (const Vec3& v : mesh->Vertices()) close.deltaVertices.push_back(v.y < r * 0.95f ? Vec3(0, -r * 1.9f, 0) : Vec3(0.0f));
+    mesh->AddBlendShape(std::move(close));
+    return mesh;
 }
 
 struct LiveryLook {
@@ -89,6 +106,7 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     auto white = Mat("Lampu Putih", {1.0f, 0.98f, 0.9f, 1});
     auto eyeWhite = Mat("Mata Putih", {0.97f, 0.97f, 0.97f, 1});
     auto pupil = Mat("Mata Hitam", {0.03f, 0.03f, 0.03f, 1});
+    auto eyelid = Mat("Kelopak Mata", {0.2f, 0.2f, 0.22f, 1});
 
     auto& mods = Child(root, "Mods");
     const float hx = d.width * 0.5f, front = d.length * 0.5f, rear = -d.length * 0.5f;
@@ -189,10 +207,16 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
             MeshBuilder white;
             white.Sphere(Vec3(0.0f), r, 12, 8);
             AddMesh(eye, white.Build("Mata"), eyeWhite).transform().SetLocalScale({1, 1, 0.35f});
-            auto& ball = Child(eye, "BolaMata", {0, 0, r * 0.3f});
+            auto& ball = Child(eye, "BolaMata", {0, 0, r * 0.9f});
             MeshBuilder dot;
             dot.Sphere(Vec3(0.0f), r * 0.45f, 10, 6);
             AddMesh(ball, dot.Build("Bola Mata"), pupil);
+            ball.AddComponent<BolaMata>();
+            auto& lid = Child(eye, "Kelopak", {0, 0, r * 1.2f});
+            auto& skin = lid.AddComponent<SkinnedMeshRenderer>();
+            skin.sharedMesh = EyelidMesh(r);
+            skin.SetSharedMaterial(eyelid);
+            lid.AddComponent<Mata>();
         }
     }
 

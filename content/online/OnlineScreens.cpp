@@ -168,7 +168,7 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     Ui::MakeText(cr, "Title", "Buat Room", Place::At({0.5f, 1}, {0, -20}, {560, 50}), 32, TextAnchor::MiddleCenter);
     auto& name = Ui::MakeInputField(cr, "RoomNameInput", Place::At({0.5f, 1}, {0, -90}, {540, 56}),
                                     "Nama room (min. 6 huruf)", 30);
-    auto& nameWarning = Ui::MakeText(cr, "RoomNameWarning", "Nama room minimal 6 huruf",
+    auto& nameWarning = Ui::MakeText(cr, "RoomNameWarning", OnlineManager::kShortNameText,
                                      Place::At({0.5f, 1}, {0, -150}, {540, 30}), 20, TextAnchor::MiddleLeft, kWarning);
     // Six characters or none: the field takes no more, so no one types a seventh and
     // thinks the room is locked.

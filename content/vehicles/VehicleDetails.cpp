@@ -1,7 +1,9 @@
 #include "content/vehicles/VehicleDetails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
@@ -33,14 +35,21 @@ std::shared_ptr<Texture> PlateTexture(const std::string& text) {
     const int w = int(text.size()) * 4 + 5, h = 11;
     auto t = std::make_shared<Texture>(w, h, Color{0.05f, 0.05f, 0.06f, 1});
     const Color white{0.95f, 0.95f, 0.95f, 1};
-    for (int x = 0; x < w; ++x) t->SetPixel(x, 0, white), t->SetPixel(x, h - 1, white);
-    for (int y = 0; y < h; ++y) t->SetPixel(0, y, white), t->SetPixel(w - 1, y, white);
+    for (int x = 0; x < w; ++x) {
+        t->SetPixel(x, 0, white);
+        t->SetPixel(x, h - 1, white);
+    }
+    for (int y = 0; y < h; ++y) {
+        t->SetPixel(0, y, white);
+        t->SetPixel(w - 1, y, white);
+    }
     for (size_t i = 0; i < text.size(); ++i) {
         auto it = Glyphs().find(text[i]);
         if (it == Glyphs().end()) continue;  // a space
         for (int row = 0; row < 5; ++row)
             for (int col = 0; col < 3; ++col)
-                if (it->second[row * 3 + col] == '1') t->SetPixel(3 + int(i) * 4 + col, h - 4 - row, white);  // bottom-up rows
+                if (it->second[row * 3 + col] == '1')
+                    t->SetPixel(3 + int(i) * 4 + col, h - 4 - row, white);  // bottom-up rows
     }
     t->name = "Plate " + text;
     t->filterMode = FilterMode::Point;
@@ -49,8 +58,8 @@ std::shared_ptr<Texture> PlateTexture(const std::string& text) {
 
 // An arch over a wheel group: a lip standing out from the side, following a half circle
 // (stretched over a group of axles from zFront to zRear), and the dark well inside it.
-void Arch(MeshBuilder& lip, MeshBuilder& well, float side, float x, float zFront, float zRear, float yc,
-          float radius) {
+void Arch(MeshBuilder& lip, MeshBuilder& well, float side, float x, float zFront, float zRear,
+          float yc, float radius) {
     std::vector<Vec2> path;  // (z, y), front end first
     const int n = 6;
     for (int i = 0; i <= n; ++i) {
@@ -68,13 +77,17 @@ void Arch(MeshBuilder& lip, MeshBuilder& well, float side, float x, float zFront
         if (len < 1e-3f) continue;
         const float pitch = -std::atan2(b.y - a.y, b.x - a.x) * 180.0f / kPi;
         const Vec2 mid = (a + b) * 0.5f;
-        lip.Box({x + side * out * 0.5f, mid.y, mid.x}, {out, thick, len + 0.02f}, Quaternion::Euler(pitch, 0, 0));
+        lip.Box({x + side * out * 0.5f, mid.y, mid.x}, {out, thick, len + 0.02f},
+                Quaternion::Euler(pitch, 0, 0));
         // The well: down from the arch to its centre line, facing out of this side.
         const float w = x + side * 0.004f;
         const Vec3 p{w, a.y, a.x}, q{w, b.y, b.x};
-        const Vec3 pc{w, yc, std::clamp(a.x, zRear, zFront)}, qc{w, yc, std::clamp(b.x, zRear, zFront)};
-        if (side > 0) well.Quad(qc, q, p, pc);
-        else well.Quad(pc, p, q, qc);
+        const Vec3 pc{w, yc, std::clamp(a.x, zRear, zFront)},
+            qc{w, yc, std::clamp(b.x, zRear, zFront)};
+        if (side > 0)
+            well.Quad(qc, q, p, pc);
+        else
+            well.Quad(pc, p, q, qc);
     }
 }
 
@@ -91,7 +104,8 @@ void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
     // the glass set in behind them.
     MeshBuilder frame;
     for (float s : {-1.0f, 1.0f})
-        frame.Box({s * (hx - 0.07f), (belt + windowTop) * 0.5f, back - 0.01f}, {0.14f, windowTop - belt, 0.02f});
+        frame.Box({s * (hx - 0.07f), (belt + windowTop) * 0.5f, back - 0.01f},
+                  {0.14f, windowTop - belt, 0.02f});
     frame.Box({0, belt + 0.03f, back - 0.01f}, {d.width, 0.06f, 0.02f});
     frame.Box({0, windowTop - 0.03f, back - 0.01f}, {d.width, 0.06f, 0.02f});
     // Housings behind the rear lamp clusters.
@@ -102,8 +116,10 @@ void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
     // Rubber strips along both bumpers.
     MeshBuilder strips;
     const float kitDepth = 0.22f, kitH = 0.28f;
-    strips.Box({0, d.floor + kitH * 0.55f, back - kitDepth - 0.02f}, {d.width + 0.06f, 0.1f, 0.04f});
-    strips.Box({0, d.floor + kitH * 0.55f, front + kitDepth + 0.02f}, {d.width + 0.06f, 0.1f, 0.04f});
+    strips.Box({0, d.floor + kitH * 0.55f, back - kitDepth - 0.02f},
+               {d.width + 0.06f, 0.1f, 0.04f});
+    strips.Box({0, d.floor + kitH * 0.55f, front + kitDepth + 0.02f},
+               {d.width + 0.06f, 0.1f, 0.04f});
     AddMesh(Child(details, "BumperStrips"), strips.Build(d.name + " Bumper Strips"), rubber);
 
     // Number plates: on the back above the bumper, and on the front bumper's face.
@@ -112,9 +128,12 @@ void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
     const float pw = 0.52f, ph = 0.13f;
     MeshBuilder plates;
     const float yr = d.floor + kitH + 0.12f, zr = back - 0.025f;
-    plates.Quad({-pw / 2, yr - ph / 2, zr}, {-pw / 2, yr + ph / 2, zr}, {pw / 2, yr + ph / 2, zr}, {pw / 2, yr - ph / 2, zr});
-    const float yf = d.floor + kitH * 0.55f + 0.05f + ph / 2 + 0.01f, zf = front + kitDepth + 0.005f;
-    plates.Quad({pw / 2, yf - ph / 2, zf}, {pw / 2, yf + ph / 2, zf}, {-pw / 2, yf + ph / 2, zf}, {-pw / 2, yf - ph / 2, zf});
+    plates.Quad({-pw / 2, yr - ph / 2, zr}, {-pw / 2, yr + ph / 2, zr}, {pw / 2, yr + ph / 2, zr},
+                {pw / 2, yr - ph / 2, zr});
+    const float yf = d.floor + kitH * 0.55f + 0.05f + ph / 2 + 0.01f,
+                zf = front + kitDepth + 0.005f;
+    plates.Quad({pw / 2, yf - ph / 2, zf}, {pw / 2, yf + ph / 2, zf}, {-pw / 2, yf + ph / 2, zf},
+                {-pw / 2, yf - ph / 2, zf});
     AddMesh(Child(details, "Plates"), plates.Build(d.name + " Plates"), plateMat);
 
     // Wheel arches over the front axle and over the rear axle group.
@@ -127,7 +146,8 @@ void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
         Arch(lip, well, s, s * hx, zr0, zr1, d.wheelRadius, radius);
     }
     AddMesh(Child(details, "ArchLips"), lip.Build(d.name + " Arch Lips"), dark);
-    AddMesh(Child(details, "ArchWells"), well.Build(d.name + " Arch Wells"), Mat("Wheel Well", {0.02f, 0.02f, 0.02f, 1}));
+    AddMesh(Child(details, "ArchWells"), well.Build(d.name + " Arch Wells"),
+            Mat("Wheel Well", {0.02f, 0.02f, 0.02f, 1}));
 }
 
 }  // namespace kemudi::content

@@ -30,9 +30,11 @@ GameObject& BuildWorldEdge(GameObject& world, float hx, float hz) {
     };
     for (const Side& s : sides) {
         auto& wall = Child(edge, s.name, s.at);
-        AddBoxCollider(wall, {s.size.x, kColliderHeight, s.size.z}, {0, kColliderHeight * 0.5f - 1.0f, 0});
+        AddBoxCollider(wall, {s.size.x, kColliderHeight, s.size.z},
+                       {0, kColliderHeight * 0.5f - 1.0f, 0});
         MeshBuilder body, top;
-        body.Box({0, kWallHeight * 0.5f, 0}, {s.size.x, kWallHeight, s.size.z}, Quat(1, 0, 0, 0), 0.25f);
+        body.Box({0, kWallHeight * 0.5f, 0}, {s.size.x, kWallHeight, s.size.z}, Quat(1, 0, 0, 0),
+                 0.25f);
         top.Box({0, kWallHeight + 0.1f, 0}, {s.size.x + 0.2f, 0.2f, s.size.z + 0.2f});
         AddMesh(Child(wall, "Wall"), body.Build(std::string("Wall ") + s.name), concrete);
         AddMesh(Child(wall, "Cap"), top.Build(std::string("Cap ") + s.name), cap);
@@ -43,7 +45,8 @@ GameObject& BuildWorldEdge(GameObject& world, float hx, float hz) {
     const float xi = hx + kWallThickness * 0.5f, zi = hz + kWallThickness * 0.5f;
     const float xo = xi + kBankWidth, zo = zi + kBankWidth;
     const Vec3 inner[4] = {{xi, 0, -zi}, {xi, 0, zi}, {-xi, 0, zi}, {-xi, 0, -zi}};
-    const Vec3 outer[4] = {{xo, kBankRise, -zo}, {xo, kBankRise, zo}, {-xo, kBankRise, zo}, {-xo, kBankRise, -zo}};
+    const Vec3 outer[4] = {
+        {xo, kBankRise, -zo}, {xo, kBankRise, zo}, {-xo, kBankRise, zo}, {-xo, kBankRise, -zo}};
     MeshBuilder bank;
     for (int k = 0; k < 4; ++k) {
         const int n = (k + 1) % 4;
@@ -56,7 +59,8 @@ GameObject& BuildWorldEdge(GameObject& world, float hx, float hz) {
     // A row of trees along the middle of each slope, so it reads as a hillside.
     MeshBuilder trunks, crowns;
     for (int k = 0; k < 4; ++k) {
-        const Vec3 a = (inner[k] + outer[k]) * 0.5f, b = (inner[(k + 1) % 4] + outer[(k + 1) % 4]) * 0.5f;
+        const Vec3 a = (inner[k] + outer[k]) * 0.5f,
+                   b = (inner[(k + 1) % 4] + outer[(k + 1) % 4]) * 0.5f;
         const int count = int(glm::length(b - a) / kTreeSpacing);
         for (int i = 1; i < count; ++i) {
             const Vec3 foot = a + (b - a) * (float(i) / float(count)) - Vec3(0, 0.3f, 0);
@@ -65,8 +69,10 @@ GameObject& BuildWorldEdge(GameObject& world, float hx, float hz) {
             crowns.Sphere(foot + Vec3(0, h + 1.2f, 0), 2.6f, 7, 5);
         }
     }
-    AddMesh(Child(edge, "Trunks"), trunks.Build("Bank Trunks"), Mat("Bark", {0.36f, 0.25f, 0.16f, 1}));
-    AddMesh(Child(edge, "Crowns"), crowns.Build("Bank Crowns"), Mat("Leaves", {0.2f, 0.45f, 0.18f, 1}));
+    AddMesh(Child(edge, "Trunks"), trunks.Build("Bank Trunks"),
+            Mat("Bark", {0.36f, 0.25f, 0.16f, 1}));
+    AddMesh(Child(edge, "Crowns"), crowns.Build("Bank Crowns"),
+            Mat("Leaves", {0.2f, 0.45f, 0.18f, 1}));
     return edge;
 }
 

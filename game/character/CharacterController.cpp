@@ -36,8 +36,10 @@ void CharacterController::FixedUpdate() {
         m_Move = accel * camForward + steer * mainCamera->Right();
     }
     Move(m_Move);
-    // From the transform: a hand-made move (getting out at PersonPoint) must not be undone.
-    if (rigidbody) rigidbody->MovePosition(transform().Position() + move * Time::DeltaTime());
+    // A step from wherever the transform stands now: a placement by hand before or after
+    // it in this physics step (getting out at PersonPoint, the stream pulling another
+    // player's character) is kept, where an absolute MovePosition would undo it.
+    transform().SetPosition(transform().Position() + move * Time::DeltaTime());
     if (accel > 0.0f) ProgressStepCycle(accel);
     else if (accel < 0.0f) ProgressStepCycle(0.5f);
 }

@@ -7,6 +7,7 @@
 #include "game/cameras/CameraController.h"
 #include "game/character/CharacterCamera.h"
 #include "game/character/CharacterManager.h"
+#include "game/driving/PlayerVehicle.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/equipment/VehicleLamp.h"
 
@@ -19,7 +20,7 @@ void Show(const Ref<GameObject>& go, bool on) {
 }  // namespace
 
 void ButtonManager::Start() {
-    if (!Player) Player = GameObject::FindWithTag("Player");
+    if (!Player) Player = FindPlayerVehicle();
     if (!Player) {
         Log::Warning("ButtonManager: no vehicle tagged Player");
     } else {

@@ -20,7 +20,7 @@ public:
     Ref<GameObject> MinimapFolder;  // hidden while walking
     Ref<CameraController> cameraController;
     Ref<kemudi::CharacterCamera> characterCamera;
-    // Set by the offline spawner before the first frame; else found by the "Player" tag.
+    // Set by the spawner before the first frame; else the player's own tagged vehicle.
     Ref<GameObject> Player;
     Ref<kemudi::VehicleController> vehicleController;  // the kit component
     Ref<GameObject> Driver;  // the driver character, held by the engine-audio component

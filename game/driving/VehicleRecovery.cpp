@@ -26,7 +26,8 @@ bool OwnedHere(const GameObject& vehicle) {
 
 GameObject* VehicleRecovery::FindOwnVehicle() const {
     for (GameObject* go : GameObject::FindGameObjectsWithTag("Player"))
-        if (go->GetComponent<VehicleController>() && OwnedHere(*go)) return go;  // not the walking driver
+        if (go->GetComponent<VehicleController>() && OwnedHere(*go))
+            return go;  // not the walking driver
     return nullptr;
 }
 

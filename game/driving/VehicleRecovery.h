@@ -11,12 +11,12 @@ namespace kemudi {
 
 class VehicleRecovery : public Behaviour {
 public:
-    Ref<GameObject> player;         // the local player's vehicle; found by its tag when empty
-    Ref<GameObject> tombolBalik;    // the button, shown while the vehicle needs it
-    float tiltLimit = 60.0f;        // degrees from upright beyond which it counts as overturned
-    float stillSpeed = 1.5f;        // m/s: slower than this is nearly still
-    float stillTurn = 30.0f;        // degrees per second, likewise
-    float waitSeconds = 3.0f;       // overturned and still this long shows the button
+    Ref<GameObject> player;       // the local player's vehicle; found by its tag when empty
+    Ref<GameObject> tombolBalik;  // the button, shown while the vehicle needs it
+    float tiltLimit = 60.0f;      // degrees from upright beyond which it counts as overturned
+    float stillSpeed = 1.5f;      // m/s: slower than this is nearly still
+    float stillTurn = 30.0f;      // degrees per second, likewise
+    float waitSeconds = 3.0f;     // overturned and still this long shows the button
     float overturnedFor = 0.0f;
 
     bool Offered() const { return overturnedFor >= waitSeconds; }

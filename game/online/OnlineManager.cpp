@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
 #include "game/driving/ButtonManager.h"
@@ -31,6 +32,13 @@ net::RoomClient& Client() { return Rooms().Client(); }
 
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
+}
+
+// A warning shown with its words (when the warning is a label).
+void Warn(const Ref<GameObject>& go, const char* text) {
+    if (!go) return;
+    if (auto* label = go->GetComponent<Text>()) label->text = text;
+    go->SetActive(true);
 }
 
 // At most maxBytes of UTF-8, never splitting a character.
@@ -131,14 +139,14 @@ void OnlineManager::OnCreateRoomFailed(net::JoinError error, const std::string& 
                  (text.empty() ? "" : " (" + text + ")"));
     // Another room has that name (or the server would not take it): the player picks another.
     Show(CreateRoomPanel, true);
-    Show(RoomNameWarning, true);
+    Warn(RoomNameWarning, error == net::JoinError::NameTaken ? kNameTakenText : "Room tidak dapat dibuat");
 }
 
 void OnlineManager::ButtonCreateRoom() {
     const std::string typed = RoomNameInput ? RoomNameInput->GetText() : std::string();
     const std::string name = censor ? censor->CensorText(typed) : typed;
     if (Utf8::Length(name) < kMinRoomName) {
-        Show(RoomNameWarning, true);
+        Warn(RoomNameWarning, kShortNameText);
         return;
     }
     Show(RoomNameWarning, false);

@@ -28,6 +28,8 @@ public:
     static constexpr int kMinRoomName = 6;  // characters
     static constexpr int kPasswordLength = 6;
     static constexpr float kFadeSpeed = 0.5f;
+    static constexpr const char* kShortNameText = "Nama room minimal 6 huruf";
+    static constexpr const char* kNameTakenText = "Nama room sudah dipakai";
 
     Ref<Censor> censor;      // word filter of the same object
     Ref<GameObject> Player;  // the spawned vehicle

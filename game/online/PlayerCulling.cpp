@@ -22,7 +22,9 @@ void PlayerCulling::Start() {
 void PlayerCulling::Update() {
     if (!localPlayer) {
         // The room logic tags the local player with its vehicle once it has one.
-        const net::Player* me = net::NetworkService::Instance().Client().LocalPlayer();
+        // Offline there is no room service (and none is made for this).
+        auto* rooms = Runtime::Current().Find<net::NetworkService>();
+        const net::Player* me = rooms ? rooms->Client().LocalPlayer() : nullptr;
         if (!me) return;
         if (const auto* go = std::any_cast<Ref<GameObject>>(&me->tagObject)) localPlayer = *go;
         if (!localPlayer) return;

@@ -43,8 +43,7 @@ struct VehicleViews : ::testing::Test {
         rig = &rigObject.AddComponent<CameraController>();
     }
     // Each vehicle in turn, at rest at the origin, after the rig has settled on it.
-    template <typename Check>
-    void ForEachVehicle(int mode, Check check) {
+    template <typename Check> void ForEachVehicle(int mode, Check check) {
         rig->mode = mode;
         for (const std::string& name : content::VehicleTemplateNames()) {
             SCOPED_TRACE(name);
@@ -86,10 +85,10 @@ TEST_F(VehicleViews, FromTheDriversSeatTheMiddleOfThePictureIsTheWorld) {
 
 TEST_F(VehicleViews, TheFollowViewHoldsTheWholeVehicleWithTheRoadAheadAboveIt) {
     ForEachVehicle(CameraController::kFollow, [](const Bitmap& img) {
-        EXPECT_EQ(SkyShare(img, 0, 1, 0, 0.03f), 1.0f);      // nothing cut off at the bottom
-        EXPECT_EQ(SkyShare(img, 0, 0.15f, 0, 1), 1.0f);      // nor at the sides
+        EXPECT_EQ(SkyShare(img, 0, 1, 0, 0.03f), 1.0f);  // nothing cut off at the bottom
+        EXPECT_EQ(SkyShare(img, 0, 0.15f, 0, 1), 1.0f);  // nor at the sides
         EXPECT_EQ(SkyShare(img, 0.85f, 1, 0, 1), 1.0f);
-        EXPECT_EQ(SkyShare(img, 0, 1, 0.5f, 1), 1.0f);       // the upper half sees past it
+        EXPECT_EQ(SkyShare(img, 0, 1, 0.5f, 1), 1.0f);             // the upper half sees past it
         EXPECT_LT(SkyShare(img, 0.3f, 0.7f, 0.05f, 0.5f), 0.75f);  // and it is no speck
     });
 }

@@ -85,7 +85,8 @@ TEST(World, WhatStopsAVehicleAtTheEdgeCanBeSeen) {
     SceneManager::Register("W", [&](Scene& s) { BuildWorld(s, WorldMap::Builtin()); });
     SceneManager::Load("W");
     rt.Frame(0.02f);
-    const Vec3 centre = WorldMap::Builtin().CellCenter(WorldMap::Builtin().Width() / 2, WorldMap::Builtin().Height() / 2);
+    const WorldMap& map = WorldMap::Builtin();
+    const Vec3 centre = map.CellCenter(map.Width() / 2, map.Height() / 2);
     GameObject* edge = GameObject::Find("Edge");
     ASSERT_NE(edge, nullptr);
     for (const Vec3 dir : {Vec3(1, 0, 0), Vec3(-1, 0, 0), Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
@@ -93,7 +94,8 @@ TEST(World, WhatStopsAVehicleAtTheEdgeCanBeSeen) {
         // The first thing of the edge a driver meets going this way, at bonnet height...
         const Collider* wallHit = nullptr;
         Vec3 at(0.0f);
-        for (const RaycastHit& hit : Physics::RaycastAll(Vec3(centre.x, 1.0f, centre.z), dir, 2000.0f))
+        const Vec3 from(centre.x, 1.0f, centre.z);
+        for (const RaycastHit& hit : Physics::RaycastAll(from, dir, 2000.0f))
             if (hit.collider->transform().IsChildOf(edge->transform())) {
                 wallHit = hit.collider;
                 at = hit.point;

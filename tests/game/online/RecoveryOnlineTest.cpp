@@ -40,7 +40,8 @@ TEST_F(OnlineRecovery, TheOwnerStandsItsVehicleUpAndStreamsTheUprightPose) {
     ASSERT_TRUE(Net().Client().InRoom());
     // The other player's van lies on its side here first, then ours beside it.
     const std::int32_t copyId = other.client.AllocateViewId();
-    other.client.SendInstantiate(copyId, "TestVan", net::NetVec3{20, 1.2f, 0}, net::NetQuat{0.7071068f, 0, 0, 0.7071068f});
+    other.client.SendInstantiate(copyId, "TestVan", net::NetVec3{20, 1.2f, 0},
+                                 net::NetQuat{0.7071068f, 0, 0, 0.7071068f});
     Frames(2);
     ASSERT_TRUE(Net().Find(copyId));
     GameObject& copy = Net().Find(copyId)->gameObject();
