@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "content/generate/Sounds.h"
@@ -26,6 +27,7 @@
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
 #include "game/shell/MenuManager.h"
+#include "game/shell/OnGameobjectDisabled.h"
 #include "game/shell/UIThemeManager.h"
 
 namespace kemudi::content {
@@ -246,8 +248,19 @@ void BuildLinks(MenuUi& m) {
 // Tab, arrows, Return and Escape work the menu as the mouse does.
 void BuildKeyboard(MenuUi& m) {
     auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
-    for (auto* dialog : {&m.menu.settingPanel, &m.menu.soundPanel, &m.menu.controlPanel})
+    const std::pair<Ref<GameObject>*, const char*> dialogs[] = {{&m.menu.settingPanel, "TombolSetting"},
+                                                                {&m.menu.soundPanel, "TombolSound"},
+                                                                {&m.menu.controlPanel, "TombolControl"}};
+    for (auto [dialog, opener] : dialogs) {
         nav.dialogs.push_back(*dialog);
+        // A closed dialog hands the selection back to the button that opened it.
+        Transform* button = m.home->Find(opener);
+        if (!*dialog || !button) continue;
+        Ref<GameObject> back(button->gameObject());
+        (*dialog)->AddComponent<OnGameobjectDisabled>().OnDisabledEvent = [back] {
+            if (back) EventSystem::Current().SetSelectedGameObject(back.Get());
+        };
+    }
     Ref<MenuManager> menu(m.menu);
     nav.onBack = [menu] {
         if (!menu) return false;

@@ -8,8 +8,9 @@ KeyboardNavigation& AddKeyboardNavigation(GameObject& root) {
     // Above the menus, below the loading overlay; one unit is one screen pixel.
     auto& canvas = Ui::MakeCanvas("FocusCanvas", 900);
     canvas.scaleMode = Canvas::ScaleMode::ConstantPixelSize;
-    auto& frame = Ui::MakeImage(canvas.transform(), "FocusFrame", Ui::Place::At({0, 0}, {0, 0}, {10, 10}),
-                                Sprites::RoundedRect(48, 14), Color{1, 1, 1, 0.35f});
+    auto& frame =
+        Ui::MakeImage(canvas.transform(), "FocusFrame", Ui::Place::At({0, 0}, {0, 0}, {10, 10}),
+                      Sprites::RoundedRect(48, 14), Color{1, 1, 1, 0.35f});
     frame.type = Image::Type::Sliced;
     frame.raycastTarget = false;
     frame.gameObject().SetActive(false);

@@ -22,18 +22,20 @@ LoadingManager& BuildLoadingManager(bool setupAds) {
     lm.AdsObject = &ads;
 
     auto& panel = Ui::MakePanel(c, "LoadingPanel", Place::Fill(), Color{0.05f, 0.06f, 0.08f, 1});
-    auto& back = Ui::MakeProgressCircle(panel.transform(), "CircleBack", Place::Center({220, 220}, {0, 40}),
-                                        Color{1, 1, 1, 0.12f});
+    auto& back = Ui::MakeProgressCircle(panel.transform(), "CircleBack",
+                                        Place::Center({220, 220}, {0, 40}), Color{1, 1, 1, 0.12f});
     back.fillAmount = 1.0f;
-    auto& circle = Ui::MakeProgressCircle(panel.transform(), "circle", Place::Center({220, 220}, {0, 40}));
+    auto& circle =
+        Ui::MakeProgressCircle(panel.transform(), "circle", Place::Center({220, 220}, {0, 40}));
     circle.fillAmount = 0.0f;
     lm.circle = &circle;
-    lm.percent = &Ui::MakeText(panel.transform(), "percent", "0%", Place::Center({200, 60}, {0, 40}), 40,
-                               TextAnchor::MiddleCenter);
-    lm.loadingInfo = &Ui::MakeText(panel.transform(), "loadingInfo", "", Place::Center({500, 50}, {0, -120}), 28,
-                                   TextAnchor::MiddleCenter);
-    Ui::MakeText(panel.transform(), "Title", "KEMUDI", Place::At({0.5f, 1}, {0, -60}, {600, 80}), 56,
-                 TextAnchor::MiddleCenter);
+    lm.percent = &Ui::MakeText(panel.transform(), "percent", "0%",
+                               Place::Center({200, 60}, {0, 40}), 40, TextAnchor::MiddleCenter);
+    lm.loadingInfo =
+        &Ui::MakeText(panel.transform(), "loadingInfo", "", Place::Center({500, 50}, {0, -120}), 28,
+                      TextAnchor::MiddleCenter);
+    Ui::MakeText(panel.transform(), "Title", "KEMUDI", Place::At({0.5f, 1}, {0, -60}, {600, 80}),
+                 56, TextAnchor::MiddleCenter);
     panel.gameObject().SetActive(false);
     lm.LoadingPanel = &panel.gameObject();
 

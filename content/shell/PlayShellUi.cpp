@@ -20,8 +20,8 @@ namespace kemudi::content {
 namespace {
 using Ui::Place;
 
-constexpr float kMapSize = 190.0f;       // on screen, canvas units
-constexpr float kRadarMetres = 160.0f;   // world distance the map's radius shows
+constexpr float kMapSize = 190.0f;      // on screen, canvas units
+constexpr float kRadarMetres = 160.0f;  // world distance the map's radius shows
 
 // A round dot (markers) or an arrow pointing up (the player) in one colour on clear.
 SpriteHandle Dot(Color c, int size, bool arrow = false) {
@@ -30,10 +30,12 @@ SpriteHandle Dot(Color c, int size, bool arrow = false) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             const float dx = x + 0.5f - r, dy = y + 0.5f - r;
-            const bool in = arrow ? dy >= -r * 0.6f && dy <= r * 0.9f && std::abs(dx) <= (r - dy) * 0.5f
-                                  : dx * dx + dy * dy <= r * r;
+            const bool in =
+                arrow ? dy >= -r * 0.6f && dy <= r * 0.9f && std::abs(dx) <= (r - dy) * 0.5f
+                      : dx * dx + dy * dy <= r * r;
             std::uint8_t* p = &img->pixels[size_t(y * size + x) * 4];
-            p[0] = std::uint8_t(255 * c.r), p[1] = std::uint8_t(255 * c.g), p[2] = std::uint8_t(255 * c.b);
+            p[0] = std::uint8_t(255 * c.r), p[1] = std::uint8_t(255 * c.g),
+            p[2] = std::uint8_t(255 * c.b);
             p[3] = in ? 255 : 0;
         }
     return Sprite::FromImage(img);
@@ -41,17 +43,22 @@ SpriteHandle Dot(Color c, int size, bool arrow = false) {
 
 Button& DialogButton(Transform& parent, std::string name, std::string label, const Place& place,
                      std::function<void()> fn, ThemeRole role = ThemeRole::Main) {
-    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place, [fn] {
-        SoundManager::playClick();
-        fn();
-    }), role);
+    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place,
+                                 [fn] {
+                                     SoundManager::playClick();
+                                     fn();
+                                 }),
+                  role);
 }
 
 void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     auto& tm = scene.CreateObject("TeleportManager").AddComponent<TeleportManager>();
     if (destinations) {
         Transform& d = destinations->transform();
-        auto at = [&](const char* name) { Transform* t = d.Find(name); return t ? &t->gameObject() : nullptr; };
+        auto at = [&](const char* name) {
+            Transform* t = d.Find(name);
+            return t ? &t->gameObject() : nullptr;
+        };
         tm.Garage = at("Garage");
         tm.POI = at("POI");
         tm.GasStation = at("GasStation");
@@ -63,30 +70,35 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
 
     auto& panel = Ui::MakePanel(c, "TeleportPanel", Place::Fill(), Color{0, 0, 0, 0.55f});
     auto& box = Ui::MakePanel(panel.transform(), "Box", Place::Center({700, 460}));
-    auto& strip = Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    auto& strip =
+        Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
     strip.raycastTarget = false;
-    auto& title = Ui::MakeText(box.transform(), "Header", "Teleport", Place::At({0.5f, 1}, {0, -10}, {600, 50}), 30,
-                               TextAnchor::MiddleCenter);
+    auto& title =
+        Ui::MakeText(box.transform(), "Header", "Teleport",
+                     Place::At({0.5f, 1}, {0, -10}, {600, 50}), 30, TextAnchor::MiddleCenter);
     Ref<GameObject> panelRef(panel.gameObject());
-    auto hidePanel = [panelRef] { if (panelRef) panelRef->SetActive(false); };
-    auto& close = DialogButton(box.transform(), "CloseTeleportPanel", "X", Place::At({1, 1}, {-10, -10}, {50, 50}),
-                               hidePanel);
+    auto hidePanel = [panelRef] {
+        if (panelRef) panelRef->SetActive(false);
+    };
+    auto& close = DialogButton(box.transform(), "CloseTeleportPanel", "X",
+                               Place::At({1, 1}, {-10, -10}, {50, 50}), hidePanel);
     struct Dest {
         const char* name;
         const char* label;
         void (TeleportManager::*action)();
     };
-    const Dest dests[] = {{"TombolTeleportCrane", "Derek (terdekat)", &TeleportManager::TombolTeleportCrane},
-                          {"TombolTeleportGarage", "Garasi", &TeleportManager::TombolTeleportGarage},
-                          {"TombolTeleportPOI", "Tempat menarik", &TeleportManager::TombolTeleportPOI},
-                          {"TombolteleportGasStation", "SPBU", &TeleportManager::TombolteleportGasStation},
-                          {"TombolTeleportTestTrack", "Sirkuit uji", &TeleportManager::TombolTeleportTestTrack},
-                          {"TombolTeleportRestArea1", "Rest area 1", &TeleportManager::TombolTeleportRestArea1},
-                          {"TombolTeleportRestArea2", "Rest area 2", &TeleportManager::TombolTeleportRestArea2}};
+    const Dest dests[] = {
+        {"TombolTeleportCrane", "Derek (terdekat)", &TeleportManager::TombolTeleportCrane},
+        {"TombolTeleportGarage", "Garasi", &TeleportManager::TombolTeleportGarage},
+        {"TombolTeleportPOI", "Tempat menarik", &TeleportManager::TombolTeleportPOI},
+        {"TombolteleportGasStation", "SPBU", &TeleportManager::TombolteleportGasStation},
+        {"TombolTeleportTestTrack", "Sirkuit uji", &TeleportManager::TombolTeleportTestTrack},
+        {"TombolTeleportRestArea1", "Rest area 1", &TeleportManager::TombolTeleportRestArea1},
+        {"TombolTeleportRestArea2", "Rest area 2", &TeleportManager::TombolTeleportRestArea2}};
     for (int i = 0; i < 7; ++i) {
         const float x = (i % 2) * 320.0f - 160.0f, y = 100.0f - (i / 2) * 70.0f;
-        DialogButton(box.transform(), dests[i].name, dests[i].label, Place::Center({300, 56}, {x, y - 20}),
-                     [t, a = dests[i].action, hidePanel] {
+        DialogButton(box.transform(), dests[i].name, dests[i].label,
+                     Place::Center({300, 56}, {x, y - 20}), [t, a = dests[i].action, hidePanel] {
                          hidePanel();
                          if (t) (t.Get()->*a)();
                      });
@@ -96,27 +108,35 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
 
     auto& ready = Ui::MakePanel(c, "ReadyTeleportPannel", Place::Fill(), Color{0, 0, 0, 0.55f});
     auto& rbox = Ui::MakePanel(ready.transform(), "Box", Place::Center({560, 260}));
-    auto& rstrip = Ui::MakeImage(rbox.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    auto& rstrip =
+        Ui::MakeImage(rbox.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
     rstrip.raycastTarget = false;
-    auto& rtitle = Ui::MakeText(rbox.transform(), "Header", "Siap teleport", Place::At({0.5f, 1}, {0, -10}, {500, 50}),
-                                30, TextAnchor::MiddleCenter);
+    auto& rtitle =
+        Ui::MakeText(rbox.transform(), "Header", "Siap teleport",
+                     Place::At({0.5f, 1}, {0, -10}, {500, 50}), 30, TextAnchor::MiddleCenter);
     Ui::MakeText(rbox.transform(), "Info", "Kendaraan dipindah ke tujuan dan berhenti.",
                  Place::At({0.5f, 1}, {0, -90}, {500, 40}), 22, TextAnchor::MiddleCenter);
     Ref<GameObject> readyRef(ready.gameObject());
-    auto hideReady = [readyRef] { if (readyRef) readyRef->SetActive(false); };
-    auto& go = DialogButton(rbox.transform(), "TombolTeleport", "Teleport!", Place::At({1, 0}, {-30, 30}, {220, 64}),
-                            [t, hideReady] {
+    auto hideReady = [readyRef] {
+        if (readyRef) readyRef->SetActive(false);
+    };
+    auto& go = DialogButton(rbox.transform(), "TombolTeleport", "Teleport!",
+                            Place::At({1, 0}, {-30, 30}, {220, 64}), [t, hideReady] {
                                 if (t) t->TombolTeleport();
                                 hideReady();
                             });
-    auto& no = DialogButton(rbox.transform(), "CloseReadyTeleport", "Batal", Place::At({0, 0}, {30, 30}, {220, 64}),
-                            hideReady);
+    auto& no = DialogButton(rbox.transform(), "CloseReadyTeleport", "Batal",
+                            Place::At({0, 0}, {30, 30}, {220, 64}), hideReady);
     ThemedHeader(rbox.gameObject(), &rstrip, &rtitle, &go, &no);
     ready.gameObject().SetActive(false);
     tm.ReadyTeleportPannel = &ready.gameObject();
 
-    DialogButton(c, "TombolTeleportMenu", "Teleport", Place::At({0, 1}, {420, -15}, {150, 54}),
-                 [panelRef] { if (panelRef) panelRef->SetActive(true); }, ThemeRole::Navbar);
+    DialogButton(
+        c, "TombolTeleportMenu", "Teleport", Place::At({0, 1}, {420, -15}, {150, 54}),
+        [panelRef] {
+            if (panelRef) panelRef->SetActive(true);
+        },
+        ThemeRole::Navbar);
 
     auto& fade = Ui::MakeImage(c, "TeleportFade", Place::Fill(), nullptr, Color{0, 0, 0, 0});
     fade.raycastTarget = false;
@@ -151,8 +171,8 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     auto& view = viewRect.gameObject().AddComponent<RoundRawImage>();
     view.texture = texture;
     view.raycastTarget = false;
-    auto& frame = Ui::MakeImage(root.transform(), "MapFrame", Place::Fill(), Sprites::Ring(256, 0.04f),
-                                Color{0.92f, 0.92f, 0.92f, 1});
+    auto& frame = Ui::MakeImage(root.transform(), "MapFrame", Place::Fill(),
+                                Sprites::Ring(256, 0.04f), Color{0.92f, 0.92f, 0.92f, 1});
     frame.raycastTarget = false;
 
     auto& mapRect = Ui::MakeRect(root.transform(), "MinimapManager", Place::Fill());
@@ -160,8 +180,10 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     inner.gameObject().AddComponent<InnerMap>();
     auto& group = Ui::MakeRect(mapRect.transform(), "MarkerGroup", Place::Fill());
     group.gameObject().AddComponent<MarkerGroup>();
-    auto& north = Ui::MakeRect(mapRect.transform(), "NorthIcon", Place::At({0.5f, 1}, {0, -2}, {26, 26}));
-    auto& northImage = Ui::MakeText(north.transform(), "N", "U", Place::Fill(), 20, TextAnchor::MiddleCenter);
+    auto& north =
+        Ui::MakeRect(mapRect.transform(), "NorthIcon", Place::At({0.5f, 1}, {0, -2}, {26, 26}));
+    auto& northImage =
+        Ui::MakeText(north.transform(), "N", "U", Place::Fill(), 20, TextAnchor::MiddleCenter);
     northImage.raycastTarget = false;
     north.gameObject().AddComponent<NorthIcon>().imageRectTransform = &northImage.rectTransform();
     auto& arrow = Ui::MakeImage(mapRect.transform(), "MapArrow", Place::Center({20, 20}),

@@ -20,34 +20,44 @@ using Ui::Place;
 
 constexpr float kRowTop = -80.0f, kRowStep = 46.0f;
 
-Place RowPlace(int row, float x, Vec2 size) { return Place::At({0, 1}, {x, kRowTop - row * kRowStep}, size); }
+Place RowPlace(int row, float x, Vec2 size) {
+    return Place::At({0, 1}, {x, kRowTop - row * kRowStep}, size);
+}
 
 // "Label   [<]  value  [>]"; returns the value text.
 Text& StepRow(Transform& box, int row, const std::string& name, const std::string& label,
               std::function<void()> minus, std::function<void()> plus) {
     Ui::MakeText(box, name + "Label", label, RowPlace(row, 30, {250, 40}), 22);
-    Themed(Ui::MakeButton(box, name + "Minus", "<", RowPlace(row, 300, {56, 40}), [minus] {
-        SoundManager::playClick();
-        minus();
-    }), ThemeRole::Arrow);
-    auto& value = Ui::MakeText(box, name + "Text", "", RowPlace(row, 360, {200, 40}), 22, TextAnchor::MiddleCenter);
-    Themed(Ui::MakeButton(box, name + "Plus", ">", RowPlace(row, 564, {56, 40}), [plus] {
-        SoundManager::playClick();
-        plus();
-    }), ThemeRole::Arrow);
+    Themed(Ui::MakeButton(box, name + "Minus", "<", RowPlace(row, 300, {56, 40}),
+                          [minus] {
+                              SoundManager::playClick();
+                              minus();
+                          }),
+           ThemeRole::Arrow);
+    auto& value = Ui::MakeText(box, name + "Text", "", RowPlace(row, 360, {200, 40}), 22,
+                               TextAnchor::MiddleCenter);
+    Themed(Ui::MakeButton(box, name + "Plus", ">", RowPlace(row, 564, {56, 40}),
+                          [plus] {
+                              SoundManager::playClick();
+                              plus();
+                          }),
+           ThemeRole::Arrow);
     return value;
 }
 
-Slider& SliderRow(Transform& box, int row, const std::string& name, const std::string& label, float min,
-                  float max, bool whole, Text*& valueText) {
+Slider& SliderRow(Transform& box, int row, const std::string& name, const std::string& label,
+                  float min, float max, bool whole, Text*& valueText) {
     Ui::MakeText(box, name + "Label", label, RowPlace(row, 30, {250, 40}), 22);
     auto& s = Ui::MakeSlider(box, name, RowPlace(row, 300, {320, 36}), min, max, max, whole);
-    valueText = &Ui::MakeText(box, name + "Text", "", RowPlace(row, 630, {100, 40}), 22, TextAnchor::MiddleLeft);
+    valueText = &Ui::MakeText(box, name + "Text", "", RowPlace(row, 630, {100, 40}), 22,
+                              TextAnchor::MiddleLeft);
     return s;
 }
 
-Button& FooterButton(Transform& box, std::string name, std::string label, float x, std::function<void()> fn) {
-    return Themed(Ui::MakeButton(box, std::move(name), std::move(label), Place::At({0, 0}, {x, 24}, {220, 56}),
+Button& FooterButton(Transform& box, std::string name, std::string label, float x,
+                     std::function<void()> fn) {
+    return Themed(Ui::MakeButton(box, std::move(name), std::move(label),
+                                 Place::At({0, 0}, {x, 24}, {220, 56}),
                                  [fn] {
                                      SoundManager::playClick();
                                      fn();
@@ -64,27 +74,32 @@ Button& BuildGraphicsSettings(Transform& box, GameObject& go) {
             if (gr) fn(*gr);
         };
     };
-    g.qualityLevelText = &StepRow(box, 0, "Quality", "Kualitas", call([](auto& m) { m.UI_SetQualityLevel(-1); }),
-                                  call([](auto& m) { m.UI_SetQualityLevel(1); }));
-    g.fpsTargetText = &StepRow(box, 1, "FPSTarget", "Target FPS", call([](auto& m) { m.UI_SetFPSTarget(-10); }),
-                               call([](auto& m) { m.UI_SetFPSTarget(10); }));
+    g.qualityLevelText =
+        &StepRow(box, 0, "Quality", "Kualitas", call([](auto& m) { m.UI_SetQualityLevel(-1); }),
+                 call([](auto& m) { m.UI_SetQualityLevel(1); }));
+    g.fpsTargetText =
+        &StepRow(box, 1, "FPSTarget", "Target FPS", call([](auto& m) { m.UI_SetFPSTarget(-10); }),
+                 call([](auto& m) { m.UI_SetFPSTarget(10); }));
     auto shadow = [](GraphicsSettingsMenu& m, int step) {
         m.UI_SetShadowResolution(std::clamp(m.CurrentSettings.ShadowResolution + step, 0, 3));
     };
-    g.shadowResolutionText = &StepRow(box, 2, "Shadow", "Bayangan", call([shadow](auto& m) { shadow(m, -1); }),
-                                      call([shadow](auto& m) { shadow(m, 1); }));
+    g.shadowResolutionText =
+        &StepRow(box, 2, "Shadow", "Bayangan", call([shadow](auto& m) { shadow(m, -1); }),
+                 call([shadow](auto& m) { shadow(m, 1); }));
     auto aa = [](GraphicsSettingsMenu& m, int step) {
         static const int kSamples[] = {0, 2, 4, 8};
         int i = 0;
         while (i < 3 && kSamples[i] < m.CurrentSettings.AntiAliaslevel) ++i;
         m.UI_SetAntiAliasing(kSamples[std::clamp(i + step, 0, 3)]);
     };
-    g.antiAliasingText = &StepRow(box, 3, "AntiAlias", "Anti-aliasing", call([aa](auto& m) { aa(m, -1); }),
-                                  call([aa](auto& m) { aa(m, 1); }));
+    g.antiAliasingText =
+        &StepRow(box, 3, "AntiAlias", "Anti-aliasing", call([aa](auto& m) { aa(m, -1); }),
+                 call([aa](auto& m) { aa(m, 1); }));
     g.renderScaleText = &StepRow(box, 4, "RenderScale", "Skala render",
                                  call([](auto& m) { m.UI_SetRenderScale(-0.1f); }),
                                  call([](auto& m) { m.UI_SetRenderScale(0.1f); }));
-    auto& mirror = Ui::MakeToggle(box, "mirrorToggle", "Kaca spion dalam", RowPlace(5, 30, {400, 40}));
+    auto& mirror =
+        Ui::MakeToggle(box, "mirrorToggle", "Kaca spion dalam", RowPlace(5, 30, {400, 40}));
     mirror.onValueChanged.AddListener([gr](bool) {
         if (gr) gr->UI_ToggleMirror();
     });
@@ -103,16 +118,31 @@ Button& BuildGraphicsSettings(Transform& box, GameObject& go) {
 
     auto& display = go.AddComponent<DisplaySettings>();
     Ref<DisplaySettings> dr(display);
-    display.resolutionText = &StepRow(box, 7, "Resolution", "Resolusi", [dr] { if (dr) dr->UI_SetResolution(-1); },
-                                      [dr] { if (dr) dr->UI_SetResolution(1); });
-    display.screenModeText = &StepRow(box, 8, "ScreenMode", "Tampilan", [dr] { if (dr) dr->UI_ToggleFullScreen(); },
-                                      [dr] { if (dr) dr->UI_ToggleFullScreen(); });
+    display.resolutionText = &StepRow(
+        box, 7, "Resolution", "Resolusi",
+        [dr] {
+            if (dr) dr->UI_SetResolution(-1);
+        },
+        [dr] {
+            if (dr) dr->UI_SetResolution(1);
+        });
+    display.screenModeText = &StepRow(
+        box, 8, "ScreenMode", "Tampilan",
+        [dr] {
+            if (dr) dr->UI_ToggleFullScreen();
+        },
+        [dr] {
+            if (dr) dr->UI_ToggleFullScreen();
+        });
 
-    FooterButton(box, "UI_ResetToDefault", "Bawaan", 30, [gr] { if (gr) gr->UI_ResetToDefault(); });
+    FooterButton(box, "UI_ResetToDefault", "Bawaan", 30, [gr] {
+        if (gr) gr->UI_ResetToDefault();
+    });
     auto& wipe = go.AddComponent<GameMenuController>();
     Ref<GameMenuController> wr(wipe);
-    auto& clear = FooterButton(box, "DeleteSavedSettings", "Hapus simpanan", 270,
-                               [wr] { if (wr) wr->DeleteSavedSettings(); });
+    auto& clear = FooterButton(box, "DeleteSavedSettings", "Hapus simpanan", 270, [wr] {
+        if (wr) wr->DeleteSavedSettings();
+    });
     auto& save = FooterButton(box, "UI_SaveSettings", "Simpan", 510, [gr, cr, dr] {
         if (gr) gr->UI_SaveSettings();
         if (cr) cr->UI_SaveSettings();
@@ -140,13 +170,23 @@ Button& BuildAudioSettings(Transform& box, GameObject& go) {
     a.fxsVolumeText = label;
     a.musicVolumeSlider = &SliderRow(box, 2, "musicVolumeSlider", "Musik", 0, 1, false, label);
     a.musicVolumeText = label;
-    a.mainVolumeSlider->onValueChanged.AddListener([ar](float v) { if (ar) ar->UI_SetMainVolume(v); });
-    a.fxsVolumeSlider->onValueChanged.AddListener([ar](float v) { if (ar) ar->UI_SetFXsVolume(v); });
-    a.musicVolumeSlider->onValueChanged.AddListener([ar](float v) { if (ar) ar->UI_SetMusicVolume(v); });
+    a.mainVolumeSlider->onValueChanged.AddListener([ar](float v) {
+        if (ar) ar->UI_SetMainVolume(v);
+    });
+    a.fxsVolumeSlider->onValueChanged.AddListener([ar](float v) {
+        if (ar) ar->UI_SetFXsVolume(v);
+    });
+    a.musicVolumeSlider->onValueChanged.AddListener([ar](float v) {
+        if (ar) ar->UI_SetMusicVolume(v);
+    });
     auto& mute = Ui::MakeToggle(box, "muteToggle", "Bisukan", RowPlace(3, 30, {300, 40}));
-    mute.onValueChanged.AddListener([ar](bool) { if (ar) ar->UI_ToggleMute(); });
+    mute.onValueChanged.AddListener([ar](bool) {
+        if (ar) ar->UI_ToggleMute();
+    });
     a.muteToggle = &mute;
-    return FooterButton(box, "UI_SaveSettingsAudio", "Simpan", 510, [ar] { if (ar) ar->UI_SaveSettings(); });
+    return FooterButton(box, "UI_SaveSettingsAudio", "Simpan", 510, [ar] {
+        if (ar) ar->UI_SaveSettings();
+    });
 }
 
 }  // namespace kemudi::content

@@ -87,10 +87,7 @@ GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
         o.uv[0] = uv.empty() ? 0.0f : uv[i].x;
         o.uv[1] = uv.empty() ? 0.0f : uv[i].y;
         const Color col = c.empty() ? Color{} : c[i];
-        o.color[0] = Unorm(col.r);
-        o.color[1] = Unorm(col.g);
-        o.color[2] = Unorm(col.b);
-        o.color[3] = Unorm(col.a);
+        PackColor(col, o.color);
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(MeshVertex)), data.data(), GL_STATIC_DRAW);

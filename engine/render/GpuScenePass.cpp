@@ -145,10 +145,7 @@ void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& 
             std::memcpy(o.position, &v.position, sizeof o.position);
             o.uv[0] = v.uv.x;
             o.uv[1] = v.uv.y;
-            o.color[0] = Unorm(v.color.r);
-            o.color[1] = Unorm(v.color.g);
-            o.color[2] = Unorm(v.color.b);
-            o.color[3] = Unorm(v.color.a);
+            PackColor(v.color, o.color);
         }
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVerts.size() * sizeof(SpriteVertex)), spriteVerts.data(),
@@ -170,6 +167,16 @@ void RenderSystem::Gpu::Impl::UploadItemMatrices() {
     for (std::size_t i = 0; i < items.size(); ++i)
         std::memcpy(&instanceData[i * 16], glm::value_ptr(items[i].model), 64);
     UploadInstances(instanceData);
+}
+
+int RenderSystem::Gpu::Impl::DrawInstanced(const GpuMesh& g, int subMesh, std::size_t first,
+                                           std::size_t n) {
+    BindInstances(first);
+    const auto [firstIndex, count] = g.subMeshes[subMesh];
+    if (count == 0) return 0;
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                            (void*)(std::size_t(firstIndex) * 4), GLsizei(n));
+    return int(count / 3 * n);
 }
 
 void RenderSystem::Gpu::Impl::BindCameraTarget(const Camera& cam, int& targetW, int& targetH) {
@@ -311,14 +318,10 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
             if (gm) glBindVertexArray(gm->vao);
         }
         if (gm) {
-            BindInstances(i);
-            const auto [first, count] = gm->subMeshes[it.subMesh];
-            if (count > 0) {
-                glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                        (void*)(std::size_t(first) * 4), GLsizei(j - i));
+            if (const int triangles = DrawInstanced(*gm, it.subMesh, i, j - i)) {
                 ++stats.drawCalls;
                 ++stats.sceneDrawCalls;
-                stats.triangles += int(count / 3 * (j - i));
+                stats.triangles += triangles;
             }
         }
         i = j;

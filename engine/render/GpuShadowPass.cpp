@@ -109,14 +109,10 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const st
             ++j;
         if (GpuMesh* g = d.UseMesh(*d.items[i].mesh)) {
             glBindVertexArray(g->vao);
-            d.BindInstances(i);
-            const auto [first, count] = g->subMeshes[d.items[i].subMesh];
-            if (count > 0) {
-                glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
-                                        (void*)(std::size_t(first) * 4), GLsizei(j - i));
+            if (const int triangles = d.DrawInstanced(*g, d.items[i].subMesh, i, j - i)) {
                 ++stats.shadowDrawCalls;
                 ++stats.drawCalls;
-                stats.triangles += int(count / 3 * (j - i));
+                stats.triangles += triangles;
             }
         }
         i = j;

@@ -29,10 +29,7 @@ void RenderSystem::Gpu::DrawUi(const UiDrawList& list, RenderStats& stats) {
         o.position[2] = 0.0f;
         o.uv[0] = v.uv.x;
         o.uv[1] = v.uv.y;
-        o.color[0] = Unorm(v.color.r);
-        o.color[1] = Unorm(v.color.g);
-        o.color[2] = Unorm(v.color.b);
-        o.color[3] = Unorm(v.color.a);
+        PackColor(v.color, o.color);
     }
     const auto vertexCount = std::uint32_t(list.vertices.size());
     glBindVertexArray(d.spriteVao);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/SingleInstance.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
@@ -14,12 +15,7 @@ const char* const kHeadlines[] = {"Coba Bus Antar Kota!", "Main online bersama t
 }  // namespace
 
 void HouseAdPanel::Awake() {
-    if (Instance && Instance.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(Instance, *this)) return;
     Ref<HouseAdPanel> self(*this);
     platform::AdService::Get().SetPresenter([self](platform::AdHandle ad, float seconds) {
         if (self) self->Present(std::move(ad), seconds);

@@ -1,6 +1,7 @@
 #include "game/ads/RewardedAdManager.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/StateWriter.h"
 #include "game/ads/AdsConfig.h"
 
@@ -12,12 +13,7 @@ RewardedAdManager& RewardedAdManager::Instance() {
 }
 
 void RewardedAdManager::Awake() {
-    if (instance_ && instance_.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    instance_ = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(instance_, *this)) return;
     LoadAd();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
+#include "engine/core/SingleInstance.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
@@ -72,12 +73,7 @@ void ServicesManager::LogEvent(std::string_view name) {
 }
 
 void ServicesManager::Awake() {
-    if (Instance && Instance.Get() != this) {
-        Destroy(gameObject());
-        return;
-    }
-    Instance = this;
-    DontDestroyOnLoad(gameObject());
+    if (!KeepSingleInstance(Instance, *this)) return;
     RequestPermission();
     StartServices();
 }

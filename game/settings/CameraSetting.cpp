@@ -18,8 +18,10 @@ void CameraSetting::Start() {
     if (farClipSlider) currentFarClip = farClipSlider->Value();
     if (Prefs::HasKey("farClip")) {
         const float stored = Prefs::GetFloat("farClip", NAN);
-        if (std::isfinite(stored)) currentFarClip = stored;
-        else Log::Warning("farClip is not a usable view distance; the slider's is kept");
+        if (std::isfinite(stored))
+            currentFarClip = stored;
+        else
+            Log::Warning("farClip is not a usable view distance; the slider's is kept");
     }
     Apply();
     initiated = true;

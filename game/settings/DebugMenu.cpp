@@ -17,7 +17,9 @@ std::string DebugMenu::Report() {
         return SettingsValue::Number(db);
     };
     std::string s = "Engine Settings\n";
-    auto line = [&s](const std::string& value, const char* name) { s += value + " : " + name + "\n"; };
+    auto line = [&s](const std::string& value, const char* name) {
+        s += value + " : " + name + "\n";
+    };
     line(q.LevelName(), "Quality");
     line(rs.ResolutionText(), "Resolution");
     line(ShadowResolutionName(q.GetShadowResolution()), "ShadorResolution");

@@ -28,9 +28,11 @@ void DisplaySettings::Start() {
         const int sw = Prefs::GetInt("ResolutionWidth"), sh = Prefs::GetInt("ResolutionHeight");
         auto it = std::find_if(sizes.begin(), sizes.end(),
                                [&](const Size& s) { return s.width == sw && s.height == sh; });
-        if (it != sizes.end()) resolutionIndex = int(it - sizes.begin());
-        else Log::Warning("stored resolution " + std::to_string(sw) + "x" + std::to_string(sh) +
-                          " is not offered; the window keeps its size");
+        if (it != sizes.end())
+            resolutionIndex = int(it - sizes.begin());
+        else
+            Log::Warning("stored resolution " + std::to_string(sw) + "x" + std::to_string(sh) +
+                         " is not offered; the window keeps its size");
     }
     Apply();
     initiated = true;
@@ -44,7 +46,8 @@ void DisplaySettings::Apply() {
             Graphics::System().SetScreenSize(s.width, s.height);
     }
     if (screenModeText) screenModeText->text = fullScreen ? "Layar penuh" : "Jendela";
-    if (resolutionText) resolutionText->text = std::to_string(s.width) + " x " + std::to_string(s.height);
+    if (resolutionText)
+        resolutionText->text = std::to_string(s.width) + " x " + std::to_string(s.height);
 }
 
 void DisplaySettings::UI_ToggleFullScreen() {

@@ -37,17 +37,19 @@ void GraphicsSettingsMenu::Awake() {
         const int levels = Graphics::Quality().LevelCount();
         if (s.Qualitylevel < 0 || s.Qualitylevel >= levels) {
             const int clamped = std::clamp(s.Qualitylevel, 0, levels - 1);
-            Log::Warning("Qualitylevel " + std::to_string(s.Qualitylevel) + " is not a quality level; using " +
-                         std::to_string(clamped));
+            Log::Warning("Qualitylevel " + std::to_string(s.Qualitylevel) +
+                         " is not a quality level; using " + std::to_string(clamped));
             s.Qualitylevel = clamped;
         }
         // An absent target would read as 0, which no screen can use: the default then.
-        if (Prefs::HasKey("FPSTarget")) s.FPSTarget = SettingsValue::StoredInt("FPSTarget", kMinFps, kMaxFps, d.FPSTarget);
+        if (Prefs::HasKey("FPSTarget"))
+            s.FPSTarget = SettingsValue::StoredInt("FPSTarget", kMinFps, kMaxFps, d.FPSTarget);
         s.ShadowResolution = Prefs::GetInt("ShadowResolution");
         s.AntiAliaslevel = Prefs::GetInt("AntiAliaslevel");
     }
     if (Prefs::HasKey("RenderScale"))
-        s.RenderScale = SettingsValue::StoredFloat("RenderScale", kMinRenderScale, kMaxRenderScale, d.RenderScale);
+        s.RenderScale = SettingsValue::StoredFloat("RenderScale", kMinRenderScale, kMaxRenderScale,
+                                                   d.RenderScale);
     Apply(s);
     initiated = true;
 }
@@ -71,7 +73,8 @@ void GraphicsSettingsMenu::ShowShadowResolution(int level) {
 
 void GraphicsSettingsMenu::ShowRenderScale() {
     Graphics::Quality().SetRenderScale(CurrentSettings.RenderScale);
-    SetText(renderScaleText, std::to_string(int(CurrentSettings.RenderScale * 100.0f + 0.5f)) + "%");
+    SetText(renderScaleText,
+            std::to_string(int(CurrentSettings.RenderScale * 100.0f + 0.5f)) + "%");
 }
 
 void GraphicsSettingsMenu::Apply(const SetMenu::MenuVariablesSimple& s) {
@@ -93,13 +96,15 @@ void GraphicsSettingsMenu::Apply(const SetMenu::MenuVariablesSimple& s) {
 void GraphicsSettingsMenu::UI_SetQualityLevel(int addSubtract) {
     if (isApplying) return;
     auto& q = Graphics::Quality();
-    CurrentSettings.Qualitylevel = std::clamp(CurrentSettings.Qualitylevel + addSubtract, 0, q.LevelCount() - 1);
+    CurrentSettings.Qualitylevel =
+        std::clamp(CurrentSettings.Qualitylevel + addSubtract, 0, q.LevelCount() - 1);
     if (CurrentSettings.Qualitylevel != q.Level()) Apply(CurrentSettings);
 }
 
 void GraphicsSettingsMenu::UI_SetFPSTarget(int addSubtract) {
     if (isApplying) return;
-    CurrentSettings.FPSTarget = std::clamp(CurrentSettings.FPSTarget + addSubtract, kMinFps, kMaxFps);
+    CurrentSettings.FPSTarget =
+        std::clamp(CurrentSettings.FPSTarget + addSubtract, kMinFps, kMaxFps);
     Graphics::Quality().SetTargetFrameRate(CurrentSettings.FPSTarget);
     SetText(fpsTargetText, std::to_string(CurrentSettings.FPSTarget));
 }
@@ -121,7 +126,8 @@ void GraphicsSettingsMenu::UI_SetRenderScale(float addSubtract) {
     if (isApplying) return;
     const float next = CurrentSettings.RenderScale + addSubtract;
     // Steps of a tenth, kept on the grid so repeated presses land on 50 %, 60 % ...
-    CurrentSettings.RenderScale = std::clamp(std::round(next * 10.0f) / 10.0f, kMinRenderScale, kMaxRenderScale);
+    CurrentSettings.RenderScale =
+        std::clamp(std::round(next * 10.0f) / 10.0f, kMinRenderScale, kMaxRenderScale);
     ShowRenderScale();
 }
 

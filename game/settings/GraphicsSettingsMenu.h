@@ -37,7 +37,8 @@ public:
     static constexpr int kMinFps = 30, kMaxFps = 60;
     static constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 
-    Ref<Text> qualityLevelText, fpsTargetText, shadowResolutionText, antiAliasingText, renderScaleText;
+    Ref<Text> qualityLevelText, fpsTargetText, shadowResolutionText, antiAliasingText,
+        renderScaleText;
     Ref<Toggle> mirrorToggle;
     bool isMirror = false;
     bool initiated = false;

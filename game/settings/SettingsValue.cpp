@@ -11,21 +11,23 @@ namespace kemudi::SettingsValue {
 float StoredFloat(std::string_view key, float lo, float hi, float fallback) {
     const float v = Prefs::GetFloat(key, NAN);
     if (std::isfinite(v) && v >= lo && v <= hi) return v;
-    Log::Warning(std::string(key) + " is not a usable value; the default " + Number(fallback) + " is used");
+    Log::Warning(std::string(key) + " is not a usable value; the default " + Number(fallback) +
+                 " is used");
     return fallback;
 }
 
 int StoredInt(std::string_view key, int lo, int hi, int fallback) {
     const int v = Prefs::GetInt(key, lo - 1);
     if (v >= lo && v <= hi) return v;
-    Log::Warning(std::string(key) + " is not a usable value; the default " + std::to_string(fallback) +
-                 " is used");
+    Log::Warning(std::string(key) + " is not a usable value; the default " +
+                 std::to_string(fallback) + " is used");
     return fallback;
 }
 
 std::string Number(float v) {
     if (!std::isfinite(v)) return "0";
-    if (std::abs(v - std::round(v)) < 1e-4f && std::abs(v) < 1e9f) return std::to_string(long(std::lround(v)));
+    if (std::abs(v - std::round(v)) < 1e-4f && std::abs(v) < 1e9f)
+        return std::to_string(long(std::lround(v)));
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f", double(v));
     std::string s = buf;

@@ -8,7 +8,7 @@ namespace kemudi {
 
 class CameraMinimap : public Behaviour {
 public:
-    Ref<GameObject> Player;      // empty: the player's vehicle, looked up until found
+    Ref<GameObject> Player;          // empty: the player's vehicle, looked up until found
     Vec3 offset{5.0f, 30.0f, 0.0f};  // world metres from the player
 
 protected:

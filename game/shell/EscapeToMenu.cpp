@@ -8,7 +8,8 @@
 namespace kemudi {
 
 void EscapeToMenu::LateUpdate() {
-    if (Input::GetKeyDown("Escape") && !KeyboardNavigation::EscapeUsed() && SceneManager::Exists(menuScene)) {
+    if (Input::GetKeyDown("Escape") && !KeyboardNavigation::EscapeUsed() &&
+        SceneManager::Exists(menuScene)) {
         SceneLoading::LoadMenu();
         SetEnabled(false);  // one request is enough
     }

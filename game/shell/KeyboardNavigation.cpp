@@ -18,13 +18,15 @@ namespace kemudi {
 namespace {
 void Collect(GameObject& go, std::vector<Selectable*>& out) {
     if (!go.ActiveInHierarchy()) return;
-    if (auto* s = go.GetComponent<Selectable>(); s && s->IsActiveAndEnabled() && s->IsInteractable())
+    if (auto* s = go.GetComponent<Selectable>();
+        s && s->IsActiveAndEnabled() && s->IsInteractable())
         out.push_back(s);
     for (Transform* child : go.transform().Children()) Collect(child->gameObject(), out);
 }
 
 bool AnyKeyDown(std::initializer_list<const char*> keys) {
-    return std::any_of(keys.begin(), keys.end(), [](const char* k) { return Input::GetKeyDown(k); });
+    return std::any_of(keys.begin(), keys.end(),
+                       [](const char* k) { return Input::GetKeyDown(k); });
 }
 }  // namespace
 
@@ -50,7 +52,8 @@ GameObject* KeyboardNavigation::TopModal() const {
     for (Scene* scene : {SceneManager::ActiveScene(), &SceneManager::PersistentScene()}) {
         if (!scene) continue;
         for (GameObject* go : scene->RootObjects())
-            if (auto* c = go->GetComponent<Canvas>(); c && go->ActiveInHierarchy() && c->sortingOrder >= floor)
+            if (auto* c = go->GetComponent<Canvas>();
+                c && go->ActiveInHierarchy() && c->sortingOrder >= floor)
                 canvases.push_back(c);
     }
     std::stable_sort(canvases.begin(), canvases.end(),
@@ -62,8 +65,9 @@ GameObject* KeyboardNavigation::TopModal() const {
             if (!go.ActiveInHierarchy()) continue;
             auto* image = go.GetComponent<Image>();
             auto* rect = go.GetComponent<RectTransform>();
-            if (image && image->raycastTarget && image->IsActiveAndEnabled() && rect && !go.GetComponent<Selectable>() &&
-                rect->AnchorMin() == Vec2(0.0f) && rect->AnchorMax() == Vec2(1.0f))
+            if (image && image->raycastTarget && image->IsActiveAndEnabled() && rect &&
+                !go.GetComponent<Selectable>() && rect->AnchorMin() == Vec2(0.0f) &&
+                rect->AnchorMax() == Vec2(1.0f))
                 return &go;
         }
     }
@@ -77,10 +81,13 @@ void KeyboardNavigation::Move(int step) {
     if (list.empty()) return;
     auto& events = EventSystem::Current();
     GameObject* current = events.CurrentSelectedGameObject();
-    const auto at = std::find_if(list.begin(), list.end(), [&](Selectable* s) { return &s->gameObject() == current; });
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](Selectable* s) { return &s->gameObject() == current; });
     int index;
-    if (at == list.end()) index = step > 0 ? 0 : int(list.size()) - 1;  // nothing here selected yet
-    else index = (int(at - list.begin()) + step + int(list.size())) % int(list.size());
+    if (at == list.end())
+        index = step > 0 ? 0 : int(list.size()) - 1;  // nothing here selected yet
+    else
+        index = (int(at - list.begin()) + step + int(list.size())) % int(list.size());
     events.SetSelectedGameObject(&list[size_t(index)]->gameObject());
 }
 
@@ -90,7 +97,9 @@ void KeyboardNavigation::Press() {
     if (!current || !scope) return;
     const auto list = Candidates(*scope);
     // Only a widget of the screen in front: a selection left behind a dialog stays put.
-    if (std::none_of(list.begin(), list.end(), [&](Selectable* s) { return &s->gameObject() == current; })) return;
+    if (std::none_of(list.begin(), list.end(),
+                     [&](Selectable* s) { return &s->gameObject() == current; }))
+        return;
     EventSystem::Current().Click(*current);
 }
 
@@ -99,7 +108,8 @@ bool KeyboardNavigation::Back() {
     if (front != root.Get()) {
         // Only this screen's own dialogs close on Escape; another's (an advertisement, a
         // question) has its own buttons.
-        const bool own = std::any_of(dialogs.begin(), dialogs.end(), [&](const Ref<GameObject>& d) { return d == front; });
+        const bool own = std::any_of(dialogs.begin(), dialogs.end(),
+                                     [&](const Ref<GameObject>& d) { return d == front; });
         if (!own) return true;
         front->SetActive(false);
         EventSystem::Current().SetSelectedGameObject(nullptr);
@@ -117,7 +127,8 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
     const bool opening = !openKey.empty() && Input::GetKeyDown(openKey);
-    if (!opening && !AnyKeyDown({"Escape", "Tab", "Up", "Down", "Left", "Right", "Return", "Keypad Enter", "Space"}))
+    if (!opening && !AnyKeyDown({"Escape", "Tab", "Up", "Down", "Left", "Right", "Return",
+                                 "Keypad Enter", "Space"}))
         return;  // most frames: nothing to look at
     if (opening && openDialog && Scope() == root.Get()) {
         openDialog->SetActive(true);
@@ -144,7 +155,8 @@ void KeyboardNavigation::Update() {
             Slider* slider = current ? current->GetComponent<Slider>() : nullptr;
             if (slider && slider->IsInteractable()) {
                 const float range = slider->maxValue - slider->minValue;
-                const float delta = slider->wholeNumbers ? std::max(1.0f, std::round(range / 20.0f)) : range / 20.0f;
+                const float delta = slider->wholeNumbers ? std::max(1.0f, std::round(range / 20.0f))
+                                                         : range / 20.0f;
                 slider->SetValue(slider->Value() + side * delta);
                 keyboard_ = true;
             } else {
@@ -165,13 +177,15 @@ void KeyboardNavigation::Update() {
 void KeyboardNavigation::LateUpdate() {
     if (!focusFrame) return;
     GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
-    auto* rect = current && current->ActiveInHierarchy() ? current->GetComponent<RectTransform>() : nullptr;
+    auto* rect =
+        current && current->ActiveInHierarchy() ? current->GetComponent<RectTransform>() : nullptr;
     const bool show = keyboard_ && rect;
     if (focusFrame->gameObject().ActiveSelf() != show) focusFrame->gameObject().SetActive(show);
     if (!show) return;
     const UiRect b = rect->ScreenBounds();
     // The frame's canvas counts in screen pixels from the bottom-left.
-    focusFrame->rectTransform().Set({0, 0}, {0, 0}, {0, 0}, {b.x - 4, b.y - 4}, {b.width + 8, b.height + 8});
+    focusFrame->rectTransform().Set({0, 0}, {0, 0}, {0, 0}, {b.x - 4, b.y - 4},
+                                    {b.width + 8, b.height + 8});
 }
 
 }  // namespace kemudi

@@ -23,10 +23,10 @@ public:
     Ref<GameObject> root;                  // the screen walked when no dialog is open
     std::vector<Ref<GameObject>> dialogs;  // this screen's dialogs: Escape closes them
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
-    bool onlyInDialogs = false;            // the drive: its keys belong to the vehicle until a dialog opens
-    std::string openKey;                   // opens `openDialog` from the keyboard (the drive's "T")
+    bool onlyInDialogs = false;  // the drive: its keys belong to the vehicle until a dialog opens
+    std::string openKey;         // opens `openDialog` from the keyboard (the drive's "T")
     Ref<GameObject> openDialog;
-    Ref<Image> focusFrame;                 // on a pixel-unit canvas above the menus
+    Ref<Image> focusFrame;  // on a pixel-unit canvas above the menus
 
     // Interactable widgets under scope, in screen order.
     static std::vector<Selectable*> Candidates(GameObject& scope);

@@ -32,7 +32,8 @@ void MenuManager::Start() {
     VehicleID = Prefs::GetInt("VehicleID");
     if (VehicleID < 0 || VehicleID >= int(vehicles.size())) {
         // The list changed since the choice was stored: fall back to the first vehicle.
-        Log::Warning("VehicleID " + std::to_string(VehicleID) + " is not in the menu's list; showing 0");
+        Log::Warning("VehicleID " + std::to_string(VehicleID) +
+                     " is not in the menu's list; showing 0");
         VehicleID = 0;
     }
     ShowVehicle();
@@ -230,6 +231,8 @@ void Link::Youtube() { Application::OpenURL(LinkConfig::kYoutube); }
 void Link::Web() { Application::OpenURL(LinkConfig::kWeb); }
 void Link::More() { Application::OpenURL(LinkConfig::kMore); }
 void Link::MoreInternational() { Application::OpenURL(LinkConfig::kMoreInternational); }
-void Link::Rate() { Application::OpenURL(std::string(LinkConfig::kStoreApp) + Application::Identifier()); }
+void Link::Rate() {
+    Application::OpenURL(std::string(LinkConfig::kStoreApp) + Application::Identifier());
+}
 
 }  // namespace kemudi

@@ -54,7 +54,9 @@ RectTransform* MarkerGroup::Rect() { return RectOf(*this, rect_); }
 MinimapManager* MinimapManager::Instance() {
     if (cached) return cached.Get();
     auto& all = All();
-    all.erase(std::remove_if(all.begin(), all.end(), [](const Ref<MinimapManager>& m) { return !m; }), all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [](const Ref<MinimapManager>& m) { return !m; }),
+        all.end());
     if (all.size() == 1) return (cached = all.front()).Get();
     if (all.size() > 1) Log::Error("You have more than one MinimapManager in the scene.");
     return nullptr;
@@ -96,8 +98,10 @@ void MinimapManager::checkIn(MapMarker& marker) {
     const float len = std::sqrt(dx * dx + dz * dz);
     const float R = radarDistance * scale;
     const float f = R > 0.0f ? std::min(R, d) / R : 1.0f;
-    if (len > 0.00001f) marker.setLocalPos(Vec2(dx / len, dz / len) * f * (innerMapRadius - marker.markerSize / 2));
-    else marker.setLocalPos(Vec2(0.0f));
+    if (len > 0.00001f)
+        marker.setLocalPos(Vec2(dx / len, dz / len) * f * (innerMapRadius - marker.markerSize / 2));
+    else
+        marker.setLocalPos(Vec2(0.0f));
 }
 
 void MinimapManager::Describe(StateWriter& w) const {
@@ -156,7 +160,8 @@ void NorthIcon::Start() {
 
 void NorthIcon::Update() {
     if (!imageRectTransform) return;
-    const Quat q = Quaternion::Inverse(Quaternion::Inverse(originalRotation) * transform().Rotation());
+    const Quat q =
+        Quaternion::Inverse(Quaternion::Inverse(originalRotation) * transform().Rotation());
     imageRectTransform->transform().SetLocalRotation(q);
     imageRectTransform->SetSizeDelta(originalSizeDelta);
 }

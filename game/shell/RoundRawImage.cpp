@@ -20,7 +20,8 @@ void RoundRawImage::Paint(UiPainter& p) {
     for (int i = 0; i < segments; ++i) {
         const float a = 2.0f * 3.14159265f * float(i) / float(segments);
         const Vec2 d{std::cos(a), std::sin(a)};
-        v.push_back({c + d * radius, Vec2(0.5f) + d * 0.5f * (radius * 2 / std::max(r.width, r.height)), color});
+        v.push_back({c + d * radius,
+                     Vec2(0.5f) + d * 0.5f * (radius * 2 / std::max(r.width, r.height)), color});
         idx.insert(idx.end(), {0u, std::uint32_t(1 + i), std::uint32_t(1 + (i + 1) % segments)});
     }
     p.Triangles(v.data(), v.size(), idx.data(), idx.size(), nullptr, texture);

@@ -11,7 +11,8 @@
 namespace kemudi {
 
 void TeleportManager::Awake() {
-    for (GameObject* go : GameObject::FindGameObjectsWithTag("Teleport")) cranePositions.emplace_back(go);
+    for (GameObject* go : GameObject::FindGameObjectsWithTag("Teleport"))
+        cranePositions.emplace_back(go);
 }
 
 bool TeleportManager::EnsurePlayer() {
@@ -68,8 +69,10 @@ void TeleportManager::Arm(bool& flag) {
 void TeleportManager::Request(bool& flag, Ref<GameObject> destination, bool crane) {
     if (setupAds) {
         if (!EnsurePlayer()) return;
-        if (Transform* to = Destination(destination, crane)) Jump(to);
-        else Log::Warning("Teleport: the destination is missing");
+        if (Transform* to = Destination(destination, crane))
+            Jump(to);
+        else
+            Log::Warning("Teleport: the destination is missing");
         return;
     }
     Ref<TeleportManager> self(this);

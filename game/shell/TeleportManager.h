@@ -22,8 +22,9 @@ public:
     std::vector<Ref<GameObject>> cranePositions;  // their transforms are the rescue points
     Ref<GameObject> closestPosition;
     Ref<GameObject> Garage, POI, GasStation, TestTrack, RestArea1, RestArea2;
-    bool teleportCrane = false, teleportGarage = false, teleportPOI = false, teleportGasStation = false,
-         teleportTestTrack = false, teleportRestArea1 = false, teleportRestArea2 = false;
+    bool teleportCrane = false, teleportGarage = false, teleportPOI = false,
+         teleportGasStation = false, teleportTestTrack = false, teleportRestArea1 = false,
+         teleportRestArea2 = false;
 
     void TombolTeleportCrane();
     void TombolTeleportGarage();

@@ -29,7 +29,8 @@ bool ParseSprite(const std::string& v, SpriteHandle& out) {
 
 bool ParseFont(const std::string& v, std::shared_ptr<Font>& out) {
     // A file of the system's font folder, never a path elsewhere.
-    if (v.empty() || v.find('/') != std::string::npos || v.find("..") != std::string::npos) return false;
+    if (v.empty() || v.find('/') != std::string::npos || v.find("..") != std::string::npos)
+        return false;
     auto font = Font::Load(v, "/usr/share/fonts/truetype/dejavu/" + v);
     if (!font->Loaded()) return false;
     out = font;
@@ -62,19 +63,31 @@ std::optional<UIThemeConfig> UIThemeConfig::Parse(std::string_view text, std::st
         if (line.empty() || line[0] == '#') continue;
         const auto eq = line.find('=');
         const std::string key = eq == std::string::npos ? line : Trim(line.substr(0, eq));
-        const std::string value = eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+        const std::string value =
+            eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
         bool ok = false;
-        if (key == "NavbarColor") ok = ParseColor(value, t.NavbarColor);
-        else if (key == "MainColor") ok = ParseColor(value, t.MainColor);
-        else if (key == "buttonColorNo") ok = ParseColor(value, t.buttonColorNo);
-        else if (key == "buttonFontSize") ok = ParseSize(value, t.buttonFontSize);
-        else if (key == "headerFontSize") ok = ParseSize(value, t.headerFontSize);
-        else if (key == "NavbarButtonImage") ok = ParseSprite(value, t.NavbarButtonImage);
-        else if (key == "SidebarButtonImage") ok = ParseSprite(value, t.SidebarButtonImage);
-        else if (key == "MainButtonImage") ok = ParseSprite(value, t.MainButtonImage);
-        else if (key == "modalButtonImage") ok = ParseSprite(value, t.modalButtonImage);
-        else if (key == "buttonFont") ok = ParseFont(value, t.buttonFont);
-        else if (key == "headerFont") ok = ParseFont(value, t.headerFont);
+        if (key == "NavbarColor")
+            ok = ParseColor(value, t.NavbarColor);
+        else if (key == "MainColor")
+            ok = ParseColor(value, t.MainColor);
+        else if (key == "buttonColorNo")
+            ok = ParseColor(value, t.buttonColorNo);
+        else if (key == "buttonFontSize")
+            ok = ParseSize(value, t.buttonFontSize);
+        else if (key == "headerFontSize")
+            ok = ParseSize(value, t.headerFontSize);
+        else if (key == "NavbarButtonImage")
+            ok = ParseSprite(value, t.NavbarButtonImage);
+        else if (key == "SidebarButtonImage")
+            ok = ParseSprite(value, t.SidebarButtonImage);
+        else if (key == "MainButtonImage")
+            ok = ParseSprite(value, t.MainButtonImage);
+        else if (key == "modalButtonImage")
+            ok = ParseSprite(value, t.modalButtonImage);
+        else if (key == "buttonFont")
+            ok = ParseFont(value, t.buttonFont);
+        else if (key == "headerFont")
+            ok = ParseFont(value, t.headerFont);
         if (!ok) {
             error = "line " + std::to_string(lineNo) + ": " + line;
             return std::nullopt;

@@ -26,10 +26,10 @@ struct UIThemeConfig {
     SpriteHandle modalButtonImage;
     Color buttonColorNo{0.5f, 0.5f, 0.5f, 1};
 
-    // Reads "field = value" lines (a line starting with '#' is a comment): colours as "#RRGGBB[AA]",
-    // sizes as numbers, sprites as "rounded SIZE RADIUS", "circle" or "none", fonts as
-    // a font file in the system's font folder (a plain file name). Fields not named
-    // keep their defaults. Nothing on error, with the line said in `error`.
+    // Reads "field = value" lines (a line starting with '#' is a comment): colours as
+    // "#RRGGBB[AA]", sizes as numbers, sprites as "rounded SIZE RADIUS", "circle" or "none", fonts
+    // as a font file in the system's font folder (a plain file name). Fields not named keep their
+    // defaults. Nothing on error, with the line said in `error`.
     static std::optional<UIThemeConfig> Parse(std::string_view text, std::string& error);
 };
 

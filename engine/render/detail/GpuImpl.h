@@ -62,6 +62,13 @@ inline std::uint8_t Unorm(float v) {
     if (v >= 1.0f) return 255;
     return std::uint8_t(std::lround(v * 255.0f));
 }
+// A colour as four bytes, the way the vertex formats carry it.
+inline void PackColor(const Color& c, std::uint8_t (&out)[4]) {
+    out[0] = Unorm(c.r);
+    out[1] = Unorm(c.g);
+    out[2] = Unorm(c.b);
+    out[3] = Unorm(c.a);
+}
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
@@ -214,6 +221,9 @@ struct RenderSystem::Gpu::Impl {
     void SetMaterial(Material& m, bool receive);
     // The per-instance model matrices of `items`, in their order, onto the GPU.
     void UploadItemMatrices();
+    // Draws items[first, first + n), which share mesh and sub-mesh, as one instanced
+    // call of the bound mesh; the triangles drawn (0 for an empty sub-mesh).
+    int DrawInstanced(const gpu::GpuMesh& g, int subMesh, std::size_t first, std::size_t n);
     // Scene pass steps, in the order DrawCamera runs them.
     void BindCameraTarget(const Camera& cam, int& width, int& height);
     void ClearCameraView(const Camera& cam, int width, int height);

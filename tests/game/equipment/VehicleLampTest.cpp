@@ -98,16 +98,17 @@ TEST_F(Lamps, GenerateTakesTheNamedGlassesAndPutsThemOnTheLampLayer) {
 
 TEST_F(Lamps, HeadLampsToggleTheFlareAndTheFrontAndTailGlass) {
     VehicleLamp& lamp = OfflineCar();
+    // Another vehicle's glass made of the same material stays dark.
+    VehicleLamp& other = Instantiate("LampCar")->Get<VehicleLamp>();
+    other.HeadLamp->SetSharedMaterial(lamp.HeadLamp->SharedMaterial());
     lamp.TombolLampu();
+    EXPECT_FALSE(Lit(other.HeadLamp));
     EXPECT_TRUE(lamp.isShowing);
     EXPECT_TRUE(lamp.LampFlare->ActiveSelf());
     EXPECT_TRUE(Lit(lamp.HeadLamp) && Lit(lamp.RearLamp));
     EXPECT_FALSE(Lit(lamp.ReverseLamp));
     lamp.TombolLampu();
     EXPECT_FALSE(lamp.isShowing || lamp.LampFlare->ActiveSelf() || Lit(lamp.HeadLamp) || Lit(lamp.RearLamp));
-    // The glass is this vehicle's own material: another vehicle's lamps stay dark.
-    lamp.TombolLampu();
-    EXPECT_NE(lamp.HeadLamp->SharedMaterial()->name.find("(Instance)"), std::string::npos);
 }
 
 TEST_F(Lamps, BrakeOfflineSoundsAtHalfVolumeAndUnderTheHeadLampsTheTailStaysLit) {

@@ -58,7 +58,8 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
 TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     auto& canvas = Ui::MakeCanvas("Canvas");
     int opened = 0;
-    Ui::MakeButton(canvas.transform(), "Teleport", "Teleport", Ui::Place::Fill(), [&] { ++opened; });
+    Ui::MakeButton(canvas.transform(), "Teleport", "Teleport", Ui::Place::Fill(),
+                   [&] { ++opened; });
     auto& dialog = Ui::MakePanel(canvas.transform(), "Dialog", Ui::Place::Fill());
     auto& garage = Ui::MakeButton(dialog.transform(), "Garage", "Garage", Ui::Place::Fill());
     dialog.gameObject().SetActive(false);
@@ -86,7 +87,8 @@ TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut
     auto& above = Ui::MakeCanvas("Ads", 100);
     auto& ad = Ui::MakePanel(above.transform(), "HouseAd", Ui::Place::Fill());
     int closed = 0;
-    auto& close = Ui::MakeButton(ad.transform(), "Close", "X", Ui::Place::Fill(), [&] { ++closed; });
+    auto& close =
+        Ui::MakeButton(ad.transform(), "Close", "X", Ui::Place::Fill(), [&] { ++closed; });
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
     nav.root = &canvas.gameObject();
     rt.Frame(kDt);

@@ -24,14 +24,16 @@ TEST(LoadingLabels, EachStepStartsWhereTheFillSaysSo) {
     const struct {
         int p;
         const char* label;
-    } cases[] = {{0, nullptr},          {1, "Loading..."},       {33, "Loading..."},
-                 {34, "Preparing..."},  {67, "Preparing..."},    {68, "Please wait..."},
-                 {97, "Please wait..."}, {98, "Complete"},        {100, "Complete"}};
+    } cases[] = {{0, nullptr},           {1, "Loading..."},    {33, "Loading..."},
+                 {34, "Preparing..."},   {67, "Preparing..."}, {68, "Please wait..."},
+                 {97, "Please wait..."}, {98, "Complete"},     {100, "Complete"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p);
         const char* got = LoadingManager::StepLabel(c.p);
-        if (!c.label) EXPECT_EQ(got, nullptr);
-        else EXPECT_STREQ(got, c.label);
+        if (!c.label)
+            EXPECT_EQ(got, nullptr);
+        else
+            EXPECT_STREQ(got, c.label);
     }
 }
 
@@ -139,6 +141,23 @@ TEST_F(ShellFixture, EveryReturnToTheMenuKeepsOneManagerShowsNoPanelAndOffersThe
     EXPECT_FALSE(log.Contains("Loading..."));
 }
 
+TEST_F(ShellFixture, ASecondPressWhileTheSceneLoadsIsIgnored) {
+    StartMenu();
+    Frames(9.0f);
+    int plays = 0;
+    playExtra = [&](Scene&) { ++plays; };
+    SceneLoading::LoadPlay();
+    rt.Frame(kDt);
+    SceneLoading::LoadPlay();  // a double tap
+    SceneLoading::LoadMenu();
+    Frames(4.0f);
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Play");
+    SceneLoading::LoadMenu();  // once the load is done, the next request is served
+    Frames(0.5f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+}
+
 TEST_F(ShellFixture, SceneLoadingWithoutAManagerLoadsDirectly) {
     RegisterScenes();
     SceneManager::Load("Play");
@@ -150,12 +169,13 @@ TEST_F(ShellFixture, SceneLoadingWithoutAManagerLoadsDirectly) {
 
 TEST_F(ShellFixture, SmallMenuHelpers) {
     // The reset button forgets exactly the display and sound keys.
-    for (const char* k : {"Qualitylevel", "antiAliasSlider", "RenderScale", "AntiAliaslevel", "muted",
-                          "mainVolume", "fxVolume", "VehicleID"})
+    for (const char* k : {"Qualitylevel", "antiAliasSlider", "RenderScale", "AntiAliaslevel",
+                          "muted", "mainVolume", "fxVolume", "VehicleID"})
         Prefs::SetInt(k, 1);
     auto& menu = GameObject::Create("Menu");
     menu.AddComponent<GameMenuController>().DeleteSavedSettings();
-    for (const char* k : {"Qualitylevel", "antiAliasSlider", "RenderScale", "AntiAliaslevel", "muted", "mainVolume"})
+    for (const char* k : {"Qualitylevel", "antiAliasSlider", "RenderScale", "AntiAliaslevel",
+                          "muted", "mainVolume"})
         EXPECT_FALSE(Prefs::HasKey(k)) << k;
     EXPECT_TRUE(Prefs::HasKey("fxVolume"));
     EXPECT_TRUE(Prefs::HasKey("VehicleID"));

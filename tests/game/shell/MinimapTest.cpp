@@ -15,9 +15,15 @@ struct Minimap : ShellFixture {
     MinimapManager& Make() {
         auto& root = Ui::MakeRect(canvas.transform(), "Minimap", Ui::Place::Center({200, 200}));
         root.gameObject().SetActive(false);
-        Ui::MakeRect(root.transform(), "InnerMap", Ui::Place::Fill()).gameObject().AddComponent<InnerMap>();
-        Ui::MakeRect(root.transform(), "MarkerGroup", Ui::Place::Fill()).gameObject().AddComponent<MarkerGroup>();
-        Ui::MakeImage(root.transform(), "MapArrow", Ui::Place::Center({20, 20})).gameObject().AddComponent<MapArrow>();
+        Ui::MakeRect(root.transform(), "InnerMap", Ui::Place::Fill())
+            .gameObject()
+            .AddComponent<InnerMap>();
+        Ui::MakeRect(root.transform(), "MarkerGroup", Ui::Place::Fill())
+            .gameObject()
+            .AddComponent<MarkerGroup>();
+        Ui::MakeImage(root.transform(), "MapArrow", Ui::Place::Center({20, 20}))
+            .gameObject()
+            .AddComponent<MapArrow>();
         auto& m = root.gameObject().AddComponent<MinimapManager>();
         m.Player = &player;
         root.gameObject().SetActive(true);
@@ -41,9 +47,9 @@ TEST_F(Minimap, MarkersSitByDirectionAndDistanceAndPinToTheRim) {
     const struct {
         Vec3 offset;
         Vec2 icon;
-    } cases[] = {{{5, 0, 0}, {47.5f, 0}},    // half the range east
-                 {{0, 2, 0}, {0, 0}},        // at the player (height does not count)
-                 {{0, 0, 50}, {0, 95}},      // far north: on the rim
+    } cases[] = {{{5, 0, 0}, {47.5f, 0}},       // half the range east
+                 {{0, 2, 0}, {0, 0}},           // at the player (height does not count)
+                 {{0, 0, 50}, {0, 95}},         // far north: on the rim
                  {{-30, 0, -40}, {-57, -76}}};  // far, in its true direction
     for (const auto& c : cases) {
         auto& m = Marker(player.transform().Position() + c.offset);
@@ -56,7 +62,8 @@ TEST_F(Minimap, MarkersSitByDirectionAndDistanceAndPinToTheRim) {
 
 TEST_F(Minimap, TheMapTurnsWithTheHeadingWhileArrowIconsAndNorthStayUpright) {
     auto& map = Make();
-    auto& north = Ui::MakeRect(map.transform(), "NorthIcon", Ui::Place::At({0.5f, 1}, {0, 0}, {20, 20}));
+    auto& north =
+        Ui::MakeRect(map.transform(), "NorthIcon", Ui::Place::At({0.5f, 1}, {0, 0}, {20, 20}));
     auto& sign = Ui::MakeText(north.transform(), "N", "U", Ui::Place::Fill());
     north.gameObject().AddComponent<NorthIcon>().imageRectTransform = &sign.rectTransform();
     auto& m = Marker({10, 0, 0});
@@ -64,7 +71,9 @@ TEST_F(Minimap, TheMapTurnsWithTheHeadingWhileArrowIconsAndNorthStayUpright) {
     player.transform().SetEulerAngles({0, 90, 0});
     rt.Frames(2, kDt);
     EXPECT_NEAR(map.transform().EulerAngles().z, 90.0f, 1e-3f);
-    const auto upright = [](Transform& t) { return Quaternion::Angle(t.Rotation(), Quat(1, 0, 0, 0)); };
+    const auto upright = [](Transform& t) {
+        return Quaternion::Angle(t.Rotation(), Quat(1, 0, 0, 0));
+    };
     EXPECT_NEAR(upright(map.mapArrow->transform()), 0.0f, 1e-2f);
     EXPECT_NEAR(upright(m.markerImage->transform()), 0.0f, 1e-2f);
     EXPECT_NEAR(upright(sign.transform()), 0.0f, 1e-2f);
@@ -83,6 +92,7 @@ TEST_F(Minimap, WithoutOneMinimapMarkedObjectsGoAndTwoAreAnError) {
     twice.markerSprite = nullptr;
     rt.Frame(kDt);
     EXPECT_TRUE(twice.gameObject().DestroyRequested());
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "You have more than one MinimapManager in the scene."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "You have more than one MinimapManager in the scene."));
     EXPECT_TRUE(log.Contains(LogLevel::Error, " Please, specify the marker sprite."));
 }

@@ -46,8 +46,10 @@ struct ShellFixture : ::testing::Test {
             lm.circle = &panel.AddComponent<Image>();
             lm.circle->fillAmount = 0.0f;
             lm.percent = &GameObject::Create("percent", &panel.transform()).AddComponent<Text>();
-            lm.loadingInfo = &GameObject::Create("loadingInfo", &panel.transform()).AddComponent<Text>();
-            lm.screenFade = &GameObject::Create("screenFade", &go.transform()).AddComponent<Image>();
+            lm.loadingInfo =
+                &GameObject::Create("loadingInfo", &panel.transform()).AddComponent<Text>();
+            lm.screenFade =
+                &GameObject::Create("screenFade", &go.transform()).AddComponent<Image>();
             if (menuExtra) menuExtra(s);
         });
         SceneManager::Register("Play", [this](Scene& s) {

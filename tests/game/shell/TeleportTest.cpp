@@ -16,7 +16,7 @@ struct Teleport : ShellFixture {
         go.transform().SetPosition(at);
         return go;
     }
-    GameObject& vehicle = [] () -> GameObject& {
+    GameObject& vehicle = []() -> GameObject& {
         auto& v = GameObject::Create("Van(Clone)");
         v.tag = "Player";
         v.AddComponent<BoxCollider>();

@@ -14,16 +14,19 @@ struct Theme : ::testing::Test {
     Theme() { Log::SetConsole(false); }
     Runtime rt;
     Canvas& canvas = Ui::MakeCanvas("Canvas");
-    Button& MakeButton(const char* name) { return Ui::MakeButton(canvas.transform(), name, name, Ui::Place::Fill()); }
+    Button& MakeButton(const char* name) {
+        return Ui::MakeButton(canvas.transform(), name, name, Ui::Place::Fill());
+    }
     Image& ImageOf(Button& b) { return *b.GetComponent<Image>(); }
 };
 }  // namespace
 
 TEST(UIThemeConfig, ReadsItsFieldsAndRefusesWhatItCannotUse) {
     std::string error;
-    auto t = UIThemeConfig::Parse("# a comment\nMainColor = #FF000080\nbuttonFontSize = 18\n"
-                                  "MainButtonImage = rounded 48 12\nNavbarButtonImage = none\n",
-                                  error);
+    auto t = UIThemeConfig::Parse(
+        "# a comment\nMainColor = #FF000080\nbuttonFontSize = 18\n"
+        "MainButtonImage = rounded 48 12\nNavbarButtonImage = none\n",
+        error);
     ASSERT_TRUE(t) << error;
     EXPECT_EQ(t->MainColor, (Color{1, 0, 0, 128 / 255.0f}));
     EXPECT_EQ(t->buttonFontSize, 18.0f);
@@ -99,5 +102,6 @@ TEST_F(Theme, AMissingThemeResourceIsReported) {
     auto& m = GameObject::Create("UIThemeManager").AddComponent<UIThemeManager>();
     m.OnValidate();
     EXPECT_FALSE(m.themeConfig);
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "UIThemeConfig.asset tidak ditemukan di Resources!"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Warning, "UIThemeConfig.asset tidak ditemukan di Resources!"));
 }
