@@ -6,6 +6,7 @@
 // each time it loads; that copy destroys itself, so start-up happens once per run.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 namespace kemudi {
 
@@ -58,6 +59,8 @@ private:
     Routine FadeOut(float speed);
     void SetFade(float alpha);
     bool IsSurvivor() const { return Instance.Get() == this; }
+    bool Loading() const;
+    std::shared_ptr<AsyncOperation> pending_;
 };
 
 // The entry point other screens call to change scene.
