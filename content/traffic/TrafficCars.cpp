@@ -116,10 +116,11 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
     root.AddComponent<CarAIController>().startSpeed = s.startSpeed;
 
     // The sensor looks ahead from just in front of the bumper, at the height of other
-    // cars' bodies.
-    auto& sensor = Child(root, "Sensor", {0, s.floor + 0.5f, front + 0.2f});
+    // cars' bodies; the horn looks from the same point, so it shares the sensor's ray.
+    const Vec3 lookout{0, s.floor + 0.5f, front + 0.2f};
+    auto& sensor = Child(root, "Sensor", lookout);
     sensor.AddComponent<CarSensor>();
-    auto& hornObject = Child(root, "Horn", {0, s.floor + 0.5f, front + 0.1f});
+    auto& hornObject = Child(root, "Horn", lookout);
     auto& source = hornObject.AddComponent<AudioSource>();
     source.clip = HornClip(s.hornHz);
     source.playOnAwake = false;

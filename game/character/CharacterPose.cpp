@@ -20,8 +20,6 @@ constexpr float kTau = 6.2831853f;
 float Wave(float seconds, float period, float phase = 0.0f) {
     return std::sin(kTau * (seconds / period + phase));
 }
-// Pitch forward is negative (the limbs hang along -y); roll out to the side is negative
-// on the left and positive on the right.
 Transform* FindDeep(Transform& t, std::string_view name) {
     for (auto* c : t.Children()) {
         if (c->gameObject().name == name) return c;
@@ -31,6 +29,8 @@ Transform* FindDeep(Transform& t, std::string_view name) {
 }
 }  // namespace
 
+// Limbs hang along -y, so raising one forward is a negative pitch; out to the side is a
+// negative roll on the left and a positive one on the right.
 CharacterPose::Pose CharacterPose::StatePose(std::string_view state, float t) {
     Pose p;
     auto& e = p.euler;

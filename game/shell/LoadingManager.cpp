@@ -87,12 +87,23 @@ Routine LoadingManager::StartupFill() {
     Log::Info("Komplit 2");
 }
 
-void LoadingManager::LoadPlay() { StartRoutine(LoadScenePlay()); }
-void LoadingManager::LoadMenu() { StartRoutine(LoadSceneMenu()); }
+bool LoadingManager::RefuseWhileLoading() const {
+    if (!IsLoading()) return false;
+    // A second press while the scene loads would build it twice (and online, connect twice).
+    Log::Info("a scene is already loading; the request is ignored");
+    return true;
+}
+
+void LoadingManager::LoadPlay() {
+    if (!RefuseWhileLoading()) StartRoutine(LoadScenePlay());
+}
+void LoadingManager::LoadMenu() {
+    if (!RefuseWhileLoading()) StartRoutine(LoadSceneMenu());
+}
 
 Routine LoadingManager::LoadScenePlay() {
     ActualLoadPercentage = CurrentLerpPercentage = m_Time = 0.0f;
-    auto op = SceneManager::LoadAsync(playScene);
+    auto op = pending_ = SceneManager::LoadAsync(playScene);
     prossesLoading = true;
     SetActive(LoadingPanel, true);
     while (op) {
@@ -122,7 +133,7 @@ void LoadingManager::Update() {
 }
 
 Routine LoadingManager::LoadSceneMenu() {
-    auto op = SceneManager::LoadAsync(menuScene);
+    auto op = pending_ = SceneManager::LoadAsync(menuScene);
     if (!setupAds && interstitial) interstitial->ShowAd();
     StartRoutine(FadeIn(1.0f));
     while (op && !op->IsDone()) co_await NextFrame{};
@@ -169,6 +180,10 @@ void LoadPlay() {
     if (auto* lm = LoadingManager::Instance.Get()) return lm->LoadPlay();
     // A drive started without the menu (a test or --scene run): no panel, no fade.
     SceneManager::LoadAsync("Play");
+}
+bool Busy() {
+    auto* lm = LoadingManager::Instance.Get();
+    return lm && lm->IsLoading();
 }
 void LoadMenu() {
     if (auto* lm = LoadingManager::Instance.Get()) return lm->LoadMenu();

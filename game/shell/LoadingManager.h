@@ -6,6 +6,7 @@
 // each time it loads; that copy destroys itself, so start-up happens once per run.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 
 namespace kemudi {
 
@@ -39,6 +40,8 @@ public:
 
     void LoadPlay();
     void LoadMenu();
+    // A scene change is under way (its load has not finished).
+    bool IsLoading() const { return pending_ && !pending_->IsDone(); }
 
     // The start-up step shown at p percent; null for p <= 0 (the label stays).
     static const char* StepLabel(int p);
@@ -58,12 +61,16 @@ private:
     Routine FadeOut(float speed);
     void SetFade(float alpha);
     bool IsSurvivor() const { return Instance.Get() == this; }
+    bool RefuseWhileLoading() const;
+    std::shared_ptr<AsyncOperation> pending_;
 };
 
 // The entry point other screens call to change scene.
 namespace SceneLoading {
 void LoadPlay();
 void LoadMenu();
+// True while a change asked for earlier is still loading; a new one would be ignored.
+bool Busy();
 }  // namespace SceneLoading
 
 }  // namespace kemudi

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/traffic/CarAIController.h"
+#include "game/traffic/hornSensor.h"
 
 namespace kemudi {
 
@@ -28,7 +29,7 @@ float CarSensor::LengthFor(float speed) {
 
 void CarSensor::Awake() { carAIController = GetComponentInParent<CarAIController>(); }
 
-void CarSensor::Update() {
+void CarSensor::FixedUpdate() {
     CarAIController* ai = carAIController.Get();
     if (ai && ai->gameObject().DestroyRequested()) return;
     sensorLength = LengthFor(ai ? ai->curMoveSpeed : 0.0f);
@@ -41,6 +42,7 @@ void CarSensor::Update() {
     RaycastHit hit;
     const float reach = std::max(sensorLength, kCrosswalkReach);
     const bool middle = Physics::Raycast(origin, forward, hit, reach, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self);
+    if (hornSensor* h = horn.Get()) h->Look(middle ? &hit : nullptr, Layers::kDefaultRaycast);
     Slow = middle && hit.distance <= kCrosswalkReach && HitTagged(hit, "Crosswalk");
     tempStop = false;
     if (middle && hit.distance <= sensorLength) {

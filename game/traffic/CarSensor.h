@@ -1,18 +1,22 @@
 #pragma once
 // Looks ahead of a traffic car: three rays (middle, right, left) as long as the car's
-// speed limit for cars and the player to stop behind, one 15 m ray for crosswalks.
+// speed limit for cars and the player to stop behind, one 15 m ray for crosswalks. It
+// looks once per physics step and hands its middle ray to the car's horn, which looks
+// along the same line.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace kemudi {
 
 class CarAIController;
+class hornSensor;
 
 class CarSensor : public Behaviour {
 public:
     static constexpr float kCrosswalkReach = 15.0f;
 
     Ref<CarAIController> carAIController;
+    Ref<hornSensor> horn;  // set by the horn when it sits where the sensor looks from
     bool Slow = false;
     bool tempStop = false;
     float sensorLength = 5.0f;
@@ -24,7 +28,7 @@ public:
 
 protected:
     void Awake() override;
-    void Update() override;
+    void FixedUpdate() override;
 };
 
 }  // namespace kemudi

@@ -78,10 +78,11 @@ void TrafficPath::ContinuousSpawn(float dt) {
         const Vec3 p = point->transform().Position();
         const float d = Vector3::Distance(from, p);
         JarakPlayer = d;
-        // The distance first: a far point costs no query.
-        if (d > kRingInner && d < kRingOuter && PointClear(p)) {
+        // Every point in the ring adds to the lane's timer; only once a spawn is due does
+        // a point cost a query, and a blocked one passes the turn to the next.
+        if (d > kRingInner && d < kRingOuter) {
             timeDelta += dt;
-            if (timeDelta > kSpawnInterval) {
+            if (timeDelta > kSpawnInterval && PointClear(p)) {
                 timeDelta = 0.0f;
                 SpawnCar(i);
             }

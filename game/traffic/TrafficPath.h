@@ -3,7 +3,9 @@
 // that a traffic car drives through, the lanes it continues on after its last point,
 // and the spawner that puts traffic cars on its points around the player's vehicle
 // (offline only): an initial batch within 350 m on the first frame, then one car at a
-// time in the ring between 300 m and 400 m.
+// time in the ring between 300 m and 400 m: each point in the ring adds the step to the
+// lane's timer, and once it passes 5 s the next point in the ring with no car within
+// 35 m gets one.
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,14 +1,18 @@
 #pragma once
 // Honks once in a car's life, the first time something comes within 8 m in front of it
-// (three rays fanning out from raycastPoint).
+// (three rays fanning out from raycastPoint), looking once per physics step. When the
+// car's CarSensor looks from the same point, the horn looks with it and takes the
+// sensor's middle ray for its own.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace kemudi {
 
 class AudioSource;
+class CarSensor;
 class GameObject;
 class Rigidbody;
+struct RaycastHit;
 
 class hornSensor : public Behaviour {
 public:
@@ -23,12 +27,21 @@ public:
 
     void Describe(StateWriter& w) const override;
 
+    // One look; sensorMiddle is the sensor's first hit straight ahead from raycastPoint
+    // (nullptr: none) on sensorMask, any trigger included, or the horn casts that ray too.
+    void Look(const RaycastHit* sensorMiddle, int sensorMask);
+
 protected:
     void Awake() override;
-    void Update() override;
+    void Start() override;
+    void FixedUpdate() override;
 
 private:
+    enum class Shared { No, Miss, Hit };
+    Shared FromSensor(const RaycastHit* hit, int sensorMask) const;
+
     Ref<Rigidbody> body_;
+    Ref<CarSensor> sensor_;
 };
 
 }  // namespace kemudi

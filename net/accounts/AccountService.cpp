@@ -3,7 +3,10 @@
 #include <httplib.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <deque>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -27,6 +30,7 @@ int HttpStatus(AccountStore::Status s) {
         case AccountStore::Status::Unauthorized: return 401;
         case AccountStore::Status::NotFound: return 404;
         case AccountStore::Status::NameTaken: return 409;
+        case AccountStore::Status::TooMany: return 429;
         case AccountStore::Status::Failed: return 500;
     }
     return 500;
@@ -60,6 +64,8 @@ std::optional<std::string> ReadSmall(const std::filesystem::path& p) {
 
 struct AccountService::Impl {
     AccountSettings settings;
+    // New accounts per address in the last minute: one address cannot fill the store.
+    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> created;
     std::unique_ptr<AccountStore> store;
     std::mutex storeLock;
     httplib::Server http;
@@ -68,6 +74,18 @@ struct AccountService::Impl {
 
     std::filesystem::path File(const char* name) const {
         return std::filesystem::path(settings.dataDir.empty() ? "." : settings.dataDir) / name;
+    }
+
+    // Called under the store's lock.
+    bool MayCreate(const std::string& address) {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = created.begin(); it != created.end();) {
+            auto& times = it->second;
+            while (!times.empty() && now - times.front() > std::chrono::minutes(1)) times.pop_front();
+            it = times.empty() ? created.erase(it) : std::next(it);
+        }
+        auto it = created.find(address);
+        return it == created.end() || it->second.size() < settings.newAccountsPerMinute;
     }
 
     void Reply(httplib::Response& res, const AccountStore::Result& r) {
@@ -99,10 +117,18 @@ struct AccountService::Impl {
         http.set_payload_max_length(kMaxBody);
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
-        Route("/v1/login", true, [this](const httplib::Request&, const json& b) {
-            const bool create = b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
-            auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"), create);
-            if (r.status == AccountStore::Status::Created) spdlog::info("account {} created", r.player);
+        Route("/v1/login", true, [this](const httplib::Request& req, const json& b) {
+            bool create = b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
+            const bool throttled = create && !MayCreate(req.remote_addr);
+            auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"), create && !throttled);
+            if (throttled && r.status == AccountStore::Status::NotFound) {
+                r.status = AccountStore::Status::TooMany;
+                r.error = "too many new accounts from this address; try again in a minute";
+            }
+            if (r.status == AccountStore::Status::Created) {
+                created[req.remote_addr].push_back(std::chrono::steady_clock::now());
+                spdlog::info("account {} created", r.player);
+            }
             else if (r.status == AccountStore::Status::Unauthorized) spdlog::info("login refused: wrong session");
             return r;
         });

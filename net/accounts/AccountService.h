@@ -12,6 +12,7 @@ struct AccountSettings {
     int port = 7778;          // 0: no HTTP service
     std::string dataDir;      // accounts.db, config.json, messages.json, events.jsonl
     std::size_t maxEventsBytes = 64u << 20;
+    std::size_t newAccountsPerMinute = 10;  // from one address
 };
 
 class AccountService {

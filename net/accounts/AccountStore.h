@@ -14,7 +14,7 @@ namespace kemudi::net {
 
 class AccountStore {
 public:
-    enum class Status { Ok, Created, BadInput, Unauthorized, NotFound, NameTaken, Failed };
+    enum class Status { Ok, Created, BadInput, Unauthorized, NotFound, NameTaken, TooMany, Failed };
     struct Result {
         Status status = Status::Failed;
         std::string error;     // what a client is told when it is not Ok/Created

@@ -496,10 +496,11 @@ struct RoomServer::Handler {
         if (out.size() > s.settings_.maxMessageBytes)
             return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
         Compaction compaction;
+        // Compaction tells settings of one kind apart by their first argument.
+        const std::string_view key =
+            !m.args.empty() && m.args[0].Is(ValueType::String) ? std::string_view(m.args[0].AsString()) : "";
         if (IsBuffered(m.target)) {
             Room::Share freed{0, 0};
-            const std::string_view key =
-                !m.args.empty() && m.args[0].Is(ValueType::String) ? std::string_view(m.args[0].AsString()) : "";
             if (!IsSceneView(m.viewId)) compaction = r.CompactionFor(m.viewId, m.method, key, freed);
             if (compaction.keep && (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
                                                  s.settings_.maxBufferedBytesPerRoom, freed) ||
@@ -524,10 +525,7 @@ struct RoomServer::Handler {
                 return std::binary_search(compaction.drop.begin(), compaction.drop.end(), b.seq);
             });
         }
-        if (compaction.keep) {
-            const std::string key = !m.args.empty() && m.args[0].Is(ValueType::String) ? m.args[0].AsString() : "";
-            r.Buffer(c.actor, m.viewId, ch, std::move(out), m.method, key);
-        }
+        if (compaction.keep) r.Buffer(c.actor, m.viewId, ch, std::move(out), m.method, std::string(key));
     }
 
     void operator()(const msg::Stream& m) {

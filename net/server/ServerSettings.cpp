@@ -48,7 +48,7 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
 
 std::size_t TransportSlots(const ServerSettings& s) {
     return static_cast<std::size_t>(
-        std::min(4095, s.maxConnections + std::max(64, s.maxConnections / 4)));
+        std::min(4095, s.maxConnections + std::max(256, s.maxConnections / 2)));
 }
 
 std::string Validate(const ServerSettings& s) {

@@ -191,12 +191,20 @@ void EnetTransport::LimitHandshakes() {
     if (open.empty()) return;
     std::sort(open.begin(), open.end());  // oldest first
     const auto deadline = static_cast<enet_uint32>(handshake_.seconds * 1000.0);
+    // With few slots left the grace is short: a flood must not fill them all.
+    std::size_t free = 0;
+    for (ENetPeer* p = host_->peers; p < host_->peers + host_->peerCount; ++p)
+        if (p->state == ENET_PEER_STATE_DISCONNECTED) ++free;
+    const auto grace = static_cast<enet_uint32>(handshake_.grace * 1000.0);
+    const auto shareGrace = static_cast<enet_uint32>(
+        (free < host_->peerCount / 8 ? handshake_.pressedGrace : handshake_.grace) * 1000.0);
     std::size_t left = open.size();
     for (auto& [since, p] : open) {
         std::size_t& fromThere = perAddress[p->address.host];
-        if (now - since < deadline && left <= handshake_.maxHalfOpen &&
-            fromThere <= handshake_.perAddress)
-            continue;
+        const enet_uint32 age = now - since;
+        const bool overShare = left > handshake_.maxHalfOpen && age >= shareGrace;
+        const bool overCap = fromThere > handshake_.perAddress && age >= grace;
+        if (age < deadline && !overShare && !overCap) continue;
         halfOpen_.erase(p);
         enet_peer_reset(p);
         ++handshakesDropped_;

@@ -14,12 +14,18 @@ typedef struct _ENetEvent ENetEvent;
 namespace kemudi::net {
 
 // Bounds on connections whose handshake has not completed (a CONNECT that was never
-// acknowledged): past any of them the oldest is dropped, so forged CONNECT datagrams
-// cannot take the slots of real players.
+// acknowledged), so forged CONNECT datagrams cannot take the slots of real players: one
+// past its deadline is dropped, and past the share or the cap per address the oldest are
+// dropped once they have had their grace. (A client whose handshake is dropped after the
+// server answered believes it is connected until it times out, hence the grace: a slow
+// client in a crowd still gets in; it is shorter when slots run out.)
 struct HandshakeLimits {
     std::size_t maxHalfOpen = 32;  // at once, in all
     std::size_t perAddress = 8;    // at once, from one IP address
     double seconds = 3.0;          // to complete a handshake
+    double grace = 2.0;            // before the share and the cap apply
+    double pressedGrace = 0.5;     // before the share applies when fewer than an eighth of
+                                   // the slots are free
 };
 
 class EnetTransport final : public Transport {

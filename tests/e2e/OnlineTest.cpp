@@ -17,6 +17,10 @@
 #include <sstream>
 
 #include "Run.h"
+#include "engine/render/Texture.h"
+#include "game/customization/LiveryCodec.h"
+#include "game/customization/TextureHelper.h"
+#include "game/customization/VehicleMod.h"
 
 extern char** environ;
 
@@ -286,4 +290,80 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     EXPECT_EQ(after["net"]["players"], 2);
     EXPECT_EQ(Vehicles(after).size(), 2u);
     EXPECT_FALSE(DriverOf(after, 2)) << "Budi's character went with Budi";
+}
+
+// Livery sharing between two games: the owner keeps a picture (made here), rims and a
+// spoiler; a player who joins after the livery went out sees the owner's JPEG on all
+// five livery renderers of the owner's van, and the owner's rims and spoiler.
+TEST(Online, ALateJoinerSeesTheOwnersCustomLiveryRimsAndVariants) {
+    RoomServer server({});
+    const int port = server.WaitForPort(std::chrono::seconds(20));
+    ASSERT_GT(port, 0) << server.output;
+    TempDir dir("online-livery");
+    kemudi::Bitmap source(600, 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x) {
+            std::uint8_t* p = source.At(x, y);
+            p[0] = static_cast<std::uint8_t>(x * 255 / 599);
+            p[1] = static_cast<std::uint8_t>((x / 50 + y / 50) % 2 ? 220 : 40);
+            p[2] = static_cast<std::uint8_t>(y * 255 / 599);
+            p[3] = 255;
+        }
+    const std::string picture = dir.File("livery.png");
+    ASSERT_TRUE(source.SavePng(picture));
+    // What the owner streams: the picture at 1024 x 1024, as JPEG; what any copy decodes.
+    const kemudi::Bitmap streamed = kemudi::TextureHelper::ScaleBitmap(source, 1024, 1024);
+    auto decoded = kemudi::LiveryCodec::DecodeJpeg(kemudi::LiveryCodec::EncodeJpeg(streamed));
+    ASSERT_TRUE(decoded);
+    double se = 0;
+    for (std::size_t i = 0; i < streamed.pixels.size(); ++i)
+        if (i % 4 != 3) se += std::pow(double(streamed.pixels[i]) - double(decoded->pixels[i]), 2);
+    EXPECT_GT(10 * std::log10(255.0 * 255.0 / (se / (streamed.pixels.size() * 0.75))), 30.0);
+    const std::string expected = kemudi::TextureLabel(kemudi::Texture::FromImage(*decoded).get());
+
+    const std::string dialog = "CanvasLobby/PasswordPanel/Box/";
+    Seat owner{"Andi", "", {}, {}}, joiner{"Cici", "", {}, {}};
+    owner.script = "2.0 click OpenCreateRoom\n2.3 text RoomNameInput Garasi\n2.3 text PasswordInput rahas1\n"
+                   "2.6 click ButtonCreateRoom\n"
+                   "14.0 dump " + dir.File("andi-end.json") + "\n15.0 quit\n";
+    joiner.script = "8.0 click JoinRoomPasswordButton\n8.3 text " + dialog + "PasswordInput rahas1\n"
+                    "8.5 click " + dialog + "ButtonValidation\n"
+                    "12.0 dump " + dir.File("cici-joined.json") + "\n13.0 quit\n";
+    auto run = [&](Seat& seat, std::vector<std::string> prefs) {
+        std::vector<std::string> args = {"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port),
+                                         "--set", "GameType=Online", "--set", "Username=" + seat.nick, "--scene",
+                                         "Play", "--script", dir.File(seat.nick + ".txt", seat.script), "--data-dir",
+                                         (dir.path / seat.nick).string()};
+        for (auto& p : prefs) {
+            args.push_back("--set");
+            args.push_back(p);
+        }
+        seat.result = RunKemudi(args);
+    };
+    auto a = std::async(std::launch::async, run, std::ref(owner),
+                        std::vector<std::string>{"Livery0=" + picture, "ModelRims0=5", "RimsColor0=#FF0000",
+                                                 "Spoiler_Selected_0=2", "Spoiler_v2_0=3"});
+    auto c = std::async(std::launch::async, run, std::ref(joiner), std::vector<std::string>{});
+    a.get();
+    c.get();
+    ASSERT_EQ(owner.result.exitCode, 0) << owner.result.output;
+    ASSERT_EQ(joiner.result.exitCode, 0) << joiner.result.output;
+    const nlohmann::json joined = ReadJson(dir.File("cici-joined.json"));
+    ASSERT_EQ(joined["net"]["state"], "Joined") << joiner.result.output << server.Log();
+    const nlohmann::json* van = VehicleOf(joined, 1);
+    ASSERT_TRUE(van);
+    const auto& decoder = (*van)["components"]["LiveryDecoder"];
+    EXPECT_EQ(decoder["decoded"], 1);
+    EXPECT_EQ(decoder["texture"], expected);
+    const auto& mod = (*van)["components"]["VehicleMod"];
+    for (const char* r : {"MeshBody", "MeshGlass", "Bodykit_0", "SideSkirt_0", "RearBodykit_0"})
+        EXPECT_EQ(mod[r], expected) << r;
+    EXPECT_EQ(mod["rimMesh"], "Rims 6");
+    EXPECT_EQ(mod["rimColor"], "#FF0000");
+    EXPECT_EQ(mod["variants"], "Spoiler_2");
+    // The owner compressed its picture once.
+    const nlohmann::json end = ReadJson(dir.File("andi-end.json"));
+    const nlohmann::json* own = VehicleOf(end, 1);
+    ASSERT_TRUE(own);
+    EXPECT_EQ((*own)["components"]["LiveryEncoder"]["encodes"], 1);
 }

@@ -13,6 +13,7 @@
 #include "net/accounts/AccountStore.h"
 #include "platform/AccountBackend.h"
 #include "platform/RemoteConfig.h"
+#include "platform/WebClient.h"
 
 using namespace kemudi;
 using net::AccountStore;
@@ -157,5 +158,27 @@ TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
     ASSERT_TRUE(until(infoDone)) << failure;
     EXPECT_EQ(info.displayName, "Supir Malam");
     restarted.Stop();
+    fs::remove_all(dir);
+}
+
+TEST(AccountService, OneAddressMakesAtMostTenAccountsAMinute) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("kemudi-accounts-flood-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    net::AccountService service({"127.0.0.1", 0, dir.string()});
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    std::vector<int> statuses;
+    for (int i = 0; i < 12; ++i) {
+        platform::WebRequest r;
+        r.method = "POST";
+        r.url = "http://127.0.0.1:" + std::to_string(service.Port()) + "/v1/login";
+        r.body = R"({"title": "A1B2C3", "device": "flood-device-)" + std::to_string(i) + R"(", "create": true})";
+        statuses.push_back(platform::Fetch(r).status);
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 10);
+    EXPECT_EQ(statuses.back(), 429);
+    service.Stop();
     fs::remove_all(dir);
 }

@@ -94,7 +94,7 @@ TEST(EnetTransport, ForgedConnectsNeverTakeTheSlotsOfRealPlayers) {
         HandshakeLimits limits;
         std::size_t kept;
     };
-    for (const Case& c : {Case{{4, 100, 3.0}, 4}, Case{{100, 3, 3.0}, 3}}) {
+    for (const Case& c : {Case{{4, 100, 3.0, 0.0, 0.0}, 4}, Case{{100, 3, 3.0, 0.0, 0.0}, 3}}) {
         std::string error;
         auto server = EnetTransport::Listen("127.0.0.1", 0, 24, kDefaultMaxMessage, &error);
         ASSERT_TRUE(server) << error;

@@ -225,3 +225,33 @@ TEST_F(HubWalkTest, TheFKeyGetsOutAtStandstillAndInOnlyInTheDoorZone) {
 
 }  // namespace
 }  // namespace kemudi::test
+
+namespace kemudi::test {
+namespace {
+
+TEST_F(DrivingTest, WalkingCameraStaysBehindUnlessAWallIsInTheWayAndKeepsItsPitchInBounds) {
+    LoadScene("Play", [](Scene&) {});
+    auto& target = GameObject::Create("Walker");
+    auto& rig = GameObject::Create("Camera");
+    auto& camera = rig.AddComponent<CharacterCamera>();
+    camera.target = &target;
+    camera.lineOfSightMask = Layers::kDefaultRaycast;
+    rt().Frame(0.02f);
+    EXPECT_NEAR(rig.transform().Position().z, 0.1f - camera.distance, 1e-3f);  // straight behind
+
+    auto& wall = GameObject::Create("Wall");
+    wall.transform().SetPosition({0, 0, -3});
+    wall.AddComponent<BoxCollider>().size = {10, 10, 1};
+    rt().Frame(0.02f);
+    EXPECT_NEAR(rig.transform().Position().z, 0.1f - 2.5f, 1e-3f);  // at the wall's face
+
+    // The pad held fully down, then up, for twelve seconds: the pitch stops at 45 and -5.
+    for (auto [drag, limit] : {std::pair{-1.0f, 45.0f}, {1.0f, -5.0f}}) {
+        Input::State().SetAxis("Camera Y", drag);
+        rt().Frames(600, 0.02f);
+        EXPECT_FLOAT_EQ(camera.rotationXAxis, limit);
+    }
+}
+
+}  // namespace
+}  // namespace kemudi::test

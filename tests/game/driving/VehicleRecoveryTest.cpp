@@ -5,6 +5,7 @@
 #include "DrivingFixture.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
+#include "engine/ui/InputField.h"
 #include "game/driving/VehicleRecovery.h"
 #include "tests/game/equipment/TestInput.h"
 
@@ -70,6 +71,16 @@ TEST_F(RecoveryTest, BackspaceWorksOnlyWhileOfferedAndARoofLandingToo) {
     EXPECT_LT(van.transform().Up().y, -0.9f);  // too early
     Seconds(3.0f);
     ASSERT_TRUE(r.Offered());
+    // Deleting a character of the chat line is not a request.
+    auto& chat = GameObject::Create("TextSend").AddComponent<InputField>();
+    chat.ActivateInputField();
+    ASSERT_TRUE(chat.IsFocused());
+    input.Next([](InputState& in) { in.KeyDown("Backspace"); });
+    rt().Frame(kDt);
+    input.Next([](InputState& in) { in.KeyUp("Backspace"); });
+    rt().Frame(kDt);
+    EXPECT_LT(van.transform().Up().y, -0.9f);
+    chat.DeactivateInputField();
     input.Next([](InputState& in) { in.KeyDown("Backspace"); });
     rt().Frame(kDt);
     EXPECT_NEAR(van.transform().Up().y, 1.0f, 1e-4f);

@@ -141,6 +141,23 @@ TEST_F(ShellFixture, EveryReturnToTheMenuKeepsOneManagerShowsNoPanelAndOffersThe
     EXPECT_FALSE(log.Contains("Loading..."));
 }
 
+TEST_F(ShellFixture, ASecondPressWhileTheSceneLoadsIsIgnored) {
+    StartMenu();
+    Frames(9.0f);
+    int plays = 0;
+    playExtra = [&](Scene&) { ++plays; };
+    SceneLoading::LoadPlay();
+    rt.Frame(kDt);
+    SceneLoading::LoadPlay();  // a double tap
+    SceneLoading::LoadMenu();
+    Frames(4.0f);
+    EXPECT_EQ(plays, 1);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Play");
+    SceneLoading::LoadMenu();  // once the load is done, the next request is served
+    Frames(0.5f);
+    EXPECT_EQ(SceneManager::ActiveSceneName(), "Menu");
+}
+
 TEST_F(ShellFixture, SceneLoadingWithoutAManagerLoadsDirectly) {
     RegisterScenes();
     SceneManager::Load("Play");

@@ -324,6 +324,32 @@ TEST_F(Cars, HornRaysFanOutAndKeepToTheirMask) {
     }
 }
 
+// A sensor and a horn looking from the same point: the horn takes the sensor's middle ray
+// when it decides, and casts its own when a trigger or a layer it ignores came first.
+TEST_F(Cars, HornSharingTheSensorsRaySeesWhatItsOwnWould) {
+    struct Case {
+        std::vector<std::tuple<Vec3, int, bool>> blocks;  // position, layer, trigger
+        bool honks;
+    };
+    const Case cases[] = {{{{{0, 0, 6}, 6, false}}, true},
+                          {{{{0, 0, 9}, 6, false}}, false},
+                          {{{{0, 0, 3}, 6, true}}, false},
+                          {{{{0, 0, 3}, 6, true}, {{0, 0, 6}, 6, false}}, true},
+                          {{{{0, 0, 4}, 0, false}}, false},
+                          {{{{0, 0, 3}, 0, false}, {{0, 0, 6}, 6, false}}, true}};
+    for (const Case& c : cases) {
+        Load([] {});
+        auto& ai = SensorRig();
+        auto& horn = HornRig();
+        horn.transform().SetParent(&ai.transform(), false);
+        for (auto& [at, layer, trigger] : c.blocks)
+            Block(at, "Car", layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger = trigger;
+        rt.FixedSteps(2);
+        EXPECT_EQ(ai.carSensor->horn.Get(), &horn);
+        EXPECT_EQ(horn.waitingTime != 0.0f, c.honks) << &c - cases;
+    }
+}
+
 namespace {
 LiveryRandom& LiveryCar(std::shared_ptr<Material> shared) {
     auto& go = GameObject::Create("MeshBody");

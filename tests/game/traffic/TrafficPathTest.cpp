@@ -196,6 +196,24 @@ INSTANTIATE_TEST_SUITE_P(
                       RingCase{"InsideRingNever", {250.0f}, 12.0f, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Spawning, ABlockedRingPointPassesTheDueSpawnToTheNextClearOne) {
+    RegisterStandInCar();
+    Load([&] {
+        Folder();
+        Player({0, 0, 10000});
+        Lane({{0, 0, 5000}, {320, 0, 0}, {390, 0, 0}, {0, 0, 6000}});
+    });
+    auto& parked = GameObject::Create("Parked");
+    parked.layer = 6;
+    parked.transform().SetPosition({320, 0, 20});  // blocks the first ring point only
+    parked.AddComponent<BoxCollider>();
+    GameObject::FindWithTag("Player")->transform().SetPosition({0, 0, 0});
+    rt.FixedSteps(120);  // 2.4 s: the two ring points have not yet filled the timer
+    EXPECT_TRUE(TargetsOfCars().empty());
+    rt.FixedSteps(10);
+    EXPECT_EQ(TargetsOfCars(), std::vector<int>{3});
+}
+
 TEST_F(Spawning, EmptyTrafficFolderLogsOneErrorAndSpawnsNothing) {
     Load([&] {
         Folder();
