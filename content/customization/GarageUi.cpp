@@ -112,7 +112,9 @@ void BuildGallery(Transform& canvas, GalleryPicker& picker) {
 }
 
 void BuildCustomLivery(Transform& panel, LiveryManager& manager) {
-    Call(panel, "GetLivery", "Pilih gambar", Place::At({0.5f, 1}, {0, -64}, {300, 56}), manager, &LiveryManager::GetLivery);
+    Call(panel, "GetLivery", "Pilih gambar", Place::At({0.5f, 1}, {-80, -64}, {260, 56}), manager, &LiveryManager::GetLivery);
+    Call(panel, "DownloadLivery", "Unduh", Place::At({0.5f, 1}, {140, -64}, {150, 56}), manager,
+         &LiveryManager::DownloadLivery);
     auto& modal = Ui::MakeRect(panel, "ModalLivery", Place::Stretch(0, 0, 0, 130));
     modal.gameObject().SetActive(false);
     manager.ModalLivery = &modal.gameObject();

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.SetObjectHandler(&objects);
     ClientSettings cs;
     cs.host = "server";
+    cs.maxMessageBytes = kFuzzMaxMessage;  // small, as in the server target
     client.Connect(cs);
     struct Accept : TransportHandler {
         PeerId peer = kNoPeer;

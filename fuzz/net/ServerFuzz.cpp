@@ -28,7 +28,11 @@ struct Lamps : ObjectHandler {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LoopbackHub hub;
     auto serverEnd = hub.CreateEndpoint("server");
-    RoomServer server(*serverEnd, ServerSettings{}, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
+    // A small message limit: the paths at and past it are the same, and reached without
+    // the fuzzer copying hundreds of kilobytes for every input.
+    ServerSettings settings;
+    settings.maxMessageBytes = kFuzzMaxMessage;
+    RoomServer server(*serverEnd, settings, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
     RoomClient player([&] { return std::unique_ptr<Transport>(hub.CreateEndpoint("player")); });
     Lamps lamps;
     player.SetObjectHandler(&lamps);
@@ -40,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     ClientSettings cs;
     cs.host = "server";
+    cs.maxMessageBytes = kFuzzMaxMessage;
     player.Connect(cs);
     pump();
     player.CreateRoom("Room One");

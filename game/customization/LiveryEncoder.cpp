@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/render/Texture.h"
@@ -44,8 +45,9 @@ void LiveryEncoder::Awake() {
                 if (ref) ref->SendToOthers(chunk);
             };
         }
-    if (networkView_ && !networkView_->IsMine()) {
-        stopped_ = true;  // another player's copy: it only receives
+    // Another player's copy only receives; the showroom's vehicle has no one to send to.
+    if ((networkView_ && !networkView_->IsMine()) || SceneManager::ActiveSceneName() == "Menu") {
+        stopped_ = true;
         return;
     }
     const std::string key = "Livery" + std::to_string(VehicleID);

@@ -16,9 +16,11 @@ namespace kemudi {
 void MudController::Start() {
     if (!vehicleRenderer) vehicleRenderer = GetComponent<Renderer>();
     if (!vehicleRenderer) vehicleRenderer = GetComponentInChildren<Renderer>();
+    if (!vehicleRenderer) Log::Warning("MudController: Renderer tidak ditemukan!");
+    // The showroom's body stays clean and on its shared material, which the garage's
+    // livery previews change.
+    if (SceneManager::ActiveSceneName() == "Menu") return CleanImmediately();
     if (vehicleRenderer) vehicleMaterial = vehicleRenderer->MaterialInstance();
-    else Log::Warning("MudController: Renderer tidak ditemukan!");
-    if (SceneManager::ActiveSceneName() == "Menu") CleanImmediately();
 }
 
 void MudController::Apply() {

@@ -87,18 +87,18 @@ Routine LoadingManager::StartupFill() {
     Log::Info("Komplit 2");
 }
 
-bool LoadingManager::Loading() const {
-    if (!pending_ || pending_->IsDone()) return false;
+bool LoadingManager::RefuseWhileLoading() const {
+    if (!IsLoading()) return false;
     // A second press while the scene loads would build it twice (and online, connect twice).
     Log::Info("a scene is already loading; the request is ignored");
     return true;
 }
 
 void LoadingManager::LoadPlay() {
-    if (!Loading()) StartRoutine(LoadScenePlay());
+    if (!RefuseWhileLoading()) StartRoutine(LoadScenePlay());
 }
 void LoadingManager::LoadMenu() {
-    if (!Loading()) StartRoutine(LoadSceneMenu());
+    if (!RefuseWhileLoading()) StartRoutine(LoadSceneMenu());
 }
 
 Routine LoadingManager::LoadScenePlay() {
@@ -180,6 +180,10 @@ void LoadPlay() {
     if (auto* lm = LoadingManager::Instance.Get()) return lm->LoadPlay();
     // A drive started without the menu (a test or --scene run): no panel, no fade.
     SceneManager::LoadAsync("Play");
+}
+bool Busy() {
+    auto* lm = LoadingManager::Instance.Get();
+    return lm && lm->IsLoading();
 }
 void LoadMenu() {
     if (auto* lm = LoadingManager::Instance.Get()) return lm->LoadMenu();

@@ -40,6 +40,8 @@ public:
 
     void LoadPlay();
     void LoadMenu();
+    // A scene change is under way (its load has not finished).
+    bool IsLoading() const { return pending_ && !pending_->IsDone(); }
 
     // The start-up step shown at p percent; null for p <= 0 (the label stays).
     static const char* StepLabel(int p);
@@ -59,7 +61,7 @@ private:
     Routine FadeOut(float speed);
     void SetFade(float alpha);
     bool IsSurvivor() const { return Instance.Get() == this; }
-    bool Loading() const;
+    bool RefuseWhileLoading() const;
     std::shared_ptr<AsyncOperation> pending_;
 };
 
@@ -67,6 +69,8 @@ private:
 namespace SceneLoading {
 void LoadPlay();
 void LoadMenu();
+// True while a change asked for earlier is still loading; a new one would be ignored.
+bool Busy();
 }  // namespace SceneLoading
 
 }  // namespace kemudi

@@ -184,12 +184,14 @@ void MenuManager::TombolControl() {
 }
 
 void MenuManager::TombolPlay() {
+    if (SceneLoading::Busy()) return;  // a second press: the game type stays the first one's
     SceneLoading::LoadPlay();
     Prefs::SetString("GameType", "Offline");
     Event("play_offline");
 }
 
 void MenuManager::TombolPlayMultiplayer() {
+    if (SceneLoading::Busy()) return;
     Prefs::SetString("GameType", "Online");
     SceneLoading::LoadPlay();
     Event("play_online");

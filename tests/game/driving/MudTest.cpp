@@ -67,14 +67,14 @@ TEST_F(Mud, InTheMenuTheBodyIsCleanAndNoRendererIsWarnedOnce) {
     SceneManager::Load("Menu");
     runtime->Frame(0.1f);
     auto shared = std::make_shared<Material>();
-    shared->SetFloat("_MudAmount", 1.0f);
     MudController& van = Vehicle(shared);
     van.mudAmount = 0.7f;
     LogCapture log;
     auto& bare = GameObject::Create("Bare").AddComponent<MudController>();
     runtime->Frame(0.1f);
     EXPECT_EQ(van.mudAmount, 0.0f);
-    EXPECT_EQ(van.vehicleMaterial->GetFloat("_MudAmount"), 0.0f);
+    EXPECT_FALSE(van.vehicleMaterial);  // the shared material, as the garage shows it
+    EXPECT_EQ(van.vehicleRenderer->SharedMaterial(), shared);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "MudController: Renderer tidak ditemukan!"));
     bare.SendTriggerEnter(Area("Mud"));  // no material: the level still rises
     runtime->Frame(0.1f);

@@ -96,6 +96,8 @@ TEST_F(Menu, TheRewardedUnlockSelectsTheVehicleAndTheReturnShowsIt) {
 
     M().TombolPlayMultiplayer();
     EXPECT_EQ(Prefs::GetString("GameType"), "Online");  // before the play scene exists
+    M().TombolPlay();  // pressed while the drive loads: ignored, the game type stays
+    EXPECT_EQ(Prefs::GetString("GameType"), "Online");
 }
 
 TEST_F(Menu, AdFreeShowsEveryVehicleUnlockedAndBuyOnlyMarks) {
