@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -20,7 +21,9 @@ const char* FormatName(AdFormat f) {
 }
 // A setting in range, or its default (with a warning) when it is not a finite number in it.
 float Setting(const char* key, float def, float lo, float hi) {
-    const float v = Prefs::GetFloat(key, def);
+    // Written either way ("--set AdSeconds=0" stores a whole number).
+    float v = Prefs::GetFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (std::isnan(v)) v = static_cast<float>(Prefs::GetInt(key, static_cast<int>(def)));
     if (std::isfinite(v) && v >= lo && v <= hi) return v;
     Log::Warning(std::string(key) + " out of range; using " + std::to_string(def));
     return def;

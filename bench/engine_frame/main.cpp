@@ -1,8 +1,13 @@
 // One frame's dispatch over 10,000 objects with three behaviours each, against a plain
 // loop of the same virtual calls; and instantiating and destroying 1,000 small
-// templates per frame.
+// templates per frame. After the Google Benchmark runs, the frame and the floor run in
+// turns on the same objects (so the machine's drift falls on both) and the last line is a
+// JSON object: the median ratio of frame over floor and its range.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -99,6 +104,56 @@ void BM_InstantiateDestroy1000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InstantiateDestroy1000)->Unit(benchmark::kMicrosecond);
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The frame and the floor in turns of 50 frames on the very same objects.
+void Interleaved() {
+    using Clock = std::chrono::steady_clock;
+    constexpr int kTurns = 21, kFrames = 50;
+    Log::SetConsole(false);
+    Runtime rt;
+    Populate(rt);
+    std::vector<Work*> all;
+    for (Component* c : rt.AllComponents()) all.push_back(static_cast<Work*>(c));
+    auto perFrameUs = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::micro>(b - a).count() / kFrames;
+    };
+    std::vector<double> ours, floor, ratios;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const auto t0 = Clock::now();
+        for (int f = 0; f < kFrames; ++f) rt.Frame(0.02f);
+        const auto t1 = Clock::now();
+        for (int f = 0; f < kFrames; ++f) {
+            for (auto* w : all) w->TickFixed();
+            for (auto* w : all) w->Tick();
+            for (auto* w : all) w->TickLate();
+            benchmark::ClobberMemory();
+        }
+        const auto t2 = Clock::now();
+        ours.push_back(perFrameUs(t0, t1));
+        floor.push_back(perFrameUs(t1, t2));
+        ratios.push_back(ours.back() / floor.back());
+    }
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("interleaved, %d turns of %d frames: frame %.0f us, floor %.0f us (medians); ratio %.3f (%.3f-%.3f)\n",
+                kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi);
+    std::printf("{\"bench\":\"engine_frame\",\"ratio\":%.3f,\"ratio_min\":%.3f,\"ratio_max\":%.3f,\"frame_us\":%.1f,"
+                "\"floor_us\":%.1f}\n",
+                Median(ratios), *lo, *hi, Median(ours), Median(floor));
+}
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    Interleaved();
+    return 0;
+}

@@ -1,9 +1,11 @@
-// Physics benchmarks, measured against bare Bullet in the same run, and a headless drive.
-//   bench_physics                 vehicle step and query benchmarks
+// Physics benchmarks, measured against bare Bullet in the same run (the two in turns, so the
+// machine's drift falls on both), and a headless drive.
+//   bench_physics                 vehicle step and query benchmarks; the last line is a JSON
+//                                 object of the headline ratios (ours over bare, medians)
 //   bench_physics --drive [--van] drives a vehicle from a script and prints its speed
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -35,6 +37,7 @@ constexpr int kTiles = 20;      // 20 x 20 tiles of 40 m
 constexpr int kTileCells = 8;   // each tile an 8 x 8 grid of quads
 constexpr int kCars = 100;
 constexpr int kSteps = 1000;
+constexpr int kTurn = 100;  // steps per turn when the engine and the floor alternate
 const Vec3 kBusStart(0, 0, -250);  // away from the cars' grid
 
 // One road tile's triangles, shared by every tile.
@@ -74,81 +77,73 @@ void CarControl(int k, float speed, float& torque, float& steerDeg) {
 
 // ---------------------------------------------------------------- ours
 
-struct OursResult {
-    double perStep = 0;
-    float playerSpeed = 0;
-    float carSpeed = 0;  // mean, to show both worlds did the same work
-};
-struct BareResult {
-    double perStep = 0;
-    float playerSpeed = 0;
-    float carSpeed = 0;
-};
-
-OursResult RunOurs() {
+// The engine's world, built and settled; Steps times n more steps.
+struct OursVehicles {
     Runtime rt;
-    Log::SetConsole(false);
-    auto tile = TileMesh();
-    for (int i = 0; i < kTiles; ++i)
-        for (int j = 0; j < kTiles; ++j) {
-            auto& go = GameObject::Create("Tile");
-            go.transform().SetPosition(TileCentre(i, j));
-            go.AddComponent<MeshCollider>().sharedMesh = tile;
-        }
-    auto& busRoot = GameObject::Create("Bus");
-    busRoot.tag = "Player";
-    busRoot.transform().SetPosition(kBusStart);
-    auto& bus = BuildVehicle(busRoot, VehicleSpec::Bus());
+    VehicleController* bus = nullptr;
     std::vector<Rigidbody*> cars;
     std::vector<std::vector<WheelCollider*>> wheels;
-    for (int k = 0; k < kCars; ++k) {
-        auto& root = GameObject::Create("Car");
-        root.tag = "Car";
-        root.layer = 6;
-        root.transform().SetPosition(CarStart(k));
-        auto& box = root.AddComponent<BoxCollider>();
-        box.size = Vec3(1.8f, 1.2f, 4.2f);
-        box.center = Vec3(0, 1.0f, 0);
-        auto& rb = root.AddComponent<Rigidbody>();
-        rb.mass = CarShape::mass;
-        rb.drag = 0.1f;
-        rb.SetCenterOfMass(Vec3(0, 0.4f, 0));
-        cars.push_back(&rb);
-        wheels.emplace_back();
-        const Vec3 at[4] = {{CarShape::halfTrack, 0.5f, CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, CarShape::halfBase},
-                            {CarShape::halfTrack, 0.5f, -CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, -CarShape::halfBase}};
-        for (const Vec3& p : at) {
-            auto& w = GameObject::Create("WheelCollider", &root.transform());
-            w.transform().SetLocalPosition(p);
-            auto& wc = w.AddComponent<WheelCollider>();
-            wc.radius = CarShape::radius;
-            wc.suspensionDistance = CarShape::travel;
-            wheels.back().push_back(&wc);
-        }
-    }
-    auto control = [&] {
-        bus.SetInputs(0.3f, 1.0f, 0, 0);
+
+    OursVehicles() {
+        Log::SetConsole(false);
+        auto tile = TileMesh();
+        for (int i = 0; i < kTiles; ++i)
+            for (int j = 0; j < kTiles; ++j) {
+                auto& go = GameObject::Create("Tile");
+                go.transform().SetPosition(TileCentre(i, j));
+                go.AddComponent<MeshCollider>().sharedMesh = tile;
+            }
+        auto& busRoot = GameObject::Create("Bus");
+        busRoot.tag = "Player";
+        busRoot.transform().SetPosition(kBusStart);
+        bus = &BuildVehicle(busRoot, VehicleSpec::Bus());
         for (int k = 0; k < kCars; ++k) {
-            float torque, steer;
-            CarControl(k, Vector3::Magnitude(cars[k]->Velocity()), torque, steer);
-            wheels[k][0]->steerAngle = wheels[k][1]->steerAngle = steer;
-            wheels[k][2]->motorTorque = wheels[k][3]->motorTorque = torque;
+            auto& root = GameObject::Create("Car");
+            root.tag = "Car";
+            root.layer = 6;
+            root.transform().SetPosition(CarStart(k));
+            auto& box = root.AddComponent<BoxCollider>();
+            box.size = Vec3(1.8f, 1.2f, 4.2f);
+            box.center = Vec3(0, 1.0f, 0);
+            auto& rb = root.AddComponent<Rigidbody>();
+            rb.mass = CarShape::mass;
+            rb.drag = 0.1f;
+            rb.SetCenterOfMass(Vec3(0, 0.4f, 0));
+            cars.push_back(&rb);
+            wheels.emplace_back();
+            const Vec3 at[4] = {{CarShape::halfTrack, 0.5f, CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, CarShape::halfBase},
+                                {CarShape::halfTrack, 0.5f, -CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, -CarShape::halfBase}};
+            for (const Vec3& p : at) {
+                auto& w = GameObject::Create("WheelCollider", &root.transform());
+                w.transform().SetLocalPosition(p);
+                auto& wc = w.AddComponent<WheelCollider>();
+                wc.radius = CarShape::radius;
+                wc.suspensionDistance = CarShape::travel;
+                wheels.back().push_back(&wc);
+            }
         }
-    };
-    for (int s = 0; s < 50; ++s) {
-        control();
-        rt.FixedSteps(1);
+        Steps(50);  // settle
     }
-    const auto t0 = Clock::now();
-    for (int s = 0; s < kSteps; ++s) {
-        control();
-        rt.FixedSteps(1);
+    double Steps(int n) {
+        const auto t0 = Clock::now();
+        for (int s = 0; s < n; ++s) {
+            bus->SetInputs(0.3f, 1.0f, 0, 0);
+            for (int k = 0; k < kCars; ++k) {
+                float torque, steer;
+                CarControl(k, Vector3::Magnitude(cars[k]->Velocity()), torque, steer);
+                wheels[k][0]->steerAngle = wheels[k][1]->steerAngle = steer;
+                wheels[k][2]->motorTorque = wheels[k][3]->motorTorque = torque;
+            }
+            rt.FixedSteps(1);
+        }
+        return Seconds(t0, Clock::now());
     }
-    const auto t1 = Clock::now();
-    float mean = 0;
-    for (auto* c : cars) mean += Vector3::Magnitude(c->Velocity()) / kCars;
-    return {Seconds(t0, t1) / kSteps, bus.ForwardSpeed(), mean};
-}
+    float CarSpeed() const {
+        float mean = 0;
+        for (auto* c : cars) mean += Vector3::Magnitude(c->Velocity()) / kCars;
+        return mean;
+    }
+};
 
 // ---------------------------------------------------------------- bare Bullet
 
@@ -213,69 +208,88 @@ struct BareWorld {
     }
 };
 
-BareResult RunBare() {
+// Bare Bullet's world, built and settled; Steps times n more steps.
+struct BareVehicles {
     BareWorld b;
-    auto tile = TileMesh();
-    for (auto& v : tile->vertices) b.vertices.insert(b.vertices.end(), {v.x, v.y, v.z});
-    for (auto i : tile->indices) b.indices.push_back(static_cast<int>(i));
-    b.array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(b.indices.size() / 3), b.indices.data(),
-                                                           3 * sizeof(int), static_cast<int>(tile->vertices.size()),
-                                                           b.vertices.data(), 3 * sizeof(float));
-    auto mesh = std::make_unique<btBvhTriangleMeshShape>(b.array.get(), true);
-    // Bullet's default vehicle raycaster only takes rigid bodies as ground.
-    for (int i = 0; i < kTiles; ++i)
-        for (int j = 0; j < kTiles; ++j) {
-            const Vec3 c = TileCentre(i, j);
-            btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, mesh.get());
-            ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z));
-            auto o = std::make_unique<btRigidBody>(ci);
-            b.world.addRigidBody(o.get());
-            b.bodies.push_back(std::move(o));
-        }
-    b.shapes.push_back(std::move(mesh));
-    const VehicleSpec setup = VehicleSpec::Bus();
-    const float top = setup.wheelRadius + setup.suspensionDistance * 0.5f;
-    const float hx = setup.track / 2, fz = setup.wheelbase / 2;
-    btRaycastVehicle& bus = b.AddVehicle(setup.mass, btVector3(setup.bodySize.x, setup.bodySize.y, setup.bodySize.z) * 0.5f,
-                                         setup.groundClearance + setup.bodySize.y / 2, setup.centerOfMassHeight,
-                                         btVector3(kBusStart.x, kBusStart.y, kBusStart.z),
-                                         {{-hx, top, fz}, {hx, top, fz}, {-hx, top, -fz}, {hx, top, -fz}},
-                                         setup.wheelRadius, setup.suspensionDistance, true);
+    VehicleSpec setup = VehicleSpec::Bus();
+    btRaycastVehicle* bus = nullptr;
     std::vector<btRaycastVehicle*> cars;
-    for (int k = 0; k < kCars; ++k) {
-        const Vec3 p = CarStart(k);
-        const float hx2 = CarShape::halfTrack, hz = CarShape::halfBase;
-        cars.push_back(&b.AddVehicle(CarShape::mass, btVector3(0.9f, 0.6f, 2.1f), 1.0f, 0.4f, btVector3(p.x, p.y, p.z),
-                                     {{hx2, 0.5f, hz}, {-hx2, 0.5f, hz}, {hx2, 0.5f, -hz}, {-hx2, 0.5f, -hz}},
-                                     CarShape::radius, CarShape::travel, true));
-        cars.back()->getRigidBody()->setDamping(0.0952f, 0.0488f);  // drag 0.1, angular 0.05 as ours
-    }
-    auto control = [&] {
-        for (int w = 2; w < 4; ++w) bus.applyEngineForce(setup.maxDriveForce / 2, w);
-        bus.setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 0);
-        bus.setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 1);
+
+    BareVehicles() {
+        auto tile = TileMesh();
+        for (auto& v : tile->vertices) b.vertices.insert(b.vertices.end(), {v.x, v.y, v.z});
+        for (auto i : tile->indices) b.indices.push_back(static_cast<int>(i));
+        b.array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(b.indices.size() / 3), b.indices.data(),
+                                                               3 * sizeof(int), static_cast<int>(tile->vertices.size()),
+                                                               b.vertices.data(), 3 * sizeof(float));
+        auto mesh = std::make_unique<btBvhTriangleMeshShape>(b.array.get(), true);
+        // Bullet's default vehicle raycaster only takes rigid bodies as ground.
+        for (int i = 0; i < kTiles; ++i)
+            for (int j = 0; j < kTiles; ++j) {
+                const Vec3 c = TileCentre(i, j);
+                btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, mesh.get());
+                ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z));
+                auto o = std::make_unique<btRigidBody>(ci);
+                b.world.addRigidBody(o.get());
+                b.bodies.push_back(std::move(o));
+            }
+        b.shapes.push_back(std::move(mesh));
+        const float top = setup.wheelRadius + setup.suspensionDistance * 0.5f;
+        const float hx = setup.track / 2, fz = setup.wheelbase / 2;
+        bus = &b.AddVehicle(setup.mass, btVector3(setup.bodySize.x, setup.bodySize.y, setup.bodySize.z) * 0.5f,
+                            setup.groundClearance + setup.bodySize.y / 2, setup.centerOfMassHeight,
+                            btVector3(kBusStart.x, kBusStart.y, kBusStart.z),
+                            {{-hx, top, fz}, {hx, top, fz}, {-hx, top, -fz}, {hx, top, -fz}}, setup.wheelRadius,
+                            setup.suspensionDistance, true);
         for (int k = 0; k < kCars; ++k) {
-            float torque, steer;
-            CarControl(k, cars[k]->getRigidBody()->getLinearVelocity().length(), torque, steer);
-            cars[k]->setSteeringValue(steer * Mathf::Deg2Rad, 0);
-            cars[k]->setSteeringValue(steer * Mathf::Deg2Rad, 1);
-            cars[k]->applyEngineForce(torque / CarShape::radius, 2);
-            cars[k]->applyEngineForce(torque / CarShape::radius, 3);
+            const Vec3 p = CarStart(k);
+            const float hx2 = CarShape::halfTrack, hz = CarShape::halfBase;
+            cars.push_back(&b.AddVehicle(CarShape::mass, btVector3(0.9f, 0.6f, 2.1f), 1.0f, 0.4f, btVector3(p.x, p.y, p.z),
+                                         {{hx2, 0.5f, hz}, {-hx2, 0.5f, hz}, {hx2, 0.5f, -hz}, {-hx2, 0.5f, -hz}},
+                                         CarShape::radius, CarShape::travel, true));
+            cars.back()->getRigidBody()->setDamping(0.0952f, 0.0488f);  // drag 0.1, angular 0.05 as ours
         }
-    };
-    for (int s = 0; s < 50; ++s) {
-        control();
-        b.world.stepSimulation(0.02f, 0, 0.02f);
+        Steps(50);  // settle
     }
-    const auto t0 = Clock::now();
-    for (int s = 0; s < kSteps; ++s) {
-        control();
-        b.world.stepSimulation(0.02f, 0, 0.02f);
+    double Steps(int n) {
+        const auto t0 = Clock::now();
+        for (int s = 0; s < n; ++s) {
+            for (int w = 2; w < 4; ++w) bus->applyEngineForce(setup.maxDriveForce / 2, w);
+            bus->setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 0);
+            bus->setSteeringValue(0.3f * setup.maxSteerAngle * Mathf::Deg2Rad, 1);
+            for (int k = 0; k < kCars; ++k) {
+                float torque, steer;
+                CarControl(k, cars[k]->getRigidBody()->getLinearVelocity().length(), torque, steer);
+                cars[k]->setSteeringValue(steer * Mathf::Deg2Rad, 0);
+                cars[k]->setSteeringValue(steer * Mathf::Deg2Rad, 1);
+                cars[k]->applyEngineForce(torque / CarShape::radius, 2);
+                cars[k]->applyEngineForce(torque / CarShape::radius, 3);
+            }
+            b.world.stepSimulation(0.02f, 0, 0.02f);
+        }
+        return Seconds(t0, Clock::now());
     }
-    const double perStep = Seconds(t0, Clock::now()) / kSteps;
-    float mean = 0;
-    for (auto* c : cars) mean += c->getRigidBody()->getLinearVelocity().length() / kCars;
-    return {perStep, bus.getRigidBody()->getLinearVelocity().length(), mean};
+    float CarSpeed() const {
+        float mean = 0;
+        for (auto* c : cars) mean += c->getRigidBody()->getLinearVelocity().length() / kCars;
+        return mean;
+    }
+};
+
+// Median and range of the pairwise ratios ours / floor, and the median of each side.
+struct Paired {
+    double ours = 0, floor = 0, ratio = 0, lo = 0, hi = 0;
+};
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+Paired Pair(const std::vector<double>& ours, const std::vector<double>& floor) {
+    std::vector<double> r;
+    for (size_t i = 0; i < ours.size(); ++i) r.push_back(ours[i] / floor[i]);
+    const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+    return {Median(ours), Median(floor), Median(r), *lo, *hi};
 }
 
 // ---------------------------------------------------------------- queries
@@ -290,12 +304,13 @@ struct Lcg {
 };
 
 struct QueryFigures {
-    double ray = 0, overlap = 0, bareRay = 0, bareOverlap = 0;
+    Paired ray, overlap;
     int rayHits = 0, overlapHits = 0, bareRayHits = 0, bareOverlapHits = 0;
 };
 
+// The engine's queries and bare Bullet's on the same boxes, in turns of 1,000 queries.
 QueryFigures RunQueries() {
-    constexpr int kBoxes = 500, kQueries = 10000;
+    constexpr int kBoxes = 500, kQueries = 10000, kTurn = 1000;
     struct BoxSpec {
         Vec3 pos, size;
     };
@@ -315,73 +330,76 @@ QueryFigures RunQueries() {
         rays.push_back({o, d});
         centres.push_back(Vec3(rng.Range(-100, 100), rng.Range(0, 20), rng.Range(-100, 100)));
     }
-    QueryFigures f;
-    {
-        Runtime rt;
-        Log::SetConsole(false);
-        for (auto& b : boxes) {
-            auto& go = GameObject::Create("Box");
-            go.transform().SetPosition(b.pos);
-            go.AddComponent<BoxCollider>().size = b.size;
+    Runtime rt;
+    Log::SetConsole(false);
+    for (auto& b : boxes) {
+        auto& go = GameObject::Create("Box");
+        go.transform().SetPosition(b.pos);
+        go.AddComponent<BoxCollider>().size = b.size;
+    }
+    rt.FixedSteps(1);
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    for (auto& b : boxes) {
+        shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+        auto o = std::make_unique<btCollisionObject>();
+        o->setCollisionShape(shapes.back().get());
+        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z)));
+        world.addCollisionObject(o.get());
+        objects.push_back(std::move(o));
+    }
+    world.updateAabbs();
+    btSphereShape sphere(2.0f);
+    struct Any : btCollisionWorld::ContactResultCallback {
+        int n = 0;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            if (cp.getDistance() <= 0) ++n;
+            return 0;
         }
-        rt.FixedSteps(1);
+    };
+
+    QueryFigures f;
+    std::vector<double> ray, bareRay, overlap, bareOverlap;
+    for (int from = 0; from < kQueries; from += kTurn) {
+        const int to = from + kTurn;
         RaycastHit hit;
         auto t0 = Clock::now();
-        for (auto& r : rays) f.rayHits += Physics::Raycast(r.o, r.d, hit, 100.0f);
+        for (int i = from; i < to; ++i) f.rayHits += Physics::Raycast(rays[i].o, rays[i].d, hit, 100.0f);
         auto t1 = Clock::now();
-        for (auto& c : centres) f.overlapHits += !Physics::OverlapSphere(c, 2.0f).empty();
-        auto t2 = Clock::now();
-        f.ray = Seconds(t0, t1) / kQueries;
-        f.overlap = Seconds(t1, t2) / kQueries;
-    }
-    {
-        btDefaultCollisionConfiguration config;
-        btCollisionDispatcher dispatcher(&config);
-        btDbvtBroadphase broadphase;
-        btCollisionWorld world(&dispatcher, &broadphase, &config);
-        std::vector<std::unique_ptr<btBoxShape>> shapes;
-        std::vector<std::unique_ptr<btCollisionObject>> objects;
-        for (auto& b : boxes) {
-            shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
-            auto o = std::make_unique<btCollisionObject>();
-            o->setCollisionShape(shapes.back().get());
-            o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z)));
-            world.addCollisionObject(o.get());
-            objects.push_back(std::move(o));
-        }
-        world.updateAabbs();
-        auto t0 = Clock::now();
-        for (auto& r : rays) {
-            const btVector3 from(r.o.x, r.o.y, r.o.z);
-            const btVector3 to = from + btVector3(r.d.x, r.d.y, r.d.z) * 100.0f;
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-            world.rayTest(from, to, cb);
+        for (int i = from; i < to; ++i) {
+            // Bullet's own default cast for convex shapes, as a plain game would use it.
+            const btVector3 a(rays[i].o.x, rays[i].o.y, rays[i].o.z);
+            const btVector3 b = a + btVector3(rays[i].d.x, rays[i].d.y, rays[i].d.z) * 100.0f;
+            btCollisionWorld::ClosestRayResultCallback cb(a, b);
+            world.rayTest(a, b, cb);
             f.bareRayHits += cb.hasHit();
         }
-        auto t1 = Clock::now();
-        btSphereShape sphere(2.0f);
-        struct Any : btCollisionWorld::ContactResultCallback {
-            int n = 0;
-            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                                     const btCollisionObjectWrapper*, int, int) override {
-                if (cp.getDistance() <= 0) ++n;
-                return 0;
-            }
-        };
-        for (auto& c : centres) {
+        auto t2 = Clock::now();
+        for (int i = from; i < to; ++i) f.overlapHits += !Physics::OverlapSphere(centres[i], 2.0f).empty();
+        auto t3 = Clock::now();
+        for (int i = from; i < to; ++i) {
             btCollisionObject probe;
             probe.setCollisionShape(&sphere);
-            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)));
+            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centres[i].x, centres[i].y, centres[i].z)));
             Any cb;
             world.contactTest(&probe, cb);
             f.bareOverlapHits += cb.n > 0;
         }
-        auto t2 = Clock::now();
-        f.bareRay = Seconds(t0, t1) / kQueries;
-        f.bareOverlap = Seconds(t1, t2) / kQueries;
-        for (auto& o : objects) world.removeCollisionObject(o.get());
+        auto t4 = Clock::now();
+        ray.push_back(Seconds(t0, t1) / kTurn);
+        bareRay.push_back(Seconds(t1, t2) / kTurn);
+        overlap.push_back(Seconds(t2, t3) / kTurn);
+        bareOverlap.push_back(Seconds(t3, t4) / kTurn);
     }
+    for (auto& o : objects) world.removeCollisionObject(o.get());
+    f.ray = Pair(ray, bareRay);
+    f.overlap = Pair(overlap, bareOverlap);
     return f;
 }
 
@@ -445,18 +463,39 @@ int main(int argc, char** argv) {
 
     std::printf("vehicles: 1 kit bus + %d bodies on 4 wheel colliders, %dx%d tiles of 40 m (mesh), %d steps of 0.02 s\n",
                 kCars, kTiles, kTiles, kSteps);
-    const OursResult ours = RunOurs();
-    const BareResult bare = RunBare();
+    std::printf("  engine and bare Bullet in turns of %d steps; per step, medians of %d turns\n", kTurn, kSteps / kTurn);
+    Paired vehicles;
+    float busSpeed = 0, carSpeed = 0, bareBusSpeed = 0, bareCarSpeed = 0;
+    {
+        OursVehicles ours;
+        BareVehicles bare;
+        std::vector<double> a, b;
+        for (int s = 0; s < kSteps; s += kTurn) {
+            a.push_back(ours.Steps(kTurn) / kTurn);
+            b.push_back(bare.Steps(kTurn) / kTurn);
+        }
+        vehicles = Pair(a, b);
+        busSpeed = ours.bus->ForwardSpeed();
+        carSpeed = ours.CarSpeed();
+        bareBusSpeed = bare.bus->getRigidBody()->getLinearVelocity().length();
+        bareCarSpeed = bare.CarSpeed();
+    }
     std::printf("  engine (runtime, physics world, kit): %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
-                ours.perStep * 1e3, ours.playerSpeed, ours.carSpeed);
+                vehicles.ours * 1e3, busSpeed, carSpeed);
     std::printf("  bare Bullet raycast vehicles:         %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
-                bare.perStep * 1e3, bare.playerSpeed, bare.carSpeed);
-    std::printf("  ratio: %.2f\n", ours.perStep / bare.perStep);
+                vehicles.floor * 1e3, bareBusSpeed, bareCarSpeed);
+    std::printf("  ratio: %.2f (turns %.2f-%.2f)\n", vehicles.ratio, vehicles.lo, vehicles.hi);
     const QueryFigures q = RunQueries();
-    std::printf("queries: 10000 each against 500 static boxes\n");
-    std::printf("  Raycast (100 m):        %.2f us  (bare rayTest %.2f us, ratio %.2f; hits %d / %d)\n", q.ray * 1e6,
-                q.bareRay * 1e6, q.ray / q.bareRay, q.rayHits, q.bareRayHits);
-    std::printf("  OverlapSphere (r 2 m):  %.2f us  (bare contactTest %.2f us, ratio %.2f; hits %d / %d)\n",
-                q.overlap * 1e6, q.bareOverlap * 1e6, q.overlap / q.bareOverlap, q.overlapHits, q.bareOverlapHits);
+    std::printf("queries: 10000 each against 500 static boxes, in turns of 1000 with bare Bullet\n");
+    std::printf("  Raycast (100 m):        %.2f us  (bare rayTest, default cast, %.2f us; ratio %.2f, turns %.2f-%.2f; hits %d / %d)\n",
+                q.ray.ours * 1e6, q.ray.floor * 1e6, q.ray.ratio, q.ray.lo, q.ray.hi, q.rayHits, q.bareRayHits);
+    std::printf("  OverlapSphere (r 2 m):  %.2f us  (bare contactTest %.2f us; ratio %.2f, turns %.2f-%.2f; hits %d / %d)\n",
+                q.overlap.ours * 1e6, q.overlap.floor * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi, q.overlapHits,
+                q.bareOverlapHits);
+    std::printf("{\"bench\":\"physics\",\"vehicles_ratio\":%.3f,\"vehicles_ratio_min\":%.3f,\"vehicles_ratio_max\":%.3f,"
+                "\"vehicle_step_ms\":%.4f,\"ray_ratio\":%.3f,\"ray_ratio_min\":%.3f,\"ray_ratio_max\":%.3f,\"ray_us\":%.3f,"
+                "\"overlap_ratio\":%.3f,\"overlap_ratio_min\":%.3f,\"overlap_ratio_max\":%.3f,\"overlap_us\":%.3f}\n",
+                vehicles.ratio, vehicles.lo, vehicles.hi, vehicles.ours * 1e3, q.ray.ratio, q.ray.lo, q.ray.hi, q.ray.ours * 1e6,
+                q.overlap.ratio, q.overlap.lo, q.overlap.hi, q.overlap.ours * 1e6);
     return 0;
 }

@@ -3,8 +3,11 @@
 // seconds per wall second, the 50th and 99th percentile frame cost and the live cars
 // every 20 s; then the floor: bare Bullet raycast vehicles, as many as the traffic run's
 // peak (and the player's vehicle), on the same static boxes, stepped at 0.02 s for the
-// same simulated time.
-//   bench_play_headless [seconds]     (other arguments are ignored)
+// same simulated time. The traffic run and the floor alternate (game, floor, game, floor,
+// ...), so the machine's drift falls on both; the ratio is the median of the pairs. The
+// last line is a JSON object of the headline figures.
+//   bench_play_headless [seconds] [--rounds N]   (default 120 s, 3 rounds; other arguments
+//                                                are ignored)
 // Pin it to one core for figures that compare: taskset -c 3 bench_play_headless
 #include <btBulletDynamicsCommon.h>
 
@@ -13,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,30 +265,62 @@ Floor RunBare(const Ground& g, double seconds) {
     for (auto* c : cars) f.meanSpeed += c->getRigidBody()->getLinearVelocity().length() / cars.size();
     return f;
 }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     Log::SetConsole(false);
     double seconds = 120.0;
-    if (argc > 1 && std::atof(argv[1]) > 0) seconds = std::atof(argv[1]);
-    std::printf("Play scene, offline, headless, %.0f simulated seconds at 60 fps\n", seconds);
-    std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms", "max ms", "peak cars");
-    Result withTraffic;
-    for (bool traffic : {false, true}) {
-        Result r = Drive(traffic, seconds);
-        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", traffic ? "traffic" : "no traffic", r.simPerWall, r.p50,
-                    r.p99, r.max, r.peakCars);
-        if (traffic) {
-            std::printf("   live cars every 20 s:");
-            for (int n : r.carsEvery20s) std::printf(" %d", n);
-            withTraffic = std::move(r);
-        }
-        std::printf("\n");
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::atof(argv[i]) > 0) seconds = std::atof(argv[i]);
     }
-    const Floor f = RunBare(withTraffic.ground, seconds);
-    std::printf("%-12s %14.1f %43d   %d raycast vehicles on %d static boxes, mean speed %.1f m/s\n", "bare Bullet",
-                f.simPerWall, f.vehicles, f.vehicles, f.statics, f.meanSpeed);
-    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (real time x%.1f, floor x%.1f)\n",
-                withTraffic.wall / f.wall, withTraffic.simPerWall, f.simPerWall);
+    std::printf("Play scene, offline, headless, %.0f simulated seconds at 60 fps; traffic and floor in turns, %d rounds\n",
+                seconds, rounds);
+    std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms", "max ms", "peak cars");
+    auto row = [](const char* name, const Result& r) {
+        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", name, r.simPerWall, r.p50, r.p99, r.max, r.peakCars);
+    };
+    const Result none = Drive(false, seconds);
+    row("no traffic", none);
+    std::printf("\n");
+    Ground ground;  // the first traffic run's peak, the floor of every round
+    std::vector<double> game, floor, ratios, p50, p99;
+    int peak = 0, floorVehicles = 0;
+    for (int k = 0; k < rounds; ++k) {
+        Result r = Drive(true, seconds);
+        row("traffic", r);
+        std::printf("   live cars every 20 s:");
+        for (int n : r.carsEvery20s) std::printf(" %d", n);
+        std::printf("\n");
+        if (k == 0) {
+            ground = std::move(r.ground);
+            peak = r.peakCars;
+        }
+        const Floor f = RunBare(ground, seconds);
+        std::printf("%-12s %14.1f %43d   %d raycast vehicles on %d static boxes, mean speed %.1f m/s\n", "bare Bullet",
+                    f.simPerWall, f.vehicles, f.vehicles, f.statics, f.meanSpeed);
+        floorVehicles = f.vehicles;
+        game.push_back(r.simPerWall);
+        floor.push_back(f.simPerWall);
+        ratios.push_back(r.wall / f.wall);
+        p50.push_back(r.p50);
+        p99.push_back(r.p99);
+    }
+    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (pairs %.2f-%.2f; real time x%.1f, floor "
+                "x%.1f, medians)\n",
+                Median(ratios), *lo, *hi, Median(game), Median(floor));
+    std::printf("{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_min\":%.3f,"
+                "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
+                "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d}\n",
+                Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50), Median(p99), peak,
+                floorVehicles, rounds);
     return 0;
 }

@@ -1,12 +1,65 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
 
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 
 namespace kemudi {
+
+namespace {
+// Every object that was given a tag, by tag, each list in creation order. The entries are
+// weak: one destroyed, or whose tag has changed since, is dropped at the next lookup.
+struct TagIndex : Service {
+    struct Entry {
+        std::uint64_t id;
+        Ref<GameObject> object;
+    };
+    std::map<std::string, std::vector<Entry>, std::less<>> byTag;
+
+    void Add(GameObject& go) {
+        auto& list = byTag[go.tag.str()];
+        const std::uint64_t id = go.InstanceId();
+        auto at = std::lower_bound(list.begin(), list.end(), id, [](const Entry& e, std::uint64_t v) { return e.id < v; });
+        if (at != list.end() && at->id == id) return;
+        list.insert(at, Entry{id, Ref<GameObject>(&go)});
+    }
+
+    // The objects with the tag, in creation order, until visit returns false.
+    template <class F> void Each(std::string_view tag, F&& visit) {
+        auto it = byTag.find(tag);
+        if (it == byTag.end()) return;
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Entry& e) {
+                                      const GameObject* go = e.object.Get();
+                                      return !go || go->tag != tag;
+                                  }),
+                   list.end());
+        for (const Entry& e : list) {
+            if (!visit(e.object.Get())) return;
+        }
+    }
+};
+
+// Objects never given a tag are "Untagged" without an index entry: those are found by a
+// walk over the scenes.
+constexpr std::string_view kUntagged = "Untagged";
+}  // namespace
+
+Tag& Tag::operator=(std::string_view t) {
+    if (value_ == t) return *this;
+    value_.assign(t);
+    if (Runtime::Exists()) Runtime::Current().Get<TagIndex>().Add(*owner_);
+    return *this;
+}
+
+std::ostream& operator<<(std::ostream& os, const Tag& t) { return os << t.str(); }
 
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
@@ -66,13 +119,36 @@ GameObject* GameObject::Find(std::string_view nameOrPath) {
     return nullptr;
 }
 
+bool GameObject::Findable() const {
+    if (DestroyRequested() || !activeInHierarchy_) return false;
+    const Transform* root = &transform_;
+    while (root->Parent()) root = root->Parent();
+    const Scene* s = root->gameObject().scene_;
+    return s && (s->IsLoaded() || s == &Runtime::Current().PersistentScene());
+}
+
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-    auto all = FindGameObjectsWithTag(tag);
-    return all.empty() ? nullptr : all.front();
+    if (tag == kUntagged) {
+        auto all = FindGameObjectsWithTag(tag);
+        return all.empty() ? nullptr : all.front();
+    }
+    GameObject* found = nullptr;
+    Runtime::Current().Get<TagIndex>().Each(tag, [&](GameObject* go) {
+        if (go->Findable()) found = go;
+        return found == nullptr;
+    });
+    return found;
 }
 
 std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
     std::vector<GameObject*> out;
+    if (tag != kUntagged) {
+        Runtime::Current().Get<TagIndex>().Each(tag, [&](GameObject* go) {
+            if (go->Findable()) out.push_back(go);
+            return true;
+        });
+        return out;
+    }
     for (GameObject* go : Runtime::Current().ObjectsInSceneOrder(false))
         if (go->tag == tag && !go->DestroyRequested()) out.push_back(go);
     std::sort(out.begin(), out.end(),

@@ -1,6 +1,7 @@
 #pragma once
 // A named object in a scene: tag, layer, active flag, a transform, children and
 // components. Owned by its scene; others hold Ref<GameObject>.
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,39 @@
 namespace kemudi {
 
 class Scene;
+class GameObject;
+
+// An object's tag. Reads as a string; a write keeps the runtime's index by tag current, so
+// looking an object up by its tag costs no walk over the scene.
+class Tag {
+public:
+    Tag(const Tag&) = delete;
+    Tag& operator=(const Tag& other) { return *this = std::string_view(other.value_); }
+    Tag& operator=(std::string_view t);
+    Tag& operator=(const std::string& t) { return *this = std::string_view(t); }
+    Tag& operator=(const char* t) { return *this = std::string_view(t); }
+
+    operator const std::string&() const { return value_; }
+    operator std::string_view() const { return value_; }
+    const std::string& str() const { return value_; }
+    const char* c_str() const { return value_.c_str(); }
+    size_t size() const { return value_.size(); }
+    bool empty() const { return value_.empty(); }
+    bool operator==(std::string_view t) const { return value_ == t; }
+    bool operator==(const Tag& t) const { return value_ == t.value_; }
+    friend std::ostream& operator<<(std::ostream& os, const Tag& t);
+
+private:
+    friend class GameObject;
+    explicit Tag(GameObject& owner) : owner_(&owner) {}
+    GameObject* owner_;
+    std::string value_ = "Untagged";
+};
 
 class GameObject final : public Object {
 public:
     std::string name;
-    std::string tag = "Untagged";
+    Tag tag{*this};
     int layer = 0;  // 0..31
 
     ~GameObject() override;
@@ -79,7 +108,8 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
-    // Scene lookups (active objects only, persistent scene included).
+    // Scene lookups (active objects only, persistent scene included); by tag through the
+    // runtime's index.
     static GameObject* Find(std::string_view nameOrPath);   // first in scene order
     static GameObject* FindWithTag(std::string_view tag);   // first in creation order
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
@@ -94,6 +124,7 @@ private:
     friend class Component;
     explicit GameObject(std::string name);
     void Attach(std::unique_ptr<Component> c);
+    bool Findable() const;  // active, alive, under a loaded scene
     // Depth-first over this object and its children; visit returns false to stop.
     template <class F> bool Walk(bool includeInactive, F&& visit) const {
         if (!includeInactive && !activeInHierarchy_) return true;

@@ -23,6 +23,11 @@ void DisplaySettings::Start() {
     const int w = window ? window->PixelWidth() : Graphics::System().ScreenWidth();
     for (int i = 0; i < int(sizes.size()); ++i)
         if (sizes[size_t(i)].width == w) resolutionIndex = i;
+    initiated = true;
+    // The stored choice is put on the window once per run; a later menu shows the window
+    // as it is (F11 may have changed it during the drive).
+    if (appliedThisRun) return Show();
+    appliedThisRun = true;
     if (Prefs::HasKey("FullScreen")) fullScreen = Prefs::GetInt("FullScreen") == 1;
     if (Prefs::HasKey("ResolutionWidth")) {
         const int sw = Prefs::GetInt("ResolutionWidth"), sh = Prefs::GetInt("ResolutionHeight");
@@ -35,7 +40,6 @@ void DisplaySettings::Start() {
                          " is not offered; the window keeps its size");
     }
     Apply();
-    initiated = true;
 }
 
 void DisplaySettings::Apply() {
@@ -45,6 +49,11 @@ void DisplaySettings::Apply() {
         if (!fullScreen && (window->PixelWidth() != s.width || window->PixelHeight() != s.height))
             Graphics::System().SetScreenSize(s.width, s.height);
     }
+    Show();
+}
+
+void DisplaySettings::Show() {
+    const Size s = Resolutions()[size_t(resolutionIndex)];
     if (screenModeText) screenModeText->text = fullScreen ? "Layar penuh" : "Jendela";
     if (resolutionText)
         resolutionText->text = std::to_string(s.width) + " x " + std::to_string(s.height);

@@ -34,6 +34,8 @@ protected:
 
 private:
     void Apply();
+    void Show();
+    static inline bool appliedThisRun = false;
 };
 
 }  // namespace kemudi

@@ -139,6 +139,35 @@ TEST_F(Lifecycle, DisabledBehaviourStartsWhenFirstEnabled) {
     EXPECT_EQ(Take(), (V{"a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
 }
 
+// The lookup by tag keeps creation order whatever order the tags were given in, and follows
+// retagging, deactivation and destruction.
+TEST_F(Lifecycle, LookupByTagFollowsTagWritesInCreationOrder) {
+    auto& first = GameObject::Create("First");
+    auto& second = GameObject::Create("Second");
+    auto& third = GameObject::Create("Third", &first.transform());
+    using V = std::vector<GameObject*>;
+    third.tag = "Car";
+    second.tag = "Car";
+    first.tag = "Car";
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&first, &second, &third}));
+    first.tag = "Player";
+    EXPECT_EQ(GameObject::FindWithTag("Car"), &second);
+    EXPECT_EQ(GameObject::FindWithTag("Player"), &first);
+    first.tag = "Car";  // back again: listed once
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&first, &second, &third}));
+    first.SetActive(false);  // its child goes with it
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&second}));
+    first.SetActive(true);
+    Destroy(second);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&first, &third}));
+    rt.Frame(0.0f);
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&first, &third}));
+    third.tag = "Untagged";
+    EXPECT_EQ(GameObject::FindGameObjectsWithTag("Car"), (V{&first}));
+    EXPECT_EQ(GameObject::FindWithTag("Untagged"), &third);
+    EXPECT_EQ(GameObject::FindWithTag("Nothing"), nullptr);
+}
+
 TEST_F(Lifecycle, LookupsByTagNameTypeAndPath) {
     auto& a = GameObject::Create("Bus");
     a.tag = "Player";

@@ -79,7 +79,7 @@ TEST_F(Ads, ARewardRunsOnlyForAWatchedAdvertisement) {
 }
 
 TEST_F(Ads, NothingLoadedShowsTheNoticeAndTheActionNeverRuns) {
-    Prefs::SetFloat("AdFillRate", 0.0f);  // the first load fails and is not retried
+    Prefs::SetInt("AdFillRate", 0);  // as --set writes it; the first load fails and is not retried
     auto& notice = GameObject::Create("ModalAdsNotReady");
     notice.SetActive(false);
     auto& rewarded = RewardedAdManager::Instance();
