@@ -7,6 +7,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/vehicles/VehicleDetails.h"
 #include "content/vehicles/VehicleModel.h"
 #include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Resources.h"
@@ -19,12 +20,15 @@
 #include "engine/render/ParticleRenderer.h"
 #include "game/customization/LiveryDecoder.h"
 #include "game/customization/LiveryEncoder.h"
+#include "game/customization/NumberPlate.h"
 #include "game/customization/SendManager.h"
 #include "game/customization/VehicleMod.h"
 #include "game/driving/MudController.h"
 #include "game/driving/VehicleMud.h"
 #include "game/driving/VehicleSuspension.h"
 #include "game/equipment/Mata.h"
+#include "game/online/VehicleNetwork.h"
+#include "engine/ui/Text.h"
 
 namespace kemudi::content {
 
@@ -261,6 +265,25 @@ void AddMud(GameObject& root, const VehicleModelParts& p) {
     dirt.vehicleRenderer = p.meshBody->GetComponent<Renderer>();
 }
 
+// A text label on each number plate, painted onto it; the mod writes the stored name
+// there and, online, the vehicle's stream its owner's nickname.
+void AddPlateLabels(GameObject& root, const VehicleModelParts& p, const VehicleDimensions& d,
+                    VehicleMod& mod) {
+    auto* stream = root.GetComponent<VehicleNetwork>();
+    for (const char* side : {"Front", "Rear"}) {
+        Transform* t = p.body->transform().Find(std::string("Details/Plates/") + side);
+        if (!t) continue;
+        auto& label = GameObject::Create("Label", t).AddComponent<Text>();
+        label.text = PlateText(d);
+        auto& plate = t->gameObject().AddComponent<NumberPlate>();
+        plate.label = &label;
+        plate.shown = label.text;
+        const bool front = side[0] == 'F';
+        (front ? mod.plateFront : mod.plateRear) = &label;
+        if (stream) (front ? stream->FrontPlate : stream->RearPlate) = &label;
+    }
+}
+
 }  // namespace
 
 int VehicleIdOf(const std::string& templateName) {
@@ -300,6 +323,7 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const
     mod.materialBody = body->SharedMaterial();
     mod.materialGlass = glass->SharedMaterial();
     mod.Livery = mod.materialBody->mainTexture;
+    AddPlateLabels(root, p, d, mod);
 
     // The four rims, in wheel units so every rim model fits; the template keeps its own
     // look (the last model) until a rim model is chosen.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 #include "content/kit/Kit.h"
@@ -10,51 +9,13 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
+#include "game/customization/NumberPlate.h"
 
 namespace kemudi::content {
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-// 3 x 5 glyphs for the plates, rows top to bottom.
-const std::map<char, const char*>& Glyphs() {
-    static const std::map<char, const char*> g = {
-        {'0', "111101101101111"}, {'1', "010110010010111"}, {'2', "111001111100111"},
-        {'3', "111001111001111"}, {'4', "101101111001001"}, {'5', "111100111001111"},
-        {'6', "111100111101111"}, {'7', "111001001001001"}, {'8', "111101111101111"},
-        {'9', "111101111001111"}, {'A', "010101111101101"}, {'B', "110101110101110"},
-        {'D', "110101101101110"}, {'K', "101101110101101"}, {'M', "101111111101101"},
-        {'N', "110101101101101"}, {'T', "111010010010010"}, {'V', "101101101101010"},
-    };
-    return g;
-}
-
-// A plate: white characters and border on black, as the older plates are.
-std::shared_ptr<Texture> PlateTexture(const std::string& text) {
-    const int w = int(text.size()) * 4 + 5, h = 11;
-    auto t = std::make_shared<Texture>(w, h, Color{0.05f, 0.05f, 0.06f, 1});
-    const Color white{0.95f, 0.95f, 0.95f, 1};
-    for (int x = 0; x < w; ++x) {
-        t->SetPixel(x, 0, white);
-        t->SetPixel(x, h - 1, white);
-    }
-    for (int y = 0; y < h; ++y) {
-        t->SetPixel(0, y, white);
-        t->SetPixel(w - 1, y, white);
-    }
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto it = Glyphs().find(text[i]);
-        if (it == Glyphs().end()) continue;  // a space
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (it->second[row * 3 + col] == '1')
-                    t->SetPixel(3 + int(i) * 4 + col, h - 4 - row, white);  // bottom-up rows
-    }
-    t->name = "Plate " + text;
-    t->filterMode = FilterMode::Point;
-    return t;
-}
 
 // An arch over a wheel group: a lip standing out from the side, following a half circle
 // (stretched over a group of axles from zFront to zRear), and the dark well inside it.
@@ -93,6 +54,10 @@ void Arch(MeshBuilder& lip, MeshBuilder& well, float side, float x, float zFront
 
 }  // namespace
 
+std::string PlateText(const VehicleDimensions& d) {
+    return d.plate.empty() ? "B 1234 KMD" : d.plate;
+}
+
 void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
     auto& details = Child(body, "Details");
     auto dark = Mat("Trim Dark", {0.05f, 0.05f, 0.06f, 1});
@@ -123,18 +88,21 @@ void BuildBodyDetails(GameObject& body, const VehicleDimensions& d) {
     AddMesh(Child(details, "BumperStrips"), strips.Build(d.name + " Bumper Strips"), rubber);
 
     // Number plates: on the back above the bumper, and on the front bumper's face.
-    const std::string plate = d.plate.empty() ? "B 1234 KMD" : d.plate;
+    const std::string plate = PlateText(d);
     auto plateMat = Mat("Plate " + plate, {1, 1, 1, 1}, PlateTexture(plate));
     const float pw = 0.52f, ph = 0.13f;
-    MeshBuilder plates;
+    // One object per plate, so each can show its own text ("Plates/Front", "Plates/Rear").
+    auto& plates = Child(details, "Plates");
+    MeshBuilder rearPlate, frontPlate;
     const float yr = d.floor + kitH + 0.12f, zr = back - 0.025f;
-    plates.Quad({-pw / 2, yr - ph / 2, zr}, {-pw / 2, yr + ph / 2, zr}, {pw / 2, yr + ph / 2, zr},
-                {pw / 2, yr - ph / 2, zr});
+    rearPlate.Quad({-pw / 2, yr - ph / 2, zr}, {-pw / 2, yr + ph / 2, zr},
+                   {pw / 2, yr + ph / 2, zr}, {pw / 2, yr - ph / 2, zr});
     const float yf = d.floor + kitH * 0.55f + 0.05f + ph / 2 + 0.01f,
                 zf = front + kitDepth + 0.005f;
-    plates.Quad({pw / 2, yf - ph / 2, zf}, {pw / 2, yf + ph / 2, zf}, {-pw / 2, yf + ph / 2, zf},
-                {-pw / 2, yf - ph / 2, zf});
-    AddMesh(Child(details, "Plates"), plates.Build(d.name + " Plates"), plateMat);
+    frontPlate.Quad({pw / 2, yf - ph / 2, zf}, {pw / 2, yf + ph / 2, zf},
+                    {-pw / 2, yf + ph / 2, zf}, {-pw / 2, yf - ph / 2, zf});
+    AddMesh(Child(plates, "Rear"), rearPlate.Build(d.name + " Rear Plate"), plateMat);
+    AddMesh(Child(plates, "Front"), frontPlate.Build(d.name + " Front Plate"), plateMat);
 
     // Wheel arches over the front axle and over the rear axle group.
     const float zf0 = front - d.frontOverhang, zr0 = zf0 - d.wheelbase;

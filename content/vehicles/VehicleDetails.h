@@ -6,6 +6,8 @@
 
 namespace kemudi::content {
 
+// The text the template's number plates show until a name is written on them.
+std::string PlateText(const VehicleDimensions& d);
 // Builds "Details" under the model's "Model" object.
 void BuildBodyDetails(GameObject& body, const VehicleDimensions& d);
 

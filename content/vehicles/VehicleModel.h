@@ -26,7 +26,7 @@ struct VehicleDimensions {
     bool doubleDoor = false;      // a bus's two-leaf passenger door
     int rearAxles = 1;            // 2 for a six-wheeled bus
     float rearAxleSpacing = 1.35f;  // the second rear axle behind the first
-    std::string plate;            // number plate text (digits, space, A B D K M N T V)
+    std::string plate;            // number plate text (capitals, digits, space)
     Color bodyColor{0.92f, 0.92f, 0.9f, 1};
     Color stripeColor{0.1f, 0.35f, 0.75f, 1};
     int liveryPattern = 0;

@@ -12,6 +12,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
 #include "game/customization/LiveryDecoder.h"
 #include "game/customization/TextureHelper.h"
@@ -211,7 +212,8 @@ void VehicleMod::Awake() {
 
     RepairOldVariantData();
     if (Prefs::HasKey("Username")) {
-        const std::string name = Prefs::GetString("Username");
+        // Shown as typed: a name is never read as markup.
+        const std::string name = EscapeRichText(Prefs::GetString("Username"));
         for (Text* plate : {plateFront.Get(), plateRear.Get()})
             if (plate) plate->text = name;
     }
