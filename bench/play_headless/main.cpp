@@ -3,9 +3,9 @@
 // seconds per wall second, the 50th and 99th percentile frame cost and the live cars
 // every 20 s; then the floor: bare Bullet raycast vehicles, as many as the traffic run's
 // peak (and the player's vehicle), on the same static boxes, stepped at 0.02 s for the
-// same simulated time. The traffic run and the floor alternate (game, floor, game, floor,
-// ...), so the machine's drift falls on both; the ratio is the median of the pairs. The
-// last line is a JSON object of the headline figures.
+// same simulated time. After a first traffic run that finds the peak, each round drives
+// the game again with the floor stepped in turns, one simulated second each; the ratio is
+// the median of the rounds'. The last line is a JSON object of the headline figures.
 //   bench_play_headless [seconds] [--rounds N]   (default 120 s, 3 rounds; other arguments
 //                                                are ignored)
 // Pin it to one core for figures that compare: taskset -c 3 bench_play_headless
@@ -106,7 +106,12 @@ struct Result {
     Ground ground;  // at the peak
 };
 
-Result Drive(bool traffic, double seconds) {
+struct BareRun;
+double StepBare(BareRun& floor, int steps);
+
+// With a floor, the floor steps one simulated second after each of the game's, so the
+// machine's drift falls on both; its wall time goes to floorWall.
+Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* floorWall = nullptr) {
     content::PlayOptions().traffic = traffic;
     Runtime rt;
     content::RegisterGameContent();
@@ -133,6 +138,11 @@ Result Drive(bool traffic, double seconds) {
         const auto f0 = Clock::now();
         rt.Frame(dt);
         costs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - f0).count());
+        if (floor && i % 60 == 59) {
+            const auto s0 = Clock::now();
+            *floorWall += StepBare(*floor, 50);
+            snapshots += Clock::now() - s0;
+        }
         if (i % 60 == 0) {
             const auto s0 = Clock::now();
             const int cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
@@ -225,45 +235,44 @@ struct BareWorld {
     }
 };
 
-struct Floor {
-    double wall = 0, simPerWall = 0;
-    int vehicles = 0, statics = 0;
-    float meanSpeed = 0;
-};
-
 // Every vehicle holds 6 m/s on a circle of about 7 m, clear of the buildings.
-Floor RunBare(const Ground& g, double seconds) {
+struct BareRun {
     BareWorld b;
-    for (const Box& box : g.boxes) b.AddStatic(box);
     std::vector<btRaycastVehicle*> cars;
     std::vector<float> masses;
-    for (const Vehicle& v : g.vehicles)
-        if (!v.wheels.empty()) {
-            cars.push_back(&b.AddVehicle(v));
-            masses.push_back(v.mass);
-        }
+    int statics = 0;
+    explicit BareRun(const Ground& g) {
+        for (const Box& box : g.boxes) b.AddStatic(box);
+        for (const Vehicle& v : g.vehicles)
+            if (!v.wheels.empty()) {
+                cars.push_back(&b.AddVehicle(v));
+                masses.push_back(v.mass);
+            }
+        statics = static_cast<int>(g.boxes.size());
+    }
+    float MeanSpeed() const {
+        float mean = 0;
+        for (auto* c : cars) mean += c->getRigidBody()->getLinearVelocity().length() / cars.size();
+        return mean;
+    }
+};
+
+double StepBare(BareRun& floor, int steps) {
     const float dt = 0.02f;
-    const int steps = static_cast<int>(std::lround(seconds / dt));
     const auto start = Clock::now();
     for (int s = 0; s < steps; ++s) {
-        for (size_t k = 0; k < cars.size(); ++k) {
-            btRaycastVehicle& c = *cars[k];
+        for (size_t k = 0; k < floor.cars.size(); ++k) {
+            btRaycastVehicle& c = *floor.cars[k];
             const float speed = c.getRigidBody()->getLinearVelocity().length();
-            const float force = speed < 6.0f ? masses[k] * 1.5f : 0.0f;
+            const float force = speed < 6.0f ? floor.masses[k] * 1.5f : 0.0f;
             for (int w = 0; w < c.getNumWheels(); ++w) {
                 if (w < 2) c.setSteeringValue(20.0f * Mathf::Deg2Rad, w);
                 else c.applyEngineForce(force / std::max(1, c.getNumWheels() - 2), w);
             }
         }
-        b.world.stepSimulation(dt, 0, dt);
+        floor.b.world.stepSimulation(dt, 0, dt);
     }
-    Floor f;
-    f.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    f.simPerWall = seconds / f.wall;
-    f.vehicles = static_cast<int>(cars.size());
-    f.statics = static_cast<int>(g.boxes.size());
-    for (auto* c : cars) f.meanSpeed += c->getRigidBody()->getLinearVelocity().length() / cars.size();
-    return f;
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 double Median(std::vector<double> v) {
@@ -290,31 +299,31 @@ int main(int argc, char** argv) {
     const Result none = Drive(false, seconds);
     row("no traffic", none);
     std::printf("\n");
-    Ground ground;  // the first traffic run's peak, the floor of every round
+    // A first traffic run finds the peak; its world, as it stood then, is the floor.
+    const Result first = Drive(true, seconds);
+    row("traffic", first);
+    std::printf("   live cars every 20 s:");
+    for (int n : first.carsEvery20s) std::printf(" %d", n);
+    std::printf("   (finds the floor's world)\n");
     std::vector<double> game, floor, ratios, p50, p99;
-    int peak = 0, floorVehicles = 0;
+    int floorVehicles = 0;
     for (int k = 0; k < rounds; ++k) {
-        Result r = Drive(true, seconds);
+        BareRun bare(first.ground);
+        double floorWall = 0;
+        const Result r = Drive(true, seconds, &bare, &floorWall);
         row("traffic", r);
-        std::printf("   live cars every 20 s:");
-        for (int n : r.carsEvery20s) std::printf(" %d", n);
-        std::printf("\n");
-        if (k == 0) {
-            ground = std::move(r.ground);
-            peak = r.peakCars;
-        }
-        const Floor f = RunBare(ground, seconds);
-        std::printf("%-12s %14.1f %43d   %d raycast vehicles on %d static boxes, mean speed %.1f m/s\n", "bare Bullet",
-                    f.simPerWall, f.vehicles, f.vehicles, f.statics, f.meanSpeed);
-        floorVehicles = f.vehicles;
+        std::printf("   floor in turns: x%.1f, %zu raycast vehicles on %d static boxes, mean speed %.1f m/s\n",
+                    seconds / floorWall, bare.cars.size(), bare.statics, bare.MeanSpeed());
+        floorVehicles = static_cast<int>(bare.cars.size());
         game.push_back(r.simPerWall);
-        floor.push_back(f.simPerWall);
-        ratios.push_back(r.wall / f.wall);
+        floor.push_back(seconds / floorWall);
+        ratios.push_back(r.wall / floorWall);
         p50.push_back(r.p50);
         p99.push_back(r.p99);
     }
+    const int peak = first.peakCars;
     const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (pairs %.2f-%.2f; real time x%.1f, floor "
+    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (rounds %.2f-%.2f; real time x%.1f, floor "
                 "x%.1f, medians)\n",
                 Median(ratios), *lo, *hi, Median(game), Median(floor));
     std::printf("{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_min\":%.3f,"

@@ -104,7 +104,9 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     Transform& p = panel.transform();
     Ref<ButtonManager> h(hub);
 
-    auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({0.5f, 0}, {-160, 22}, {380, 76}));
+    // Top right, under the camera buttons: the bottom centre is where the follow view
+    // shows the vehicle.
+    auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({1, 1}, {-15, -132}, {380, 76}));
     Transform& b = bar.transform();
     auto& indicator = panel.AddComponent<LampIndicator>();
     indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] { if (h) h->TombolSignalLeft(); });

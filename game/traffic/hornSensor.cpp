@@ -17,10 +17,10 @@ void hornSensor::Awake() { body_ = GetComponentInParent<Rigidbody>(); }
 void hornSensor::Start() {
     // Look with the car's sensor when it casts from the very point and along the very line
     // of the middle horn ray; anywhere else the horn casts its own rays.
-    CarSensor* sensor = transform().Root().gameObject().GetComponentInChildren<CarSensor>();
-    if (!sensor || !raycastPoint) return;
-    const CarAIController* ai = sensor->carAIController.Get();
-    if (!ai || ai->rigbody.Get() != body_.Get()) return;  // the same body left out of both
+    // (A traffic car's root is not the scene root: the cars sit in the traffic folder.)
+    const CarAIController* ai = GetComponentInParent<CarAIController>();
+    CarSensor* sensor = ai ? ai->carSensor.Get() : nullptr;
+    if (!sensor || !raycastPoint || ai->rigbody.Get() != body_.Get()) return;  // the same body left out of both
     const Transform& own = raycastPoint->transform();
     const Transform& theirs = sensor->transform();
     if (Vector3::Distance(own.Position(), theirs.Position()) > 1e-4f ||

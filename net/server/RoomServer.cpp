@@ -796,16 +796,12 @@ void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::u
     std::visit(Handler{*this, c, data, channel}, *m);
 }
 
-std::string RoomServer::UniqueNickname(const Room& r, const std::string& wanted) {
-    return UniqueName(r.members, wanted);
-}
-
 void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
     lobby_.erase(c.peer);
     c.room = &r;
     c.actor = r.nextActor++;
     if (r.members.empty()) r.master = c.actor;
-    r.members.push_back({c.actor, c.peer, &c, {}, UniqueNickname(r, c.nickname)});
+    r.members.push_back({c.actor, c.peer, &c, {}, UniqueName(r.members, c.nickname)});
     const std::string& nickname = r.members.back().nickname;
 
     msg::RoomJoined j;

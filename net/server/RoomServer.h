@@ -86,7 +86,6 @@ private:
     void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
 
-    static std::string UniqueNickname(const Room& room, const std::string& wanted);
     void EnterRoom(Conn& c, Room& room, bool created);
     void LeaveCurrentRoom(Conn& c);
     void MarkListChanged(Room& room);

@@ -339,7 +339,13 @@ TEST_F(Cars, HornSharingTheSensorsRaySeesWhatItsOwnWould) {
                           {{{{0, 0, 3}, 0, false}, {{0, 0, 6}, 6, false}}, true}};
     for (const Case& c : cases) {
         Load([] {});
+        // Two cars in one folder, as the traffic keeps them: the horn looks with its own.
+        auto& folder = GameObject::Create("Folder");
+        auto& other = SensorRig();
+        other.transform().SetPosition({50, 0, 0});
+        other.transform().SetParent(&folder.transform(), true);
         auto& ai = SensorRig();
+        ai.transform().SetParent(&folder.transform(), true);
         auto& horn = HornRig();
         horn.transform().SetParent(&ai.transform(), false);
         for (auto& [at, layer, trigger] : c.blocks)
