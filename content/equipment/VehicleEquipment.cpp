@@ -18,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "game/equipment/FrameAnimatedLamp.h"
 #include "game/equipment/MatrixLightController.h"
+#include "game/equipment/SignalStrips.h"
 #include "game/equipment/TeloletManager.h"
 #include "game/equipment/VehicleLamp.h"
 #include "game/equipment/VehicleWiper.h"
@@ -63,6 +64,30 @@ std::shared_ptr<Texture> BeamTexture() {
     return tex;
 }
 
+// The running signals: an amber strip beside each side's rear and front signal glass,
+// filling from the inside out while that side signals (SignalStrips shows it).
+template <class Lamp>
+GameObject& SignalStrip(GameObject& lamps, const char* name, float s, const VehicleDimensions& d, float front,
+                 float rear) {
+    const float outer = s * (d.width * 0.5f - 0.05f), inner = s * (d.width * 0.5f - 0.45f);
+    const float l = std::min(outer, inner), r = std::max(outer, inner);
+    // Seen from behind, u runs along +x; seen from the front, along -x. u = 0 is inside.
+    const bool flipRear = s < 0;
+    auto uvMin = [](bool flip) { return flip ? Vec2{1, 0} : Vec2{0, 0}; };
+    auto uvMax = [](bool flip) { return flip ? Vec2{0, 1} : Vec2{1, 1}; };
+    MeshBuilder mb;
+    const float zr = rear + 0.03f, yr0 = d.floor + 0.78f, yr1 = yr0 + 0.07f;
+    mb.Quad({l, yr0, zr}, {l, yr1, zr}, {r, yr1, zr}, {r, yr0, zr}, uvMin(flipRear), uvMax(flipRear));
+    const float zf = front - 0.03f, yf0 = d.floor + 0.58f, yf1 = yf0 + 0.06f;
+    mb.Quad({r, yf0, zf}, {r, yf1, zf}, {l, yf1, zf}, {l, yf0, zf}, uvMin(!flipRear), uvMax(!flipRear));
+    auto& go = Child(lamps, name);
+    AddMesh(go, mb.Build(name), Mat("Lamp Signal Strip", {1.0f, 0.62f, 0.05f, 1}, nullptr, "Unlit"));
+    go.AddComponent<Lamp>();
+    go.layer = VehicleLamp::kLampLayer;
+    go.SetActive(false);
+    return go;
+}
+
 void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     auto& lamps = Child(root, "Lamps");
     const float front = d.length * 0.5f + 0.04f, rear = -d.length * 0.5f - 0.04f;
@@ -82,6 +107,8 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
         mb.Box({x, d.floor + 0.62f, rear + 0.1f}, signal);
         AddMesh(Child(lamps, name), mb.Build(name), amber);
     }
+    auto& stripLeft = SignalStrip<RetingKiri>(lamps, "RetingKiri", -1.0f, d, front, rear);
+    auto& stripRight = SignalStrip<RetingKanan>(lamps, "RetingKanan", 1.0f, d, front, rear);
 
     // The flare: the light the head lamps throw on the road, shown while they are on.
     auto& flare = Child(root, "LampFlare");
@@ -106,6 +133,11 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     lamp.signalClip = TickClip();
     lamp.reverseClip = BeepClip();
     lamp.LampFlare = &flare;
+
+    auto& strips = root.AddComponent<SignalStrips>();
+    strips.vehicleLamp = &lamp;
+    strips.RetingKiri = &stripLeft;
+    strips.RetingKanan = &stripRight;
 }
 
 // The horns sound from the front of the vehicle, on a source of their own so a horn

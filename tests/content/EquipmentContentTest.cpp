@@ -74,6 +74,47 @@ TEST_F(EquipmentContent, EveryVehicleHasItsLampsHornsWipersAndAnimatedVariants) 
         EXPECT_FALSE(Resources::List<Texture>(folder).empty()) << folder;
 }
 
+// Each side's running strip shows while that side (or the hazard) signals, and its
+// frames run on its own copy of the material.
+TEST_F(EquipmentContent, SignalStripsRunWhileTheirSideSignals) {
+    for (const std::string& name : content::VehicleTemplateNames()) {
+        SCOPED_TRACE(name);
+        GameObject* v = Instantiate(name);
+        ASSERT_TRUE(v);
+        Transform* left = v->transform().Find("Lamps/RetingKiri");
+        Transform* right = v->transform().Find("Lamps/RetingKanan");
+        ASSERT_TRUE(left && right);
+        ASSERT_TRUE(left->gameObject().GetComponent<RetingKiri>());
+        ASSERT_TRUE(right->gameObject().GetComponent<RetingKanan>());
+        EXPECT_EQ(left->gameObject().layer, 14);
+        auto shown = [&] { return std::pair{left->gameObject().ActiveSelf(), right->gameObject().ActiveSelf()}; };
+        auto& lamp = v->Get<VehicleLamp>();
+        rt.Frame(0.02f);
+        EXPECT_EQ(shown(), std::pair(false, false));
+
+        lamp.RPC_SignalLeft();
+        std::set<std::string> frames;
+        for (int i = 0; i < 30; ++i) {
+            rt.Frame(0.02f);
+            const auto& m = left->gameObject().Get<Renderer>().SharedMaterial();
+            if (m->mainTexture) frames.insert(m->mainTexture->name);
+        }
+        EXPECT_EQ(shown(), std::pair(true, false));
+        EXPECT_EQ(frames.size(), 5u);  // the whole "Kanan" run in 0.6 s at ten frames a second
+        EXPECT_NE(left->gameObject().Get<Renderer>().SharedMaterial(),
+                  right->gameObject().Get<Renderer>().SharedMaterial());
+
+        lamp.RPC_Hazard();
+        rt.Frame(0.02f);
+        EXPECT_EQ(shown(), std::pair(true, true));
+        lamp.RPC_Hazard();
+        rt.Frame(0.02f);
+        EXPECT_EQ(shown(), std::pair(false, false));
+        Destroy(*v);
+        rt.Frame(0.02f);
+    }
+}
+
 TEST_F(EquipmentContent, HornTunesAreAllDifferentAndSoundLikeHornsNotBuzzers) {
     std::set<std::vector<float>> seen;
     for (const char* folder : {"Sirene", "V3", "V4"})
