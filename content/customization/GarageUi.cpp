@@ -10,6 +10,7 @@
 #include "game/customization/CameraMenu.h"
 #include "game/customization/CustomCar.h"
 #include "game/customization/GalleryPicker.h"
+#include "game/customization/HornMenu.h"
 #include "game/customization/LiveryManager.h"
 #include "game/customization/LiveryReadyManager.h"
 #include "game/customization/ModController.h"
@@ -221,6 +222,28 @@ SuspensionManager& BuildSuspension(Transform& panel) {
     return manager;
 }
 
+// A row per horn family: its name, whether it is unlocked, and the unlock button.
+HornMenu& BuildHorn(Transform& panel, bool setupAds) {
+    auto& menu = panel.gameObject().AddComponent<HornMenu>();
+    menu.setupAds = setupAds;
+    const char* const names[] = {"Sirene", "Telolet V3", "Telolet V4"};
+    const char* const buttons[] = {"TombolBukaSirene", "TombolBukaTeloletV3", "TombolBukaTeloletV4"};
+    for (int i = 0; i < 3; ++i) {
+        auto& row = Ui::MakeRect(panel, "Horn_" + std::to_string(i), Place::At({0.5f, 1}, {0, -70 - i * 70.0f}, {440, 60}));
+        Transform& r = row.transform();
+        Ui::MakeText(r, "Nama", names[i], Place::At({0, 0.5f}, {0, 0}, {150, 40}), 22, TextAnchor::MiddleLeft);
+        menu.stateTexts[i] = &Ui::MakeText(r, "Status", "Terkunci", Place::At({0, 0.5f}, {150, 0}, {110, 40}), 18,
+                                           TextAnchor::MiddleLeft);
+        Ref<HornMenu> m(menu);
+        menu.unlockButtons[i] = &Ui::MakeButton(r, buttons[i], "Buka (iklan)", Place::At({1, 0.5f}, {0, 0}, {180, 50}),
+                                                [m, i] {
+                                                    if (m) m->WatchAdToUnlock(i);
+                                                })
+                                     .gameObject();
+    }
+    return menu;
+}
+
 GameObject* SceneRoot(Scene& scene, std::string_view name) {
     for (GameObject* go : scene.RootObjects())
         if (go->name == name) return go;
@@ -256,6 +279,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     Transform& stancePanel = TabPanel(garage, "Suspension", "Suspensi");
     Ref<SuspensionManager> stance(BuildSuspension(stancePanel));
     tabs.Suspension = &stancePanel.gameObject();
+    Transform& hornPanel = TabPanel(garage, "Horn", "Klakson");
+    Ref<HornMenu> horn(BuildHorn(hornPanel, setupAds));
+    tabs.Horn = &hornPanel.gameObject();
     BuildGallery(canvas, picker);
     tabs.LiveryReady = &readyPanel.gameObject();
     tabs.Livery = &customPanel.gameObject();
@@ -273,8 +299,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
                        {"TombolBody", "Body kit", &CustomCar::TombolBody},
                        {"TombolRims", "Velg", &CustomCar::TombolRims},
                        {"TombolRimsColor", "Warna velg", &CustomCar::TombolRimsColor},
-                       {"TombolSuspension", "Suspensi", &CustomCar::TombolSuspension}};
-    for (int i = 0; i < 6; ++i) {
+                       {"TombolSuspension", "Suspensi", &CustomCar::TombolSuspension},
+                       {"TombolHorn", "Klakson", &CustomCar::TombolHorn}};
+    for (int i = 0; i < 7; ++i) {
         auto& b = Call(garage, bar[i].name, bar[i].label, Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs,
                        bar[i].handler);
         Themed(b, ThemeRole::Sidebar);
@@ -297,9 +324,13 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     Ref<CustomCar> t(tabs);
     Ref<MenuManager> menuRef(menu);
     auto before = menu.onSelect;
-    menu.onSelect = [before, r, l, rimsRef, t, menuRef, stance](int id, GameObject* shown) {
+    menu.onSelect = [before, r, l, rimsRef, t, menuRef, stance, horn](int id, GameObject* shown) {
         if (before) before(id, shown);
         if (stance) stance->Player = shown;
+        if (horn) {
+            horn->VehicleID = id;
+            horn->UpdateUI();
+        }
         VehicleMod* mod = shown ? shown->GetComponent<VehicleMod>() : nullptr;
         std::shared_ptr<Texture> defaultLivery;
         if (menuRef && id >= 0 && id < static_cast<int>(menuRef->vehicles.size()))
