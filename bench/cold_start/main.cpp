@@ -4,7 +4,7 @@
 // (run it under xvfb-run); each against the floor of the same executable run for no frame
 // at all (process, content registration and, in a window, the window and GL context, but
 // no scene). A fresh data folder every run, so nothing is stored yet.
-//   bench_cold_start [runs]      (default 7; the median is reported)
+//   bench_cold_start [runs]      (default 7; ours and the floor in turns, medians reported)
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -32,15 +32,28 @@ double RunMs(const std::string& args, int i) {
     return ms;
 }
 
-double Median(const std::string& args, int runs) {
-    std::vector<double> t;
+double MedianOf(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Ours and the floor in turns (A B A B ...), so both see the same machine load: the
+// medians of each and of the pairwise ratios; ms < 0 when a run failed.
+struct Paired {
+    double ms = -1, floorMs = -1, ratio = 0, lo = 0, hi = 0;
+};
+Paired InTurns(const std::string& ours, const std::string& floor, int runs) {
+    std::vector<double> a, b, r;
     for (int i = 0; i < runs; ++i) {
-        const double ms = RunMs(args, i);
-        if (ms < 0) return -1;
-        t.push_back(ms);
+        const double x = RunMs(ours, 2 * i), y = RunMs(floor, 2 * i + 1);
+        if (x < 0 || y < 0) return {};
+        a.push_back(x);
+        b.push_back(y);
+        r.push_back(x / y);
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+    return {MedianOf(a), MedianOf(b), MedianOf(r), *lo, *hi};
 }
 
 }  // namespace
@@ -48,23 +61,18 @@ double Median(const std::string& args, int runs) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const bool display = std::getenv("DISPLAY") != nullptr;
-    // Interleaved: ours, then the floor, so both see the same machine load.
-    const double headless = Median("--headless --frames 1", runs);
-    const double headlessFloor = Median("--headless --frames 0", runs);
-    double window = -1, windowFloor = -1;
-    if (display) {
-        window = Median("--frames 1", runs);
-        windowFloor = Median("--frames 0", runs);
-    }
-    std::printf("| run | menu | floor (no frame) | ratio |\n|---|---|---|---|\n");
-    std::printf("| headless, --frames 1 | %.0f ms | %.0f ms | %.2f |\n", headless, headlessFloor,
-                headless / headlessFloor);
+    const Paired headless = InTurns("--headless --frames 1", "--headless --frames 0", runs);
+    Paired window;
+    if (display) window = InTurns("--frames 1", "--frames 0", runs);
+    std::printf("| run | menu | floor (no frame) | ratio (range of pairs) |\n|---|---|---|---|\n");
+    std::printf("| headless, --frames 1 | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", headless.ms,
+                headless.floorMs, headless.ratio, headless.lo, headless.hi);
     if (display)
-        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f |\n", window,
-                    windowFloor, window / windowFloor);
+        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", window.ms,
+                    window.floorMs, window.ratio, window.lo, window.hi);
     std::printf(
-        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"window_ms\": %.1f, "
-        "\"window_floor_ms\": %.1f}\n",
-        headless, headlessFloor, window, windowFloor);
-    return headless < 0 ? 1 : 0;
+        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"headless_ratio\": %.3f, \"window_ms\": %.1f, "
+        "\"window_floor_ms\": %.1f, \"window_ratio\": %.3f}\n",
+        headless.ms, headless.floorMs, headless.ratio, window.ms, window.floorMs, window.ratio);
+    return headless.ms < 0 ? 1 : 0;
 }
