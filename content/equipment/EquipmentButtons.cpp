@@ -16,9 +16,12 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/driving/ButtonManager.h"
 #include "game/driving/EquipmentKeys.h"
+#include "engine/audio/AudioSource.h"
+#include "game/equipment/Basuri.h"
 #include "game/equipment/BasuriControl.h"
 #include "game/equipment/ColorImg.h"
 #include "game/equipment/LampIndicator.h"
+#include "game/equipment/Telolet.h"
 
 namespace kemudi::content {
 
@@ -83,18 +86,65 @@ void OnPress(GameObject* go, std::function<void()> down, std::function<void()> u
     trigger->AddListener(EventTriggerType::PointerUp, [up](PointerEventData&) { up(); });
 }
 
-// One row of the horn panel: the family's name and a button per clip of its folder.
-GameObject& HornRow(Transform& parent, const char* name, const char* label, const char* folder, float y,
-                    std::function<void(int)> press) {
+// One row of the horn panel, with its name at the left.
+GameObject& Row(Transform& parent, const char* name, const char* label, float y) {
     auto& row = Ui::MakeRect(parent, name, Place::At({0, 0}, {0, y}, {460, 46}));
     auto& text = Ui::MakeText(row.transform(), "Label", label, Place::At({0, 0.5f}, {0, 0}, {80, 44}), 20,
                               TextAnchor::MiddleLeft);
     text.gameObject().AddComponent<ColorImg>();  // a little warmer at night, with the lamps
+    return row.gameObject();
+}
+
+Place PadButton(int n) { return Place::At({0, 0.5f}, {84 + n * 56.0f, 0}, {50, 44}); }
+
+// A local pad plays on its row's own source, heard on this device only.
+AudioSource& PadSource(GameObject& row) {
+    auto& source = row.AddComponent<AudioSource>();
+    source.playOnAwake = false;
+    return source;
+}
+
+// The six fixed horns of the Telolet pad: the four-trumpet tunes.
+void TeloletRow(Transform& parent, float y) {
+    auto& row = Row(parent, "Telolet", "Telolet", y);
+    PadSource(row);
+    auto& pad = row.AddComponent<Telolet>();
+    using Clip = std::shared_ptr<AudioClip> Telolet::*;
+    using Horn = void (Telolet::*)();
+    static constexpr Clip kClips[] = {&Telolet::Telolet1, &Telolet::Telolet2, &Telolet::Telolet3,
+                                      &Telolet::Telolet4, &Telolet::Telolet5, &Telolet::Telolet6};
+    static constexpr Horn kHorns[] = {&Telolet::HornTelolet1, &Telolet::HornTelolet2, &Telolet::HornTelolet3,
+                                      &Telolet::HornTelolet4, &Telolet::HornTelolet5, &Telolet::HornTelolet6};
+    Ref<Telolet> t(pad);
+    for (int n = 0; n < 6; ++n) {
+        pad.*kClips[n] = Resources::Load<AudioClip>("V4/" + std::to_string(n + 1));
+        Ui::MakeButton(row.transform(), "HornTelolet" + std::to_string(n + 1), std::to_string(n + 1), PadButton(n),
+                       [t, horn = kHorns[n]] { if (t) (t.Get()->*horn)(); });
+    }
+}
+
+// The numbered pad: each "Bel (n)" button finds its V3 horn by its own name.
+void BasuriRow(Transform& parent, float y) {
+    auto& row = Row(parent, "Basuri", "Bel", y);
+    PadSource(row);
+    const int count = static_cast<int>(Resources::List<AudioClip>("V3").size());
+    for (int n = 0; n < count; ++n) {
+        auto& b = Ui::MakeButton(row.transform(), "Bel (" + std::to_string(n + 1) + ")", std::to_string(n + 1), PadButton(n));
+        auto& pad = b.gameObject().AddComponent<Basuri>();
+        pad.NoTrack = b.gameObject().GetComponentInChildren<Text>();
+        Ref<Basuri> r(pad);
+        b.onClick.AddListener([r] { if (r) r->TombolPlay(); });
+    }
+}
+
+// One row of the horn panel: the family's name and a button per clip of its folder.
+GameObject& HornRow(Transform& parent, const char* name, const char* label, const char* folder, float y,
+                    std::function<void(int)> press) {
+    auto& row = Row(parent, name, label, y).transform();
     const int count = static_cast<int>(Resources::List<AudioClip>(folder).size());
     const std::string handler = std::string("Tombol") + name + "_";
     for (int n = 0; n < count; ++n)
-        Ui::MakeButton(row.transform(), handler + std::to_string(n), std::to_string(n + 1),
-                       Place::At({0, 0.5f}, {84 + n * 60.0f, 0}, {54, 44}), [press, n] { press(n); });
+        Ui::MakeButton(row, handler + std::to_string(n), std::to_string(n + 1), PadButton(n), [press, n] { press(n); });
     row.gameObject().SetActive(false);  // until the panel finds it unlocked
     return row.gameObject();
 }
@@ -116,14 +166,21 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     auto& bell = IconButton(b, "TombolBel", BellSprite(), 308, [h] { if (h) h->TombolBel(); });
     bell.gameObject().AddComponent<ColorImg>();
 
-    // The horn panel: each family's row shows only when the garage unlocked it.
-    auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0.5f, 0}, {-130, 108}, {460, 150}));
+    // The horn panel, opened from the top bar: the local pads, then each family's row,
+    // shown only when the garage unlocked it.
+    auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0, 1}, {200, -80}, {460, 250}));
+    Ref<GameObject> hornPanel(horns.gameObject());
+    Ui::MakeButton(p, "TombolKlakson", "Klakson", Place::At({0, 1}, {270, -15}, {140, 54}),
+                   [hornPanel] { if (hornPanel) hornPanel->SetActive(!hornPanel->ActiveSelf()); });
+    TeloletRow(horns.transform(), 200);
+    BasuriRow(horns.transform(), 150);
     auto& control = horns.gameObject().AddComponent<BasuriControl>();
     Ref<BasuriControl> c(control);
     Transform& hp = horns.transform();
     control.Sirene = &HornRow(hp, "Sirene", "Sirene", "Sirene", 100, [c](int n) { if (c) c->TombolSirene(n); });
     control.TeloletV3 = &HornRow(hp, "TeloletV3", "V3", "V3", 50, [c](int n) { if (c) c->TombolTeloletV3(n); });
     control.TeloletV4 = &HornRow(hp, "TeloletV4", "V4", "V4", 0, [c](int n) { if (c) c->TombolTeloletV4(n); });
+    horns.gameObject().SetActive(false);
 
     // The pedals light the brake and reverse lamps while held.
     auto find = [&](const char* path) -> GameObject* {

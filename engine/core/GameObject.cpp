@@ -22,8 +22,20 @@ struct TagIndex : Service {
     };
     std::map<std::string, std::vector<Entry>, std::less<>> byTag;
 
+    // Drops the entries of destroyed objects and of those retagged since.
+    static void Prune(std::vector<Entry>& list, std::string_view tag) {
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const Entry& e) {
+                                      const GameObject* go = e.object.Get();
+                                      return !go || go->tag != tag;
+                                  }),
+                   list.end());
+    }
+
     void Add(GameObject& go) {
         auto& list = byTag[go.tag.str()];
+        // A tag nobody looks up still sheds its dead entries, before the list would grow.
+        if (list.size() == list.capacity()) Prune(list, go.tag);
         const std::uint64_t id = go.InstanceId();
         auto at = std::lower_bound(list.begin(), list.end(), id, [](const Entry& e, std::uint64_t v) { return e.id < v; });
         if (at != list.end() && at->id == id) return;
@@ -35,12 +47,7 @@ struct TagIndex : Service {
         auto it = byTag.find(tag);
         if (it == byTag.end()) return;
         auto& list = it->second;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Entry& e) {
-                                      const GameObject* go = e.object.Get();
-                                      return !go || go->tag != tag;
-                                  }),
-                   list.end());
+        Prune(list, tag);
         for (const Entry& e : list) {
             if (!visit(e.object.Get())) return;
         }

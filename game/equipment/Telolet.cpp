@@ -1,6 +1,7 @@
 #include "game/equipment/Telolet.h"
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 
 namespace kemudi {
 

@@ -37,7 +37,10 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     dump("2.1");                            // 3: both lit
     dump("2.45");                           // 4: both dark, half a blink later
     at("3.0", "key down N");                // the bell from the keyboard
+    at("2.9", "click TombolKlakson");       // opens the horn panel
     at("3.1", "click TombolTeloletV3_2");   // the third V3 horn
+    at("3.1", "click Bel (2)");             // the local pads
+    at("3.1", "click HornTelolet4");
     dump("3.2");                            // 5: horn sounding
     at("4.0", "key down L");
     dump("4.1");                            // 6: lamps off again
@@ -76,6 +79,12 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     ASSERT_TRUE(hornPanel);
     EXPECT_EQ((*hornPanel)["components"]["BasuriControl"]["TeloletV3"], true);
     EXPECT_EQ((*hornPanel)["components"]["BasuriControl"]["Sirene"], false);
+    EXPECT_EQ(FindObject(d[0], "Play/CanvasOffline/PanelKontrol/HornPanel")->at("active"), false);
+    for (const char* pad : {"Basuri", "Telolet"}) {
+        const auto* o = FindObject(d[5], std::string("Play/CanvasOffline/PanelKontrol/HornPanel/") + pad);
+        ASSERT_TRUE(o) << pad;
+        EXPECT_EQ((*o)["components"]["AudioSource"]["isPlaying"], true) << pad;
+    }
 
     EXPECT_EQ(lamp(6)["isShowing"], false);
     EXPECT_EQ(lamp(6)["isHazard"], true);  // still blinking
