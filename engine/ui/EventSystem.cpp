@@ -7,6 +7,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
@@ -298,10 +300,15 @@ namespace {
 GameObject* FindUiObject(std::string_view pathOrName, const char* what) {
     if (pathOrName.empty()) return nullptr;
     GameObject* go = GameObject::Find(pathOrName);
-    if (!go) {
-        const std::size_t slash = pathOrName.find('/');
-        if (slash != std::string_view::npos && slash + 1 < pathOrName.size())
-            go = GameObject::Find(pathOrName.substr(slash + 1));
+    const std::size_t slash = pathOrName.find('/');
+    if (!go && slash != std::string_view::npos && slash + 1 < pathOrName.size()) {
+        // Only a scene's name is dropped: a path must not fall back to a mere name.
+        const std::string_view first = pathOrName.substr(0, slash);
+        bool scene = first == SceneManager::PersistentScene().Name();
+        for (Scene* sc : Runtime::Current().LoadedScenes()) scene = scene || sc->Name() == first;
+        const std::string_view rest = pathOrName.substr(slash + 1);
+        if (scene && rest.find('/') != std::string_view::npos) go = GameObject::Find(rest);
+        else if (scene) go = GameObject::Find("/" + std::string(rest));
     }
     if (!go) Log::Warning(std::string(what) + ": no active object " + std::string(pathOrName));
     return go;

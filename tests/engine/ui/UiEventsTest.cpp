@@ -258,6 +258,12 @@ TEST(UiEvents, ScriptClickByNameOrPathAndTopCanvasFirst) {
     EXPECT_TRUE(UiClick("Front/Panel/TombolLampu"));
     EXPECT_TRUE(UiClick("DontDestroyOnLoad/Back/Under"));  // a dump's path, scene first
     EXPECT_EQ(hits, (std::vector<std::string>{"lampu", "under", "lampu", "lampu", "under"}));
+    {
+        LogCapture log;
+        EXPECT_FALSE(UiClick("Panel/TombolLampu"));  // not a root's path: no fallback to the name
+        EXPECT_FALSE(UiClick("DontDestroyOnLoad/TombolLampu"));  // not a root either
+    }
+    EXPECT_EQ(hits.size(), 5u);
     panel.gameObject().SetActive(false);
     LogCapture log;
     EXPECT_FALSE(UiClick("TombolLampu"));
