@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    // Accounts and config live in the data folder (the working folder without one).
+    // Accounts and config live in the data folder (in memory only without one).
     if (httpPort < 0) httpPort = settings.port == 0 ? 0 : settings.port + 1;
     else if (httpPort == 0) httpPort = -1;
     AccountService accounts({settings.bind, httpPort, settings.dataDir});

@@ -72,8 +72,9 @@ struct AccountService::Impl {
     std::thread thread;
     int port = 0;
 
+    // A file of the data folder; none without one (a name that cannot be there).
     std::filesystem::path File(const char* name) const {
-        return std::filesystem::path(settings.dataDir.empty() ? "." : settings.dataDir) / name;
+        return settings.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(settings.dataDir) / name;
     }
 
     // Called under the store's lock.
@@ -189,6 +190,7 @@ struct AccountService::Impl {
         http.Get(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))", [this](const httplib::Request& req,
                                                                         httplib::Response& res) {
             std::error_code ec;
+            if (settings.dataDir.empty()) return Answer(res, 404, {{"error", "no such picture"}});
             const auto path = File("pictures") / req.matches[1].str();
             const auto size = std::filesystem::file_size(path, ec);
             if (ec || size > kMaxPictureBytes) return Answer(res, 404, {{"error", "no such picture"}});
@@ -200,6 +202,7 @@ struct AccountService::Impl {
             const auto j = json::parse(req.body, nullptr, false);
             if (!j.is_object() || !j.contains("event") || !j["event"].is_string())
                 return Answer(res, 400, {{"error", "an event is a JSON object with an event name"}});
+            if (settings.dataDir.empty()) return Answer(res, 503, {{"error", "events are not kept here"}});
             std::lock_guard lock(storeLock);
             std::error_code ec;
             const auto path = File("events.jsonl");
@@ -219,7 +222,11 @@ AccountService::~AccountService() { Stop(); }
 
 bool AccountService::Start(std::string* error) {
     auto& m = *impl_;
-    m.store = AccountStore::Open(m.File("accounts.db").string(), error);
+    // Without a data folder nothing is written anywhere: the accounts last as long as the run.
+    if (m.settings.dataDir.empty())
+        spdlog::warn("kemudi-rooms: no --data-dir, so accounts are kept in memory only and the config, "
+                     "messages and pictures are not served");
+    m.store = AccountStore::Open(m.settings.dataDir.empty() ? ":memory:" : m.File("accounts.db").string(), error);
     if (!m.store) return false;
     m.Routes();
     m.port = m.settings.port == 0 ? m.http.bind_to_any_port(m.settings.bind)
