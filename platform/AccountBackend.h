@@ -25,12 +25,14 @@ public:
     const std::string& Server() const { return server_; }
     void SetTitleId(std::string id) { titleId_ = std::move(id); }
 
-    void LoginWithDeviceId(const std::string& deviceId, bool createAccount, std::function<void()> ok, Fail fail);
+    void LoginWithDeviceId(const std::string& deviceId, bool createAccount,
+                           std::function<void()> ok, Fail fail);
     void GetAccountInfo(std::function<void(const Info&)> ok, Fail fail);
-    void UpdateDisplayName(const std::string& name, std::function<void(const std::string&)> ok, Fail fail);
+    void UpdateDisplayName(const std::string& name, std::function<void(const std::string&)> ok,
+                           Fail fail);
     void UnlinkDeviceId(const std::string& deviceId, std::function<void()> ok, Fail fail);
-    void UpdatePlayerStatistics(const std::vector<std::pair<std::string, int>>& stats, std::function<void()> ok,
-                                Fail fail);
+    void UpdatePlayerStatistics(const std::vector<std::pair<std::string, int>>& stats,
+                                std::function<void()> ok, Fail fail);
     // Forgets the session token, here and in the data folder.
     void ForgetAllCredentials();
     bool HasToken() const { return !Token().empty(); }

@@ -32,11 +32,14 @@ float Setting(const char* key, float def, float lo, float hi) {
 
 Ad::Ad(AdFormat format, std::string unitId) : format_(format), unitId_(std::move(unitId)) {}
 
-std::string Ad::ResponseInfo() const { return std::string("house ") + FormatName(format_) + " " + unitId_; }
+std::string Ad::ResponseInfo() const {
+    return std::string("house ") + FormatName(format_) + " " + unitId_;
+}
 
 void Ad::Show(std::function<void()> onReward) {
     if (!CanShowAd()) {
-        if (OnAdFullScreenContentFailed) OnAdFullScreenContentFailed("the advertisement was shown already");
+        if (OnAdFullScreenContentFailed)
+            OnAdFullScreenContentFailed("the advertisement was shown already");
         return;
     }
     shown_ = true;
@@ -77,15 +80,20 @@ void AdService::Initialize(std::function<void(std::optional<Adapters>)> done) {
 void AdService::Load(AdFormat format, std::string unitId, LoadDone done) {
     const float seconds = Setting("AdLoadSeconds", 0.0f, 0.0f, 60.0f);
     const float fill = Setting("AdFillRate", 1.0f, 0.0f, 1.0f);
-    const bool filled = std::uniform_real_distribution<float>(0.0f, 1.0f)(fill_) < fill || fill >= 1.0f;
+    const bool filled =
+        std::uniform_real_distribution<float>(0.0f, 1.0f)(fill_) < fill || fill >= 1.0f;
     auto finish = [format, unitId = std::move(unitId), filled, done = std::move(done)] {
         if (!done) return;
-        if (filled) done(std::make_shared<Ad>(format, unitId), std::nullopt);
-        else done(nullptr, "No fill.");
+        if (filled)
+            done(std::make_shared<Ad>(format, unitId), std::nullopt);
+        else
+            done(nullptr, "No fill.");
     };
     // Local advertisements that take no time arrive within the call, as a cache would.
-    if (seconds <= 0.0f) finish();
-    else Later(seconds, std::move(finish));
+    if (seconds <= 0.0f)
+        finish();
+    else
+        Later(seconds, std::move(finish));
 }
 
 void AdService::Present(const AdHandle& ad) {
@@ -129,7 +137,8 @@ void AdConsent::Update(std::function<void(std::optional<std::string>)> done) {
 void AdConsent::LoadForm(std::function<void(std::optional<std::string>)> done) {
     later_.push_back([this, done = std::move(done)] {
         formLoaded_ = prompt_ != nullptr;
-        if (done) done(formLoaded_ ? std::nullopt : std::optional<std::string>("no consent dialog"));
+        if (done)
+            done(formLoaded_ ? std::nullopt : std::optional<std::string>("no consent dialog"));
     });
 }
 

@@ -30,7 +30,8 @@ bool WritePrivateFile(const std::string& path, const std::string& text) {
     const std::string tmp = path + ".new";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) return false;
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                    ::fsync(fd) == 0;
     ::close(fd);
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
@@ -45,11 +46,13 @@ std::string DeviceIdentifier() {
     if (path == cachedPath && !cached.empty()) return cached;
     std::string id;
     if (std::ifstream f(path); f) std::getline(f, id);
-    const bool valid = id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
+    const bool valid =
+        id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos;
     if (!valid) {
         id = RandomHex(16);
         if (!WritePrivateFile(path, id + "\n"))
-            Log::Warning("device identifier cannot be kept in " + path + "; a new one is made each run");
+            Log::Warning("device identifier cannot be kept in " + path +
+                         "; a new one is made each run");
     }
     cachedPath = path;
     cached = id;

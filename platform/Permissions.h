@@ -11,7 +11,8 @@ namespace kemudi::platform {
 class Permissions : public Service {
 public:
     enum class Answer { Granted, Denied, DeniedAndDontAskAgain };
-    using Prompt = std::function<void(const std::string& permission, std::function<void(Answer)> answer)>;
+    using Prompt =
+        std::function<void(const std::string& permission, std::function<void(Answer)> answer)>;
 
     static Permissions& Get() { return Runtime::Current().Get<Permissions>(); }
 

@@ -26,7 +26,9 @@ std::optional<PushData> ParsePushData(const std::string& text) {
     return data;
 }
 
-std::string PushMessages::Inbox() const { return inbox_.empty() ? Application::DataPath() + "/inbox" : inbox_; }
+std::string PushMessages::Inbox() const {
+    return inbox_.empty() ? Application::DataPath() + "/inbox" : inbox_;
+}
 
 void PushMessages::Start() {
     if (started_) return;
@@ -62,8 +64,10 @@ void PushMessages::ScanInbox() {
     const fs::path dir = Inbox();
     if (!fs::is_directory(dir, ec)) return;
     std::vector<fs::path> files;
-    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+            files.push_back(it->path());
     std::sort(files.begin(), files.end());  // in the order they were named
     if (files.size() > static_cast<std::size_t>(kMaxPerScan)) files.resize(kMaxPerScan);
     for (const auto& file : files) {
@@ -77,12 +81,16 @@ void PushMessages::ScanInbox() {
         }
         fs::remove(file, ec);  // a message is delivered once, whatever it holds
         if (ec) {
-            Log::Warning("push inbox: cannot remove " + file.string() + "; the inbox is no longer read");
+            Log::Warning("push inbox: cannot remove " + file.string() +
+                         "; the inbox is no longer read");
             started_ = false;
             return;
         }
-        if (text.empty()) Log::Warning("push message " + file.filename().string() + " is empty or too large; ignored");
-        else Deliver(text, file.filename().string());
+        if (text.empty())
+            Log::Warning("push message " + file.filename().string() +
+                         " is empty or too large; ignored");
+        else
+            Deliver(text, file.filename().string());
     }
 }
 
@@ -98,7 +106,9 @@ void PushMessages::AskServer() {
         if (!list.is_array()) return;
         int last = Prefs::GetInt("LastPushMessage", 0);
         for (const auto& m : list) {
-            if (!m.is_object() || !m.contains("id") || !m["id"].is_number_integer() || !m.contains("data")) continue;
+            if (!m.is_object() || !m.contains("id") || !m["id"].is_number_integer() ||
+                !m.contains("data"))
+                continue;
             const int id = m["id"].get<int>();
             if (id <= last) continue;
             last = id;

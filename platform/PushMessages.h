@@ -22,7 +22,9 @@ public:
     // Messages of the server at this address ("GET url?after=ID" answers a JSON list of
     // {"id", "data"}); empty: none. Asked every `kServerSeconds`.
     void SetServerUrl(std::string url) { serverUrl_ = std::move(url); }
-    void Subscribe(std::function<void(const PushData&)> onMessage) { onMessage_ = std::move(onMessage); }
+    void Subscribe(std::function<void(const PushData&)> onMessage) {
+        onMessage_ = std::move(onMessage);
+    }
     // A token that names this installation to the messaging service (unused by the game).
     std::function<void(const std::string&)> onToken;
     void Start();

@@ -17,7 +17,9 @@ void RemoteConfig::FetchAsync(std::function<void(bool)> done) {
         r.url = source_;
         r.maxBytes = kMaxBytes;
         WebClient::Get().Send(std::move(r), [this, done = std::move(done)](const WebResponse& a) {
-            Fetched(a.body, a.Ok() ? "" : (a.error.empty() ? "status " + std::to_string(a.status) : a.error));
+            Fetched(
+                a.body,
+                a.Ok() ? "" : (a.error.empty() ? "status " + std::to_string(a.status) : a.error));
             if (done) done(true);
         });
         return;
@@ -33,10 +35,11 @@ void RemoteConfig::FetchAsync(std::function<void(bool)> done) {
         text = s.str();
         if (text.size() > kMaxBytes) error = "larger than " + std::to_string(kMaxBytes) + " bytes";
     }
-    later_.push_back([this, text = std::move(text), error = std::move(error), done = std::move(done)] {
-        Fetched(text, error);
-        if (done) done(true);
-    });
+    later_.push_back(
+        [this, text = std::move(text), error = std::move(error), done = std::move(done)] {
+            Fetched(text, error);
+            if (done) done(true);
+        });
 }
 
 void RemoteConfig::Fetched(const std::string& text, const std::string& error) {
@@ -45,16 +48,18 @@ void RemoteConfig::Fetched(const std::string& text, const std::string& error) {
         if (j.is_object()) {
             fetched_.clear();
             for (auto& [k, v] : j.items()) {
-                if (v.is_string()) fetched_[k] = v.get<std::string>();
-                else if (v.is_number() || v.is_boolean()) fetched_[k] = v.dump();
+                if (v.is_string())
+                    fetched_[k] = v.get<std::string>();
+                else if (v.is_number() || v.is_boolean())
+                    fetched_[k] = v.dump();
             }
             status_ = FetchStatus::Success;
             return;
         }
     }
     status_ = FetchStatus::Failure;
-    Log::Warning("remote config: fetch from '" + source_ + "' failed: " +
-                 (error.empty() ? std::string("not a JSON object") : error));
+    Log::Warning("remote config: fetch from '" + source_ +
+                 "' failed: " + (error.empty() ? std::string("not a JSON object") : error));
 }
 
 void RemoteConfig::ActivateAsync(std::function<void(bool)> done) {

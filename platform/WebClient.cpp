@@ -72,8 +72,10 @@ WebResponse Fetch(const WebRequest& request, const std::function<bool()>& cancel
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     r.status = static_cast<int>(status);
-    if (t.tooLarge) r.error = "answer larger than " + std::to_string(request.maxBytes) + " bytes";
-    else if (code != CURLE_OK) r.error = curl_easy_strerror(code);
+    if (t.tooLarge)
+        r.error = "answer larger than " + std::to_string(request.maxBytes) + " bytes";
+    else if (code != CURLE_OK)
+        r.error = curl_easy_strerror(code);
     if (!r.error.empty()) r.body.clear();
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);

@@ -22,9 +22,9 @@ struct WebRequest {
 };
 
 struct WebResponse {
-    int status = 0;        // HTTP status; 0 when no answer came
+    int status = 0;  // HTTP status; 0 when no answer came
     std::string body;
-    std::string error;     // empty on a transfer that completed (whatever its status)
+    std::string error;  // empty on a transfer that completed (whatever its status)
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 

@@ -22,12 +22,14 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 
 std::int64_t NowMicros() {
-    return std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               SteadyClock::now().time_since_epoch())
         .count();
 }
 
 Args Stamp(std::int64_t t) {
-    return {Value(static_cast<std::int32_t>(t >> 32)), Value(static_cast<std::int32_t>(t & 0xFFFFFFFF))};
+    return {Value(static_cast<std::int32_t>(t >> 32)),
+            Value(static_cast<std::int32_t>(t & 0xFFFFFFFF))};
 }
 
 std::int64_t StampOf(const Args& a, std::size_t at) {
@@ -61,11 +63,13 @@ struct LoadClient : RoomListener, ObjectHandler {
     void OnJoinRoomFailed(JoinError, const std::string&) override { ++errors; }
     void OnServerError(ErrorCode, const std::string&) override { ++errors; }
 
-    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&, const NetQuat&) override {
+    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
+                       const NetQuat&) override {
         ++seenViews;
     }
     void OnDestroy(std::int32_t) override {}
-    void OnRpc(std::int32_t sender, std::int32_t, const std::string& method, const Args& args) override {
+    void OnRpc(std::int32_t sender, std::int32_t, const std::string& method,
+               const Args& args) override {
         if (method != "RPC_Load") return;
         ++callsFrom[sender];
         Sample(args, 1);
@@ -89,8 +93,7 @@ struct Shared {
 std::string RoomName(int r) { return "load-" + std::to_string(r); }
 
 // Pumps the clients until done() or the deadline; false on timeout.
-template <class F>
-bool PumpUntil(std::vector<LoadClient*>& mine, F done, double seconds) {
+template <class F> bool PumpUntil(std::vector<LoadClient*>& mine, F done, double seconds) {
     const auto deadline = SteadyClock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (SteadyClock::now() > deadline) return false;
@@ -114,12 +117,15 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
         c->client.SetNickName("load " + std::to_string(c->room) + "/" + std::to_string(c->index));
         c->client.Connect(cs);
     }
-    bool ok = PumpUntil(mine, all([](LoadClient* c) { return c->client.State() == ClientState::ConnectedToMaster; }), 30);
+    bool ok = PumpUntil(
+        mine,
+        all([](LoadClient* c) { return c->client.State() == ClientState::ConnectedToMaster; }), 30);
     if (!ok) fail("clients did not connect");
     if (ok) {
         for (auto* c : mine)
             if (c->index == 0) c->client.CreateRoom(RoomName(c->room));
-        ok = PumpUntil(mine, all([](LoadClient* c) { return c->index != 0 || c->client.InRoom(); }), 30);
+        ok = PumpUntil(mine, all([](LoadClient* c) { return c->index != 0 || c->client.InRoom(); }),
+                       30);
         if (!ok) fail("rooms were not created");
     }
     if (ok) {
@@ -134,12 +140,14 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
             c->view = c->client.AllocateViewId();
             c->client.SendInstantiate(c->view, "Bus", {0, 0, 0}, {0, 0, 0, 1});
         }
-        ok = PumpUntil(mine, all([&](LoadClient* c) { return c->seenViews >= o.playersPerRoom - 1; }), 30);
+        ok = PumpUntil(
+            mine, all([&](LoadClient* c) { return c->seenViews >= o.playersPerRoom - 1; }), 30);
         if (!ok) fail("objects did not reach every member");
     }
     sh.ready.fetch_add(1);
     if (!ok) return;
-    PumpUntil(mine, [&] { return sh.start.load() != 0 || sh.failed.load() != 0; }, 120);
+    PumpUntil(
+        mine, [&] { return sh.start.load() != 0 || sh.failed.load() != 0; }, 120);
     if (sh.failed.load()) return;
 
     const std::int64_t start = sh.start.load(), end = sh.end.load();
@@ -157,7 +165,8 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
             for (auto* sender : mine) {
                 if (sender->room != receiver->room) continue;
                 auto it = receiver->callsFrom.find(sender->actor);
-                if ((it == receiver->callsFrom.end() ? 0 : it->second) < sender->callsSent) return false;
+                if ((it == receiver->callsFrom.end() ? 0 : it->second) < sender->callsSent)
+                    return false;
             }
         return true;
     };
@@ -173,8 +182,9 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
             const std::int64_t t = NowMicros();
             if (t >= c->nextStream) {
                 Args v = Stamp(t);
-                v.insert(v.end(), {Value(0.25f), Value(1.0f), Value(0.0f), Value(0.0f),
-                                   Value(NetVec3{12.5f, 0.2f, -40.0f}), Value(NetQuat{0, 0.38f, 0, 0.92f})});
+                v.insert(v.end(),
+                         {Value(0.25f), Value(1.0f), Value(0.0f), Value(0.0f),
+                          Value(NetVec3{12.5f, 0.2f, -40.0f}), Value(NetQuat{0, 0.38f, 0, 0.92f})});
                 if (c->client.SendStream(c->view, v)) ++c->streamsSent;
                 c->nextStream += streamEvery;
             }
@@ -182,7 +192,8 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
                 Args v{Value(c->callSeq++)};
                 const Args s = Stamp(t);
                 v.insert(v.end(), s.begin(), s.end());
-                if (c->client.SendRpc(c->view, "RPC_Load", RpcTarget::AllBuffered, v)) ++c->callsSent;
+                if (c->client.SendRpc(c->view, "RPC_Load", RpcTarget::AllBuffered, v))
+                    ++c->callsSent;
                 c->nextCall += callEvery;
             }
             c->client.Flush();
@@ -193,7 +204,8 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
         c->quitting = true;
         c->client.Disconnect();
     }
-    PumpUntil(mine, all([](LoadClient* c) { return c->client.State() == ClientState::Disconnected; }), 3);
+    PumpUntil(mine,
+              all([](LoadClient* c) { return c->client.State() == ClientState::Disconnected; }), 3);
 }
 
 double CpuTicks(int pid) {
@@ -242,11 +254,13 @@ LoadResult RunLoad(const LoadOptions& o) {
         std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(start)));
         if (o.serverPid > 0) cpu0 = CpuTicks(o.serverPid);
         if (o.onWindow) o.onWindow(true);
-        std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(sh.end.load())));
+        std::this_thread::sleep_until(
+            SteadyClock::time_point(std::chrono::microseconds(sh.end.load())));
         if (o.onWindow) o.onWindow(false);
         if (o.serverPid > 0 && cpu0 >= 0) {
             const double cpu1 = CpuTicks(o.serverPid);
-            r.serverCpuPercent = (cpu1 - cpu0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / o.seconds * 100.0;
+            r.serverCpuPercent =
+                (cpu1 - cpu0) / static_cast<double>(sysconf(_SC_CLK_TCK)) / o.seconds * 100.0;
         }
     }
     for (auto& w : workers) w.join();
@@ -285,15 +299,18 @@ LoadResult RunLoad(const LoadOptions& o) {
 
 std::string ToJson(const LoadResult& r) {
     char buf[768];
-    std::snprintf(buf, sizeof buf,
-                  "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, \"p50_ms\": %.2f, "
-                  "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
-                  "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f%s%s%s}",
-                  r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
-                  static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
-                  static_cast<unsigned long long>(r.streamsSent), static_cast<unsigned long long>(r.callsSent),
-                  r.serverCpuPercent, r.failure.empty() ? "" : ", \"failure\": \"",
-                  r.failure.c_str(), r.failure.empty() ? "" : "\"");
+    std::snprintf(
+        buf, sizeof buf,
+        "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
+        "\"p50_ms\": %.2f, "
+        "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
+        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f%s%s%s}",
+        r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
+        static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
+        static_cast<unsigned long long>(r.streamsSent),
+        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent,
+        r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
+        r.failure.empty() ? "" : "\"");
     return buf;
 }
 

@@ -13,10 +13,10 @@ struct LoadOptions {
     int rooms = 1;
     int playersPerRoom = 16;
     double seconds = 10;
-    int streamRate = 10;    // stream packets per second per owner
-    double callRate = 1;    // buffered calls per second per owner
-    int threads = 4;        // client threads (each client's host stays on its thread)
-    int serverPid = 0;      // when set, the server's CPU use is measured from /proc
+    int streamRate = 10;  // stream packets per second per owner
+    double callRate = 1;  // buffered calls per second per owner
+    int threads = 4;      // client threads (each client's host stays on its thread)
+    int serverPid = 0;    // when set, the server's CPU use is measured from /proc
     // Called on the calling thread as the measured window opens (true) and closes (false).
     std::function<void(bool)> onWindow;
 };

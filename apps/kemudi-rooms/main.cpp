@@ -95,10 +95,10 @@ int PrintStatus(const std::string& address, const std::string& token) {
                 head.uptimeSeconds, head.playersOnline, head.roomCount);
     for (const auto& page : reader.pages) {
         for (const auto& r : page.rooms) {
-            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n", Printable(r.name).c_str(),
-                        r.players.size(), r.maxPlayers, r.isOpen ? "open" : "closed",
-                        r.isVisible ? "visible" : "hidden", r.hasPassword ? "  password" : "",
-                        r.master, r.buffered);
+            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n",
+                        Printable(r.name).c_str(), r.players.size(), r.maxPlayers,
+                        r.isOpen ? "open" : "closed", r.isVisible ? "visible" : "hidden",
+                        r.hasPassword ? "  password" : "", r.master, r.buffered);
             for (const auto& p : r.players) {
                 if (p.actor == 0) continue;  // a lobby view: counts only
                 std::printf("  %3d  %s%s\n", p.actor, Printable(p.nickname).c_str(),
@@ -116,17 +116,20 @@ int main(int argc, char** argv) {
     CLI::App cli{"kemudi-rooms: room server for Kemudi's online play"};
     for (const auto& s : Describe(settings)) {
         const std::string flag = std::string("--") + s.name;
-        std::visit([&](auto* target) { cli.add_option(flag, *target, s.help)->capture_default_str(); },
-                   s.target);
+        std::visit(
+            [&](auto* target) { cli.add_option(flag, *target, s.help)->capture_default_str(); },
+            s.target);
     }
     std::string status;
-    cli.add_option("--status", status, "print the rooms and players of the server at HOST:PORT and exit");
+    cli.add_option("--status", status,
+                   "print the rooms and players of the server at HOST:PORT and exit");
     bool verbose = false;
     cli.add_flag("--verbose", verbose, "log joins and other debug lines");
     int httpPort = -1;
-    cli.add_option("--http-port", httpPort,
-                   "TCP port of the accounts, remote config and messages service on --bind; -1: the room "
-                   "port + 1 (any free port when --port is 0); 0: none")
+    cli.add_option(
+           "--http-port", httpPort,
+           "TCP port of the accounts, remote config and messages service on --bind; -1: the room "
+           "port + 1 (any free port when --port is 0); 0: none")
         ->check(CLI::Range(-1, 65535))
         ->capture_default_str();
     try {
@@ -175,8 +178,10 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
 
     // Accounts and config live in the data folder (in memory only without one).
-    if (httpPort < 0) httpPort = settings.port == 0 ? 0 : settings.port + 1;
-    else if (httpPort == 0) httpPort = -1;
+    if (httpPort < 0)
+        httpPort = settings.port == 0 ? 0 : settings.port + 1;
+    else if (httpPort == 0)
+        httpPort = -1;
     AccountService accounts({settings.bind, httpPort, settings.dataDir});
     if (httpPort >= 0 && !accounts.Start(&error)) {
         spdlog::error("{}", error);
@@ -185,12 +190,14 @@ int main(int argc, char** argv) {
 
     RoomServer server(*transport, settings);
     spdlog::info("kemudi-rooms listening on {}:{} (protocol {}, max {} rooms of {})", settings.bind,
-                 transport->Port(), kProtocolVersion, settings.maxRooms, settings.maxPlayersPerRoom);
+                 transport->Port(), kProtocolVersion, settings.maxRooms,
+                 settings.maxPlayersPerRoom);
     server.Run(gStop);
     const auto& n = server.Counters();
-    spdlog::info("kemudi-rooms shutting down, {} players online; since start {} connections, {} messages "
-                 "received, {} relayed, {} refused, {} malformed",
-                 server.PlayersOnline(), n.connections, n.received, n.relayed, n.refused, n.malformed);
+    spdlog::info(
+        "kemudi-rooms shutting down, {} players online; since start {} connections, {} messages "
+        "received, {} relayed, {} refused, {} malformed",
+        server.PlayersOnline(), n.connections, n.received, n.relayed, n.refused, n.malformed);
     server.Shutdown();
     for (int i = 0; i < 20; ++i) server.Service(5);
     accounts.Stop();

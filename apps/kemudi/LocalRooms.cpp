@@ -14,7 +14,8 @@ LocalRooms::LocalRooms() {
         // The server thread logs through spdlog (thread-safe), never the engine's log.
         auto sink = net::SpdlogSink();
         server_ = net::LocalServer::Start(s, &why, [sink](LogLevel level, const std::string& line) {
-            if (level == LogLevel::Warning || level == LogLevel::Error) sink(level, "rooms: " + line);
+            if (level == LogLevel::Warning || level == LogLevel::Error)
+                sink(level, "rooms: " + line);
         });
         return server_ != nullptr;
     });

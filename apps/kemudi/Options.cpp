@@ -6,27 +6,33 @@
 
 namespace kemudi::app {
 
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, std::string& helpText) {
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error,
+                                    std::string& helpText) {
     Options o;
     CLI::App cli{"Kemudi, a driving simulator"};
     std::vector<std::string> sets;
     float fixedDt = 0;
     cli.add_flag("--headless", o.headless, "run without window, GL or audio device");
     cli.add_option("--frames", o.frames, "run this many frames, then quit")
-        ->check(CLI::Validator([](std::string& v) { return v.find('-') == std::string::npos ? "" : "must be 0 or more"; },
-                               "N >= 0"));
+        ->check(CLI::Validator(
+            [](std::string& v) {
+                return v.find('-') == std::string::npos ? "" : "must be 0 or more";
+            },
+            "N >= 0"));
     // NaN passes any range check; a frame time must be a finite number in range.
-    auto* dt = cli.add_option("--fixed-dt", fixedDt, "step every frame by this many seconds")
-                   ->check(CLI::Validator(
-                       [](std::string& v) -> std::string {
-                           char* end = nullptr;
-                           const double d = std::strtod(v.c_str(), &end);
-                           if (end == v.c_str() || *end || !std::isfinite(d) || d < 0.0001 || d > 1.0)
-                               return "must be a number of seconds from 0.0001 to 1";
-                           return "";
-                       },
-                       "SECONDS"));
-    cli.add_flag("--realtime", o.realtime, "pace frames to the clock (headless or fixed-step runs)");
+    auto* dt =
+        cli.add_option("--fixed-dt", fixedDt, "step every frame by this many seconds")
+            ->check(CLI::Validator(
+                [](std::string& v) -> std::string {
+                    char* end = nullptr;
+                    const double d = std::strtod(v.c_str(), &end);
+                    if (end == v.c_str() || *end || !std::isfinite(d) || d < 0.0001 || d > 1.0)
+                        return "must be a number of seconds from 0.0001 to 1";
+                    return "";
+                },
+                "SECONDS"));
+    cli.add_flag("--realtime", o.realtime,
+                 "pace frames to the clock (headless or fixed-step runs)");
     cli.add_option("--scene", o.scene, "start in this scene instead of the menu");
     cli.add_option("--set", sets, "set a preference before start (KEY=VALUE; repeatable)");
     cli.add_option("--script", o.script, "play timed input events from this file");
@@ -38,7 +44,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, s
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));
     cli.add_flag("--fullscreen", o.fullscreen, "start fullscreen");
     std::uint64_t seed = 0;
-    auto* seedOption = cli.add_option("--seed", seed, "seed the game's random generator (repeatable runs)");
+    auto* seedOption =
+        cli.add_option("--seed", seed, "seed the game's random generator (repeatable runs)");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

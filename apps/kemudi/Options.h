@@ -19,13 +19,14 @@ struct Options {
     std::string screenshot;
     std::string dumpState;
     std::string dataDir;
-    std::string server;            // HOST:PORT of a room server; empty: in-process
+    std::string server;  // HOST:PORT of a room server; empty: in-process
     int width = 1280, height = 720;
     bool fullscreen = false;
     std::optional<std::uint64_t> seed;  // the game's random generator; default: fresh each run
 };
 
 // Parses argv. On failure returns nothing and sets error; on --help sets helpText.
-std::optional<Options> ParseOptions(int argc, char** argv, std::string& error, std::string& helpText);
+std::optional<Options> ParseOptions(int argc, char** argv, std::string& error,
+                                    std::string& helpText);
 
 }  // namespace kemudi::app

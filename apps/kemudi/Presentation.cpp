@@ -55,8 +55,6 @@ std::unique_ptr<Presentation> MakePresentation(const Options& o) {
     return std::make_unique<Screen>(o);
 }
 
-void RegisterContent(const Options&) {
-    content::RegisterGameContent();
-}
+void RegisterContent(const Options&) { content::RegisterGameContent(); }
 
 }  // namespace kemudi::app

@@ -33,8 +33,8 @@ int Fail(const std::string& why) {
 
 // A value keeps the type its key already has (a value that does not fit it is refused);
 // a new key is an int, a float (with a '.' or exponent) or else a string.
-std::optional<PrefValue> ParseSetting(const PrefStore& prefs, const std::string& key, const std::string& value,
-                                      std::string& error) {
+std::optional<PrefValue> ParseSetting(const PrefStore& prefs, const std::string& key,
+                                      const std::string& value, std::string& error) {
     auto asInt = [&](int& out) {
         try {
             size_t used = 0;
@@ -57,11 +57,12 @@ std::optional<PrefValue> ParseSetting(const PrefStore& prefs, const std::string&
     float f;
     if (prefs.HasKey(key)) {
         if (prefs.GetString(key, "\x01") != "\x01") return PrefValue(value);
-        const bool isFloat = prefs.GetFloat(key, -1e30f) != -1e30f || prefs.GetFloat(key, 1e30f) != 1e30f;
+        const bool isFloat =
+            prefs.GetFloat(key, -1e30f) != -1e30f || prefs.GetFloat(key, 1e30f) != 1e30f;
         if (isFloat && asFloat(f)) return PrefValue(f);
         if (!isFloat && asInt(i)) return PrefValue(i);
-        error = "--set " + key + ": '" + value + "' is not " + (isFloat ? "a number" : "a whole number") +
-                ", which that setting holds";
+        error = "--set " + key + ": '" + value + "' is not " +
+                (isFloat ? "a number" : "a whole number") + ", which that setting holds";
         return std::nullopt;
     }
     if (asInt(i)) return PrefValue(i);
@@ -70,9 +71,12 @@ std::optional<PrefValue> ParseSetting(const PrefStore& prefs, const std::string&
 }
 
 void ApplySetting(PrefStore& prefs, const std::string& key, const PrefValue& value) {
-    if (auto* i = std::get_if<int>(&value)) prefs.SetInt(key, *i);
-    else if (auto* f = std::get_if<float>(&value)) prefs.SetFloat(key, *f);
-    else prefs.SetString(key, std::get<std::string>(value));
+    if (auto* i = std::get_if<int>(&value))
+        prefs.SetInt(key, *i);
+    else if (auto* f = std::get_if<float>(&value))
+        prefs.SetFloat(key, *f);
+    else
+        prefs.SetString(key, std::get<std::string>(value));
 }
 
 }  // namespace
@@ -98,11 +102,12 @@ int main(int argc, char** argv) {
         auto events = ParseScript(text.str(), error);
         if (!events) return Fail("script " + opt.script + ": " + error);
         for (auto& e : *events) {
-            if (e.kind != ScriptEvent::Kind::KeyDown && e.kind != ScriptEvent::Kind::KeyUp) continue;
+            if (e.kind != ScriptEvent::Kind::KeyDown && e.kind != ScriptEvent::Kind::KeyUp)
+                continue;
             const std::string key = EventTranslator::KeyName(e.name);
             if (key.empty())
-                return Fail("script " + opt.script + ": line " + std::to_string(e.line) + ": unknown key '" +
-                            e.name + "'");
+                return Fail("script " + opt.script + ": line " + std::to_string(e.line) +
+                            ": unknown key '" + e.name + "'");
             e.name = key;
         }
         script = std::move(*events);
@@ -112,7 +117,8 @@ int main(int argc, char** argv) {
     RuntimeOptions ro;
     ro.prefsPath = Application::DataPath() + "/prefs.db";
     ro.realClock = !opt.fixedDt.has_value();
-    ro.seed = opt.seed ? *opt.seed : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
+    ro.seed = opt.seed ? *opt.seed
+                       : (std::uint64_t(std::random_device{}()) << 32 | std::random_device{}());
     app::LocalRooms localRooms;  // outlives the runtime: the game leaves its room first
     Runtime rt(ro);
     // Every flag is checked before anything is stored: a refused command line changes nothing.
@@ -141,7 +147,9 @@ int main(int argc, char** argv) {
     auto& player = rt.Get<ScriptPlayer>();
     player.Load(std::move(script));
     player.onClick = [&](std::string_view name) { return presentation->Click(name); };
-    player.onText = [](std::string_view name, std::string_view text) { return UiSetText(name, text); };
+    player.onText = [](std::string_view name, std::string_view text) {
+        return UiSetText(name, text);
+    };
     player.onScreenshot = [&](const std::string& path) { presentation->Screenshot(path); };
     player.onDump = [](const std::string& path) { StateDump::Write(path); };
 
@@ -158,7 +166,8 @@ int main(int argc, char** argv) {
         float dt;
         if (opt.fixedDt || opt.headless) {
             dt = opt.fixedDt ? *opt.fixedDt : 1.0f / 60.0f;
-            if (opt.realtime) std::this_thread::sleep_until(started + std::chrono::duration<double>(paced));
+            if (opt.realtime)
+                std::this_thread::sleep_until(started + std::chrono::duration<double>(paced));
             paced += dt;
         } else {
             presentation->WaitForFrame();

@@ -68,10 +68,11 @@ int main(int argc, char** argv) {
     std::printf("| headless, --frames 1 | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", headless.ms,
                 headless.floorMs, headless.ratio, headless.lo, headless.hi);
     if (display)
-        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", window.ms,
-                    window.floorMs, window.ratio, window.lo, window.hi);
+        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n",
+                    window.ms, window.floorMs, window.ratio, window.lo, window.hi);
     std::printf(
-        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"headless_ratio\": %.3f, \"window_ms\": %.1f, "
+        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"headless_ratio\": %.3f, "
+        "\"window_ms\": %.1f, "
         "\"window_floor_ms\": %.1f, \"window_ratio\": %.3f}\n",
         headless.ms, headless.floorMs, headless.ratio, window.ms, window.floorMs, window.ratio);
     return headless.ms < 0 ? 1 : 0;

@@ -140,11 +140,15 @@ void Interleaved() {
         ratios.push_back(ours.back() / floor.back());
     }
     const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("interleaved, %d turns of %d frames: frame %.0f us, floor %.0f us (medians); ratio %.3f (%.3f-%.3f)\n",
-                kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi);
-    std::printf("{\"bench\":\"engine_frame\",\"ratio\":%.3f,\"ratio_min\":%.3f,\"ratio_max\":%.3f,\"frame_us\":%.1f,"
-                "\"floor_us\":%.1f}\n",
-                Median(ratios), *lo, *hi, Median(ours), Median(floor));
+    std::printf(
+        "interleaved, %d turns of %d frames: frame %.0f us, floor %.0f us (medians); ratio %.3f "
+        "(%.3f-%.3f)\n",
+        kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi);
+    std::printf(
+        "{\"bench\":\"engine_frame\",\"ratio\":%.3f,\"ratio_min\":%.3f,\"ratio_max\":%.3f,\"frame_"
+        "us\":%.1f,"
+        "\"floor_us\":%.1f}\n",
+        Median(ratios), *lo, *hi, Median(ours), Median(floor));
 }
 }  // namespace
 

@@ -1,9 +1,9 @@
 // Livery sharing against bare TurboJPEG, measured in one run and interleaved: JPEG
 // encode and decode of a 1024 x 1024 livery through the game's codec and through the
 // library's own calls on a kept handle and buffer (pictures are kept bottom-up, as the
-// renderer samples them, so both read them bottom-up; the top-down figure is shown too); then the owner's vehicle for ten
-// seconds after its livery went out (how often it compresses again, and its CPU time).
-// The last line is one JSON object.
+// renderer samples them, so both read them bottom-up; the top-down figure is shown too); then the
+// owner's vehicle for ten seconds after its livery went out (how often it compresses again, and its
+// CPU time). The last line is one JSON object.
 #include <turbojpeg.h>
 
 #include <algorithm>
@@ -69,16 +69,16 @@ int main() {
         auto t1 = Clock::now();
         unsigned char* dst = jpegBuf.data();
         unsigned long size = jpegBuf.size();
-        tjCompress2(comp, picture.pixels.data(), side, 0, side, TJPF_RGBA, &dst, &size, TJSAMP_420, 40,
-                    TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
+        tjCompress2(comp, picture.pixels.data(), side, 0, side, TJPF_RGBA, &dst, &size, TJSAMP_420,
+                    40, TJFLAG_NOREALLOC | TJFLAG_BOTTOMUP);
         auto t2 = Clock::now();
         const bool ok = LiveryCodec::DecodeJpegInto(jpeg, decoded);
         auto t3 = Clock::now();
         tjDecompress2(decomp, jpeg.data(), jpeg.size(), pixels.data(), side, 0, side, TJPF_RGBA, 0);
         auto t4 = Clock::now();
         size = jpegBuf.size();
-        tjCompress2(comp, picture.pixels.data(), side, 0, side, TJPF_RGBA, &dst, &size, TJSAMP_420, 40,
-                    TJFLAG_NOREALLOC);
+        tjCompress2(comp, picture.pixels.data(), side, 0, side, TJPF_RGBA, &dst, &size, TJSAMP_420,
+                    40, TJFLAG_NOREALLOC);
         auto t5 = Clock::now();
         if (!ok || jpeg.empty()) {
             std::fprintf(stderr, "bench_livery: codec failed\n");
@@ -117,17 +117,25 @@ int main() {
         idleEncodes = enc.Encodes() - before;
     }
 
-    const double oe = Median(oursEnc), be = Median(bareEnc), od = Median(oursDec), bd = Median(bareDec);
-    std::printf("bench_livery: %d x %d, quality 40, 4:2:0, JPEG %zu bytes (%zu chunks), median of %d\n", side, side,
-                jpeg.size(), (jpeg.size() + 1399) / 1400, rounds - 1);
-    std::printf("  encode: ours %.2f ms, bare TurboJPEG %.2f ms, ratio %.2f (bare from top-down rows %.2f ms)\n", oe,
-                be, oe / be, Median(topDownEnc));
+    const double oe = Median(oursEnc), be = Median(bareEnc), od = Median(oursDec),
+                 bd = Median(bareDec);
+    std::printf(
+        "bench_livery: %d x %d, quality 40, 4:2:0, JPEG %zu bytes (%zu chunks), median of %d\n",
+        side, side, jpeg.size(), (jpeg.size() + 1399) / 1400, rounds - 1);
+    std::printf(
+        "  encode: ours %.2f ms, bare TurboJPEG %.2f ms, ratio %.2f (bare from top-down rows %.2f "
+        "ms)\n",
+        oe, be, oe / be, Median(topDownEnc));
     std::printf("  decode: ours %.2f ms, bare TurboJPEG %.2f ms, ratio %.2f\n", od, bd, od / bd);
-    std::printf("  owner after its livery went out: %d encodes in 10 s, %.1f ms CPU of the main thread\n",
-                idleEncodes, idleCpuMs);
-    std::printf("{\"encode_ratio\": %.3f, \"decode_ratio\": %.3f, \"idle_encodes\": %d, \"encode_ms\": %.3f, "
-                "\"decode_ms\": %.3f, \"bare_encode_ms\": %.3f, \"bare_decode_ms\": %.3f, \"jpeg_bytes\": %zu, "
-                "\"idle_main_cpu_ms\": %.2f}\n",
-                oe / be, od / bd, idleEncodes, oe, od, be, bd, jpeg.size(), idleCpuMs);
+    std::printf(
+        "  owner after its livery went out: %d encodes in 10 s, %.1f ms CPU of the main thread\n",
+        idleEncodes, idleCpuMs);
+    std::printf(
+        "{\"encode_ratio\": %.3f, \"decode_ratio\": %.3f, \"idle_encodes\": %d, \"encode_ms\": "
+        "%.3f, "
+        "\"decode_ms\": %.3f, \"bare_encode_ms\": %.3f, \"bare_decode_ms\": %.3f, \"jpeg_bytes\": "
+        "%zu, "
+        "\"idle_main_cpu_ms\": %.2f}\n",
+        oe / be, od / bd, idleEncodes, oe, od, be, bd, jpeg.size(), idleCpuMs);
     return 0;
 }

@@ -30,14 +30,16 @@ using namespace kemudi;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double Seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 constexpr float kTile = 40.0f;
-constexpr int kTiles = 20;      // 20 x 20 tiles of 40 m
-constexpr int kTileCells = 8;   // each tile an 8 x 8 grid of quads
+constexpr int kTiles = 20;     // 20 x 20 tiles of 40 m
+constexpr int kTileCells = 8;  // each tile an 8 x 8 grid of quads
 constexpr int kCars = 100;
 constexpr int kSteps = 1000;
-constexpr int kTurn = 100;  // steps per turn when the engine and the floor alternate
+constexpr int kTurn = 100;         // steps per turn when the engine and the floor alternate
 const Vec3 kBusStart(0, 0, -250);  // away from the cars' grid
 
 // One road tile's triangles, shared by every tile.
@@ -50,7 +52,8 @@ std::shared_ptr<CollisionMesh> TileMesh() {
             m->vertices.push_back({-kTile / 2 + x * cell, 0, -kTile / 2 + z * cell});
     for (int z = 0; z < kTileCells; ++z)
         for (int x = 0; x < kTileCells; ++x) {
-            const std::uint32_t a = z * (kTileCells + 1) + x, b = a + 1, c = a + kTileCells + 1, d = c + 1;
+            const std::uint32_t a = z * (kTileCells + 1) + x, b = a + 1, c = a + kTileCells + 1,
+                                d = c + 1;
             m->indices.insert(m->indices.end(), {a, c, b, b, c, d});
         }
     return m;
@@ -66,7 +69,8 @@ Vec3 CarStart(int k) {
 
 // A traffic-like car: box body, centre of mass low, wheels FR FL RR RL.
 struct CarShape {
-    static constexpr float mass = 1500, radius = 0.35f, travel = 0.28f, halfTrack = 0.8f, halfBase = 1.4f;
+    static constexpr float mass = 1500, radius = 0.35f, travel = 0.28f, halfTrack = 0.8f,
+                           halfBase = 1.4f;
 };
 // Throttle and steering of car k at step s, the same for both worlds.
 void CarControl(int k, float speed, float& torque, float& steerDeg) {
@@ -111,8 +115,10 @@ struct OursVehicles {
             rb.SetCenterOfMass(Vec3(0, 0.4f, 0));
             cars.push_back(&rb);
             wheels.emplace_back();
-            const Vec3 at[4] = {{CarShape::halfTrack, 0.5f, CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, CarShape::halfBase},
-                                {CarShape::halfTrack, 0.5f, -CarShape::halfBase}, {-CarShape::halfTrack, 0.5f, -CarShape::halfBase}};
+            const Vec3 at[4] = {{CarShape::halfTrack, 0.5f, CarShape::halfBase},
+                                {-CarShape::halfTrack, 0.5f, CarShape::halfBase},
+                                {CarShape::halfTrack, 0.5f, -CarShape::halfBase},
+                                {-CarShape::halfTrack, 0.5f, -CarShape::halfBase}};
             for (const Vec3& p : at) {
                 auto& w = GameObject::Create("WheelCollider", &root.transform());
                 w.transform().SetLocalPosition(p);
@@ -171,15 +177,19 @@ struct BareWorld {
         for (auto& b : bodies) world.removeRigidBody(b.get());
         for (auto& o : objects) world.removeCollisionObject(o.get());
     }
-    btRaycastVehicle& AddVehicle(float mass, btVector3 half, float boxCentreY, float comY, const btVector3& pos,
-                                 const std::vector<btVector3>& wheelTops, float radius, float travel, bool lowCom) {
+    btRaycastVehicle& AddVehicle(float mass, btVector3 half, float boxCentreY, float comY,
+                                 const btVector3& pos, const std::vector<btVector3>& wheelTops,
+                                 float radius, float travel, bool lowCom) {
         auto box = std::make_unique<btBoxShape>(half);
         auto compound = std::make_unique<btCompoundShape>(false);
-        compound->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, boxCentreY - comY, 0)), box.get());
+        compound->addChildShape(
+            btTransform(btQuaternion::getIdentity(), btVector3(0, boxCentreY - comY, 0)),
+            box.get());
         btVector3 inertia;
         compound->calculateLocalInertia(mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo ci(mass, nullptr, compound.get(), inertia);
-        ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), pos + btVector3(0, comY, 0));
+        ci.m_startWorldTransform =
+            btTransform(btQuaternion::getIdentity(), pos + btVector3(0, comY, 0));
         auto body = std::make_unique<btRigidBody>(ci);
         body->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get());
@@ -195,8 +205,8 @@ struct BareWorld {
         auto v = std::make_unique<btRaycastVehicle>(tuning, body.get(), rc.get());
         v->setCoordinateSystem(0, 1, 2);
         for (size_t i = 0; i < wheelTops.size(); ++i)
-            v->addWheel(wheelTops[i] - btVector3(0, comY, 0), btVector3(0, -1, 0), btVector3(-1, 0, 0), travel, radius,
-                        tuning, i < 2);
+            v->addWheel(wheelTops[i] - btVector3(0, comY, 0), btVector3(0, -1, 0),
+                        btVector3(-1, 0, 0), travel, radius, tuning, i < 2);
         world.addAction(v.get());
         (void)lowCom;
         shapes.push_back(std::move(box));
@@ -219,16 +229,17 @@ struct BareVehicles {
         auto tile = TileMesh();
         for (auto& v : tile->vertices) b.vertices.insert(b.vertices.end(), {v.x, v.y, v.z});
         for (auto i : tile->indices) b.indices.push_back(static_cast<int>(i));
-        b.array = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(b.indices.size() / 3), b.indices.data(),
-                                                               3 * sizeof(int), static_cast<int>(tile->vertices.size()),
-                                                               b.vertices.data(), 3 * sizeof(float));
+        b.array = std::make_unique<btTriangleIndexVertexArray>(
+            static_cast<int>(b.indices.size() / 3), b.indices.data(), 3 * sizeof(int),
+            static_cast<int>(tile->vertices.size()), b.vertices.data(), 3 * sizeof(float));
         auto mesh = std::make_unique<btBvhTriangleMeshShape>(b.array.get(), true);
         // Bullet's default vehicle raycaster only takes rigid bodies as ground.
         for (int i = 0; i < kTiles; ++i)
             for (int j = 0; j < kTiles; ++j) {
                 const Vec3 c = TileCentre(i, j);
                 btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, mesh.get());
-                ci.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z));
+                ci.m_startWorldTransform =
+                    btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z));
                 auto o = std::make_unique<btRigidBody>(ci);
                 b.world.addRigidBody(o.get());
                 b.bodies.push_back(std::move(o));
@@ -236,18 +247,21 @@ struct BareVehicles {
         b.shapes.push_back(std::move(mesh));
         const float top = setup.wheelRadius + setup.suspensionDistance * 0.5f;
         const float hx = setup.track / 2, fz = setup.wheelbase / 2;
-        bus = &b.AddVehicle(setup.mass, btVector3(setup.bodySize.x, setup.bodySize.y, setup.bodySize.z) * 0.5f,
+        bus = &b.AddVehicle(setup.mass,
+                            btVector3(setup.bodySize.x, setup.bodySize.y, setup.bodySize.z) * 0.5f,
                             setup.groundClearance + setup.bodySize.y / 2, setup.centerOfMassHeight,
                             btVector3(kBusStart.x, kBusStart.y, kBusStart.z),
-                            {{-hx, top, fz}, {hx, top, fz}, {-hx, top, -fz}, {hx, top, -fz}}, setup.wheelRadius,
-                            setup.suspensionDistance, true);
+                            {{-hx, top, fz}, {hx, top, fz}, {-hx, top, -fz}, {hx, top, -fz}},
+                            setup.wheelRadius, setup.suspensionDistance, true);
         for (int k = 0; k < kCars; ++k) {
             const Vec3 p = CarStart(k);
             const float hx2 = CarShape::halfTrack, hz = CarShape::halfBase;
-            cars.push_back(&b.AddVehicle(CarShape::mass, btVector3(0.9f, 0.6f, 2.1f), 1.0f, 0.4f, btVector3(p.x, p.y, p.z),
-                                         {{hx2, 0.5f, hz}, {-hx2, 0.5f, hz}, {hx2, 0.5f, -hz}, {-hx2, 0.5f, -hz}},
-                                         CarShape::radius, CarShape::travel, true));
-            cars.back()->getRigidBody()->setDamping(0.0952f, 0.0488f);  // drag 0.1, angular 0.05 as ours
+            cars.push_back(&b.AddVehicle(
+                CarShape::mass, btVector3(0.9f, 0.6f, 2.1f), 1.0f, 0.4f, btVector3(p.x, p.y, p.z),
+                {{hx2, 0.5f, hz}, {-hx2, 0.5f, hz}, {hx2, 0.5f, -hz}, {-hx2, 0.5f, -hz}},
+                CarShape::radius, CarShape::travel, true));
+            cars.back()->getRigidBody()->setDamping(0.0952f,
+                                                    0.0488f);  // drag 0.1, angular 0.05 as ours
         }
         Steps(50);  // settle
     }
@@ -326,7 +340,8 @@ QueryFigures RunQueries() {
     std::vector<Vec3> centres;
     for (int i = 0; i < kQueries; ++i) {
         const Vec3 o(rng.Range(-100, 100), rng.Range(0, 20), rng.Range(-100, 100));
-        const Vec3 d = Vector3::Normalized(Vec3(rng.Range(-1, 1), rng.Range(-0.3f, 0.3f), rng.Range(-1, 1)));
+        const Vec3 d =
+            Vector3::Normalized(Vec3(rng.Range(-1, 1), rng.Range(-0.3f, 0.3f), rng.Range(-1, 1)));
         rays.push_back({o, d});
         centres.push_back(Vec3(rng.Range(-100, 100), rng.Range(0, 20), rng.Range(-100, 100)));
     }
@@ -346,10 +361,12 @@ QueryFigures RunQueries() {
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
     for (auto& b : boxes) {
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
+        shapes.push_back(
+            std::make_unique<btBoxShape>(btVector3(b.size.x, b.size.y, b.size.z) * 0.5f));
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(shapes.back().get());
-        o->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z)));
+        o->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(b.pos.x, b.pos.y, b.pos.z)));
         world.addCollisionObject(o.get());
         objects.push_back(std::move(o));
     }
@@ -370,7 +387,8 @@ QueryFigures RunQueries() {
         const int to = from + kTurn;
         RaycastHit hit;
         auto t0 = Clock::now();
-        for (int i = from; i < to; ++i) f.rayHits += Physics::Raycast(rays[i].o, rays[i].d, hit, 100.0f);
+        for (int i = from; i < to; ++i)
+            f.rayHits += Physics::Raycast(rays[i].o, rays[i].d, hit, 100.0f);
         auto t1 = Clock::now();
         for (int i = from; i < to; ++i) {
             // Bullet's own default cast for convex shapes, as a plain game would use it.
@@ -381,12 +399,14 @@ QueryFigures RunQueries() {
             f.bareRayHits += cb.hasHit();
         }
         auto t2 = Clock::now();
-        for (int i = from; i < to; ++i) f.overlapHits += !Physics::OverlapSphere(centres[i], 2.0f).empty();
+        for (int i = from; i < to; ++i)
+            f.overlapHits += !Physics::OverlapSphere(centres[i], 2.0f).empty();
         auto t3 = Clock::now();
         for (int i = from; i < to; ++i) {
             btCollisionObject probe;
             probe.setCollisionShape(&sphere);
-            probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centres[i].x, centres[i].y, centres[i].z)));
+            probe.setWorldTransform(btTransform(
+                btQuaternion::getIdentity(), btVector3(centres[i].x, centres[i].y, centres[i].z)));
             Any cb;
             world.contactTest(&probe, cb);
             f.bareOverlapHits += cb.n > 0;
@@ -423,14 +443,20 @@ int Drive(bool van) {
         float until, steer, throttle, brake, handbrake;
         const char* what;
     };
-    const Leg script[] = {{2, 0, 0, 0, 0, "parked"},          {22, 0, 1, 0, 0, "full throttle"},
-                          {26, 0, 0, 0, 0, "coast"},          {31, 0, 0, 1, 0, "full brake"},
-                          {39, 0, -1, 0, 0, "reverse"},       {41, 0, 0, 1, 0, "brake"},
+    const Leg script[] = {{2, 0, 0, 0, 0, "parked"},
+                          {22, 0, 1, 0, 0, "full throttle"},
+                          {26, 0, 0, 0, 0, "coast"},
+                          {31, 0, 0, 1, 0, "full brake"},
+                          {39, 0, -1, 0, 0, "reverse"},
+                          {41, 0, 0, 1, 0, "brake"},
                           {53, 0.6f, 0.5f, 0, 0, "half throttle, steer right"},
-                          {56, 0, 0, 0, 1, "handbrake"},      {58, 0, 0, 0, 0, "rest"}};
-    std::printf("%s: %.0f kg, top speed %.0f m/s, reverse %.0f m/s, steer %.0f deg\n", setup.name.c_str(), setup.mass,
-                setup.topSpeed, setup.reverseSpeed, setup.maxSteerAngle);
-    std::printf("%6s %9s %8s %7s %9s %9s  %s\n", "t s", "speed m/s", "km/h", "steer", "x m", "z m", "input");
+                          {56, 0, 0, 0, 1, "handbrake"},
+                          {58, 0, 0, 0, 0, "rest"}};
+    std::printf("%s: %.0f kg, top speed %.0f m/s, reverse %.0f m/s, steer %.0f deg\n",
+                setup.name.c_str(), setup.mass, setup.topSpeed, setup.reverseSpeed,
+                setup.maxSteerAngle);
+    std::printf("%6s %9s %8s %7s %9s %9s  %s\n", "t s", "speed m/s", "km/h", "steer", "x m", "z m",
+                "input");
     int step = 0;
     for (const Leg& leg : script) {
         while (step * 0.02f < leg.until - 1e-4f) {
@@ -439,8 +465,9 @@ int Drive(bool van) {
             ++step;
             if (step % 25 == 0) {
                 const Vec3 p = vc.transform().Position();
-                std::printf("%6.1f %9.2f %8.1f %7.1f %9.2f %9.2f  %s\n", step * 0.02f, vc.ForwardSpeed(),
-                            vc.ForwardSpeed() * 3.6f, vc.CurrentSteerAngle(), p.x, p.z + 300, leg.what);
+                std::printf("%6.1f %9.2f %8.1f %7.1f %9.2f %9.2f  %s\n", step * 0.02f,
+                            vc.ForwardSpeed(), vc.ForwardSpeed() * 3.6f, vc.CurrentSteerAngle(),
+                            p.x, p.z + 300, leg.what);
             }
         }
     }
@@ -452,8 +479,10 @@ int Drive(bool van) {
 int main(int argc, char** argv) {
     bool drive = false, van = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--drive")) drive = true;
-        else if (!std::strcmp(argv[i], "--van")) van = true;
+        if (!std::strcmp(argv[i], "--drive"))
+            drive = true;
+        else if (!std::strcmp(argv[i], "--van"))
+            van = true;
         else {
             std::fprintf(stderr, "usage: bench_physics [--drive [--van]]\n");
             return 2;
@@ -461,9 +490,12 @@ int main(int argc, char** argv) {
     }
     if (drive) return Drive(van);
 
-    std::printf("vehicles: 1 kit bus + %d bodies on 4 wheel colliders, %dx%d tiles of 40 m (mesh), %d steps of 0.02 s\n",
-                kCars, kTiles, kTiles, kSteps);
-    std::printf("  engine and bare Bullet in turns of %d steps; per step, medians of %d turns\n", kTurn, kSteps / kTurn);
+    std::printf(
+        "vehicles: 1 kit bus + %d bodies on 4 wheel colliders, %dx%d tiles of 40 m (mesh), %d "
+        "steps of 0.02 s\n",
+        kCars, kTiles, kTiles, kSteps);
+    std::printf("  engine and bare Bullet in turns of %d steps; per step, medians of %d turns\n",
+                kTurn, kSteps / kTurn);
     Paired vehicles;
     float busSpeed = 0, carSpeed = 0, bareBusSpeed = 0, bareCarSpeed = 0;
     {
@@ -480,22 +512,35 @@ int main(int argc, char** argv) {
         bareBusSpeed = bare.bus->getRigidBody()->getLinearVelocity().length();
         bareCarSpeed = bare.CarSpeed();
     }
-    std::printf("  engine (runtime, physics world, kit): %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
-                vehicles.ours * 1e3, busSpeed, carSpeed);
-    std::printf("  bare Bullet raycast vehicles:         %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
-                vehicles.floor * 1e3, bareBusSpeed, bareCarSpeed);
+    std::printf(
+        "  engine (runtime, physics world, kit): %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
+        vehicles.ours * 1e3, busSpeed, carSpeed);
+    std::printf(
+        "  bare Bullet raycast vehicles:         %.3f ms per step  (bus %.1f m/s, cars %.1f m/s)\n",
+        vehicles.floor * 1e3, bareBusSpeed, bareCarSpeed);
     std::printf("  ratio: %.2f (turns %.2f-%.2f)\n", vehicles.ratio, vehicles.lo, vehicles.hi);
     const QueryFigures q = RunQueries();
-    std::printf("queries: 10000 each against 500 static boxes, in turns of 1000 with bare Bullet\n");
-    std::printf("  Raycast (100 m):        %.2f us  (bare rayTest, default cast, %.2f us; ratio %.2f, turns %.2f-%.2f; hits %d / %d)\n",
-                q.ray.ours * 1e6, q.ray.floor * 1e6, q.ray.ratio, q.ray.lo, q.ray.hi, q.rayHits, q.bareRayHits);
-    std::printf("  OverlapSphere (r 2 m):  %.2f us  (bare contactTest %.2f us; ratio %.2f, turns %.2f-%.2f; hits %d / %d)\n",
-                q.overlap.ours * 1e6, q.overlap.floor * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi, q.overlapHits,
-                q.bareOverlapHits);
-    std::printf("{\"bench\":\"physics\",\"vehicles_ratio\":%.3f,\"vehicles_ratio_min\":%.3f,\"vehicles_ratio_max\":%.3f,"
-                "\"vehicle_step_ms\":%.4f,\"ray_ratio\":%.3f,\"ray_ratio_min\":%.3f,\"ray_ratio_max\":%.3f,\"ray_us\":%.3f,"
-                "\"overlap_ratio\":%.3f,\"overlap_ratio_min\":%.3f,\"overlap_ratio_max\":%.3f,\"overlap_us\":%.3f}\n",
-                vehicles.ratio, vehicles.lo, vehicles.hi, vehicles.ours * 1e3, q.ray.ratio, q.ray.lo, q.ray.hi, q.ray.ours * 1e6,
-                q.overlap.ratio, q.overlap.lo, q.overlap.hi, q.overlap.ours * 1e6);
+    std::printf(
+        "queries: 10000 each against 500 static boxes, in turns of 1000 with bare Bullet\n");
+    std::printf(
+        "  Raycast (100 m):        %.2f us  (bare rayTest, default cast, %.2f us; ratio %.2f, "
+        "turns %.2f-%.2f; hits %d / %d)\n",
+        q.ray.ours * 1e6, q.ray.floor * 1e6, q.ray.ratio, q.ray.lo, q.ray.hi, q.rayHits,
+        q.bareRayHits);
+    std::printf(
+        "  OverlapSphere (r 2 m):  %.2f us  (bare contactTest %.2f us; ratio %.2f, turns "
+        "%.2f-%.2f; hits %d / %d)\n",
+        q.overlap.ours * 1e6, q.overlap.floor * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi,
+        q.overlapHits, q.bareOverlapHits);
+    std::printf(
+        "{\"bench\":\"physics\",\"vehicles_ratio\":%.3f,\"vehicles_ratio_min\":%.3f,\"vehicles_"
+        "ratio_max\":%.3f,"
+        "\"vehicle_step_ms\":%.4f,\"ray_ratio\":%.3f,\"ray_ratio_min\":%.3f,\"ray_ratio_max\":%.3f,"
+        "\"ray_us\":%.3f,"
+        "\"overlap_ratio\":%.3f,\"overlap_ratio_min\":%.3f,\"overlap_ratio_max\":%.3f,\"overlap_"
+        "us\":%.3f}\n",
+        vehicles.ratio, vehicles.lo, vehicles.hi, vehicles.ours * 1e3, q.ray.ratio, q.ray.lo,
+        q.ray.hi, q.ray.ours * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi,
+        q.overlap.ours * 1e6);
     return 0;
 }

@@ -57,7 +57,7 @@ struct Vehicle {
     std::vector<Wheel> wheels;
 };
 struct Ground {
-    std::vector<Box> boxes;       // every solid static box collider of the world
+    std::vector<Box> boxes;         // every solid static box collider of the world
     std::vector<Vehicle> vehicles;  // the traffic cars at the peak, and the player's vehicle
 };
 
@@ -90,8 +90,8 @@ Ground Snapshot() {
         for (auto* c : go->GetComponentsInChildren<BoxCollider>())
             if (!c->isTrigger && c->AttachedRigidbody() == rb) v.boxes.push_back(BoxOf(*c, &t));
         for (auto* w : wheels)
-            v.wheels.push_back({t.InverseTransformPoint(w->transform().TransformPoint(w->center)), w->radius,
-                                w->suspensionDistance});
+            v.wheels.push_back({t.InverseTransformPoint(w->transform().TransformPoint(w->center)),
+                                w->radius, w->suspensionDistance});
         g.vehicles.push_back(std::move(v));
     }
     return g;
@@ -203,8 +203,10 @@ struct BareWorld {
             compound->addChildShape(btTransform(Bt(b.rot), Bt(b.pos - v.com)), shapes.back().get());
         }
         btVector3 inertia(1, 1, 1);
-        if (v.boxes.empty()) inertia *= v.mass / 6;
-        else compound->calculateLocalInertia(v.mass, inertia);
+        if (v.boxes.empty())
+            inertia *= v.mass / 6;
+        else
+            compound->calculateLocalInertia(v.mass, inertia);
         btRigidBody::btRigidBodyConstructionInfo ci(v.mass, nullptr, compound.get(), inertia);
         ci.m_startWorldTransform = btTransform(Bt(v.rot), Bt(v.pos + v.rot * v.com));
         auto body = std::make_unique<btRigidBody>(ci);
@@ -224,8 +226,8 @@ struct BareWorld {
         auto veh = std::make_unique<btRaycastVehicle>(tuning, body.get(), rc.get());
         veh->setCoordinateSystem(0, 1, 2);
         for (size_t i = 0; i < v.wheels.size(); ++i)
-            veh->addWheel(Bt(v.wheels[i].top - v.com), btVector3(0, -1, 0), btVector3(-1, 0, 0), v.wheels[i].travel,
-                          v.wheels[i].radius, tuning, i < 2);
+            veh->addWheel(Bt(v.wheels[i].top - v.com), btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                          v.wheels[i].travel, v.wheels[i].radius, tuning, i < 2);
         world.addAction(veh.get());
         shapes.push_back(std::move(compound));
         bodies.push_back(std::move(body));
@@ -266,8 +268,10 @@ double StepBare(BareRun& floor, int steps) {
             const float speed = c.getRigidBody()->getLinearVelocity().length();
             const float force = speed < 6.0f ? floor.masses[k] * 1.5f : 0.0f;
             for (int w = 0; w < c.getNumWheels(); ++w) {
-                if (w < 2) c.setSteeringValue(20.0f * Mathf::Deg2Rad, w);
-                else c.applyEngineForce(force / std::max(1, c.getNumWheels() - 2), w);
+                if (w < 2)
+                    c.setSteeringValue(20.0f * Mathf::Deg2Rad, w);
+                else
+                    c.applyEngineForce(force / std::max(1, c.getNumWheels() - 2), w);
             }
         }
         floor.b.world.stepSimulation(dt, 0, dt);
@@ -287,14 +291,20 @@ int main(int argc, char** argv) {
     double seconds = 120.0;
     int rounds = 3;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
-        else if (std::atof(argv[i]) > 0) seconds = std::atof(argv[i]);
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (std::atof(argv[i]) > 0)
+            seconds = std::atof(argv[i]);
     }
-    std::printf("Play scene, offline, headless, %.0f simulated seconds at 60 fps; traffic and floor in turns, %d rounds\n",
-                seconds, rounds);
-    std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms", "max ms", "peak cars");
+    std::printf(
+        "Play scene, offline, headless, %.0f simulated seconds at 60 fps; traffic and floor in "
+        "turns, %d rounds\n",
+        seconds, rounds);
+    std::printf("%-12s %14s %10s %10s %10s %10s\n", "run", "sim s/wall s", "p50 ms", "p99 ms",
+                "max ms", "peak cars");
     auto row = [](const char* name, const Result& r) {
-        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", name, r.simPerWall, r.p50, r.p99, r.max, r.peakCars);
+        std::printf("%-12s %14.1f %10.3f %10.3f %10.3f %10d", name, r.simPerWall, r.p50, r.p99,
+                    r.max, r.peakCars);
     };
     const Result none = Drive(false, seconds);
     row("no traffic", none);
@@ -312,8 +322,10 @@ int main(int argc, char** argv) {
         double floorWall = 0;
         const Result r = Drive(true, seconds, &bare, &floorWall);
         row("traffic", r);
-        std::printf("   floor in turns: x%.1f, %zu raycast vehicles on %d static boxes, mean speed %.1f m/s\n",
-                    seconds / floorWall, bare.cars.size(), bare.statics, bare.MeanSpeed());
+        std::printf(
+            "   floor in turns: x%.1f, %zu raycast vehicles on %d static boxes, mean speed %.1f "
+            "m/s\n",
+            seconds / floorWall, bare.cars.size(), bare.statics, bare.MeanSpeed());
         floorVehicles = static_cast<int>(bare.cars.size());
         game.push_back(r.simPerWall);
         floor.push_back(seconds / floorWall);
@@ -323,13 +335,17 @@ int main(int argc, char** argv) {
     }
     const int peak = first.peakCars;
     const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
-    std::printf("whole game with traffic / bare Bullet with the same cars: %.2f (rounds %.2f-%.2f; real time x%.1f, floor "
-                "x%.1f, medians)\n",
-                Median(ratios), *lo, *hi, Median(game), Median(floor));
-    std::printf("{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_min\":%.3f,"
-                "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
-                "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d}\n",
-                Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50), Median(p99), peak,
-                floorVehicles, rounds);
+    std::printf(
+        "whole game with traffic / bare Bullet with the same cars: %.2f (rounds %.2f-%.2f; real "
+        "time x%.1f, floor "
+        "x%.1f, medians)\n",
+        Median(ratios), *lo, *hi, Median(game), Median(floor));
+    std::printf(
+        "{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_"
+        "min\":%.3f,"
+        "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
+        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d}\n",
+        Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50),
+        Median(p99), peak, floorVehicles, rounds);
     return 0;
 }

@@ -31,7 +31,8 @@ using namespace kemudi;
 namespace {
 
 struct Result {
-    double meanMs = 0, p95Ms = 0, submitMs = 0;  // submit: the frame on the CPU, before the GPU finishes
+    double meanMs = 0, p95Ms = 0,
+           submitMs = 0;  // submit: the frame on the CPU, before the GPU finishes
     RenderStats stats;
 };
 
@@ -76,11 +77,16 @@ int main(int argc, char** argv) {
         auto next = [&](int& v) {
             if (i + 1 < argc) v = std::atoi(argv[++i]);
         };
-        if (a == "--frames") next(frames);
-        else if (a == "--width") next(width);
-        else if (a == "--height") next(height);
-        else if (a == "--quality") next(quality);
-        else if (a == "--markdown") markdown = true;
+        if (a == "--frames")
+            next(frames);
+        else if (a == "--width")
+            next(width);
+        else if (a == "--height")
+            next(height);
+        else if (a == "--quality")
+            next(quality);
+        else if (a == "--markdown")
+            markdown = true;
     }
     frames = std::max(frames, 10);
 
@@ -106,7 +112,8 @@ int main(int argc, char** argv) {
         mats.push_back(m);
     }
     auto groundMat = std::make_shared<Material>("Standard");
-    groundMat->mainTexture = MakeCheckerTexture(256, {0.4f, 0.55f, 0.35f, 1}, {0.35f, 0.47f, 0.3f, 1}, 8);
+    groundMat->mainTexture =
+        MakeCheckerTexture(256, {0.4f, 0.55f, 0.35f, 1}, {0.35f, 0.47f, 0.3f, 1}, 8);
     groundMat->mainTextureScale = {20, 20};
     auto& ground = GameObject::Create("Ground");
     ground.AddComponent<MeshFilter>().sharedMesh = Mesh::CreatePlane(200, 200);
@@ -116,7 +123,8 @@ int main(int argc, char** argv) {
     for (int z = 0; z < 40; ++z)
         for (int x = 0; x < 50; ++x, ++n) {
             auto& go = GameObject::Create("Box");
-            go.transform().SetPosition({(x - 24.5f) * 2.2f, 0.5f + float((x * 7 + z * 3) % 5) * 0.3f, (z - 19.5f) * 2.2f});
+            go.transform().SetPosition(
+                {(x - 24.5f) * 2.2f, 0.5f + float((x * 7 + z * 3) % 5) * 0.3f, (z - 19.5f) * 2.2f});
             go.transform().SetEulerAngles({0, float((x * 37 + z * 11) % 90), 0});
             go.AddComponent<MeshFilter>().sharedMesh = box;
             auto& r = go.AddComponent<MeshRenderer>();
@@ -136,13 +144,16 @@ int main(int argc, char** argv) {
     auto sheet = UiImage::Create(64, 64);
     auto glyphs = UiImage::Create(128, 128);
     for (std::size_t i = 0; i < sheet->pixels.size(); ++i) sheet->pixels[i] = std::uint8_t(i * 7);
-    for (std::size_t i = 0; i < glyphs->pixels.size(); ++i) glyphs->pixels[i] = std::uint8_t(i * 13);
+    for (std::size_t i = 0; i < glyphs->pixels.size(); ++i)
+        glyphs->pixels[i] = std::uint8_t(i * 13);
     sheet->MarkChanged();
     glyphs->MarkChanged();
     const int ui = rt.Get<UiCompositor>().AddSource([&](UiDrawList& list, const UiScreen& screen) {
         for (int i = 0; i < 100; ++i) {
-            const float x = float((i % 10) * screen.width / 10), y = float((i / 10) * screen.height / 10);
-            const bool panel = (i / 5) % 2 == 0;  // runs of five, as widgets and their labels alternate
+            const float x = float((i % 10) * screen.width / 10),
+                        y = float((i / 10) * screen.height / 10);
+            const bool panel =
+                (i / 5) % 2 == 0;  // runs of five, as widgets and their labels alternate
             list.AddQuad({x + 4, y + 4, 90, 40}, {1, 1, 1, 0.8f}, panel ? sheet : glyphs, {0, 0},
                          panel ? Vec2{1, 1} : Vec2{0.25f, 0.25f});
         }
@@ -159,7 +170,8 @@ int main(int argc, char** argv) {
 
     // The floor: what the same boxes cost with the least the renderer can do.
     const std::string levelName = rs.Quality().LevelName();
-    const int samples = rs.Quality().AntiAliasing(), shadowSize = rs.Quality().Shadows() ? rs.Quality().ShadowMapSize() : 0;
+    const int samples = rs.Quality().AntiAliasing(),
+              shadowSize = rs.Quality().Shadows() ? rs.Quality().ShadowMapSize() : 0;
     const Result floor = [&] {
         auto unlit = std::make_shared<Material>("Unlit");
         unlit->mainTexture = mats[0]->mainTexture;
@@ -172,26 +184,36 @@ int main(int argc, char** argv) {
         return Measure(rt, rs, camera, frames);
     }();
 
-    std::printf("bench_render: %d boxes + ground, 100 UI quads, %dx%d, quality \"%s\" (MSAA %d, shadows %d), %s, %d frames each\n",
-                n, width, height, levelName.c_str(), samples, shadowSize,
-                rs.GpuName().c_str(), frames);
+    std::printf(
+        "bench_render: %d boxes + ground, 100 UI quads, %dx%d, quality \"%s\" (MSAA %d, shadows "
+        "%d), %s, %d frames each\n",
+        n, width, height, levelName.c_str(), samples, shadowSize, rs.GpuName().c_str(), frames);
     auto row = [&](const char* name, const Result& r) {
         if (markdown)
-            std::printf("| %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %d | %d | %d | %d | %d |\n", name, r.meanMs,
-                        r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls, r.stats.sceneDrawCalls, r.stats.shadowDrawCalls,
-                        r.stats.uiDrawCalls, r.stats.triangles);
+            std::printf("| %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %d | %d | %d | %d | %d |\n",
+                        name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls,
+                        r.stats.sceneDrawCalls, r.stats.shadowDrawCalls, r.stats.uiDrawCalls,
+                        r.stats.triangles);
         else
-            std::printf("  %-12s frame %7.2f ms (p95 %7.2f, %5.0f fps, submit %6.2f ms)  draw calls %5d (scene %d, shadow %d, ui %d)  triangles %d  visible %d\n",
-                        name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls, r.stats.sceneDrawCalls,
-                        r.stats.shadowDrawCalls, r.stats.uiDrawCalls, r.stats.triangles, r.stats.visibleRenderers);
+            std::printf(
+                "  %-12s frame %7.2f ms (p95 %7.2f, %5.0f fps, submit %6.2f ms)  draw calls %5d "
+                "(scene %d, shadow %d, ui %d)  triangles %d  visible %d\n",
+                name, r.meanMs, r.p95Ms, 1000.0 / r.meanMs, r.submitMs, r.stats.drawCalls,
+                r.stats.sceneDrawCalls, r.stats.shadowDrawCalls, r.stats.uiDrawCalls,
+                r.stats.triangles, r.stats.visibleRenderers);
     };
     if (markdown)
-        std::printf("| run | frame | p95 | fps | submit | draw calls | scene | shadow | UI | triangles |\n|---|---|---|---|---|---|---|---|---|---|\n");
+        std::printf(
+            "| run | frame | p95 | fps | submit | draw calls | scene | shadow | UI | triangles "
+            "|\n|---|---|---|---|---|---|---|---|---|---|\n");
     row("batching off", off);
     row("batching on", on);
     row("floor", floor);
-    std::printf("  ratios: batching off/on frame %.2f, submit %.2f, draw calls %.1f; batching on/floor frame %.2f\n",
-                off.meanMs / on.meanMs, off.submitMs / on.submitMs,
-                double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)), on.meanMs / floor.meanMs);
+    std::printf(
+        "  ratios: batching off/on frame %.2f, submit %.2f, draw calls %.1f; batching on/floor "
+        "frame %.2f\n",
+        off.meanMs / on.meanMs, off.submitMs / on.submitMs,
+        double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
+        on.meanMs / floor.meanMs);
     return 0;
 }

@@ -18,7 +18,8 @@ namespace {
 
 struct Counter : ObjectHandler {
     std::size_t received = 0;
-    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&, const NetQuat&) override {
+    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
+                       const NetQuat&) override {
         ++received;
     }
     void OnDestroy(std::int32_t) override {}
@@ -47,7 +48,8 @@ int RunSoak(double hours, int players) {
     auto serverEnd = hub.CreateEndpoint("server");
     ServerSettings settings;
     settings.maxPlayersPerRoom = players + 1;  // a seat for the late joiner
-    RoomServer server(*serverEnd, settings, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
+    RoomServer server(
+        *serverEnd, settings, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
 
     struct Seat {
         std::unique_ptr<RoomClient> client;
@@ -77,8 +79,10 @@ int RunSoak(double hours, int players) {
     for (int p = 0; p < players; ++p) {
         seats.push_back(connect("P" + std::to_string(p)));
         pump(2);
-        if (p == 0) seats[0]->client->CreateRoom("Soak", options);
-        else seats.back()->client->JoinRoom("Soak");
+        if (p == 0)
+            seats[0]->client->CreateRoom("Soak", options);
+        else
+            seats.back()->client->JoinRoom("Soak");
         pump(2);
         Seat& s = *seats.back();
         s.view = s.client->AllocateViewId();
@@ -102,8 +106,9 @@ int RunSoak(double hours, int players) {
     std::mt19937 rng(1);
     const auto rounds = static_cast<long>(hours * 3600 / 3);
     std::uint64_t calls = 0;
-    std::printf("soak: %d players, a brake press and release every 3 s each, %.1f h in accelerated time\n",
-                players, hours);
+    std::printf(
+        "soak: %d players, a brake press and release every 3 s each, %.1f h in accelerated time\n",
+        players, hours);
     std::printf("%8s %10s %10s %12s %10s\n", "hours", "calls", "buffered", "buffer KiB", "RSS MiB");
     const auto start = std::chrono::steady_clock::now();
     for (long round = 1; round <= rounds; ++round) {
@@ -122,11 +127,14 @@ int RunSoak(double hours, int players) {
         if (round % 600 == 0 || round == rounds) {  // every simulated half hour
             const auto status = server.Status();
             std::printf("%8.1f %10llu %10u %12.1f %10.1f\n", static_cast<double>(round) * 3 / 3600,
-                        static_cast<unsigned long long>(calls), status.empty() ? 0u : status[0].buffered,
-                        static_cast<double>(server.BufferedBytes()) / 1024.0, static_cast<double>(RssKiB()) / 1024.0);
+                        static_cast<unsigned long long>(calls),
+                        status.empty() ? 0u : status[0].buffered,
+                        static_cast<double>(server.BufferedBytes()) / 1024.0,
+                        static_cast<double>(RssKiB()) / 1024.0);
         }
     }
-    const double simulated = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double simulated =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     // A late joiner takes the whole buffer.
     const std::uint32_t toReplay = server.Status().at(0).buffered;
@@ -140,9 +148,11 @@ int RunSoak(double hours, int players) {
         pump(1);
         ++passes;
     }
-    const double replayMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("late joiner: %u buffered entries replayed in %.2f ms (%d passes); session ran in %.1f s\n",
-                toReplay, replayMs, passes, simulated);
+    const double replayMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::printf(
+        "late joiner: %u buffered entries replayed in %.2f ms (%d passes); session ran in %.1f s\n",
+        toReplay, replayMs, passes, simulated);
     return late.counter.received >= toReplay ? 0 : 1;
 }
 

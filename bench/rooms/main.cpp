@@ -38,12 +38,20 @@ double ThreadCpu() {
 
 // The room server's packets for this traffic, so the bare relay moves the same bytes.
 std::size_t StreamBytes() {
-    Args v{Value(0), Value(0), Value(0.25f), Value(1.0f), Value(0.0f), Value(0.0f),
-           Value(NetVec3{12.5f, 0.2f, -40.0f}), Value(NetQuat{0, 0.38f, 0, 0.92f})};
+    Args v{Value(0),
+           Value(0),
+           Value(0.25f),
+           Value(1.0f),
+           Value(0.0f),
+           Value(0.0f),
+           Value(NetVec3{12.5f, 0.2f, -40.0f}),
+           Value(NetQuat{0, 0.38f, 0, 0.92f})};
     return Encode(ClientMessage{msg::Stream{1001, v}}).size();
 }
 std::size_t CallBytes() {
-    return Encode(ClientMessage{msg::Rpc{1001, RpcTarget::AllBuffered, "RPC_Load", {Value(0), Value(0), Value(0)}}}).size();
+    return Encode(ClientMessage{msg::Rpc{
+                      1001, RpcTarget::AllBuffered, "RPC_Load", {Value(0), Value(0), Value(0)}}})
+        .size();
 }
 
 struct BareRelay {
@@ -59,7 +67,8 @@ struct BareRelay {
             addr.host = ENET_HOST_ANY;
             enet_address_set_host(&addr, "127.0.0.1");
             addr.port = 0;
-            ENetHost* host = enet_host_create(&addr, static_cast<std::size_t>(peers) + 16, kChannelCount, 0, 0);
+            ENetHost* host =
+                enet_host_create(&addr, static_cast<std::size_t>(peers) + 16, kChannelCount, 0, 0);
             ENetAddress bound{};
             enet_socket_get_address(host->socket, &bound);
             std::unordered_map<std::uint32_t, std::vector<ENetPeer*>> groups;
@@ -69,14 +78,17 @@ struct BareRelay {
                 int r = enet_host_service(host, &ev, 2);
                 while (r > 0) {
                     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
-                        ev.peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(ev.data));
+                        ev.peer->data =
+                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(ev.data));
                         groups[ev.data].push_back(ev.peer);
                     } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
-                        auto& g = groups[static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ev.peer->data))];
+                        auto& g = groups[static_cast<std::uint32_t>(
+                            reinterpret_cast<std::uintptr_t>(ev.peer->data))];
                         std::erase(g, ev.peer);
                     } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                         const bool reliable = ev.packet->flags & ENET_PACKET_FLAG_RELIABLE;
-                        auto& g = groups[static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ev.peer->data))];
+                        auto& g = groups[static_cast<std::uint32_t>(
+                            reinterpret_cast<std::uintptr_t>(ev.peer->data))];
                         std::uint64_t n = 0;
                         for (ENetPeer* p : g) {
                             if (p == ev.peer && !reliable) continue;
@@ -103,12 +115,17 @@ struct BareRelay {
 
 // Clients for the bare relay: same rates, sizes and channels as the load driver's.
 void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int threads,
-                 std::atomic<int>& ready, std::atomic<std::int64_t>& startAt, std::atomic<std::uint64_t>& received) {
+                 std::atomic<int>& ready, std::atomic<std::int64_t>& startAt,
+                 std::atomic<std::uint64_t>& received) {
     const std::size_t streamBytes = StreamBytes(), callBytes = CallBytes();
     std::vector<std::thread> ts;
     for (int t = 0; t < threads; ++t) {
         ts.emplace_back([&, t] {
-            struct C { ENetHost* host; ENetPeer* peer; std::int64_t nextStream, nextCall; };
+            struct C {
+                ENetHost* host;
+                ENetPeer* peer;
+                std::int64_t nextStream, nextCall;
+            };
             std::vector<C> cs;
             for (int r = t; r < rooms; r += threads)
                 for (int i = 0; i < perRoom; ++i) {
@@ -116,7 +133,9 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
                     ENetAddress a{};
                     enet_address_set_host(&a, "127.0.0.1");
                     a.port = port;
-                    cs.push_back({h, enet_host_connect(h, &a, kChannelCount, static_cast<std::uint32_t>(r)), 0, 0});
+                    cs.push_back(
+                        {h, enet_host_connect(h, &a, kChannelCount, static_cast<std::uint32_t>(r)),
+                         0, 0});
                 }
             std::size_t connected = 0;
             std::uint64_t got = 0;
@@ -137,8 +156,11 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
             while (startAt.load() == 0)
                 for (auto& c : cs) pump(c);
             using namespace std::chrono;
-            const auto now = [] { return duration_cast<microseconds>(SteadyClock::now().time_since_epoch()).count(); };
-            const std::int64_t start = startAt.load(), end = start + static_cast<std::int64_t>(seconds * 1e6);
+            const auto now = [] {
+                return duration_cast<microseconds>(SteadyClock::now().time_since_epoch()).count();
+            };
+            const std::int64_t start = startAt.load(),
+                               end = start + static_cast<std::int64_t>(seconds * 1e6);
             std::uint32_t k = static_cast<std::uint32_t>(t) * 2654435761u;
             for (auto& c : cs) {
                 k = k * 1664525u + 1013904223u;
@@ -159,7 +181,8 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
                     }
                     if (n >= c.nextCall) {
                         enet_peer_send(c.peer, static_cast<enet_uint8>(Channel::Reliable),
-                                       enet_packet_create(call.data(), call.size(), ENET_PACKET_FLAG_RELIABLE));
+                                       enet_packet_create(call.data(), call.size(),
+                                                          ENET_PACKET_FLAG_RELIABLE));
                         c.nextCall += 1000000;
                     }
                     enet_host_flush(c.host);
@@ -188,7 +211,9 @@ int main(int argc, char** argv) {
     int soakPlayers = 16;
     cli.add_flag("--soak", soak, "instead: a long session of braking players, in accelerated time");
     cli.add_option("--hours", hours, "hours of the soak session")->capture_default_str();
-    cli.add_option("--players", soakPlayers, "players in the soak room")->check(CLI::Range(1, 64))->capture_default_str();
+    cli.add_option("--players", soakPlayers, "players in the soak room")
+        ->check(CLI::Range(1, 64))
+        ->capture_default_str();
     cli.allow_extras();  // ./dev bench hands every benchmark the same flags
     CLI11_PARSE(cli, argc, argv);
     if (soak) return RunSoak(hours, soakPlayers);
@@ -201,10 +226,16 @@ int main(int argc, char** argv) {
     std::atomic<int> ready{0};
     std::atomic<std::int64_t> startAt{0};
     std::atomic<std::uint64_t> bareReceived{0};
-    std::thread driver([&] { BareClients(rooms, perRoom, bare.port.load(), seconds, threads, ready, startAt, bareReceived); });
-    while (ready.load() < std::min(threads, rooms)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto startUs = std::chrono::duration_cast<std::chrono::microseconds>(
-                             SteadyClock::now().time_since_epoch()).count() + 200000;
+    std::thread driver([&] {
+        BareClients(rooms, perRoom, bare.port.load(), seconds, threads, ready, startAt,
+                    bareReceived);
+    });
+    while (ready.load() < std::min(threads, rooms))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto startUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
+            .count() +
+        200000;
     std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(startUs)));
     const double bareCpu0 = bare.cpu.load();
     const std::uint64_t bareRel0 = bare.relayed.load();
@@ -247,18 +278,23 @@ int main(int argc, char** argv) {
 
     const double bareUs = bareRelayed ? bareCpu / static_cast<double>(bareRelayed) * 1e6 : 0;
     const double roomsUs = roomsRelayed ? roomsCpu / static_cast<double>(roomsRelayed) * 1e6 : 0;
-    std::printf("bench_rooms: %d rooms x %d clients, %.1f s each, loopback, one server thread\n", rooms, perRoom, seconds);
-    std::printf("  bare ENet relay : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message\n",
-                static_cast<unsigned long long>(bareRelayed), bareCpu, bareCpu / seconds * 100, bareUs);
-    std::printf("  kemudi-rooms    : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message, "
-                "p50 %.2f ms, p99 %.2f ms, lost %llu, errors %llu\n",
-                static_cast<unsigned long long>(roomsRelayed), roomsCpu, roomsCpu / seconds * 100, roomsUs,
-                r.p50Ms, r.p99Ms, static_cast<unsigned long long>(r.reliableLost),
-                static_cast<unsigned long long>(r.errors));
-    std::printf("{\"rooms\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": %.2f, \"ratio\": %.2f, "
-                "\"bare_relayed\": %llu, \"rooms_relayed\": %llu, \"p99_ms\": %.2f, \"reliable_lost\": %llu}\n",
-                rooms, bareUs, roomsUs, bareUs > 0 ? roomsUs / bareUs : 0,
-                static_cast<unsigned long long>(bareRelayed), static_cast<unsigned long long>(roomsRelayed),
-                r.p99Ms, static_cast<unsigned long long>(r.reliableLost));
+    std::printf("bench_rooms: %d rooms x %d clients, %.1f s each, loopback, one server thread\n",
+                rooms, perRoom, seconds);
+    std::printf(
+        "  bare ENet relay : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message\n",
+        static_cast<unsigned long long>(bareRelayed), bareCpu, bareCpu / seconds * 100, bareUs);
+    std::printf(
+        "  kemudi-rooms    : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message, "
+        "p50 %.2f ms, p99 %.2f ms, lost %llu, errors %llu\n",
+        static_cast<unsigned long long>(roomsRelayed), roomsCpu, roomsCpu / seconds * 100, roomsUs,
+        r.p50Ms, r.p99Ms, static_cast<unsigned long long>(r.reliableLost),
+        static_cast<unsigned long long>(r.errors));
+    std::printf(
+        "{\"rooms\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": %.2f, \"ratio\": %.2f, "
+        "\"bare_relayed\": %llu, \"rooms_relayed\": %llu, \"p99_ms\": %.2f, \"reliable_lost\": "
+        "%llu}\n",
+        rooms, bareUs, roomsUs, bareUs > 0 ? roomsUs / bareUs : 0,
+        static_cast<unsigned long long>(bareRelayed), static_cast<unsigned long long>(roomsRelayed),
+        r.p99Ms, static_cast<unsigned long long>(r.reliableLost));
     return r.failure.empty() ? 0 : 1;
 }

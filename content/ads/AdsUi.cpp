@@ -29,17 +29,21 @@ void BuildAds(LoadingManager& loading) {
 
     auto& panel = Ui::MakePanel(c, "HouseAd", Place::Fill(), Color{0.04f, 0.12f, 0.3f, 0.97f});
     Ui::MakeText(panel.transform(), "Label", "Iklan", Place::At({0, 1}, {30, -20}, {200, 40}), 22);
-    house.headline = &Ui::MakeText(panel.transform(), "Headline", "", Place::Center({1000, 120}, {0, 60}), 56,
-                                   TextAnchor::MiddleCenter);
-    Ui::MakeButton(panel.transform(), "TombolIklan", "Lihat", Place::Center({260, 70}, {0, -60}), [h] {
-        if (h) h->TombolIklan();
-    });
-    house.countdown = &Ui::MakeText(panel.transform(), "Countdown", "", Place::At({0.5f, 0}, {0, 60}, {600, 40}), 26,
-                                    TextAnchor::MiddleCenter);
-    Ui::MakeButton(panel.transform(), "TombolTutupIklan", "X", Place::At({1, 1}, {-20, -20}, {64, 64}), [h] {
-        SoundManager::playClick();
-        if (h) h->TombolTutupIklan();
-    });
+    house.headline =
+        &Ui::MakeText(panel.transform(), "Headline", "", Place::Center({1000, 120}, {0, 60}), 56,
+                      TextAnchor::MiddleCenter);
+    Ui::MakeButton(panel.transform(), "TombolIklan", "Lihat", Place::Center({260, 70}, {0, -60}),
+                   [h] {
+                       if (h) h->TombolIklan();
+                   });
+    house.countdown =
+        &Ui::MakeText(panel.transform(), "Countdown", "", Place::At({0.5f, 0}, {0, 60}, {600, 40}),
+                      26, TextAnchor::MiddleCenter);
+    Ui::MakeButton(panel.transform(), "TombolTutupIklan", "X",
+                   Place::At({1, 1}, {-20, -20}, {64, 64}), [h] {
+                       SoundManager::playClick();
+                       if (h) h->TombolTutupIklan();
+                   });
     panel.gameObject().SetActive(false);
     house.panel = &panel.gameObject();
 
@@ -52,8 +56,8 @@ void BuildAds(LoadingManager& loading) {
     const char* names[] = {"ConsentAgree", "ConsentDecline"};
     const char* labels[] = {"Setuju", "Tidak"};
     for (int i = 0; i < 2; ++i)
-        Ui::MakeButton(consent.transform(), names[i], labels[i], Place::At({0.5f, 0}, {i == 0 ? -130.0f : 130.0f, 30},
-                                                                           {220, 64}),
+        Ui::MakeButton(consent.transform(), names[i], labels[i],
+                       Place::At({0.5f, 0}, {i == 0 ? -130.0f : 130.0f, 30}, {220, 64}),
                        [consentPanel, answer, agreed = i == 0] {
                            SoundManager::playClick();
                            if (consentPanel) consentPanel->SetActive(false);
@@ -66,8 +70,8 @@ void BuildAds(LoadingManager& loading) {
 
     auto& notReady = MakeDialog(c, "ModalAdsNotReady", "Iklan belum siap", {600, 260}, false);
     Ref<GameObject> notReadyPanel(DialogBackdrop(notReady));
-    Ui::MakeButton(notReady.transform(), "TombolOkIklan", "OK", Place::At({0.5f, 0}, {0, 30}, {200, 64}),
-                   [notReadyPanel] {
+    Ui::MakeButton(notReady.transform(), "TombolOkIklan", "OK",
+                   Place::At({0.5f, 0}, {0, 30}, {200, 64}), [notReadyPanel] {
                        SoundManager::playClick();
                        if (notReadyPanel) notReadyPanel->SetActive(false);
                    });
@@ -76,13 +80,14 @@ void BuildAds(LoadingManager& loading) {
 }
 
 void BuildConsentSetting(Transform& settingsBox) {
-    Ui::MakeButton(settingsBox, "AskConsentAgain", "Izin iklan", Place::At({0, 0}, {30, 24}, {220, 56}), [] {
-        SoundManager::playClick();
-        platform::AdConsent::Get().Reset();
-        platform::AdConsent::Get().LoadForm([](std::optional<std::string> error) {
-            if (!error) platform::AdConsent::Get().ShowForm({});
-        });
-    });
+    Ui::MakeButton(settingsBox, "AskConsentAgain", "Izin iklan",
+                   Place::At({0, 0}, {30, 24}, {220, 56}), [] {
+                       SoundManager::playClick();
+                       platform::AdConsent::Get().Reset();
+                       platform::AdConsent::Get().LoadForm([](std::optional<std::string> error) {
+                           if (!error) platform::AdConsent::Get().ShowForm({});
+                       });
+                   });
 }
 
 }  // namespace kemudi::content

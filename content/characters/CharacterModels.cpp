@@ -26,14 +26,46 @@ struct Person {
 };
 
 const Person kPeople[] = {
-    {"Budi", 1.0f, 1.0f, {0.78f, 0.58f, 0.42f, 1}, {0.15f, 0.35f, 0.75f, 1}, {0.18f, 0.18f, 0.22f, 1},
-     {0.1f, 0.08f, 0.06f, 1}, {0.08f, 0.06f, 0.05f, 1}, true, false},
-    {"Sari", 0.95f, 0.85f, {0.86f, 0.68f, 0.52f, 1}, {0.9f, 0.3f, 0.45f, 1}, {0.95f, 0.85f, 0.3f, 1},
-     {0.85f, 0.85f, 0.85f, 1}, {0.12f, 0.08f, 0.06f, 1}, false, true},
-    {"Joko", 1.08f, 1.25f, {0.6f, 0.42f, 0.3f, 1}, {0.2f, 0.6f, 0.3f, 1}, {0.45f, 0.32f, 0.2f, 1},
-     {0.25f, 0.15f, 0.1f, 1}, {0.2f, 0.2f, 0.2f, 1}, false, false},
-    {"Rina", 0.9f, 0.9f, {0.92f, 0.76f, 0.62f, 1}, {0.95f, 0.6f, 0.1f, 1}, {0.3f, 0.2f, 0.55f, 1},
-     {0.9f, 0.2f, 0.2f, 1}, {0.35f, 0.2f, 0.1f, 1}, true, false},
+    {"Budi",
+     1.0f,
+     1.0f,
+     {0.78f, 0.58f, 0.42f, 1},
+     {0.15f, 0.35f, 0.75f, 1},
+     {0.18f, 0.18f, 0.22f, 1},
+     {0.1f, 0.08f, 0.06f, 1},
+     {0.08f, 0.06f, 0.05f, 1},
+     true,
+     false},
+    {"Sari",
+     0.95f,
+     0.85f,
+     {0.86f, 0.68f, 0.52f, 1},
+     {0.9f, 0.3f, 0.45f, 1},
+     {0.95f, 0.85f, 0.3f, 1},
+     {0.85f, 0.85f, 0.85f, 1},
+     {0.12f, 0.08f, 0.06f, 1},
+     false,
+     true},
+    {"Joko",
+     1.08f,
+     1.25f,
+     {0.6f, 0.42f, 0.3f, 1},
+     {0.2f, 0.6f, 0.3f, 1},
+     {0.45f, 0.32f, 0.2f, 1},
+     {0.25f, 0.15f, 0.1f, 1},
+     {0.2f, 0.2f, 0.2f, 1},
+     false,
+     false},
+    {"Rina",
+     0.9f,
+     0.9f,
+     {0.92f, 0.76f, 0.62f, 1},
+     {0.95f, 0.6f, 0.1f, 1},
+     {0.3f, 0.2f, 0.55f, 1},
+     {0.9f, 0.2f, 0.2f, 1},
+     {0.35f, 0.2f, 0.1f, 1},
+     true,
+     false},
 };
 
 // A joint with a box hanging from it (limbs hang along -y from their joint).
@@ -61,7 +93,8 @@ void BuildPerson(GameObject& root, const Person& p) {
         MeshBuilder mb;
         mb.Sphere({0, 0.13f, 0}, 0.12f * std::sqrt(w));
         AddMesh(Child(head, "Face"), mb.Build("Head"), skin);
-        Box(head, "Hair", {0.2f * std::sqrt(w), 0.07f, 0.22f * std::sqrt(w)}, {0, 0.23f, -0.01f}, hair);
+        Box(head, "Hair", {0.2f * std::sqrt(w), 0.07f, 0.22f * std::sqrt(w)}, {0, 0.23f, -0.01f},
+            hair);
         Box(head, "Nose", {0.04f, 0.05f, 0.04f}, {0, 0.12f, 0.12f * std::sqrt(w)}, skin);
         if (p.hat) {
             Box(head, "Hat", {0.27f, 0.1f, 0.27f}, {0, 0.27f, 0}, shoes);
@@ -73,11 +106,13 @@ void BuildPerson(GameObject& root, const Person& p) {
         const std::string k = side == 0 ? ".L" : ".R";
         auto& upper = Limb(spine, "UpperArm" + k, {s * (0.18f * w + 0.05f), 0.44f * h, 0},
                            {0.09f * w, arm, 0.09f * w}, shirt);
-        auto& lower = Limb(upper, "LowerArm" + k, {0, -arm, 0}, {0.075f * w, arm * 0.9f, 0.075f * w}, skin);
+        auto& lower =
+            Limb(upper, "LowerArm" + k, {0, -arm, 0}, {0.075f * w, arm * 0.9f, 0.075f * w}, skin);
         Limb(lower, "Hand" + k, {0, -arm * 0.9f, 0}, {0.06f, 0.1f, 0.08f}, skin);
         auto& thigh = Limb(hips, "UpperLeg" + k, {s * 0.09f * w, -0.05f, 0},
                            {0.13f * w, leg, 0.13f * w}, p.skirt ? skin : trousers);
-        auto& shin = Limb(thigh, "LowerLeg" + k, {0, -leg, 0}, {0.11f * w, leg, 0.11f * w}, p.skirt ? skin : trousers);
+        auto& shin = Limb(thigh, "LowerLeg" + k, {0, -leg, 0}, {0.11f * w, leg, 0.11f * w},
+                          p.skirt ? skin : trousers);
         auto& foot = Child(shin, "Foot" + k, {0, -leg, 0});
         Box(foot, "Shoe", {0.11f * w, 0.07f, 0.24f}, {0, -0.04f, 0.05f}, shoes);
     }
@@ -124,19 +159,27 @@ std::shared_ptr<const AnimatorController> CharacterAnimator() {
         c->AddState(base, "Idle", 3.0f);
         c->AddState(base, "Walk", 1.0f);
         c->AddState(base, "Jump", 0.8f, false);
-        for (int d = 1; d <= kDanceCount; ++d) c->AddState(base, "Dance " + std::to_string(d), 4.8f);
+        for (int d = 1; d <= kDanceCount; ++d)
+            c->AddState(base, "Dance " + std::to_string(d), 4.8f);
         c->AddTransition(base, "Drive", "Idle", 0.25f).IfNot("DriveBike");
-        for (const char* from : {"Idle", "Walk", "Jump"}) c->AddTransition(base, from, "Drive", 0.25f).If("DriveBike");
-        c->AddTransition(base, "Idle", "Walk", 0.15f).When("speed", AnimatorConditionMode::Greater, 0.1f);
-        c->AddTransition(base, "Walk", "Idle", 0.2f).When("speed", AnimatorConditionMode::Less, 0.1f);
-        for (const char* from : {"Idle", "Walk"}) c->AddTransition(base, from, "Jump", 0.1f).If("jump");
+        for (const char* from : {"Idle", "Walk", "Jump"})
+            c->AddTransition(base, from, "Drive", 0.25f).If("DriveBike");
+        c->AddTransition(base, "Idle", "Walk", 0.15f)
+            .When("speed", AnimatorConditionMode::Greater, 0.1f);
+        c->AddTransition(base, "Walk", "Idle", 0.2f)
+            .When("speed", AnimatorConditionMode::Less, 0.1f);
+        for (const char* from : {"Idle", "Walk"})
+            c->AddTransition(base, from, "Jump", 0.1f).If("jump");
         c->AddTransition(base, "Jump", "Idle", 0.2f).ExitTime(1.0f);
         // A dance goes on until the dancer walks off or gets in.
         for (int d = 1; d <= kDanceCount; ++d) {
             const std::string dance = "Dance " + std::to_string(d);
-            c->AddTransition(base, dance, "Walk", 0.2f).When("speed", AnimatorConditionMode::Greater, 0.1f);
+            c->AddTransition(base, dance, "Walk", 0.2f)
+                .When("speed", AnimatorConditionMode::Greater, 0.1f);
             c->AddTransition(base, dance, "Jump", 0.1f).If("jump");
-            c->AddTransition(base, dance, "Drive", 0.25f).If("DriveBike").ExitTime(1.0f);  // a seated dance plays once
+            c->AddTransition(base, dance, "Drive", 0.25f)
+                .If("DriveBike")
+                .ExitTime(1.0f);  // a seated dance plays once
         }
         return c;
     }();
@@ -144,14 +187,15 @@ std::shared_ptr<const AnimatorController> CharacterAnimator() {
 }
 
 const std::vector<std::shared_ptr<AudioClip>>& FootstepClips() {
-    static const std::vector<std::shared_ptr<AudioClip>> clips = {Footstep(0), Footstep(1), Footstep(2),
-                                                                  Footstep(3)};
+    static const std::vector<std::shared_ptr<AudioClip>> clips = {Footstep(0), Footstep(1),
+                                                                  Footstep(2), Footstep(3)};
     return clips;
 }
 
 void RegisterCharacterTemplates() {
     for (const Person& p : kPeople)
-        Templates::Register(std::string("Character/") + p.name, [&p](GameObject& root) { BuildPerson(root, p); });
+        Templates::Register(std::string("Character/") + p.name,
+                            [&p](GameObject& root) { BuildPerson(root, p); });
 }
 
 }  // namespace kemudi::content

@@ -27,8 +27,8 @@ namespace kemudi::content {
 
 using Ui::Place;
 
-void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel, GameObject& rig,
-                          GameObject& keyboard) {
+void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel,
+                          GameObject& rig, GameObject& keyboard) {
     auto* camera = rig.GetComponent<CharacterCamera>();
     if (!camera) {
         camera = &rig.AddComponent<CharacterCamera>();
@@ -43,30 +43,38 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     }
 
     Ref<ButtonManager> h(hub);
-    auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun", Place::At({1, 0.5f}, {-30, 90}, {150, 60}),
-                                [h] { if (h) h->TombolWalk(); });
+    auto& walk = Ui::MakeButton(drivingPanel.transform(), "TombolWalk", "Turun",
+                                Place::At({1, 0.5f}, {-30, 90}, {150, 60}), [h] {
+                                    if (h) h->TombolWalk();
+                                });
 
     auto& panel = Ui::MakeRect(canvas, "CharacterController", Place::Fill());
     Transform& p = panel.transform();
     // Dragging anywhere on the right half turns the camera; the buttons lie on top.
     Ui::MakeTouchPad(p, "CameraPad", Place::Stretch(640, 0, 0, 80));
     Ui::MakeJoystick(p, "Joystick", Place::At({0, 0}, {40, 40}, {240, 240}));
-    auto& jump = Ui::MakeButton(p, "PlayerJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
+    auto& jump =
+        Ui::MakeButton(p, "PlayerJump", "Lompat", Place::At({1, 0}, {-40, 40}, {150, 150}));
     auto& trigger = Ui::Trigger(jump.gameObject());
-    trigger.AddListener(EventTriggerType::PointerDown, [](PointerEventData&) { GameInput::PlayerJump(); });
-    trigger.AddListener(EventTriggerType::PointerUp, [](PointerEventData&) { GameInput::PlayerJumpOff(); });
+    trigger.AddListener(EventTriggerType::PointerDown,
+                        [](PointerEventData&) { GameInput::PlayerJump(); });
+    trigger.AddListener(EventTriggerType::PointerUp,
+                        [](PointerEventData&) { GameInput::PlayerJumpOff(); });
     jump.gameObject().AddComponent<ButtonScaleOnClick>();
-    auto& ride = Ui::MakeButton(p, "TombolRide", "Naik", Place::At({1, 0}, {-40, 220}, {150, 70}),
-                                [h] { if (h) h->TombolRide(); });
+    auto& ride =
+        Ui::MakeButton(p, "TombolRide", "Naik", Place::At({1, 0}, {-40, 220}, {150, 70}), [h] {
+            if (h) h->TombolRide();
+        });
     ride.gameObject().SetActive(false);
     auto& dances = Ui::MakeRect(p, "Dances", Place::At({1, 1}, {-30, -90}, {150, 220}));
     for (int d = 1; d <= kDanceCount; ++d) {
         auto& slot = Ui::MakeRect(dances.transform(), "Dance" + std::to_string(d),
                                   Place::At({0, 1}, {0, -(d - 1) * 72.0f}, {150, 64}));
-        Ui::MakeButton(slot.transform(), "TombolDancing", "Joget " + std::to_string(d), Place::Fill(), [h, d] {
-            SoundManager::playClick();
-            if (h) h->TombolDancing(d);
-        });
+        Ui::MakeButton(slot.transform(), "TombolDancing", "Joget " + std::to_string(d),
+                       Place::Fill(), [h, d] {
+                           SoundManager::playClick();
+                           if (h) h->TombolDancing(d);
+                       });
     }
     panel.gameObject().SetActive(false);
 
@@ -77,7 +85,8 @@ void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& dri
     // The minimap of the play screen's shell, hidden while walking.
     for (GameObject* root : canvas.gameObject().scene().RootObjects()) {
         if (root->name != "CanvasShell") continue;
-        if (Transform* map = root->transform().Find("Minimap")) hub.MinimapFolder = &map->gameObject();
+        if (Transform* map = root->transform().Find("Minimap"))
+            hub.MinimapFolder = &map->gameObject();
     }
     hub.keyboardDriving = keyboard.GetComponent<KeyboardDriving>();
     hub.keyboardWalking = walkingKeys;
@@ -92,24 +101,29 @@ void AddCharacterMenu(Transform& panel, MenuManager& menuManager) {
     menu.SpawnPointCharacter = &spot;
 
     Ref<CharacterMenu> m(menu);
-    auto button = [&](const char* name, const char* label, const Place& place, ThemeRole role, auto action) {
-        return &Themed(Ui::MakeButton(panel, name, label, place, [m, action] {
-            if (m) action(*m);
-        }), role).gameObject();
+    auto button = [&](const char* name, const char* label, const Place& place, ThemeRole role,
+                      auto action) {
+        return &Themed(Ui::MakeButton(panel, name, label, place,
+                                      [m, action] {
+                                          if (m) action(*m);
+                                      }),
+                       role)
+                    .gameObject();
     };
-    menu.CharacterName = &Ui::MakeText(panel, "CharacterName", "", Place::At({0.5f, 0}, {0, 230}, {400, 50}), 34,
-                                       TextAnchor::MiddleCenter);
-    menu.PrefButton = button("PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}), ThemeRole::Arrow,
-                             [](CharacterMenu& c) { c.PrevCharacter(); });
-    menu.NextButton = button("NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}), ThemeRole::Arrow,
-                             [](CharacterMenu& c) { c.NextCharacter(); });
-    menu.SelectButton = button("SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}), ThemeRole::Main,
-                               [](CharacterMenu& c) {
+    menu.CharacterName =
+        &Ui::MakeText(panel, "CharacterName", "", Place::At({0.5f, 0}, {0, 230}, {400, 50}), 34,
+                      TextAnchor::MiddleCenter);
+    menu.PrefButton = button("PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
+                             ThemeRole::Arrow, [](CharacterMenu& c) { c.PrevCharacter(); });
+    menu.NextButton = button("NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
+                             ThemeRole::Arrow, [](CharacterMenu& c) { c.NextCharacter(); });
+    menu.SelectButton = button("SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
+                               ThemeRole::Main, [](CharacterMenu& c) {
                                    SoundManager::playClick();
                                    c.SelectCharacter();
                                });
-    menu.BuyButton = button("BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}), ThemeRole::Main,
-                            [](CharacterMenu& c) {
+    menu.BuyButton = button("BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
+                            ThemeRole::Main, [](CharacterMenu& c) {
                                 SoundManager::playClick();
                                 if (c.menuManager) c.menuManager->TombolrewardedCharacter();
                             });

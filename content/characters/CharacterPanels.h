@@ -14,8 +14,8 @@ namespace kemudi::content {
 // driving keys (each added once), the walking panel ("CharacterController": joystick,
 // camera pad, jump, ride and dance buttons), the walk button on the driving panel, and
 // the hub's wiring of all of them and of the minimap (built before, with the shell).
-void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel, GameObject& rig,
-                          GameObject& keyboard);
+void AddCharacterControls(ButtonManager& hub, Transform& canvas, GameObject& drivingPanel,
+                          GameObject& rig, GameObject& keyboard);
 
 // In the menu's character panel: the preview beside the showroom vehicle, the arrows,
 // select and buy.

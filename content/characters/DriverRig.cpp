@@ -18,7 +18,8 @@
 
 namespace kemudi::content {
 
-GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const VehicleDimensions& d) {
+GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts,
+                      const VehicleDimensions& d) {
     Transform& r = root.transform();
     const Vec3 seat = r.InverseTransformPoint(parts.driverSeat->transform().Position());
     // The seat box is 0.5 m high; the seated pose puts the hips about half a metre above
@@ -26,7 +27,8 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const Ve
     auto& driver = Child(root, "Driver", seat + Vec3(0, -0.16f, -0.05f));
     auto& model = Child(driver, "Model");
     auto& communicator = Child(driver, "Communicator", {0, 2.05f, 0}, {0, 45, 45});
-    AddMesh(communicator, BoxMesh({0.14f, 0.14f, 0.03f}), Mat("Communicator", {0.2f, 0.9f, 0.35f, 1}));
+    AddMesh(communicator, BoxMesh({0.14f, 0.14f, 0.03f}),
+            Mat("Communicator", {0.2f, 0.9f, 0.35f, 1}));
 
     auto& animator = driver.AddComponent<Animator>();
     animator.SetController(CharacterAnimator());
@@ -59,7 +61,8 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts, const Ve
     auto& leftFoot = Child(cabin, "LeftFootTarget", seatInCabin + Vec3(-0.12f, -0.25f, 0.72f));
     auto& rightFoot = Child(cabin, "RightFootTarget", seatInCabin + Vec3(0.14f, -0.25f, 0.72f));
     for (auto* pedal : {&leftFoot, &rightFoot})
-        Box(*pedal, "Pedal", {0.08f, 0.02f, 0.12f}, {0, -0.03f, 0}, Mat("Pedal", {0.15f, 0.15f, 0.15f, 1}));
+        Box(*pedal, "Pedal", {0.08f, 0.02f, 0.12f}, {0, -0.03f, 0},
+            Mat("Pedal", {0.15f, 0.15f, 0.15f, 1}));
 
     // Out through the driver's door on the right: the door zone beside it, and the spot
     // on the ground where the driver stands, facing away from the vehicle.

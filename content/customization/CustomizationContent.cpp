@@ -42,7 +42,8 @@ std::shared_ptr<Mesh> RimMesh(int model) {
     MeshBuilder mb;
     const int spokeCounts[] = {0, 3, 4, 5, 6, 7, 8, 10, 12};
     const int spokes = spokeCounts[model % 9];
-    const float dish = 0.52f + 0.04f * static_cast<float>((model / 9) % 3);  // radius of the rim's lip
+    const float dish =
+        0.52f + 0.04f * static_cast<float>((model / 9) % 3);  // radius of the rim's lip
     const float width = 0.05f + 0.03f * static_cast<float>(model % 2);
     mb.Wheel(Vec3(0.0f), dish, width, 16);
     mb.Wheel(Vec3(0.0f), 0.14f + 0.02f * static_cast<float>(model % 3), width * 1.6f, 10);
@@ -70,7 +71,8 @@ std::shared_ptr<Mesh> EyelidMesh(float r) {
     mb.Box({0, r * 0.95f, 0}, {r * 2.1f, r * 0.1f, r * 0.5f});
     mesh = mb.Build("Kelopak");
     BlendShape close{"Tutup", {}, {}};
-    for (const Vec3& v : mesh->Vertices()) close.deltaVertices.push_back(v.y < r * 0.95f ? Vec3(0, -r * 1.9f, 0) : Vec3(0.0f));
+    for (const Vec3& v : mesh->Vertices())
+        close.deltaVertices.push_back(v.y < r * 0.95f ? Vec3(0, -r * 1.9f, 0) : Vec3(0.0f));
     mesh->AddBlendShape(std::move(close));
     return mesh;
 }
@@ -81,10 +83,14 @@ struct LiveryLook {
 };
 
 const LiveryLook kLiveries[8] = {
-    {{0.85f, 0.1f, 0.1f, 1}, {0.98f, 0.95f, 0.9f, 1}, 1},  {{0.1f, 0.1f, 0.12f, 1}, {0.95f, 0.75f, 0.1f, 1}, 0},
-    {{0.98f, 0.6f, 0.1f, 1}, {0.2f, 0.2f, 0.25f, 1}, 2},   {{0.15f, 0.55f, 0.25f, 1}, {0.95f, 0.95f, 0.95f, 1}, 3},
-    {{0.55f, 0.2f, 0.65f, 1}, {0.95f, 0.85f, 0.2f, 1}, 1}, {{0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.3f, 0.8f, 1}, 2},
-    {{0.2f, 0.7f, 0.85f, 1}, {0.05f, 0.2f, 0.4f, 1}, 0},   {{0.95f, 0.85f, 0.15f, 1}, {0.75f, 0.1f, 0.1f, 1}, 3},
+    {{0.85f, 0.1f, 0.1f, 1}, {0.98f, 0.95f, 0.9f, 1}, 1},
+    {{0.1f, 0.1f, 0.12f, 1}, {0.95f, 0.75f, 0.1f, 1}, 0},
+    {{0.98f, 0.6f, 0.1f, 1}, {0.2f, 0.2f, 0.25f, 1}, 2},
+    {{0.15f, 0.55f, 0.25f, 1}, {0.95f, 0.95f, 0.95f, 1}, 3},
+    {{0.55f, 0.2f, 0.65f, 1}, {0.95f, 0.85f, 0.2f, 1}, 1},
+    {{0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.3f, 0.8f, 1}, 2},
+    {{0.2f, 0.7f, 0.85f, 1}, {0.05f, 0.2f, 0.4f, 1}, 0},
+    {{0.95f, 0.85f, 0.15f, 1}, {0.75f, 0.1f, 0.1f, 1}, 3},
 };
 
 GameObject& Variant(GameObject& mods, const char* key, int n) {
@@ -118,7 +124,8 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
 
     // Body kit, side skirts and rear body kit wear the livery; variant 0 is the model's own.
     AdoptAsVariant(p.bodykit, mods, "Bodykit");
-    Box(Variant(mods, "Bodykit", 1), "Lip", {d.width + 0.08f, 0.36f, 0.3f}, {0, low + 0.14f, front + 0.14f}, livery);
+    Box(Variant(mods, "Bodykit", 1), "Lip", {d.width + 0.08f, 0.36f, 0.3f},
+        {0, low + 0.14f, front + 0.14f}, livery);
     {
         auto& v = Variant(mods, "Bodykit", 2);
         Box(v, "Lip", {d.width + 0.04f, 0.3f, 0.24f}, {0, low + 0.15f, front + 0.1f}, livery);
@@ -130,37 +137,44 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     for (int n = 1; n <= 2; ++n) {
         auto& v = Variant(mods, "SideSkirt", n);
         for (float s : {-1.0f, 1.0f})
-            Box(v, s < 0 ? "Kiri" : "Kanan", {0.1f, 0.22f + 0.06f * n, skirtLen}, {s * (hx + 0.05f), low + 0.08f, zc},
-                n == 1 ? livery : trim);
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.1f, 0.22f + 0.06f * n, skirtLen},
+                {s * (hx + 0.05f), low + 0.08f, zc}, n == 1 ? livery : trim);
     }
     AdoptAsVariant(p.rearBodykit, mods, "RearBodykit");
     for (int n = 1; n <= 2; ++n) {
         auto& v = Variant(mods, "RearBodykit", n);
         Box(v, "Apron", {d.width + 0.06f, 0.34f, 0.28f}, {0, low + 0.14f, rear - 0.13f}, livery);
         for (int f = 0; f < 2 + n * 2; ++f) {
-            const float x = -hx * 0.6f + hx * 1.2f * static_cast<float>(f) / static_cast<float>(1 + n * 2);
-            Box(v, "Fin" + std::to_string(f), {0.04f, 0.18f, 0.3f}, {x, low + 0.02f, rear - 0.2f}, trim);
+            const float x =
+                -hx * 0.6f + hx * 1.2f * static_cast<float>(f) / static_cast<float>(1 + n * 2);
+            Box(v, "Fin" + std::to_string(f), {0.04f, 0.18f, 0.3f}, {x, low + 0.02f, rear - 0.2f},
+                trim);
         }
     }
 
     // Bumpers: bars in front of and behind the body.
     for (int n = 0; n < 3; ++n) {
         auto& f = Variant(mods, "FrontBumper", n);
-        Box(f, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.4f, front + 0.3f}, n == 2 ? chrome : trim);
+        Box(f, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.4f, front + 0.3f},
+            n == 2 ? chrome : trim);
         if (n >= 1)
             for (float s : {-1.0f, 1.0f})
-                Box(f, s < 0 ? "TiangKiri" : "TiangKanan", {0.08f, 0.5f, 0.08f}, {s * hx * 0.45f, low + 0.45f, front + 0.3f}, trim);
+                Box(f, s < 0 ? "TiangKiri" : "TiangKanan", {0.08f, 0.5f, 0.08f},
+                    {s * hx * 0.45f, low + 0.45f, front + 0.3f}, trim);
         auto& r = Variant(mods, "RearBumper", n);
-        Box(r, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.35f, rear - 0.3f}, n == 2 ? chrome : trim);
+        Box(r, "Bar", {d.width * (0.8f + 0.1f * n), 0.12f, 0.1f}, {0, low + 0.35f, rear - 0.3f},
+            n == 2 ? chrome : trim);
     }
 
     // Spoiler on the back of the roof: a wing on two posts.
     for (int n = 0; n < 3; ++n) {
         auto& v = Variant(mods, "Spoiler", n);
         const float h = 0.12f + 0.1f * n;
-        Box(v, "Sayap", {d.width * 0.9f, 0.05f, 0.35f + 0.1f * n}, {0, top + h, rear + 0.3f}, n == 1 ? trim : livery);
+        Box(v, "Sayap", {d.width * 0.9f, 0.05f, 0.35f + 0.1f * n}, {0, top + h, rear + 0.3f},
+            n == 1 ? trim : livery);
         for (float s : {-1.0f, 1.0f})
-            Box(v, s < 0 ? "Kiri" : "Kanan", {0.05f, h, 0.12f}, {s * hx * 0.6f, top + h * 0.5f, rear + 0.3f}, trim);
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.05f, h, 0.12f},
+                {s * hx * 0.6f, top + h * 0.5f, rear + 0.3f}, trim);
     }
 
     // Strobe sets on the roof: a bar of alternating lamps (the lamp code animates them).
@@ -176,11 +190,13 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     const char* strobes[3] = {"Strobo1", "Strobo2", "Strobo3"};
     for (int s = 0; s < 3; ++s)
         for (int n = 0; n < 3; ++n)
-            strobeBar(Variant(mods, strobes[s], n), front - 0.5f - 0.35f * s, 4 + 2 * n, 0.16f + 0.03f * s, s != 2);
+            strobeBar(Variant(mods, strobes[s], n), front - 0.5f - 0.35f * s, 4 + 2 * n,
+                      0.16f + 0.03f * s, s != 2);
     const char* rearStrobes[2] = {"StroboBelakang1", "StroboBelakang2"};
     for (int s = 0; s < 2; ++s)
         for (int n = 0; n < 3; ++n)
-            strobeBar(Variant(mods, rearStrobes[s], n), rear + 0.4f + 0.3f * s, 2 + 2 * n, 0.15f, s == 0);
+            strobeBar(Variant(mods, rearStrobes[s], n), rear + 0.4f + 0.3f * s, 2 + 2 * n, 0.15f,
+                      s == 0);
 
     // Light bar and matrix lamp along the front of the roof.
     for (int n = 0; n < 3; ++n) {
@@ -188,8 +204,10 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
         const int lamps = 4 + 2 * n;
         Box(v, "Rangka", {d.width * 0.8f, 0.08f, 0.12f}, {0, top + 0.22f, front - 0.2f}, trim);
         for (int i = 0; i < lamps; ++i) {
-            const float x = (static_cast<float>(i) - (lamps - 1) * 0.5f) * (d.width * 0.75f / lamps);
-            Box(v, "Lampu" + std::to_string(i), {0.12f, 0.12f, 0.06f}, {x, top + 0.22f, front - 0.12f}, white);
+            const float x =
+                (static_cast<float>(i) - (lamps - 1) * 0.5f) * (d.width * 0.75f / lamps);
+            Box(v, "Lampu" + std::to_string(i), {0.12f, 0.12f, 0.06f},
+                {x, top + 0.22f, front - 0.12f}, white);
         }
     }
     for (int n = 0; n < 2; ++n) {
@@ -197,7 +215,8 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
         const int cells = 9;  // the matrix chaser's patterns number nine lights
         for (int i = 0; i < cells; ++i) {
             const float x = (static_cast<float>(i) - (cells - 1) * 0.5f) * (d.width * 0.8f / cells);
-            Box(v, "Sel" + std::to_string(i), {d.width * 0.8f / cells * 0.85f, 0.08f + 0.06f * n, 0.04f},
+            Box(v, "Sel" + std::to_string(i),
+                {d.width * 0.8f / cells * 0.85f, 0.08f + 0.06f * n, 0.04f},
                 {x, top - 0.09f, front + 0.02f}, amber);
         }
     }
@@ -207,7 +226,8 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
         auto& v = Variant(mods, "Mata", n);
         const float r = 0.18f + 0.06f * n;
         for (float s : {-1.0f, 1.0f}) {
-            auto& eye = Child(v, s < 0 ? "MataKiri" : "MataKanan", {s * hx * 0.45f, top - r - 0.05f, front + 0.02f});
+            auto& eye = Child(v, s < 0 ? "MataKiri" : "MataKanan",
+                              {s * hx * 0.45f, top - r - 0.05f, front + 0.02f});
             MeshBuilder white;
             white.Sphere(Vec3(0.0f), r, 12, 8);
             AddMesh(eye, white.Build("Mata"), eyeWhite).transform().SetLocalScale({1, 1, 0.35f});
@@ -228,8 +248,8 @@ void AddVariants(GameObject& root, const VehicleModelParts& p, const VehicleDime
     for (int n = 0; n < 3; ++n) {
         auto& v = Variant(mods, "Winglet", n);
         for (float s : {-1.0f, 1.0f})
-            Box(v, s < 0 ? "Kiri" : "Kanan", {0.04f, 0.2f + 0.08f * n, 0.5f}, {s * (hx - 0.05f), top + 0.1f + 0.04f * n, rear + 0.35f},
-                n == 0 ? livery : trim);
+            Box(v, s < 0 ? "Kiri" : "Kanan", {0.04f, 0.2f + 0.08f * n, 0.5f},
+                {s * (hx - 0.05f), top + 0.1f + 0.04f * n, rear + 0.35f}, n == 0 ? livery : trim);
     }
 
     // Nothing is fitted until the stored choice or the owner's call shows a variant.
@@ -243,7 +263,8 @@ void AddMud(GameObject& root, const VehicleModelParts& p) {
     Ref<ParticleSystem>* slots[4] = {&mud.MudFL, &mud.MudFR, &mud.MudRL, &mud.MudRR};
     const char* names[4] = {"MudFL", "MudFR", "MudRL", "MudRR"};
     for (int i = 0; i < 4; ++i) {
-        const Vec3 at = p.wheelPositions[i] - Vec3(0, p.wheelPositions[i].y * 0.8f, p.wheelPositions[i].y);
+        const Vec3 at =
+            p.wheelPositions[i] - Vec3(0, p.wheelPositions[i].y * 0.8f, p.wheelPositions[i].y);
         auto& go = Child(root, names[i], at, {-35, 180, 0});
         auto& ps = go.AddComponent<ParticleSystem>();
         ps.playOnAwake = false;
@@ -308,8 +329,8 @@ void RegisterCustomizationContent() {
     }
 }
 
-void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p, const VehicleDimensions& d,
-                             int vehicleId) {
+void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p,
+                             const VehicleDimensions& d, int vehicleId) {
     AddVariants(root, p, d);
     auto& mod = root.AddComponent<VehicleMod>();
     mod.VehicleID = vehicleId;

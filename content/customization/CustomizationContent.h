@@ -20,7 +20,7 @@ int VehicleIdOf(const std::string& templateName);
 void RegisterCustomizationContent();
 // Called by the vehicle template builder once its model stands; vehicleId is the
 // template's position in the vehicle list.
-void AddVehicleCustomization(GameObject& root, const VehicleModelParts& parts, const VehicleDimensions& d,
-                             int vehicleId);
+void AddVehicleCustomization(GameObject& root, const VehicleModelParts& parts,
+                             const VehicleDimensions& d, int vehicleId);
 
 }  // namespace kemudi::content

@@ -31,11 +31,21 @@ int VariantCount(std::string_view key) { return key == "MatrixLamp" || key == "M
 // What the key buttons say.
 const char* KeyLabel(std::string_view key) {
     static const std::pair<std::string_view, const char*> labels[] = {
-        {"Bodykit", "Kit depan"},       {"SideSkirt", "Skirt"},           {"RearBodykit", "Kit blkg"},
-        {"FrontBumper", "Bemper D"}, {"RearBumper", "Bemper B"},    {"Spoiler", "Spoiler"},
-        {"Strobo1", "Strobo 1"},        {"Strobo2", "Strobo 2"},          {"Strobo3", "Strobo 3"},
-        {"StroboBelakang1", "Strobo B1"}, {"StroboBelakang2", "Strobo B2"}, {"LightBar", "Light bar"},
-        {"MatrixLamp", "Matrix"},       {"Mata", "Mata"},                 {"Winglet", "Winglet"}};
+        {"Bodykit", "Kit depan"},
+        {"SideSkirt", "Skirt"},
+        {"RearBodykit", "Kit blkg"},
+        {"FrontBumper", "Bemper D"},
+        {"RearBumper", "Bemper B"},
+        {"Spoiler", "Spoiler"},
+        {"Strobo1", "Strobo 1"},
+        {"Strobo2", "Strobo 2"},
+        {"Strobo3", "Strobo 3"},
+        {"StroboBelakang1", "Strobo B1"},
+        {"StroboBelakang2", "Strobo B2"},
+        {"LightBar", "Light bar"},
+        {"MatrixLamp", "Matrix"},
+        {"Mata", "Mata"},
+        {"Winglet", "Winglet"}};
     for (auto& [k, label] : labels)
         if (k == key) return label;
     return "";
@@ -43,7 +53,8 @@ const char* KeyLabel(std::string_view key) {
 
 // A button that calls a method of a component through a weak handle.
 template <class C>
-Button& Call(Transform& parent, std::string name, std::string label, const Place& place, C& target, void (C::*method)()) {
+Button& Call(Transform& parent, std::string name, std::string label, const Place& place, C& target,
+             void (C::*method)()) {
     Ref<C> ref(target);
     return Ui::MakeButton(parent, std::move(name), std::move(label), place, [ref, method] {
         if (ref) (ref.Get()->*method)();
@@ -53,15 +64,18 @@ Button& Call(Transform& parent, std::string name, std::string label, const Place
 // A side panel of the garage for one tab, hidden until its tab is pressed.
 Transform& TabPanel(Transform& garage, const char* name, const char* title) {
     auto& panel = Ui::MakePanel(garage, name, Place::At({1, 1}, {-30, -100}, {470, 470}));
-    Ui::MakeText(panel.transform(), "Judul", title, Place::At({0.5f, 1}, {0, -8}, {440, 44}), 28, TextAnchor::MiddleCenter);
+    Ui::MakeText(panel.transform(), "Judul", title, Place::At({0.5f, 1}, {0, -8}, {440, 44}), 28,
+                 TextAnchor::MiddleCenter);
     panel.gameObject().SetActive(false);
     return panel.transform();
 }
 
 // The bar under a panel that keeps what is being previewed.
-GameObject& KeepBar(Transform& panel, const char* name, const char* label, std::function<void()> keep) {
+GameObject& KeepBar(Transform& panel, const char* name, const char* label,
+                    std::function<void()> keep) {
     auto& bar = Ui::MakeRect(panel, name, Place::At({0.5f, 0}, {0, 12}, {440, 64}));
-    Ui::MakeButton(bar.transform(), "Tombol" + std::string(name), label, Place::Fill(), std::move(keep));
+    Ui::MakeButton(bar.transform(), "Tombol" + std::string(name), label, Place::Fill(),
+                   std::move(keep));
     bar.gameObject().SetActive(false);
     return bar.gameObject();
 }
@@ -71,7 +85,8 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
     Ui::AddGridLayout(grid.gameObject(), {96, 96}, {10, 10}, 4);
     for (int i = 1; i <= 8; ++i) {
         const std::string name = "Livery (" + std::to_string(i) + ")";
-        auto& button = Ui::MakeButton(grid.transform(), name, std::to_string(i), Place::Center({96, 96}));
+        auto& button =
+            Ui::MakeButton(grid.transform(), name, std::to_string(i), Place::Center({96, 96}));
         auto& change = button.gameObject().AddComponent<ChangeLivery>();
         change.liveryReadyManager = &manager;
         change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>();
@@ -81,9 +96,10 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
         });
     }
     Ref<LiveryReadyManager> m(manager);
-    manager.LiveryReadyModal = &KeepBar(panel, "RewardedLiveryReady", "Pakai livery ini (iklan)", [m] {
-        if (m) m->TombolRewardedLiveryReady();
-    });
+    manager.LiveryReadyModal =
+        &KeepBar(panel, "RewardedLiveryReady", "Pakai livery ini (iklan)", [m] {
+            if (m) m->TombolRewardedLiveryReady();
+        });
 }
 
 void BuildGallery(Transform& canvas, GalleryPicker& picker) {
@@ -92,53 +108,66 @@ void BuildGallery(Transform& canvas, GalleryPicker& picker) {
     picker.dialog = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center({820, 620}));
     Transform& b = box.transform();
-    picker.title = &Ui::MakeText(b, "Title", "", Place::At({0.5f, 1}, {0, -10}, {780, 48}), 30, TextAnchor::MiddleCenter);
-    auto& folder = Ui::MakeInputField(b, "GalleryFolderInput", Place::At({0, 1}, {20, -70}, {620, 48}), "Folder gambar");
+    picker.title = &Ui::MakeText(b, "Title", "", Place::At({0.5f, 1}, {0, -10}, {780, 48}), 30,
+                                 TextAnchor::MiddleCenter);
+    auto& folder = Ui::MakeInputField(b, "GalleryFolderInput",
+                                      Place::At({0, 1}, {20, -70}, {620, 48}), "Folder gambar");
     folder.SetTextWithoutNotify(GalleryPicker::Folder());
     Ref<GalleryPicker> p(picker);
     Ref<InputField> f(folder);
-    Ui::MakeButton(b, "TombolGalleryFolder", "Buka", Place::At({1, 1}, {-20, -70}, {140, 48}), [p, f] {
-        if (p && f) p->SetFolder(f->GetText());
-    });
-    picker.folderLabel = &Ui::MakeText(b, "FolderLabel", "", Place::At({0, 1}, {20, -124}, {780, 30}), 18);
+    Ui::MakeButton(b, "TombolGalleryFolder", "Buka", Place::At({1, 1}, {-20, -70}, {140, 48}),
+                   [p, f] {
+                       if (p && f) p->SetFolder(f->GetText());
+                   });
+    picker.folderLabel =
+        &Ui::MakeText(b, "FolderLabel", "", Place::At({0, 1}, {20, -124}, {780, 30}), 18);
     auto& scroll = Ui::MakeScrollView(b, "Files", Place::Stretch(20, 90, 20, 160), 6);
     picker.list = &scroll.content->gameObject();
     picker.makeRow = [](Transform& list, const std::string& name, std::function<void()> pick) {
-        Ui::MakeButton(list, "Gambar " + name, name, Place::At({0, 1}, {0, 0}, {760, 48}), std::move(pick));
+        Ui::MakeButton(list, "Gambar " + name, name, Place::At({0, 1}, {0, 0}, {760, 48}),
+                       std::move(pick));
     };
-    Ui::MakeButton(b, "TombolGalleryCancel", "Batal", Place::At({0.5f, 0}, {0, 20}, {220, 56}), [p] {
-        SoundManager::playClick();
-        if (p) p->Cancel();
-    });
+    Ui::MakeButton(b, "TombolGalleryCancel", "Batal", Place::At({0.5f, 0}, {0, 20}, {220, 56}),
+                   [p] {
+                       SoundManager::playClick();
+                       if (p) p->Cancel();
+                   });
 }
 
 void BuildCustomLivery(Transform& panel, LiveryManager& manager) {
-    Call(panel, "GetLivery", "Pilih gambar", Place::At({0.5f, 1}, {-80, -64}, {260, 56}), manager, &LiveryManager::GetLivery);
+    Call(panel, "GetLivery", "Pilih gambar", Place::At({0.5f, 1}, {-80, -64}, {260, 56}), manager,
+         &LiveryManager::GetLivery);
     Call(panel, "DownloadLivery", "Unduh", Place::At({0.5f, 1}, {140, -64}, {150, 56}), manager,
          &LiveryManager::DownloadLivery);
     auto& modal = Ui::MakeRect(panel, "ModalLivery", Place::Stretch(0, 0, 0, 130));
     modal.gameObject().SetActive(false);
     manager.ModalLivery = &modal.gameObject();
     Transform& m = modal.transform();
-    manager.liveryPreview = &Ui::MakeRawImage(m, "LiveryPreview", Place::At({0.5f, 1}, {0, 0}, {220, 220}));
-    auto& good = Ui::MakeText(m, "TombolGood", "Potongan persegi ini dipakai", Place::At({0.5f, 1}, {0, -226}, {440, 30}), 20,
+    manager.liveryPreview =
+        &Ui::MakeRawImage(m, "LiveryPreview", Place::At({0.5f, 1}, {0, 0}, {220, 220}));
+    auto& good = Ui::MakeText(m, "TombolGood", "Potongan persegi ini dipakai",
+                              Place::At({0.5f, 1}, {0, -226}, {440, 30}), 20,
                               TextAnchor::MiddleCenter, Color{0.6f, 1.0f, 0.6f, 1});
-    auto& bad = Ui::MakeText(m, "TombolBad", "Gambar tidak bisa dipakai (PNG/JPEG, sisi maks. 3264 px)",
-                             Place::At({0.5f, 1}, {0, -226}, {440, 30}), 18, TextAnchor::MiddleCenter, Color{1, 0.5f, 0.4f, 1});
+    auto& bad =
+        Ui::MakeText(m, "TombolBad", "Gambar tidak bisa dipakai (PNG/JPEG, sisi maks. 3264 px)",
+                     Place::At({0.5f, 1}, {0, -226}, {440, 30}), 18, TextAnchor::MiddleCenter,
+                     Color{1, 0.5f, 0.4f, 1});
     good.gameObject().SetActive(false);
     bad.gameObject().SetActive(false);
     manager.tombolGood = &good.gameObject();
     manager.tombolBad = &bad.gameObject();
-    Call(m, "TombolRewardedLivery", "Pakai (iklan)", Place::At({0.5f, 0}, {-90, 12}, {250, 60}), manager,
-         &LiveryManager::TombolRewardedLivery);
-    Call(m, "ResetLivery", "Hapus", Place::At({0.5f, 0}, {140, 12}, {160, 60}), manager, &LiveryManager::ResetLivery);
+    Call(m, "TombolRewardedLivery", "Pakai (iklan)", Place::At({0.5f, 0}, {-90, 12}, {250, 60}),
+         manager, &LiveryManager::TombolRewardedLivery);
+    Call(m, "ResetLivery", "Hapus", Place::At({0.5f, 0}, {140, 12}, {160, 60}), manager,
+         &LiveryManager::ResetLivery);
 }
 
 void BuildRims(Transform& panel, RimsManager& manager) {
     auto& grid = Ui::MakeRect(panel, "Grid", Place::Stretch(20, 90, 20, 60));
     Ui::AddGridLayout(grid.gameObject(), {76, 52}, {8, 8}, 5);
     for (int i = 1; i <= 25; ++i) {
-        auto& button = Ui::MakeButton(grid.transform(), "Rims (" + std::to_string(i) + ")", std::to_string(i), Place::Center({76, 52}));
+        auto& button = Ui::MakeButton(grid.transform(), "Rims (" + std::to_string(i) + ")",
+                                      std::to_string(i), Place::Center({76, 52}));
         auto& change = button.gameObject().AddComponent<ChangeRims>();
         change.rimsManager = &manager;
         change.NoRims = button.gameObject().GetComponentInChildren<Text>();
@@ -154,7 +183,8 @@ void BuildRims(Transform& panel, RimsManager& manager) {
 }
 
 void BuildRimsColor(Transform& panel, RimsManager& manager) {
-    manager.colorPicker = &Ui::MakeColorPicker(panel, "RimsColorPicker", Place::At({0.5f, 1}, {0, -64}, {380, 300}));
+    manager.colorPicker =
+        &Ui::MakeColorPicker(panel, "RimsColorPicker", Place::At({0.5f, 1}, {0, -64}, {380, 300}));
     Ref<RimsManager> m(manager);
     manager.RimsColorModal = &KeepBar(panel, "RewardedRimsColor", "Pakai warna ini (iklan)", [m] {
         if (m) m->TombolRewardedRimsColor();
@@ -170,28 +200,38 @@ void BuildBody(Transform& panel, ModMenuManager& switcher) {
     Ref<ModMenuManager> s(switcher);
     for (auto key : VehicleMod::allModKeys) {
         const std::string k(key);
-        Ui::MakeButton(keys.transform(), "Mod" + k, KeyLabel(key), Place::Center({142, 34}), [s, k] {
-            SoundManager::playClick();
-            if (s) s->ShowOnly(k);
-        });
+        Ui::MakeButton(keys.transform(), "Mod" + k, KeyLabel(key), Place::Center({142, 34}),
+                       [s, k] {
+                           SoundManager::playClick();
+                           if (s) s->ShowOnly(k);
+                       });
         auto& modPanel = Ui::MakeRect(root.transform(), "Panel_" + k, Place::Fill());
-        auto& title = Ui::MakeText(modPanel.transform(), "Title", "", Place::At({0.5f, 1}, {0, 0}, {440, 26}), 18,
-                                   TextAnchor::MiddleCenter);
+        auto& title =
+            Ui::MakeText(modPanel.transform(), "Title", "", Place::At({0.5f, 1}, {0, 0}, {440, 26}),
+                         18, TextAnchor::MiddleCenter);
         modPanel.gameObject().AddComponent<ModHeader>().titleText = &title;
         for (int n = 0; n < VariantCount(key); ++n) {
             auto& item = Ui::MakeRect(modPanel.transform(), "Variant_" + std::to_string(n),
                                       Place::At({0.5f, 1}, {0, -28 - n * 44.0f}, {440, 40}));
             auto& c = item.gameObject().AddComponent<ModController>();
             Transform& it = item.transform();
-            auto& tryButton = Call(it, "TryVariant", "Coba", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c, &ModController::TryVariant);
+            auto& tryButton =
+                Call(it, "TryVariant", "Coba", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c,
+                     &ModController::TryVariant);
             c.tryButton = &tryButton.gameObject();
             c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>();
-            c.watchAdButton = &Call(it, "WatchAdToUnlock", "Pasang (iklan)", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c,
-                                    &ModController::WatchAdToUnlock).gameObject();
-            c.cancelButton = &Call(it, "CancelPreview", "Batal", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
-                                   &ModController::CancelPreview).gameObject();
-            c.removeButton = &Call(it, "RemoveVariant", "Lepas", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
-                                   &ModController::RemoveVariant).gameObject();
+            c.watchAdButton =
+                &Call(it, "WatchAdToUnlock", "Pasang (iklan)",
+                      Place::At({0, 0.5f}, {0, 0}, {220, 38}), c, &ModController::WatchAdToUnlock)
+                     .gameObject();
+            c.cancelButton =
+                &Call(it, "CancelPreview", "Batal", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
+                      &ModController::CancelPreview)
+                     .gameObject();
+            c.removeButton =
+                &Call(it, "RemoveVariant", "Lepas", Place::At({1, 0.5f}, {0, 0}, {200, 38}), c,
+                      &ModController::RemoveVariant)
+                     .gameObject();
         }
         modPanel.gameObject().SetActive(false);
     }
@@ -206,18 +246,20 @@ SuspensionManager& BuildSuspension(Transform& panel) {
         float min, max;
         Ref<Slider> SuspensionManager::*slot;
     };
-    const Row rows[] = {{"CamberFront", "Camber depan", -10, 10, &SuspensionManager::camberFrontSlider},
-                        {"CamberRear", "Camber belakang", -10, 10, &SuspensionManager::camberRearSlider},
-                        {"TravelFront", "Tinggi depan", -0.1f, 0.15f, &SuspensionManager::travelFrontSlider},
-                        {"TravelRear", "Tinggi belakang", -0.1f, 0.15f, &SuspensionManager::travelRearSlider},
-                        {"OffsetFront", "Offset depan", -0.05f, 0.2f, &SuspensionManager::offsetFrontSlider},
-                        {"OffsetRear", "Offset belakang", -0.05f, 0.2f, &SuspensionManager::offsetRearSlider}};
+    const Row rows[] = {
+        {"CamberFront", "Camber depan", -10, 10, &SuspensionManager::camberFrontSlider},
+        {"CamberRear", "Camber belakang", -10, 10, &SuspensionManager::camberRearSlider},
+        {"TravelFront", "Tinggi depan", -0.1f, 0.15f, &SuspensionManager::travelFrontSlider},
+        {"TravelRear", "Tinggi belakang", -0.1f, 0.15f, &SuspensionManager::travelRearSlider},
+        {"OffsetFront", "Offset depan", -0.05f, 0.2f, &SuspensionManager::offsetFrontSlider},
+        {"OffsetRear", "Offset belakang", -0.05f, 0.2f, &SuspensionManager::offsetRearSlider}};
     for (int i = 0; i < 6; ++i) {
         const float y = -70 - i * 62.0f;
-        Ui::MakeText(panel, std::string("Label") + rows[i].name, rows[i].label, Place::At({0, 1}, {20, y}, {180, 40}), 20);
+        Ui::MakeText(panel, std::string("Label") + rows[i].name, rows[i].label,
+                     Place::At({0, 1}, {20, y}, {180, 40}), 20);
         manager.*rows[i].slot =
-            &Ui::MakeSlider(panel, std::string("Slider") + rows[i].name, Place::At({1, 1}, {-20, y}, {240, 40}),
-                            rows[i].min, rows[i].max, 0.0f);
+            &Ui::MakeSlider(panel, std::string("Slider") + rows[i].name,
+                            Place::At({1, 1}, {-20, y}, {240, 40}), rows[i].min, rows[i].max, 0.0f);
     }
     return manager;
 }
@@ -227,19 +269,24 @@ HornMenu& BuildHorn(Transform& panel, bool setupAds) {
     auto& menu = panel.gameObject().AddComponent<HornMenu>();
     menu.setupAds = setupAds;
     const char* const names[] = {"Sirene", "Telolet V3", "Telolet V4"};
-    const char* const buttons[] = {"TombolBukaSirene", "TombolBukaTeloletV3", "TombolBukaTeloletV4"};
+    const char* const buttons[] = {"TombolBukaSirene", "TombolBukaTeloletV3",
+                                   "TombolBukaTeloletV4"};
     for (int i = 0; i < 3; ++i) {
-        auto& row = Ui::MakeRect(panel, "Horn_" + std::to_string(i), Place::At({0.5f, 1}, {0, -70 - i * 70.0f}, {440, 60}));
+        auto& row = Ui::MakeRect(panel, "Horn_" + std::to_string(i),
+                                 Place::At({0.5f, 1}, {0, -70 - i * 70.0f}, {440, 60}));
         Transform& r = row.transform();
-        Ui::MakeText(r, "Nama", names[i], Place::At({0, 0.5f}, {0, 0}, {150, 40}), 22, TextAnchor::MiddleLeft);
-        menu.stateTexts[i] = &Ui::MakeText(r, "Status", "Terkunci", Place::At({0, 0.5f}, {150, 0}, {110, 40}), 18,
-                                           TextAnchor::MiddleLeft);
+        Ui::MakeText(r, "Nama", names[i], Place::At({0, 0.5f}, {0, 0}, {150, 40}), 22,
+                     TextAnchor::MiddleLeft);
+        menu.stateTexts[i] =
+            &Ui::MakeText(r, "Status", "Terkunci", Place::At({0, 0.5f}, {150, 0}, {110, 40}), 18,
+                          TextAnchor::MiddleLeft);
         Ref<HornMenu> m(menu);
-        menu.unlockButtons[i] = &Ui::MakeButton(r, buttons[i], "Buka (iklan)", Place::At({1, 0.5f}, {0, 0}, {180, 50}),
-                                                [m, i] {
-                                                    if (m) m->WatchAdToUnlock(i);
-                                                })
-                                     .gameObject();
+        menu.unlockButtons[i] =
+            &Ui::MakeButton(r, buttons[i], "Buka (iklan)", Place::At({1, 0.5f}, {0, 0}, {180, 50}),
+                            [m, i] {
+                                if (m) m->WatchAdToUnlock(i);
+                            })
+                 .gameObject();
     }
     return menu;
 }
@@ -252,7 +299,8 @@ GameObject* SceneRoot(Scene& scene, std::string_view name) {
 
 }  // namespace
 
-void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas, bool setupAds) {
+void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas,
+                              bool setupAds) {
     auto& host = GameObject::Create("CustomCar", &garage);
     auto& tabs = host.AddComponent<CustomCar>();
     auto& ready = host.AddComponent<LiveryReadyManager>();
@@ -302,8 +350,8 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
                        {"TombolSuspension", "Suspensi", &CustomCar::TombolSuspension},
                        {"TombolHorn", "Klakson", &CustomCar::TombolHorn}};
     for (int i = 0; i < 7; ++i) {
-        auto& b = Call(garage, bar[i].name, bar[i].label, Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs,
-                       bar[i].handler);
+        auto& b = Call(garage, bar[i].name, bar[i].label,
+                       Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs, bar[i].handler);
         Themed(b, ThemeRole::Sidebar);
     }
     Ref<RimsManager> rimsRef(rims);

@@ -11,6 +11,7 @@ class Transform;
 namespace kemudi::content {
 
 // Fills the menu's garage panel; dialogs go on the canvas.
-void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas, bool setupAds);
+void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage, Transform& canvas,
+                              bool setupAds);
 
 }  // namespace kemudi::content

@@ -33,7 +33,8 @@ float Edge(float d, float width = 0.06f) { return std::clamp(0.5f - d / width, 0
 SpriteHandle LampSprite() {
     static SpriteHandle s = PaintSprite(96, "Lampu", [](float u, float v) {
         // A head lamp seen from the side: a half disc with three beams ahead of it.
-        const float lamp = u < -0.05f ? Edge(std::sqrt((u + 0.05f) * (u + 0.05f) + v * v) - 0.5f) : 0.0f;
+        const float lamp =
+            u < -0.05f ? Edge(std::sqrt((u + 0.05f) * (u + 0.05f) + v * v) - 0.5f) : 0.0f;
         const float flat = (u >= -0.1f && u < -0.02f && std::fabs(v) < 0.5f) ? 1.0f : 0.0f;
         float beams = 0;
         for (float y : {-0.35f, 0.0f, 0.35f})
@@ -71,8 +72,10 @@ SpriteHandle BellSprite() {
 }
 
 // A square button with an icon that does not take the touch itself.
-Image& IconButton(Transform& parent, const char* name, SpriteHandle icon, float x, std::function<void()> onClick) {
-    auto& b = Ui::MakeButton(parent, name, "", Place::At({0, 0.5f}, {x, 0}, {70, 70}), std::move(onClick));
+Image& IconButton(Transform& parent, const char* name, SpriteHandle icon, float x,
+                  std::function<void()> onClick) {
+    auto& b = Ui::MakeButton(parent, name, "", Place::At({0, 0.5f}, {x, 0}, {70, 70}),
+                             std::move(onClick));
     auto& image = Ui::MakeImage(b.transform(), "Icon", Place::Center({52, 52}), std::move(icon));
     image.raycastTarget = false;
     return image;
@@ -89,8 +92,8 @@ void OnPress(GameObject* go, std::function<void()> down, std::function<void()> u
 // One row of the horn panel, with its name at the left.
 GameObject& Row(Transform& parent, const char* name, const char* label, float y) {
     auto& row = Ui::MakeRect(parent, name, Place::At({0, 0}, {0, y}, {460, 46}));
-    auto& text = Ui::MakeText(row.transform(), "Label", label, Place::At({0, 0.5f}, {0, 0}, {80, 44}), 20,
-                              TextAnchor::MiddleLeft);
+    auto& text = Ui::MakeText(row.transform(), "Label", label,
+                              Place::At({0, 0.5f}, {0, 0}, {80, 44}), 20, TextAnchor::MiddleLeft);
     text.gameObject().AddComponent<ColorImg>();  // a little warmer at night, with the lamps
     return row.gameObject();
 }
@@ -113,13 +116,16 @@ void TeloletRow(Transform& parent, float y) {
     using Horn = void (Telolet::*)();
     static constexpr Clip kClips[] = {&Telolet::Telolet1, &Telolet::Telolet2, &Telolet::Telolet3,
                                       &Telolet::Telolet4, &Telolet::Telolet5, &Telolet::Telolet6};
-    static constexpr Horn kHorns[] = {&Telolet::HornTelolet1, &Telolet::HornTelolet2, &Telolet::HornTelolet3,
-                                      &Telolet::HornTelolet4, &Telolet::HornTelolet5, &Telolet::HornTelolet6};
+    static constexpr Horn kHorns[] = {&Telolet::HornTelolet1, &Telolet::HornTelolet2,
+                                      &Telolet::HornTelolet3, &Telolet::HornTelolet4,
+                                      &Telolet::HornTelolet5, &Telolet::HornTelolet6};
     Ref<Telolet> t(pad);
     for (int n = 0; n < 6; ++n) {
         pad.*kClips[n] = Resources::Load<AudioClip>("V4/" + std::to_string(n + 1));
-        Ui::MakeButton(row.transform(), "HornTelolet" + std::to_string(n + 1), std::to_string(n + 1), PadButton(n),
-                       [t, horn = kHorns[n]] { if (t) (t.Get()->*horn)(); });
+        Ui::MakeButton(row.transform(), "HornTelolet" + std::to_string(n + 1),
+                       std::to_string(n + 1), PadButton(n), [t, horn = kHorns[n]] {
+                           if (t) (t.Get()->*horn)();
+                       });
     }
 }
 
@@ -129,22 +135,26 @@ void BasuriRow(Transform& parent, float y) {
     PadSource(row);
     const int count = static_cast<int>(Resources::List<AudioClip>("V3").size());
     for (int n = 0; n < count; ++n) {
-        auto& b = Ui::MakeButton(row.transform(), "Bel (" + std::to_string(n + 1) + ")", std::to_string(n + 1), PadButton(n));
+        auto& b = Ui::MakeButton(row.transform(), "Bel (" + std::to_string(n + 1) + ")",
+                                 std::to_string(n + 1), PadButton(n));
         auto& pad = b.gameObject().AddComponent<Basuri>();
         pad.NoTrack = b.gameObject().GetComponentInChildren<Text>();
         Ref<Basuri> r(pad);
-        b.onClick.AddListener([r] { if (r) r->TombolPlay(); });
+        b.onClick.AddListener([r] {
+            if (r) r->TombolPlay();
+        });
     }
 }
 
 // One row of the horn panel: the family's name and a button per clip of its folder.
-GameObject& HornRow(Transform& parent, const char* name, const char* label, const char* folder, float y,
-                    std::function<void(int)> press) {
+GameObject& HornRow(Transform& parent, const char* name, const char* label, const char* folder,
+                    float y, std::function<void(int)> press) {
     auto& row = Row(parent, name, label, y).transform();
     const int count = static_cast<int>(Resources::List<AudioClip>(folder).size());
     const std::string handler = std::string("Tombol") + name + "_";
     for (int n = 0; n < count; ++n)
-        Ui::MakeButton(row, handler + std::to_string(n), std::to_string(n + 1), PadButton(n), [press, n] { press(n); });
+        Ui::MakeButton(row, handler + std::to_string(n), std::to_string(n + 1), PadButton(n),
+                       [press, n] { press(n); });
     row.gameObject().SetActive(false);  // until the panel finds it unlocked
     return row.gameObject();
 }
@@ -159,11 +169,21 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({1, 1}, {-15, -132}, {380, 76}));
     Transform& b = bar.transform();
     auto& indicator = panel.AddComponent<LampIndicator>();
-    indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] { if (h) h->TombolSignalLeft(); });
-    indicator.IndHazard = &IconButton(b, "TombolHazard", HazardSprite(), 77, [h] { if (h) h->TombolHazard(); });
-    indicator.IndRetingKanan = &IconButton(b, "TombolSignalRight", ArrowSprite(true), 154, [h] { if (h) h->TombolSignalRight(); });
-    indicator.IndLampu = &IconButton(b, "TombolLampu", LampSprite(), 231, [h] { if (h) h->TombolLampu(); });
-    auto& bell = IconButton(b, "TombolBel", BellSprite(), 308, [h] { if (h) h->TombolBel(); });
+    indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] {
+        if (h) h->TombolSignalLeft();
+    });
+    indicator.IndHazard = &IconButton(b, "TombolHazard", HazardSprite(), 77, [h] {
+        if (h) h->TombolHazard();
+    });
+    indicator.IndRetingKanan = &IconButton(b, "TombolSignalRight", ArrowSprite(true), 154, [h] {
+        if (h) h->TombolSignalRight();
+    });
+    indicator.IndLampu = &IconButton(b, "TombolLampu", LampSprite(), 231, [h] {
+        if (h) h->TombolLampu();
+    });
+    auto& bell = IconButton(b, "TombolBel", BellSprite(), 308, [h] {
+        if (h) h->TombolBel();
+    });
     bell.gameObject().AddComponent<ColorImg>();
 
     // The horn panel, opened from the top bar: the local pads, then each family's row,
@@ -171,15 +191,23 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0, 1}, {200, -80}, {460, 250}));
     Ref<GameObject> hornPanel(horns.gameObject());
     Ui::MakeButton(p, "TombolKlakson", "Klakson", Place::At({0, 1}, {270, -15}, {140, 54}),
-                   [hornPanel] { if (hornPanel) hornPanel->SetActive(!hornPanel->ActiveSelf()); });
+                   [hornPanel] {
+                       if (hornPanel) hornPanel->SetActive(!hornPanel->ActiveSelf());
+                   });
     TeloletRow(horns.transform(), 200);
     BasuriRow(horns.transform(), 150);
     auto& control = horns.gameObject().AddComponent<BasuriControl>();
     Ref<BasuriControl> c(control);
     Transform& hp = horns.transform();
-    control.Sirene = &HornRow(hp, "Sirene", "Sirene", "Sirene", 100, [c](int n) { if (c) c->TombolSirene(n); });
-    control.TeloletV3 = &HornRow(hp, "TeloletV3", "V3", "V3", 50, [c](int n) { if (c) c->TombolTeloletV3(n); });
-    control.TeloletV4 = &HornRow(hp, "TeloletV4", "V4", "V4", 0, [c](int n) { if (c) c->TombolTeloletV4(n); });
+    control.Sirene = &HornRow(hp, "Sirene", "Sirene", "Sirene", 100, [c](int n) {
+        if (c) c->TombolSirene(n);
+    });
+    control.TeloletV3 = &HornRow(hp, "TeloletV3", "V3", "V3", 50, [c](int n) {
+        if (c) c->TombolTeloletV3(n);
+    });
+    control.TeloletV4 = &HornRow(hp, "TeloletV4", "V4", "V4", 0, [c](int n) {
+        if (c) c->TombolTeloletV4(n);
+    });
     horns.gameObject().SetActive(false);
 
     // The pedals light the brake and reverse lamps while held.
@@ -187,8 +215,22 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
         Transform* t = p.Find(path);
         return t ? &t->gameObject() : nullptr;
     };
-    OnPress(find("Pedals/Rem"), [h] { if (h) h->TombolRem(); }, [h] { if (h) h->TombolRemOff(); });
-    OnPress(find("Pedals/GasMundur"), [h] { if (h) h->TombolMundur(); }, [h] { if (h) h->TombolMundurOff(); });
+    OnPress(
+        find("Pedals/Rem"),
+        [h] {
+            if (h) h->TombolRem();
+        },
+        [h] {
+            if (h) h->TombolRemOff();
+        });
+    OnPress(
+        find("Pedals/GasMundur"),
+        [h] {
+            if (h) h->TombolMundur();
+        },
+        [h] {
+            if (h) h->TombolMundurOff();
+        });
 
     panel.AddComponent<EquipmentKeys>().hub = &hub;
 }

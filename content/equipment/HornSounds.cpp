@@ -84,7 +84,8 @@ std::vector<float> Siren(float seconds, auto&& pitchAt) {
         const float t = float(i) / kRate;
         phase += kTau * pitchAt(t) / kRate;
         const float env = std::min({1.0f, t * 30.0f, (seconds - t) * 20.0f});
-        s[i] = env * (0.42f * std::sin(phase) + 0.12f * std::sin(phase * 2) + 0.05f * std::sin(phase * 3));
+        s[i] = env * (0.42f * std::sin(phase) + 0.12f * std::sin(phase * 2) +
+                      0.05f * std::sin(phase * 3));
     }
     return s;
 }
@@ -97,10 +98,17 @@ Clips MakeHornClips() {
         clips.push_back(AudioClip::Create(path, std::move(samples), 1, kRate));
     };
     // Sirens: wail, yelp, hi-lo and a rising whoop.
-    Add("Sirene/1", Siren(3.0f, [](float t) { return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f)); }));
-    Add("Sirene/2", Siren(2.0f, [](float t) { return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f); }));
-    Add("Sirene/3", Siren(2.4f, [](float t) { return std::fmod(t, 0.8f) < 0.4f ? 960.0f : 720.0f; }));
-    Add("Sirene/4", Siren(1.6f, [](float t) { return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f); }));
+    Add("Sirene/1", Siren(3.0f, [](float t) {
+            return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f));
+        }));
+    Add("Sirene/2", Siren(2.0f, [](float t) {
+            return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f);
+        }));
+    Add("Sirene/3",
+        Siren(2.4f, [](float t) { return std::fmod(t, 0.8f) < 0.4f ? 960.0f : 720.0f; }));
+    Add("Sirene/4", Siren(1.6f, [](float t) {
+            return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f);
+        }));
 
     // V3: three trumpets.
     const std::vector<std::vector<Step>> v3 = {
@@ -115,12 +123,25 @@ Clips MakeHornClips() {
 
     // V4: four trumpets, fuller chords.
     const std::vector<std::vector<Step>> v4 = {
-        {{{-12, 0, 4, 7}, 0.4f}, {{-7, 0, 5, 9}, 0.4f}, {{-5, 2, 7, 11}, 0.4f}, {{-12, 0, 4, 12}, 0.8f}},
+        {{{-12, 0, 4, 7}, 0.4f},
+         {{-7, 0, 5, 9}, 0.4f},
+         {{-5, 2, 7, 11}, 0.4f},
+         {{-12, 0, 4, 12}, 0.8f}},
         {{{0, 4, 7, 11}, 0.3f}, {{2, 5, 9, 12}, 0.3f}, {{4, 7, 11, 14}, 0.9f}},
         {{{7}, 0.15f}, {{9}, 0.15f}, {{11}, 0.15f}, {{12}, 0.15f}, {{0, 4, 7, 12}, 0.9f}},
-        {{{-3, 0, 4, 9}, 0.35f}, {{-5, -1, 2, 7}, 0.35f}, {{-7, -3, 0, 5}, 0.35f}, {{-5, 0, 4, 7}, 0.8f}},
-        {{{0, 7, 12, 16}, 0.2f}, {{}, 0.08f}, {{0, 7, 12, 16}, 0.2f}, {{}, 0.08f}, {{2, 9, 14, 17}, 0.9f}},
-        {{{5, 9, 12, 17}, 0.5f}, {{4, 7, 12, 16}, 0.5f}, {{2, 5, 9, 14}, 0.5f}, {{0, 4, 7, 12}, 0.9f}},
+        {{{-3, 0, 4, 9}, 0.35f},
+         {{-5, -1, 2, 7}, 0.35f},
+         {{-7, -3, 0, 5}, 0.35f},
+         {{-5, 0, 4, 7}, 0.8f}},
+        {{{0, 7, 12, 16}, 0.2f},
+         {{}, 0.08f},
+         {{0, 7, 12, 16}, 0.2f},
+         {{}, 0.08f},
+         {{2, 9, 14, 17}, 0.9f}},
+        {{{5, 9, 12, 17}, 0.5f},
+         {{4, 7, 12, 16}, 0.5f},
+         {{2, 5, 9, 14}, 0.5f},
+         {{0, 4, 7, 12}, 0.9f}},
     };
     for (std::size_t i = 0; i < v4.size(); ++i) Add("V4/" + std::to_string(i + 1), PlayTune(v4[i]));
     return clips;

@@ -36,8 +36,8 @@ std::shared_ptr<Material> Glass(const std::string& name, const Color& dark, cons
 }
 
 // One renderer for both sides of a lamp, mirrored across the vehicle's centre line.
-GameObject& LampPair(GameObject& parent, const char* name, float x, float y, float z, const Vec3& size,
-                     std::shared_ptr<Material> mat) {
+GameObject& LampPair(GameObject& parent, const char* name, float x, float y, float z,
+                     const Vec3& size, std::shared_ptr<Material> mat) {
     MeshBuilder mb;
     for (float s : {-1.0f, 1.0f}) mb.Box({s * x, y, z}, size);
     auto& go = Child(parent, name);
@@ -67,8 +67,8 @@ std::shared_ptr<Texture> BeamTexture() {
 // The running signals: an amber strip beside each side's rear and front signal glass,
 // filling from the inside out while that side signals (SignalStrips shows it).
 template <class Lamp>
-GameObject& SignalStrip(GameObject& lamps, const char* name, float s, const VehicleDimensions& d, float front,
-                 float rear) {
+GameObject& SignalStrip(GameObject& lamps, const char* name, float s, const VehicleDimensions& d,
+                        float front, float rear) {
     const float outer = s * (d.width * 0.5f - 0.05f), inner = s * (d.width * 0.5f - 0.45f);
     const float l = std::min(outer, inner), r = std::max(outer, inner);
     // Seen from behind, u runs along +x; seen from the front, along -x. u = 0 is inside.
@@ -77,11 +77,14 @@ GameObject& SignalStrip(GameObject& lamps, const char* name, float s, const Vehi
     auto uvMax = [](bool flip) { return flip ? Vec2{0, 1} : Vec2{1, 1}; };
     MeshBuilder mb;
     const float zr = rear + 0.03f, yr0 = d.floor + 0.78f, yr1 = yr0 + 0.07f;
-    mb.Quad({l, yr0, zr}, {l, yr1, zr}, {r, yr1, zr}, {r, yr0, zr}, uvMin(flipRear), uvMax(flipRear));
+    mb.Quad({l, yr0, zr}, {l, yr1, zr}, {r, yr1, zr}, {r, yr0, zr}, uvMin(flipRear),
+            uvMax(flipRear));
     const float zf = front - 0.03f, yf0 = d.floor + 0.58f, yf1 = yf0 + 0.06f;
-    mb.Quad({r, yf0, zf}, {r, yf1, zf}, {l, yf1, zf}, {l, yf0, zf}, uvMin(!flipRear), uvMax(!flipRear));
+    mb.Quad({r, yf0, zf}, {r, yf1, zf}, {l, yf1, zf}, {l, yf0, zf}, uvMin(!flipRear),
+            uvMax(!flipRear));
     auto& go = Child(lamps, name);
-    AddMesh(go, mb.Build(name), Mat("Lamp Signal Strip", {1.0f, 0.62f, 0.05f, 1}, nullptr, "Unlit"));
+    AddMesh(go, mb.Build(name),
+            Mat("Lamp Signal Strip", {1.0f, 0.62f, 0.05f, 1}, nullptr, "Unlit"));
     go.AddComponent<Lamp>();
     go.layer = VehicleLamp::kLampLayer;
     go.SetActive(false);
@@ -95,12 +98,14 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
              Glass("Lamp Head", {0.78f, 0.78f, 0.74f, 1}, {1.0f, 0.98f, 0.9f, 1}));
     LampPair(lamps, "RearLamp", d.width * 0.5f - 0.2f, d.floor + 0.62f, rear, {0.26f, 0.22f, 0.04f},
              Glass("Lamp Rear", {0.35f, 0.04f, 0.04f, 1}, {1.0f, 0.08f, 0.05f, 1}));
-    LampPair(lamps, "ReverseLamp", d.width * 0.5f - 0.2f, d.floor + 0.4f, rear, {0.26f, 0.12f, 0.04f},
+    LampPair(lamps, "ReverseLamp", d.width * 0.5f - 0.2f, d.floor + 0.4f, rear,
+             {0.26f, 0.12f, 0.04f},
              Glass("Lamp Reverse", {0.55f, 0.55f, 0.55f, 1}, {1.0f, 1.0f, 1.0f, 1}));
     const Vec3 signal{0.14f, 0.14f, 0.2f};
     auto amber = Glass("Lamp Signal", {0.45f, 0.26f, 0.02f, 1}, {1.0f, 0.62f, 0.05f, 1});
     // Each side's signal shows at the front corner and the rear corner.
-    for (auto [name, s] : {std::pair{"TurnSignalLeft", -1.0f}, std::pair{"TurnSignalRight", 1.0f}}) {
+    for (auto [name, s] :
+         {std::pair{"TurnSignalLeft", -1.0f}, std::pair{"TurnSignalRight", 1.0f}}) {
         MeshBuilder mb;
         const float x = s * (d.width * 0.5f - 0.02f);
         mb.Box({x, d.floor + 0.45f, front - 0.1f}, signal);
@@ -173,8 +178,7 @@ void BuildWipers(GameObject& root, const VehicleDimensions& d) {
 // Each lamp cell of a strobe variant ("Strobo1_0" ... under "Mods") flashes while the
 // variant is shown: police red and blue on the first roof set, changing colours on the
 // second, amber flashes on the third, and two rear styles.
-template <class Lamp>
-void AnimateStrobes(Transform& mods, const std::string& key) {
+template <class Lamp> void AnimateStrobes(Transform& mods, const std::string& key) {
     for (Transform* variant : mods.Children()) {
         const std::string& name = variant->gameObject().name;
         if (name.rfind(key + "_", 0) != 0) continue;
@@ -222,20 +226,24 @@ std::shared_ptr<Texture> Frame(const std::string& name, int w, int h, auto&& sha
 void RegisterLampFrames() {
     // The running signal: a bar that fills from the inside out, then a dark beat.
     for (int f = 0; f < 5; ++f)
-        Resources::Add<Texture>("Kanan/" + std::to_string(f + 1), Frame("Kanan " + std::to_string(f + 1), 16, 4,
-            [f](float u, float) { return f < 4 && u < (f + 1) / 4.0f ? 1.0f : 0.05f; }));
+        Resources::Add<Texture>("Kanan/" + std::to_string(f + 1),
+                                Frame("Kanan " + std::to_string(f + 1), 16, 4, [f](float u, float) {
+                                    return f < 4 && u < (f + 1) / 4.0f ? 1.0f : 0.05f;
+                                }));
     // Roof strobes: a double flash, then a rest.
     const float atas[8] = {1, 0.08f, 1, 0.08f, 0.08f, 0.08f, 0.08f, 0.08f};
     for (int f = 0; f < 8; ++f)
         Resources::Add<Texture>("Strobo/StroboAtas/" + std::to_string(f + 1),
-                                Frame("StroboAtas " + std::to_string(f + 1), 4, 4, [&](float, float) { return atas[f]; }));
+                                Frame("StroboAtas " + std::to_string(f + 1), 4, 4,
+                                      [&](float, float) { return atas[f]; }));
     // Rear strobes: a light sweeping across the lamp, as if it turned.
     for (int f = 0; f < 6; ++f)
-        Resources::Add<Texture>("Strobo/StroboBelakang/" + std::to_string(f + 1),
-                                Frame("StroboBelakang " + std::to_string(f + 1), 12, 4, [f](float u, float) {
-                                    const float d = std::fabs(u - f / 5.0f);
-                                    return 0.08f + 0.92f * std::max(0.0f, 1 - d * 4);
-                                }));
+        Resources::Add<Texture>(
+            "Strobo/StroboBelakang/" + std::to_string(f + 1),
+            Frame("StroboBelakang " + std::to_string(f + 1), 12, 4, [f](float u, float) {
+                const float d = std::fabs(u - f / 5.0f);
+                return 0.08f + 0.92f * std::max(0.0f, 1 - d * 4);
+            }));
     // Front flashers: long on, short off.
     for (int f = 0; f < 4; ++f)
         Resources::Add<Texture>("Strobo/StroboDepan/" + std::to_string(f + 1),

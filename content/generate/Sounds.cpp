@@ -38,7 +38,8 @@ std::shared_ptr<AudioClip> EngineClip(bool interior) {
         // Whole cycles of every partial in one second, so the loop is seamless.
         std::vector<float> s(kRate);
         const float base = 36.0f;  // Hz: a diesel at idle
-        const float partials[][2] = {{1, 0.5f}, {2, 0.35f}, {3, 0.22f}, {4, 0.15f}, {6, 0.08f}, {8, 0.05f}};
+        const float partials[][2] = {{1, 0.5f},  {2, 0.35f}, {3, 0.22f},
+                                     {4, 0.15f}, {6, 0.08f}, {8, 0.05f}};
         unsigned seed = interior ? 7u : 3u;
         float lp = 0;
         for (int i = 0; i < kRate; ++i) {
@@ -65,7 +66,8 @@ std::shared_ptr<AudioClip> HornClip(float baseHz) {
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
             auto sq = [&](float f) { return std::sin(kTau * f * t) > 0 ? 1.0f : -1.0f; };
-            s[i] = 0.18f * (sq(baseHz) + sq(baseHz * 1.26f)) + 0.1f * std::sin(kTau * baseHz * 2 * t);
+            s[i] =
+                0.18f * (sq(baseHz) + sq(baseHz * 1.26f)) + 0.1f * std::sin(kTau * baseHz * 2 * t);
         }
         Fade(s, 400);
         return s;
@@ -94,8 +96,9 @@ std::shared_ptr<AudioClip> BellClip() {
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
             const float env = std::exp(-t * 4.0f);
-            s[i] = env * (0.4f * std::sin(kTau * 1320 * t) + 0.25f * std::sin(kTau * 2640 * 1.01f * t) +
-                          0.15f * std::sin(kTau * 3960 * 0.99f * t));
+            s[i] = env *
+                   (0.4f * std::sin(kTau * 1320 * t) + 0.25f * std::sin(kTau * 2640 * 1.01f * t) +
+                    0.15f * std::sin(kTau * 3960 * 0.99f * t));
         }
         Fade(s, 64);
         return s;
@@ -121,7 +124,8 @@ std::shared_ptr<AudioClip> TickClip() {
         unsigned seed = 11;
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
-            s[i] = 0.4f * std::exp(-t * 250.0f) * (0.6f * Noise(seed) + 0.4f * std::sin(kTau * 900 * t));
+            s[i] = 0.4f * std::exp(-t * 250.0f) *
+                   (0.6f * Noise(seed) + 0.4f * std::sin(kTau * 900 * t));
         }
         return s;
     });
@@ -143,8 +147,10 @@ std::shared_ptr<AudioClip> MusicClip() {
         const float bpm = 90, beat = 60.0f / bpm;
         const int n = int(kRate * beat * 16);
         std::vector<float> s(n);
-        const float chords[4][3] = {{261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f},
-                                    {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}};
+        const float chords[4][3] = {{261.6f, 329.6f, 392.0f},
+                                    {220.0f, 261.6f, 329.6f},
+                                    {174.6f, 220.0f, 261.6f},
+                                    {196.0f, 246.9f, 293.7f}};
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
             const int b = int(t / beat);

@@ -15,9 +15,9 @@ std::shared_ptr<AudioClip> EngineClip(bool interior);
 std::shared_ptr<AudioClip> HornClip(float baseHz = 392.0f);  // a two-tone car horn
 std::shared_ptr<AudioClip> SirenClip();                      // two seconds, loops
 std::shared_ptr<AudioClip> BellClip();
-std::shared_ptr<AudioClip> ClickClip();                      // the interface click
-std::shared_ptr<AudioClip> TickClip();                       // a turn-signal relay tick
-std::shared_ptr<AudioClip> BeepClip();                       // the reverse beeper
-std::shared_ptr<AudioClip> MusicClip();                      // a gentle 16-second loop
+std::shared_ptr<AudioClip> ClickClip();  // the interface click
+std::shared_ptr<AudioClip> TickClip();   // a turn-signal relay tick
+std::shared_ptr<AudioClip> BeepClip();   // the reverse beeper
+std::shared_ptr<AudioClip> MusicClip();  // a gentle 16-second loop
 
 }  // namespace kemudi::content

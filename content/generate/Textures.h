@@ -21,7 +21,7 @@ std::shared_ptr<Texture> RoadMarkingTexture();      // white dashes for centre l
 std::shared_ptr<Texture> CrosswalkTexture();
 // A vehicle livery: body colour with stripes and a belt line, laid out for the body's UVs.
 Bitmap LiveryImage(const Color& base, const Color& stripe, int pattern, int size = 256);
-std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& base, const Color& stripe,
-                                       int pattern);
+std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& base,
+                                       const Color& stripe, int pattern);
 
 }  // namespace kemudi::content

@@ -44,26 +44,29 @@ SpriteHandle SteeringWheelSprite() {
 SpriteHandle PedalSprite(bool brake) {
     static SpriteHandle gas = nullptr, stop = nullptr;
     SpriteHandle& s = brake ? stop : gas;
-    if (!s) s = Paint(128, brake ? "Rem" : "Gas", [brake](float u, float v) {
-        const float w = brake ? 0.8f : 0.55f;
-        const float inside = std::max(std::fabs(u) - w, std::fabs(v) - 0.9f);
-        const float a = Edge(inside, 0.05f);
-        const bool ridge = std::fmod(std::fabs(v) * 5.0f, 1.0f) < 0.25f && inside < -0.08f;
-        const float g = ridge ? 0.35f : 0.22f;
-        return Color{g, g, g + 0.02f, a * 0.95f};
-    });
+    if (!s)
+        s = Paint(128, brake ? "Rem" : "Gas", [brake](float u, float v) {
+            const float w = brake ? 0.8f : 0.55f;
+            const float inside = std::max(std::fabs(u) - w, std::fabs(v) - 0.9f);
+            const float a = Edge(inside, 0.05f);
+            const bool ridge = std::fmod(std::fabs(v) * 5.0f, 1.0f) < 0.25f && inside < -0.08f;
+            const float g = ridge ? 0.35f : 0.22f;
+            return Color{g, g, g + 0.02f, a * 0.95f};
+        });
     return s;
 }
 
 SpriteHandle ArrowSprite(bool right) {
     static SpriteHandle l = nullptr, r = nullptr;
     SpriteHandle& s = right ? r : l;
-    if (!s) s = Paint(128, right ? "Kanan" : "Kiri", [right](float u, float v) {
-        if (!right) u = -u;
-        const float head = (u > 0.1f && u < 0.8f && std::fabs(v) < (0.8f - u) * 1.1f) ? 1.0f : 0.0f;
-        const float shaft = (u > -0.7f && u <= 0.1f && std::fabs(v) < 0.22f) ? 1.0f : 0.0f;
-        return Color{1, 1, 1, std::max(head, shaft) * 0.9f};
-    });
+    if (!s)
+        s = Paint(128, right ? "Kanan" : "Kiri", [right](float u, float v) {
+            if (!right) u = -u;
+            const float head =
+                (u > 0.1f && u < 0.8f && std::fabs(v) < (0.8f - u) * 1.1f) ? 1.0f : 0.0f;
+            const float shaft = (u > -0.7f && u <= 0.1f && std::fabs(v) < 0.22f) ? 1.0f : 0.0f;
+            return Color{1, 1, 1, std::max(head, shaft) * 0.9f};
+        });
     return s;
 }
 
@@ -100,7 +103,8 @@ SpriteHandle NeedleSprite() {
     return s;
 }
 
-SpriteHandle PaintSprite(int size, const char* name, const std::function<Color(float u, float v)>& shade) {
+SpriteHandle PaintSprite(int size, const char* name,
+                         const std::function<Color(float u, float v)>& shade) {
     return Paint(size, name, shade);
 }
 

@@ -15,6 +15,7 @@ SpriteHandle ArrowSprite(bool right);
 SpriteHandle GaugeSprite(float startAngle, float endAngle, int divisions);
 SpriteHandle NeedleSprite();
 // A picture painted by a colour function over -1..1 on both axes (y up).
-SpriteHandle PaintSprite(int size, const char* name, const std::function<Color(float u, float v)>& shade);
+SpriteHandle PaintSprite(int size, const char* name,
+                         const std::function<Color(float u, float v)>& shade);
 
 }  // namespace kemudi::content

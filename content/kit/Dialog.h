@@ -8,7 +8,8 @@
 namespace kemudi::content {
 
 // The box, to put the dialog's widgets on; the backdrop (named `name`) is its parent.
-Image& MakeDialog(Transform& parent, std::string name, std::string title, Vec2 size, bool closable = true);
+Image& MakeDialog(Transform& parent, std::string name, std::string title, Vec2 size,
+                  bool closable = true);
 GameObject& DialogBackdrop(Image& box);
 
 }  // namespace kemudi::content

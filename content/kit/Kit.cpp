@@ -18,8 +18,8 @@ GameObject& Child(GameObject& parent, std::string name, const Vec3& p, const Vec
     return go;
 }
 
-std::shared_ptr<Material> Mat(const std::string& name, const Color& color, std::shared_ptr<Texture> texture,
-                              const std::string& shader) {
+std::shared_ptr<Material> Mat(const std::string& name, const Color& color,
+                              std::shared_ptr<Texture> texture, const std::string& shader) {
     static std::map<std::string, std::shared_ptr<Material>> cache;
     auto& m = cache[name];
     if (!m) {
@@ -31,7 +31,8 @@ std::shared_ptr<Material> Mat(const std::string& name, const Color& color, std::
     return m;
 }
 
-MeshRenderer& AddMesh(GameObject& go, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material) {
+MeshRenderer& AddMesh(GameObject& go, std::shared_ptr<Mesh> mesh,
+                      std::shared_ptr<Material> material) {
     go.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
     auto& r = go.AddComponent<MeshRenderer>();
     r.SetSharedMaterial(std::move(material));

@@ -25,7 +25,8 @@ std::shared_ptr<Material> Mat(const std::string& name, const Color& color,
                               std::shared_ptr<Texture> texture = nullptr,
                               const std::string& shader = "Standard");
 // A mesh filter and renderer on the object.
-MeshRenderer& AddMesh(GameObject& go, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material);
+MeshRenderer& AddMesh(GameObject& go, std::shared_ptr<Mesh> mesh,
+                      std::shared_ptr<Material> material);
 // A unit-UV box mesh of this size, shared per size.
 std::shared_ptr<Mesh> BoxMesh(const Vec3& size);
 // A child box with a renderer and, when asked, a matching box collider.

@@ -4,7 +4,8 @@
 
 namespace kemudi::content {
 
-void MeshBuilder::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uvMin, Vec2 uvMax) {
+void MeshBuilder::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, Vec2 uvMin,
+                       Vec2 uvMax) {
     const Vec3 n = Vector3::Normalized(glm::cross(b - a, c - a));
     const auto base = static_cast<std::uint32_t>(vertices_.size());
     for (const Vec3& p : {a, b, c, d}) {
@@ -18,19 +19,25 @@ void MeshBuilder::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& 
     for (std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(base + i);
 }
 
-void MeshBuilder::Box(const Vec3& c, const Vec3& size, const Quat& r, float uvPerMetre, bool bottom) {
+void MeshBuilder::Box(const Vec3& c, const Vec3& size, const Quat& r, float uvPerMetre,
+                      bool bottom) {
     const Vec3 h = size * 0.5f;
     auto P = [&](float x, float y, float z) { return c + r * Vec3(x * h.x, y * h.y, z * h.z); };
     auto uv = [&](float w, float hgt) {
         return uvPerMetre > 0 ? Vec2(w * uvPerMetre, hgt * uvPerMetre) : Vec2(1, 1);
     };
     // Each face: corners clockwise seen from outside.
-    Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), {0, 0}, uv(size.x, size.z));      // top
-    if (bottom) Quad(P(-1, -1, 1), P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), {0, 0}, uv(size.x, size.z));
-    Quad(P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1), {0, 0}, uv(size.x, size.y));  // back (-z)
-    Quad(P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), P(-1, -1, 1), {0, 0}, uv(size.x, size.y));      // front (+z)
-    Quad(P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), P(-1, -1, -1), {0, 0}, uv(size.z, size.y));  // left (-x)
-    Quad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1), {0, 0}, uv(size.z, size.y));      // right (+x)
+    Quad(P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1), {0, 0}, uv(size.x, size.z));  // top
+    if (bottom)
+        Quad(P(-1, -1, 1), P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), {0, 0}, uv(size.x, size.z));
+    Quad(P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1), {0, 0},
+         uv(size.x, size.y));  // back (-z)
+    Quad(P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), P(-1, -1, 1), {0, 0},
+         uv(size.x, size.y));  // front (+z)
+    Quad(P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1), P(-1, -1, -1), {0, 0},
+         uv(size.z, size.y));  // left (-x)
+    Quad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1), {0, 0},
+         uv(size.z, size.y));  // right (+x)
 }
 
 void MeshBuilder::Cylinder(const Vec3& base, float radius, float height, int segments) {
@@ -83,7 +90,8 @@ void MeshBuilder::Append(const Mesh& mesh, const Mat4& xf) {
     const auto& uv = mesh.UVs();
     for (size_t i = 0; i < v.size(); ++i) {
         vertices_.push_back(TransformPoint(xf, v[i]));
-        normals_.push_back(i < n.size() ? glm::normalize(TransformVector(xf, n[i])) : Vec3(0, 1, 0));
+        normals_.push_back(i < n.size() ? glm::normalize(TransformVector(xf, n[i]))
+                                        : Vec3(0, 1, 0));
         uvs_.push_back(i < uv.size() ? uv[i] : Vec2(0));
     }
     for (int s = 0; s < mesh.SubMeshCount(); ++s)

@@ -30,8 +30,7 @@ const Color kWarning{1, 0.35f, 0.25f, 1};
 const Color kDim{0.75f, 0.78f, 0.82f, 1};
 
 // A handler of a component that may be gone by the time of the click.
-template <class T, class F>
-std::function<void()> On(T& target, F f) {
+template <class T, class F> std::function<void()> On(T& target, F f) {
     Ref<T> ref(target);
     return [ref, f] {
         if (ref) (ref.Get()->*f)();
@@ -67,7 +66,8 @@ std::shared_ptr<SpriteAsset> EmojiSprites() {
     static std::shared_ptr<SpriteAsset> set = [] {
         auto s = std::make_shared<SpriteAsset>();
         for (int i = 0; i < 4; ++i)
-            s->sprites.push_back(PaintSprite(48, kEmoji[i].name, [i](float u, float v) { return Face(u, v, i); }));
+            s->sprites.push_back(
+                PaintSprite(48, kEmoji[i].name, [i](float u, float v) { return Face(u, v, i); }));
         return s;
     }();
     return set;
@@ -97,17 +97,21 @@ RoomListEntry* RoomRow(Transform& parent) {
     Transform& r = row.transform();
     auto& entry = row.gameObject().AddComponent<RoomListEntry>();
     entry.RoomNameText = &Ui::MakeText(r, "RoomNameText", "", Place::Stretch(20, 0, 520, 0), 26);
-    entry.RoomPlayersText = &Ui::MakeText(r, "RoomPlayersText", "", Place::At({1, 0.5f}, {-230, 0}, {150, 50}), 24,
-                                          TextAnchor::MiddleRight, kDim);
-    auto& lock = Ui::MakePanel(r, "LockIcon", Place::At({1, 0.5f}, {-390, 0}, {110, 40}), Ui::DefaultTheme().accent);
+    entry.RoomPlayersText =
+        &Ui::MakeText(r, "RoomPlayersText", "", Place::At({1, 0.5f}, {-230, 0}, {150, 50}), 24,
+                      TextAnchor::MiddleRight, kDim);
+    auto& lock = Ui::MakePanel(r, "LockIcon", Place::At({1, 0.5f}, {-390, 0}, {110, 40}),
+                               Ui::DefaultTheme().accent);
     Ui::MakeText(lock.transform(), "Text", "Bersandi", Place::Fill(), 20, TextAnchor::MiddleCenter,
                  Color{0.1f, 0.1f, 0.1f, 1});
     entry.LockIcon = &lock.gameObject();
-    entry.JoinRoomButton = &Ui::MakeButton(r, "JoinRoomButton", "Masuk", Place::At({1, 0.5f}, {-10, 0}, {200, 50}),
-                                           On(entry, &RoomListEntry::TombolJointRoom))
-                                .gameObject();
+    entry.JoinRoomButton =
+        &Ui::MakeButton(r, "JoinRoomButton", "Masuk", Place::At({1, 0.5f}, {-10, 0}, {200, 50}),
+                        On(entry, &RoomListEntry::TombolJointRoom))
+             .gameObject();
     entry.JoinRoomPasswordButton =
-        &Ui::MakeButton(r, "JoinRoomPasswordButton", "Masuk (sandi)", Place::At({1, 0.5f}, {-10, 0}, {200, 50}),
+        &Ui::MakeButton(r, "JoinRoomPasswordButton", "Masuk (sandi)",
+                        Place::At({1, 0.5f}, {-10, 0}, {200, 50}),
                         On(entry, &RoomListEntry::TombolJointRoomPassword))
              .gameObject();
     return &entry;
@@ -118,8 +122,10 @@ PlayerListEntry* PlayerRow(Transform& parent) {
     auto& row = Ui::MakePanel(parent, "PlayerListEntry", Place::TopBar(40), Color{1, 1, 1, 0.08f});
     AddRowHeight(row.gameObject(), 40);
     auto& entry = row.gameObject().AddComponent<PlayerListEntry>();
-    entry.playerNameText = &Ui::MakeText(row.transform(), "playerNameText", "", Place::Stretch(10, 0, 140, 0), 20);
-    entry.KickButton = &Ui::MakeButton(row.transform(), "KickButton", "Keluarkan", Place::At({1, 0.5f}, {-4, 0}, {130, 34}),
+    entry.playerNameText =
+        &Ui::MakeText(row.transform(), "playerNameText", "", Place::Stretch(10, 0, 140, 0), 20);
+    entry.KickButton = &Ui::MakeButton(row.transform(), "KickButton", "Keluarkan",
+                                       Place::At({1, 0.5f}, {-4, 0}, {130, 34}),
                                        On(entry, &PlayerListEntry::TombolKick))
                             .gameObject();
     return &entry;
@@ -128,34 +134,40 @@ PlayerListEntry* PlayerRow(Transform& parent) {
 void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     auto& lobby = Ui::MakePanel(c, "LobbyPanel", Place::Fill(), Color{0.06f, 0.07f, 0.09f, 0.92f});
     Transform& l = lobby.transform();
-    Ui::MakeText(l, "Title", "Lobby", Place::At({0.5f, 1}, {0, -20}, {400, 60}), 40, TextAnchor::MiddleCenter);
-    Ui::MakeText(l, "OnlineLabel", "Pemain online", Place::At({1, 1}, {-110, -30}, {260, 40}), 24, TextAnchor::MiddleRight,
-                 kDim);
-    auto& online = Ui::MakeText(l, "NumberPlayerOnline", "00", Place::At({1, 1}, {-40, -30}, {70, 40}), 28,
-                                TextAnchor::MiddleRight);
+    Ui::MakeText(l, "Title", "Lobby", Place::At({0.5f, 1}, {0, -20}, {400, 60}), 40,
+                 TextAnchor::MiddleCenter);
+    Ui::MakeText(l, "OnlineLabel", "Pemain online", Place::At({1, 1}, {-110, -30}, {260, 40}), 24,
+                 TextAnchor::MiddleRight, kDim);
+    auto& online =
+        Ui::MakeText(l, "NumberPlayerOnline", "00", Place::At({1, 1}, {-40, -30}, {70, 40}), 28,
+                     TextAnchor::MiddleRight);
     lobby.gameObject().AddComponent<NumberPlayerOnline>().text = &online;
-    auto& rooms = Ui::MakeText(l, "RoomCount", "0", Place::At({1, 1}, {-40, -70}, {70, 30}), 22, TextAnchor::MiddleRight);
-    Ui::MakeText(l, "RoomLabel", "Room", Place::At({1, 1}, {-110, -70}, {260, 30}), 22, TextAnchor::MiddleRight, kDim);
+    auto& rooms = Ui::MakeText(l, "RoomCount", "0", Place::At({1, 1}, {-40, -70}, {70, 30}), 22,
+                               TextAnchor::MiddleRight);
+    Ui::MakeText(l, "RoomLabel", "Room", Place::At({1, 1}, {-110, -70}, {260, 30}), 22,
+                 TextAnchor::MiddleRight, kDim);
 
     auto& list = Ui::MakeScrollView(l, "RoomListScroll", Place::Stretch(40, 110, 40, 110), 6);
     GameObject& rows = list.content->gameObject();
     rows.name = "RoomList";
     rows.AddComponent<RoomNumber>().text = &rooms;
-    auto& none = Ui::MakeText(list.transform(), "NoRoomText", "Belum ada room. Buat room baru!", Place::Center({700, 40}),
-                              24, TextAnchor::MiddleCenter, kDim);
+    auto& none = Ui::MakeText(list.transform(), "NoRoomText", "Belum ada room. Buat room baru!",
+                              Place::Center({700, 40}), 24, TextAnchor::MiddleCenter, kDim);
     none.raycastTarget = false;
     lm.NoRoomText = &none.gameObject();
 
-    auto& status = Ui::MakeText(l, "ConnectionStatus", "", Place::At({0, 0}, {40, 20}, {400, 30}), 18,
-                                TextAnchor::MiddleLeft, kDim);
+    auto& status = Ui::MakeText(l, "ConnectionStatus", "", Place::At({0, 0}, {40, 20}, {400, 30}),
+                                18, TextAnchor::MiddleLeft, kDim);
     lobby.gameObject().AddComponent<ConnectionStatus>().text = &status;
     Ref<GameObject> createPanel;  // set below
     auto& bar = Ui::MakeRect(l, "Buttons", Place::At({1, 0}, {-40, 30}, {700, 60}));
     Ui::MakeButton(bar.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {160, 56}),
                    On(om, &OnlineManager::TombolMenu));
-    Ui::MakeButton(bar.transform(), "ButtonRefresh", "Segarkan", Place::At({0, 0.5f}, {180, 0}, {220, 56}),
+    Ui::MakeButton(bar.transform(), "ButtonRefresh", "Segarkan",
+                   Place::At({0, 0.5f}, {180, 0}, {220, 56}),
                    On(om, &OnlineManager::ButtonRefresh));
-    auto& open = Ui::MakeButton(bar.transform(), "OpenCreateRoom", "Buat Room", Place::At({1, 0.5f}, {0, 0}, {260, 56}));
+    auto& open = Ui::MakeButton(bar.transform(), "OpenCreateRoom", "Buat Room",
+                                Place::At({1, 0.5f}, {0, 0}, {260, 56}));
 
     lm.RoomList = &rows;
     lm.roomRow = RoomRow;
@@ -165,28 +177,34 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     // Room creation.
     RectTransform& create = Dialog(c, "CreateRoomPanel", {620, 420});
     Transform& cr = create.transform();
-    Ui::MakeText(cr, "Title", "Buat Room", Place::At({0.5f, 1}, {0, -20}, {560, 50}), 32, TextAnchor::MiddleCenter);
+    Ui::MakeText(cr, "Title", "Buat Room", Place::At({0.5f, 1}, {0, -20}, {560, 50}), 32,
+                 TextAnchor::MiddleCenter);
     auto& name = Ui::MakeInputField(cr, "RoomNameInput", Place::At({0.5f, 1}, {0, -90}, {540, 56}),
                                     "Nama room (min. 6 huruf)", 30);
     auto& nameWarning = Ui::MakeText(cr, "RoomNameWarning", OnlineManager::kShortNameText,
-                                     Place::At({0.5f, 1}, {0, -150}, {540, 30}), 20, TextAnchor::MiddleLeft, kWarning);
+                                     Place::At({0.5f, 1}, {0, -150}, {540, 30}), 20,
+                                     TextAnchor::MiddleLeft, kWarning);
     // Six characters or none: the field takes no more, so no one types a seventh and
     // thinks the room is locked.
-    auto& password = Ui::MakeInputField(cr, "PasswordInput", Place::At({0.5f, 1}, {0, -190}, {540, 56}),
-                                        "Sandi 6 karakter (boleh kosong)", OnlineManager::kPasswordLength);
+    auto& password =
+        Ui::MakeInputField(cr, "PasswordInput", Place::At({0.5f, 1}, {0, -190}, {540, 56}),
+                           "Sandi 6 karakter (boleh kosong)", OnlineManager::kPasswordLength);
     password.contentType = InputField::ContentType::Password;
     auto& passwordWarning = Ui::MakeText(cr, "PasswordWarning", "Sandi harus 6 karakter",
-                                         Place::At({0.5f, 1}, {0, -250}, {540, 30}), 20, TextAnchor::MiddleLeft, kWarning);
+                                         Place::At({0.5f, 1}, {0, -250}, {540, 30}), 20,
+                                         TextAnchor::MiddleLeft, kWarning);
     Ui::MakeButton(cr, "ButtonCreateRoom", "Buat", Place::At({1, 0}, {-40, 30}, {220, 60}),
                    On(om, &OnlineManager::ButtonCreateRoom));
     GameObject& createRoot = create.transform().Parent()->gameObject();
     Ref<GameObject> createRef(createRoot);
-    Ui::MakeButton(cr, "CloseCreateRoom", "Batal", Place::At({0, 0}, {40, 30}, {220, 60}), [createRef] {
-        if (createRef) createRef->SetActive(false);
-    });
+    Ui::MakeButton(cr, "CloseCreateRoom", "Batal", Place::At({0, 0}, {40, 30}, {220, 60}),
+                   [createRef] {
+                       if (createRef) createRef->SetActive(false);
+                   });
     Hidden(nameWarning.gameObject());
     Hidden(passwordWarning.gameObject());
-    Ref<GameObject> nameWarningRef(nameWarning.gameObject()), passwordWarningRef(passwordWarning.gameObject());
+    Ref<GameObject> nameWarningRef(nameWarning.gameObject()),
+        passwordWarningRef(passwordWarning.gameObject());
     open.onClick.AddListener([createRef, nameWarningRef, passwordWarningRef] {
         if (nameWarningRef) nameWarningRef->SetActive(false);
         if (passwordWarningRef) passwordWarningRef->SetActive(false);
@@ -201,15 +219,19 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     // The shared password dialog of the protected rooms.
     RectTransform& dialog = Dialog(c, "PasswordPanel", {560, 320});
     Transform& d = dialog.transform();
-    Ui::MakeText(d, "Title", "Masukkan sandi room", Place::At({0.5f, 1}, {0, -20}, {500, 50}), 30, TextAnchor::MiddleCenter);
-    auto& entered = Ui::MakeInputField(d, "PasswordInput", Place::At({0.5f, 1}, {0, -90}, {480, 56}), "Sandi",
-                                       RoomListEntry::kPasswordLength);
+    Ui::MakeText(d, "Title", "Masukkan sandi room", Place::At({0.5f, 1}, {0, -20}, {500, 50}), 30,
+                 TextAnchor::MiddleCenter);
+    auto& entered =
+        Ui::MakeInputField(d, "PasswordInput", Place::At({0.5f, 1}, {0, -90}, {480, 56}), "Sandi",
+                           RoomListEntry::kPasswordLength);
     entered.contentType = InputField::ContentType::Password;
-    auto& wrong = Ui::MakeText(d, "PasswordWrong", "Sandi salah", Place::At({0.5f, 1}, {0, -155}, {480, 30}), 22,
-                               TextAnchor::MiddleLeft, kWarning);
+    auto& wrong =
+        Ui::MakeText(d, "PasswordWrong", "Sandi salah", Place::At({0.5f, 1}, {0, -155}, {480, 30}),
+                     22, TextAnchor::MiddleLeft, kWarning);
     Hidden(wrong.gameObject());
-    auto& validate = Ui::MakeButton(d, "ButtonValidation", "Masuk", Place::At({1, 0}, {-40, 30}, {200, 60}),
-                                    On(lm, &LobbyManager::ButtonValidationClicked));
+    auto& validate =
+        Ui::MakeButton(d, "ButtonValidation", "Masuk", Place::At({1, 0}, {-40, 30}, {200, 60}),
+                       On(lm, &LobbyManager::ButtonValidationClicked));
     Ui::MakeButton(d, "ClosePassword", "Batal", Place::At({0, 0}, {40, 30}, {200, 60}),
                    On(lm, &LobbyManager::ClosePasswordDialog));
     lm.PasswordPanel = &dialog.transform().Parent()->gameObject();
@@ -219,12 +241,15 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
 }
 
 void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
-    auto& panel = Ui::MakePanel(c, "ReconnectPanel", Place::Fill(), Color{0.06f, 0.07f, 0.09f, 0.95f});
+    auto& panel =
+        Ui::MakePanel(c, "ReconnectPanel", Place::Fill(), Color{0.06f, 0.07f, 0.09f, 0.95f});
     Transform& p = panel.transform();
-    auto& why = Ui::MakeText(p, "ReconnectText", "", Place::Center({900, 60}, {0, 80}), 30, TextAnchor::MiddleCenter);
+    auto& why = Ui::MakeText(p, "ReconnectText", "", Place::Center({900, 60}, {0, 80}), 30,
+                             TextAnchor::MiddleCenter);
     Ui::MakeButton(p, "TombolJoinLobby", "Sambung Lagi", Place::Center({300, 70}, {-170, -40}),
                    On(lm, &LobbyManager::TombolJoinLobby));
-    Ui::MakeButton(p, "TombolMenu", "Menu", Place::Center({300, 70}, {170, -40}), On(om, &OnlineManager::TombolMenu));
+    Ui::MakeButton(p, "TombolMenu", "Menu", Place::Center({300, 70}, {170, -40}),
+                   On(om, &OnlineManager::TombolMenu));
     lm.ReconnectPanel = &panel.gameObject();
     lm.ReconnectText = &why;
     Hidden(panel.gameObject());
@@ -232,22 +257,31 @@ void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
 
 GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     // Top left, between the door buttons and the minimap.
-    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {200, -80}, {440, 280}), Color{0, 0, 0, 0.45f});
+    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {200, -80}, {440, 280}),
+                               Color{0, 0, 0, 0.45f});
     room.gameObject().AddComponent<CanvasGroup>();
     Transform& r = room.transform();
-    auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {420, 32}), 24, TextAnchor::MiddleRight);
-    auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {-10, -34}, {70, 28}), 20, TextAnchor::MiddleRight);
-    auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -34}, {340, 28}), 20, TextAnchor::MiddleRight,
-                              kDim);
-    auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {-10, -62}, {420, 28}), 18, TextAnchor::MiddleRight);
-    auto& tabChat = Ui::MakeButton(r, "TombolChat", "Chat", Place::At({0, 1}, {10, -94}, {130, 34}));
-    auto& tabPlayers = Ui::MakeButton(r, "TombolListPlayer", "Pemain", Place::At({0, 1}, {150, -94}, {130, 34}));
+    auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {420, 32}), 24,
+                               TextAnchor::MiddleRight);
+    auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {-10, -34}, {70, 28}), 20,
+                               TextAnchor::MiddleRight);
+    auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -34}, {340, 28}), 20,
+                              TextAnchor::MiddleRight, kDim);
+    auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {-10, -62}, {420, 28}), 18,
+                                TextAnchor::MiddleRight);
+    auto& tabChat =
+        Ui::MakeButton(r, "TombolChat", "Chat", Place::At({0, 1}, {10, -94}, {130, 34}));
+    auto& tabPlayers =
+        Ui::MakeButton(r, "TombolListPlayer", "Pemain", Place::At({0, 1}, {150, -94}, {130, 34}));
 
     auto& chatPanel = Ui::MakeRect(r, "chatPanel", Place::Stretch(0, 0, 0, 134));
-    auto& log = Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 52, 8, 4));
-    auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(40), 18, TextAnchor::LowerLeft);
-    auto& input = Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {270, 40}),
-                                     "Enter: tulis pesan", 120);
+    auto& log =
+        Ui::MakeScrollView(chatPanel.transform(), "ChatScroll", Place::Stretch(8, 52, 8, 4));
+    auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(40), 18,
+                                  TextAnchor::LowerLeft);
+    auto& input =
+        Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {270, 40}),
+                           "Enter: tulis pesan", 120);
     auto& chatNet = room.gameObject().AddComponent<net::NetworkView>();
     chatNet.viewID = 1;  // the chat's scene view, the same on every device
     room.gameObject().AddComponent<Censor>();
@@ -256,22 +290,28 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     chat.TextSend = &input;
     chat.TextChat = &chatText;
     chat.TextPlayer = &latest;
-    Ui::MakeButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim", Place::At({1, 0}, {-8, 6}, {100, 40}),
+    Ui::MakeButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim",
+                   Place::At({1, 0}, {-8, 6}, {100, 40}),
                    On(chat, &ChatManager::sendChatOfMasterViaBtn));
     // The emoji picker: a button beside the line opens it; each face adds its code.
     for (Text* t : {&chatText, &latest}) t->spriteAsset = EmojiSprites();
-    auto& smileys = Ui::MakeButton(chatPanel.transform(), "ShowSmileys", "", Place::At({0, 0}, {284, 6}, {42, 40}),
-                                   On(chat, &ChatManager::ShowSmileys));
-    Ui::MakeImage(smileys.transform(), "Face", Place::Fill(4), EmojiSprites()->sprites[0]).raycastTarget = false;
-    auto& picker = Ui::MakePanel(chatPanel.transform(), "FrameSmiley", Place::At({0, 0}, {8, 50}, {4 * 48 + 40, 56}));
+    auto& smileys =
+        Ui::MakeButton(chatPanel.transform(), "ShowSmileys", "",
+                       Place::At({0, 0}, {284, 6}, {42, 40}), On(chat, &ChatManager::ShowSmileys));
+    Ui::MakeImage(smileys.transform(), "Face", Place::Fill(4), EmojiSprites()->sprites[0])
+        .raycastTarget = false;
+    auto& picker = Ui::MakePanel(chatPanel.transform(), "FrameSmiley",
+                                 Place::At({0, 0}, {8, 50}, {4 * 48 + 40, 56}));
     for (int i = 0; i < 4; ++i) {
         chat.ShortcutSmileys.push_back(kEmoji[i].code);
         auto& face = Ui::MakeImage(picker.transform(), std::string("Smiley") + std::to_string(i),
-                                   Place::At({0, 0.5f}, {8.0f + i * 56.0f, 0}, {44, 44}), EmojiSprites()->sprites[i]);
+                                   Place::At({0, 0.5f}, {8.0f + i * 56.0f, 0}, {44, 44}),
+                                   EmojiSprites()->sprites[i]);
         Ref<ChatManager> c(chat);
-        Ui::Trigger(face.gameObject()).AddListener(EventTriggerType::PointerClick, [c, i](PointerEventData&) {
-            if (c) c->AddSmiley(i);
-        });
+        Ui::Trigger(face.gameObject())
+            .AddListener(EventTriggerType::PointerClick, [c, i](PointerEventData&) {
+                if (c) c->AddSmiley(i);
+            });
     }
     chat.FrameSmiley = &Hidden(picker.gameObject());
 
@@ -298,7 +338,8 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
 }  // namespace
 
 void RegisterOnlineContent() {
-    Resources::Add<TextAsset>(Censor::kResource, std::make_shared<TextAsset>(TextAsset{BadWordList()}));
+    Resources::Add<TextAsset>(Censor::kResource,
+                              std::make_shared<TextAsset>(TextAsset{BadWordList()}));
 }
 
 GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineManager& om) {
@@ -315,7 +356,8 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
     // starts hidden, so offline it shows nothing.
     Transform& screens = Ui::MakeCanvas("CanvasLobby", 20).transform();
     auto& loading = Ui::MakePanel(screens, "LoadingPanel", Place::Fill());
-    Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32, TextAnchor::MiddleCenter);
+    Ui::MakeText(loading.transform(), "Label", "Menghubungkan...", Place::Center({600, 60}), 32,
+                 TextAnchor::MiddleCenter);
     om.LoadingPanel = &loading.gameObject();
     Hidden(loading.gameObject());
 
@@ -327,7 +369,8 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
     return room;
 }
 
-void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream, float height) {
+void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream,
+                             float height) {
     // The owner's nickname above the vehicle, turned to the camera and kept at one size
     // on the screen whatever the distance.
     auto& plate = Child(online, "NamePlate");
@@ -336,7 +379,8 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     auto& canvas = plate.AddComponent<Canvas>();
     canvas.renderMode = Canvas::RenderMode::WorldSpace;
     canvas.rectTransform().SetSizeDelta({300, 60});
-    auto& label = Ui::MakeText(plate.transform(), "nama", "", Place::Fill(), 40, TextAnchor::MiddleCenter);
+    auto& label =
+        Ui::MakeText(plate.transform(), "nama", "", Place::Fill(), 40, TextAnchor::MiddleCenter);
     label.richText = false;  // a nickname is shown as typed
     auto& billboard = plate.AddComponent<UIBillboard>();
     billboard.scaleWithDistance = true;

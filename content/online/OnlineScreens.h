@@ -22,6 +22,7 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
 // The name plate above a vehicle (filled with its owner's nickname) under the vehicle's
 // online-only child, the culling of far vehicles and the driver's stream (build the
 // driver first).
-void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream, float height);
+void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream,
+                             float height);
 
 }  // namespace kemudi::content

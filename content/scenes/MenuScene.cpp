@@ -55,12 +55,15 @@ struct MenuUi {
 };
 
 // A button calling a menu handler; named after the handler, so scripts press it by name.
-Button& MenuButton(MenuUi& m, Transform& parent, std::string name, std::string label, const Place& place,
-                   void (MenuManager::*handler)(), ThemeRole role = ThemeRole::Main) {
+Button& MenuButton(MenuUi& m, Transform& parent, std::string name, std::string label,
+                   const Place& place, void (MenuManager::*handler)(),
+                   ThemeRole role = ThemeRole::Main) {
     Ref<MenuManager> menu(m.menu);
-    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place, [menu, handler] {
-        if (menu) (menu.Get()->*handler)();
-    }), role);
+    return Themed(Ui::MakeButton(parent, std::move(name), std::move(label), place,
+                                 [menu, handler] {
+                                     if (menu) (menu.Get()->*handler)();
+                                 }),
+                  role);
 }
 
 // A panel filling the canvas, hidden unless `shown`.
@@ -78,15 +81,18 @@ Transform& MenuDialog(MenuUi& m, std::string name, std::string title, Ref<GameOb
     backdrop.gameObject().SetActive(false);
     field = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
-    auto& strip = Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    auto& strip =
+        Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
     strip.raycastTarget = false;
-    auto& text = Ui::MakeText(box.transform(), "Header", std::move(title), Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}),
-                              32, TextAnchor::MiddleCenter);
+    auto& text = Ui::MakeText(box.transform(), "Header", std::move(title),
+                              Place::At({0.5f, 1}, {0, -10}, {size.x - 40, 50}), 32,
+                              TextAnchor::MiddleCenter);
     Ref<GameObject> self(backdrop.gameObject());
-    auto& close = Ui::MakeButton(box.transform(), "Close" + name, "X", Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
-        SoundManager::playClick();
-        if (self) self->SetActive(false);
-    });
+    auto& close = Ui::MakeButton(box.transform(), "Close" + name, "X",
+                                 Place::At({1, 1}, {-10, -10}, {50, 50}), [self] {
+                                     SoundManager::playClick();
+                                     if (self) self->SetActive(false);
+                                 });
     // The dialog's "yes" is its own save button, set by the builder that adds one.
     ThemedHeader(box.gameObject(), &strip, &text, nullptr, &close);
     return box.transform();
@@ -128,10 +134,13 @@ void BuildSounds(MenuUi& m) {
 // Showroom paging, the unlock, and the side bar into the other panels.
 void BuildHomePanel(MenuUi& m) {
     Transform& h = *(m.home = &MenuPanel(m, "homePanel", true, m.menu.homePanel));
-    Ui::MakeText(h, "Title", "KEMUDI", Place::At({0, 1}, {40, -30}, {500, 80}), 64, TextAnchor::MiddleLeft);
-    Ui::MakeText(h, "Subtitle", "Simulator bus dan van", Place::At({0, 1}, {44, -100}, {500, 40}), 26);
+    Ui::MakeText(h, "Title", "KEMUDI", Place::At({0, 1}, {40, -30}, {500, 80}), 64,
+                 TextAnchor::MiddleLeft);
+    Ui::MakeText(h, "Subtitle", "Simulator bus dan van", Place::At({0, 1}, {44, -100}, {500, 40}),
+                 26);
 
-    Ui::MakePanel(h, "CarNameBacking", Place::At({0.5f, 0}, {0, 170}, {420, 50}));  // readable on a white bus
+    Ui::MakePanel(h, "CarNameBacking",
+                  Place::At({0.5f, 0}, {0, 170}, {420, 50}));  // readable on a white bus
     auto& name = Ui::MakeText(h, "CarName", "", Place::At({0.5f, 0}, {0, 170}, {420, 50}), 34,
                               TextAnchor::MiddleCenter);
     auto& number = Ui::MakeText(h, "CarNumber", "", Place::At({0.5f, 0}, {0, 130}, {120, 30}), 20,
@@ -139,16 +148,25 @@ void BuildHomePanel(MenuUi& m) {
     m.menu.CarNumber = &number;
     Ref<Text> nameRef(name);
     m.menu.onVehicleShown = [nameRef](int id) {
-        if (nameRef && id >= 0 && id < int(std::size(kVehicleNames))) nameRef->text = kVehicleNames[id];
+        if (nameRef && id >= 0 && id < int(std::size(kVehicleNames)))
+            nameRef->text = kVehicleNames[id];
     };
-    m.menu.PrefButton = &MenuButton(m, h, "PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
-                                    &MenuManager::PrevCar, ThemeRole::Arrow).gameObject();
-    m.menu.NextButton = &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
-                                    &MenuManager::NextCar, ThemeRole::Arrow).gameObject();
-    m.menu.SelectButton = &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
-                                      &MenuManager::SelectCar).gameObject();
-    m.menu.BuyButton = &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
-                                   &MenuManager::TombolrewardedPlayer).gameObject();
+    m.menu.PrefButton =
+        &MenuButton(m, h, "PrefButton", "<", Place::At({0.5f, 0}, {-280, 150}, {80, 64}),
+                    &MenuManager::PrevCar, ThemeRole::Arrow)
+             .gameObject();
+    m.menu.NextButton =
+        &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
+                    &MenuManager::NextCar, ThemeRole::Arrow)
+             .gameObject();
+    m.menu.SelectButton =
+        &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
+                    &MenuManager::SelectCar)
+             .gameObject();
+    m.menu.BuyButton =
+        &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
+                    &MenuManager::TombolrewardedPlayer)
+             .gameObject();
 
     const Place side = Place::At({1, 1}, {-30, -40}, {220, 58});
     auto sideAt = [&](int row) {
@@ -156,18 +174,24 @@ void BuildHomePanel(MenuUi& m) {
         p.position.y -= row * 70.0f;
         return p;
     };
-    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter, ThemeRole::Sidebar);
-    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl, ThemeRole::Sidebar);
-    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting, ThemeRole::Sidebar);
-    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound, ThemeRole::Sidebar);
-    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore, ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolCharacter", "Karakter", sideAt(0), &MenuManager::TombolCharacter,
+               ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolControl", "Kemudi", sideAt(1), &MenuManager::TombolControl,
+               ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSetting", "Grafis", sideAt(2), &MenuManager::TombolSetting,
+               ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolSound", "Suara", sideAt(3), &MenuManager::TombolSound,
+               ThemeRole::Sidebar);
+    MenuButton(m, h, "TombolMore", "Game lain", sideAt(4), &MenuManager::TombolMore,
+               ThemeRole::Sidebar);
 }
 
 // The character choice; the character menu fills the panel.
 void BuildCharacterPanel(MenuUi& m) {
     Transform& p = *(m.character = &MenuPanel(m, "characterPanel", false, m.menu.characterPanel));
     Ui::MakeText(p, "Header", "Karakter", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
-    MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
+    MenuButton(m, p, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
+               &MenuManager::TombolHome);
     AddCharacterMenu(p, m.menu);
 }
 
@@ -176,8 +200,10 @@ void BuildCharacterPanel(MenuUi& m) {
 void BuildGaragePanel(MenuUi& m) {
     Transform& g = *(m.garage = &MenuPanel(m, "garagePanel", false, m.menu.garagePanel));
     Ui::MakeText(g, "Header", "Garasi", Place::At({0, 1}, {40, -30}, {500, 60}), 44);
-    MenuButton(m, g, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}), &MenuManager::TombolHome);
-    MenuButton(m, g, "TombolScene", "Lanjut", Place::At({1, 0}, {-30, 30}, {240, 76}), &MenuManager::TombolScene);
+    MenuButton(m, g, "TombolHome", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
+               &MenuManager::TombolHome);
+    MenuButton(m, g, "TombolScene", "Lanjut", Place::At({1, 0}, {-30, 30}, {240, 76}),
+               &MenuManager::TombolScene);
     auto& mods = GameObject::Create("ModButton", &m.canvas);
     mods.SetActive(false);
     m.menu.ModButton = &mods;
@@ -187,7 +213,8 @@ void BuildGaragePanel(MenuUi& m) {
 void BuildScenePanel(MenuUi& m) {
     Transform& s = *(m.scenes = &MenuPanel(m, "scenePanel", false, m.menu.scenePanel));
     Ui::MakeText(s, "Header", "Mode permainan", Place::At({0, 1}, {40, -30}, {600, 60}), 44);
-    MenuButton(m, s, "TombolPlay", "Offline", Place::Center({320, 110}, {-190, 0}), &MenuManager::TombolPlay);
+    MenuButton(m, s, "TombolPlay", "Offline", Place::Center({320, 110}, {-190, 0}),
+               &MenuManager::TombolPlay);
     MenuButton(m, s, "TombolBackToGarage", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
                &MenuManager::TombolBackToGarage);
 }
@@ -199,7 +226,8 @@ void BuildOnlineEntry(MenuUi& m) {
 }
 
 void BuildControlPanel(MenuUi& m) {
-    Transform& box = *(m.control = &MenuDialog(m, "controlPanel", "Kemudi", m.menu.controlPanel, {700, 300}));
+    Transform& box =
+        *(m.control = &MenuDialog(m, "controlPanel", "Kemudi", m.menu.controlPanel, {700, 300}));
     const char* labels[] = {"Setir", "Panah", "Miring"};
     void (MenuManager::*handlers[])() = {&MenuManager::KontrolSteer, &MenuManager::KontrolArrow,
                                          &MenuManager::KontrolTilt};
@@ -216,17 +244,20 @@ void BuildControlPanel(MenuUi& m) {
     };
     show();
     for (int i = 0; i < 3; ++i)
-        MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}), handlers[i])
+        MenuButton(m, box, names[i], labels[i], Place::Center({190, 90}, {(i - 1) * 210.0f, -30}),
+                   handlers[i])
             .onClick.AddListener(show);
     if (!Input::State().AccelerometerAvailable())
-        Ui::MakeText(box, "TiltNote", "Miring perlu sensor kemiringan; di sini kemudi lewat keyboard",
+        Ui::MakeText(box, "TiltNote",
+                     "Miring perlu sensor kemiringan; di sini kemudi lewat keyboard",
                      Place::Center({660, 40}, {0, -110}), 20, TextAnchor::MiddleCenter);
 }
 
 void BuildSettingPanels(MenuUi& m) {
     m.setting = &MenuDialog(m, "settingPanel", "Pengaturan", m.menu.settingPanel, {820, 600});
     auto& host = GameObject::Create("SettingsMenu", &m.canvas);
-    m.setting->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildGraphicsSettings(*m.setting, host);
+    m.setting->gameObject().GetComponent<UIHeader>()->buttonYes =
+        &BuildGraphicsSettings(*m.setting, host);
     m.sound = &MenuDialog(m, "soundPanel", "Suara", m.menu.soundPanel, {820, 360});
     m.sound->gameObject().GetComponent<UIHeader>()->buttonYes = &BuildAudioSettings(*m.sound, host);
 }
@@ -236,21 +267,24 @@ void BuildLinks(MenuUi& m) {
     auto& link = links.gameObject().AddComponent<Link>();
     Ref<Link> l(link);
     const char* names[] = {"Instagram", "Tiktok", "Youtube", "Web", "Rate"};
-    void (Link::*actions[])() = {&Link::Instagram, &Link::Tiktok, &Link::Youtube, &Link::Web, &Link::Rate};
+    void (Link::*actions[])() = {&Link::Instagram, &Link::Tiktok, &Link::Youtube, &Link::Web,
+                                 &Link::Rate};
     for (int i = 0; i < 5; ++i) {
-        auto& b = Ui::MakeButton(links.transform(), names[i], names[i],
-                                 Place::At({0, 0.5f}, {i * 132.0f, 0}, {124, 38}), [l, a = actions[i]] {
-                                     if (l) (l.Get()->*a)();
-                                 });
+        auto& b =
+            Ui::MakeButton(links.transform(), names[i], names[i],
+                           Place::At({0, 0.5f}, {i * 132.0f, 0}, {124, 38}), [l, a = actions[i]] {
+                               if (l) (l.Get()->*a)();
+                           });
         Themed(b, ThemeRole::Navbar);
     }
 }
 // Tab, arrows, Return and Escape work the menu as the mouse does.
 void BuildKeyboard(MenuUi& m) {
     auto& nav = AddKeyboardNavigation(m.canvas.gameObject());
-    const std::pair<Ref<GameObject>*, const char*> dialogs[] = {{&m.menu.settingPanel, "TombolSetting"},
-                                                                {&m.menu.soundPanel, "TombolSound"},
-                                                                {&m.menu.controlPanel, "TombolControl"}};
+    const std::pair<Ref<GameObject>*, const char*> dialogs[] = {
+        {&m.menu.settingPanel, "TombolSetting"},
+        {&m.menu.soundPanel, "TombolSound"},
+        {&m.menu.controlPanel, "TombolControl"}};
     for (auto [dialog, opener] : dialogs) {
         nav.dialogs.push_back(*dialog);
         // A closed dialog hands the selection back to the button that opened it.
@@ -264,11 +298,13 @@ void BuildKeyboard(MenuUi& m) {
     Ref<MenuManager> menu(m.menu);
     nav.onBack = [menu] {
         if (!menu) return false;
-        if (menu->scenePanel && menu->scenePanel->ActiveSelf()) menu->TombolBackToGarage();
+        if (menu->scenePanel && menu->scenePanel->ActiveSelf())
+            menu->TombolBackToGarage();
         else if ((menu->garagePanel && menu->garagePanel->ActiveSelf()) ||
                  (menu->characterPanel && menu->characterPanel->ActiveSelf()))
             menu->TombolHome();
-        else return false;
+        else
+            return false;
         return true;
     };
 }

@@ -54,7 +54,8 @@ using Ui::Place;
 // Holds a GameInput target while pressed: pedals and arrow buttons.
 void HoldButton(Image& image, std::function<void(float)> set, float pressed) {
     auto& trigger = image.gameObject().AddComponent<EventTrigger>();
-    trigger.AddListener(EventTriggerType::PointerDown, [set, pressed](PointerEventData&) { set(pressed); });
+    trigger.AddListener(EventTriggerType::PointerDown,
+                        [set, pressed](PointerEventData&) { set(pressed); });
     trigger.AddListener(EventTriggerType::PointerUp, [set](PointerEventData&) { set(0.0f); });
     image.gameObject().AddComponent<ButtonScaleOnClick>();
 }
@@ -92,7 +93,8 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Steering wheel, bottom left.
     auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
-    auto& wheel = Ui::MakeImage(wheelGroup.transform(), "Setir", Place::Fill(), SteeringWheelSprite());
+    auto& wheel =
+        Ui::MakeImage(wheelGroup.transform(), "Setir", Place::Fill(), SteeringWheelSprite());
     wheel.gameObject().AddComponent<EventTrigger>();
     wheel.gameObject().AddComponent<CanvasGroup>();
     auto& setir = wheelGroup.gameObject().AddComponent<Setir>();
@@ -101,43 +103,51 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Arrow buttons (the "Arrow" controller), in the wheel's place.
     auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
-    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri", Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
+    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri",
+                             Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
                GameInput::VehicleSteer, -1.0f);
-    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan", Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
+    HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan",
+                             Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
                GameInput::VehicleSteer, 1.0f);
     arrows.gameObject().SetActive(false);
     cm.Arrows = &arrows.gameObject();
 
     // Pedals, bottom right: gas (forward or, with R selected, backward) and brake.
     auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
-    auto& gas = Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false));
+    auto& gas = Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}),
+                              PedalSprite(false));
     HoldButton(gas, GameInput::VehicleAccel, 1.0f);
-    auto& reverse = Ui::MakeImage(pedals.transform(), "GasMundur", Place::At({1, 0}, {0, 0}, {110, 190}), PedalSprite(false),
-                                  {1.0f, 0.8f, 0.8f, 1});
+    auto& reverse =
+        Ui::MakeImage(pedals.transform(), "GasMundur", Place::At({1, 0}, {0, 0}, {110, 190}),
+                      PedalSprite(false), {1.0f, 0.8f, 0.8f, 1});
     HoldButton(reverse, GameInput::VehicleAccel, -1.0f);
     reverse.gameObject().SetActive(false);
-    auto& brake = Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}), PedalSprite(true));
+    auto& brake = Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}),
+                                PedalSprite(true));
     HoldButton(brake, GameInput::VehicleBrake, 1.0f);
 
     // Transmission selector and handbrake, above the pedals.
     auto& gear = Ui::MakeRect(p, "Transmission", Place::At({1, 0}, {-30, 240}, {300, 60}));
-    auto& bR = SmallButton(gear.transform(), "buttonR", "R", Place::At({0, 0.5f}, {0, 0}, {70, 56}), [&tx] { tx.buttonR(); });
-    auto& bD = SmallButton(gear.transform(), "buttonD", "D", Place::At({0, 0.5f}, {80, 0}, {70, 56}), [&tx] { tx.buttonD(); });
-    auto& hOn = SmallButton(gear.transform(), "tombolHandbrakeOn", "P", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
-                            [&tx] {
+    auto& bR = SmallButton(gear.transform(), "buttonR", "R", Place::At({0, 0.5f}, {0, 0}, {70, 56}),
+                           [&tx] { tx.buttonR(); });
+    auto& bD = SmallButton(gear.transform(), "buttonD", "D",
+                           Place::At({0, 0.5f}, {80, 0}, {70, 56}), [&tx] { tx.buttonD(); });
+    auto& hOn = SmallButton(gear.transform(), "tombolHandbrakeOn", "P",
+                            Place::At({1, 0.5f}, {0, 0}, {120, 56}), [&tx] {
                                 tx.tombolHandbrakeOn();
                                 GameInput::VehicleHandbrake(1.0f);
                             });
-    auto& hOff = SmallButton(gear.transform(), "tombolHandbrakeOff", "P ON", Place::At({1, 0.5f}, {0, 0}, {120, 56}),
-                             [&tx] {
+    auto& hOff = SmallButton(gear.transform(), "tombolHandbrakeOff", "P ON",
+                             Place::At({1, 0.5f}, {0, 0}, {120, 56}), [&tx] {
                                  tx.tombolHandbrakeOff();
                                  GameInput::VehicleHandbrake(0.0f);
                              });
     hOff.gameObject().SetActive(false);
     // Pressing either accelerator with the handbrake set shows the warning.
     for (Image* pedal : {&gas, &reverse})
-        pedal->GetComponent<EventTrigger>()->AddListener(EventTriggerType::PointerDown,
-                                                          [&tx](PointerEventData&) { tx.tombolWarningHandbrake(); });
+        pedal->GetComponent<EventTrigger>()->AddListener(
+            EventTriggerType::PointerDown,
+            [&tx](PointerEventData&) { tx.tombolWarningHandbrake(); });
     auto& warn = Ui::MakePanel(p, "warningBrake", Place::At({0.5f, 1}, {0, -215}, {400, 48}));
     Ui::MakeText(warn.transform(), "Text", "Rem tangan masih aktif!", Place::Fill(), 26,
                  TextAnchor::MiddleCenter, Color{1, 0.3f, 0.2f, 1});
@@ -155,24 +165,31 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Top bar: menu, hide controls, camera, doors.
     auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
-    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}), std::move(onMenu));
+    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}),
+                std::move(onMenu));
     // Outside the panel, so it can bring a hidden panel back.
-    SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}), std::move(onHide));
-    SmallButton(top.transform(), "NextCameraMode", "Kamera", Place::At({1, 0.5f}, {0, 0}, {130, 54}),
-                [&rig] { rig.NextCameraMode(); });
-    auto& labelBacking = Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
-    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22, TextAnchor::MiddleCenter);
+    SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}),
+                std::move(onHide));
+    SmallButton(top.transform(), "NextCameraMode", "Kamera",
+                Place::At({1, 0.5f}, {0, 0}, {130, 54}), [&rig] { rig.NextCameraMode(); });
+    auto& labelBacking =
+        Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
+    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22,
+                               TextAnchor::MiddleCenter);
     s.cameraLabel = &label;
     // Straight to a view: the driver's seat, the chase view, the orbit.
     auto& views = Ui::MakeRect(p, "CameraButtons", Place::At({1, 1}, {-10, -80}, {400, 50}));
-    SmallButton(views.transform(), "CameraSopir", "Sopir", Place::At({0, 0.5f}, {0, 0}, {125, 48}), [&rig] { rig.CameraSopir(); });
-    SmallButton(views.transform(), "CameraFollow", "Luar", Place::At({0, 0.5f}, {135, 0}, {125, 48}), [&rig] { rig.CameraFollow(); });
-    SmallButton(views.transform(), "CameraOrbit", "Putar", Place::At({0, 0.5f}, {270, 0}, {125, 48}), [&rig] { rig.CameraOrbit(); });
+    SmallButton(views.transform(), "CameraSopir", "Sopir", Place::At({0, 0.5f}, {0, 0}, {125, 48}),
+                [&rig] { rig.CameraSopir(); });
+    SmallButton(views.transform(), "CameraFollow", "Luar",
+                Place::At({0, 0.5f}, {135, 0}, {125, 48}), [&rig] { rig.CameraFollow(); });
+    SmallButton(views.transform(), "CameraOrbit", "Putar",
+                Place::At({0, 0.5f}, {270, 0}, {125, 48}), [&rig] { rig.CameraOrbit(); });
     // Cabin look buttons, shown in the driver's view: hold to look out of a side window.
     auto& looks = Ui::MakeRect(p, "CameraLooks", Place::Fill());
     auto look = [&](const char* name, bool right, Vec2 anchor, Vec2 offset) {
-        auto& img = Ui::MakeImage(looks.transform(), name, Place::At(anchor, offset, {90, 90}), ArrowSprite(right),
-                                  {1, 1, 1, 0.6f});
+        auto& img = Ui::MakeImage(looks.transform(), name, Place::At(anchor, offset, {90, 90}),
+                                  ArrowSprite(right), {1, 1, 1, 0.6f});
         auto& trigger = img.gameObject().AddComponent<EventTrigger>();
         Ref<CameraRotate> r(rotate);
         trigger.AddListener(EventTriggerType::PointerDown, [r, right](PointerEventData&) {
@@ -188,15 +205,20 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     s.cameraLooks = &looks.gameObject();
 
     auto& doorBar = Ui::MakeRect(p, "Doors", Place::At({0, 0.5f}, {20, 80}, {170, 250}));
-    SmallButton(doorBar.transform(), "BukaPintuKiri", "Pintu Kiri", Place::At({0, 1}, {0, 0}, {170, 54}), [&doors] { doors.BukaPintuKiri(); });
-    SmallButton(doorBar.transform(), "BukaPintuKanan", "Pintu Kanan", Place::At({0, 1}, {0, -62}, {170, 54}), [&doors] { doors.BukaPintuKanan(); });
-    SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin", Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
-    SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi", Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
+    SmallButton(doorBar.transform(), "BukaPintuKiri", "Pintu Kiri",
+                Place::At({0, 1}, {0, 0}, {170, 54}), [&doors] { doors.BukaPintuKiri(); });
+    SmallButton(doorBar.transform(), "BukaPintuKanan", "Pintu Kanan",
+                Place::At({0, 1}, {0, -62}, {170, 54}), [&doors] { doors.BukaPintuKanan(); });
+    SmallButton(doorBar.transform(), "BukaPintuAtas", "Mesin",
+                Place::At({0, 1}, {0, -124}, {170, 54}), [&doors] { doors.BukaPintuAtas(); });
+    SmallButton(doorBar.transform(), "BukaPintuBawah", "Bagasi",
+                Place::At({0, 1}, {0, -186}, {170, 54}), [&doors] { doors.BukaPintuBawah(); });
 
     // Back on the wheels after a roll-over; shown only when the vehicle needs it.
     auto& recovery = panel.gameObject().AddComponent<VehicleRecovery>();
-    auto& balik = SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)", Place::Center({420, 64}, {0, 40}),
-                              [&recovery] { recovery.TombolBalik(); });
+    auto& balik =
+        SmallButton(p, "TombolBalik", "Tegakkan kendaraan (Backspace)",
+                    Place::Center({420, 64}, {0, 40}), [&recovery] { recovery.TombolBalik(); });
     balik.gameObject().SetActive(false);
     recovery.tombolBalik = &balik.gameObject();
 
@@ -226,11 +248,12 @@ void BuildPlayScene(Scene& scene) {
 
     // The world, with the traffic lanes on every road tile.
     WorldOptions wo;
-    if (PlayOptions().traffic) wo.onRoadTile = [](GameObject& tile, const TilePlacement& p) {
-        TileTrafficOptions t;
-        t.deadEnd = p.shape == RoadShape::DeadEnd;
-        BuildTileTraffic(tile, TrafficShape(p.shape), t);
-    };
+    if (PlayOptions().traffic)
+        wo.onRoadTile = [](GameObject& tile, const TilePlacement& p) {
+            TileTrafficOptions t;
+            t.deadEnd = p.shape == RoadShape::DeadEnd;
+            BuildTileTraffic(tile, TrafficShape(p.shape), t);
+        };
     WorldObjects world = BuildWorld(scene, WorldMap::Builtin(), wo);
 
     auto& sun = scene.CreateObject("Sun");
@@ -282,11 +305,17 @@ void BuildPlayScene(Scene& scene) {
     auto& canvasOffline = Ui::MakeCanvas("CanvasOffline", 0);
     Ref<GameManager> gmRef(gm);
     DrivingPanel offlinePanel = BuildDrivingPanel(
-        canvasOffline.transform(), rig, *rotate, [gmRef] { if (gmRef) gmRef->TombolMenu(); },
-        [gmRef] { if (gmRef) gmRef->ButtonHideControl(); });
+        canvasOffline.transform(), rig, *rotate,
+        [gmRef] {
+            if (gmRef) gmRef->TombolMenu();
+        },
+        [gmRef] {
+            if (gmRef) gmRef->ButtonHideControl();
+        });
     gm.PanelKontrol = offlinePanel.panel;
     hub.VehicleController = offlinePanel.panel;
-    AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject, keyboardObject);
+    AddCharacterControls(hub, canvasOffline.transform(), *offlinePanel.panel, rigObject,
+                         keyboardObject);
     BuildEquipmentButtons(*offlinePanel.panel, hub);
 
     // Online group: the room logic, and a hub of its own that wakes with the spawned vehicle.
@@ -298,7 +327,8 @@ void BuildPlayScene(Scene& scene) {
     onlineHub.cameraController = &rig;
     auto& om = Child(online, "OnlineManager").AddComponent<OnlineManager>();
     om.Vehicle = VehicleTemplateNames();
-    for (auto* point : world.onlineSpawnpoints->transform().Children()) om.spawn.emplace_back(&point->gameObject());
+    for (auto* point : world.onlineSpawnpoints->transform().Children())
+        om.spawn.emplace_back(&point->gameObject());
     om.cameraController = &rig;
     om.buttonManager = &onlineHub;
     {
@@ -307,11 +337,18 @@ void BuildPlayScene(Scene& scene) {
 
         Ref<OnlineManager> omRef(om);
         onlinePanel = BuildDrivingPanel(
-            c, rig, *rotate, [omRef] { if (omRef) omRef->TombolMenu(); },
-            [omRef] { if (omRef) omRef->ButtonHideControl(); });
+            c, rig, *rotate,
+            [omRef] {
+                if (omRef) omRef->TombolMenu();
+            },
+            [omRef] {
+                if (omRef) omRef->ButtonHideControl();
+            });
         auto& panel = *onlinePanel.panel;
-        SmallButton(panel.transform().Find("TopBar")->gameObject().transform(), "ButtonLeaveRoom", "Keluar",
-                    Place::At({0, 0.5f}, {270, 0}, {130, 54}), [omRef] { if (omRef) omRef->ButtonLeaveRoom(); });
+        SmallButton(panel.transform().Find("TopBar")->gameObject().transform(), "ButtonLeaveRoom",
+                    "Keluar", Place::At({0, 0.5f}, {270, 0}, {130, 54}), [omRef] {
+                        if (omRef) omRef->ButtonLeaveRoom();
+                    });
         om.speedoMeter = onlinePanel.speedo;
 
         auto& fade = Ui::MakeImage(c, "ScreenFade", Place::Fill(), nullptr, {0, 0, 0, 0});
@@ -325,7 +362,8 @@ void BuildPlayScene(Scene& scene) {
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
-    const DrivingPanel& shown = Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
+    const DrivingPanel& shown =
+        Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
     rig.NoCam = shown.cameraLabel;
     rig.CameraLooks = shown.cameraLooks;
     keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};

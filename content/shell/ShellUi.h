@@ -12,7 +12,7 @@ class LoadingManager;
 class Text;
 class UIHeader;
 class UIThemeManager;
-}
+}  // namespace kemudi
 
 namespace kemudi::content {
 

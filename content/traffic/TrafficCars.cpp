@@ -41,12 +41,54 @@ struct TrafficCarSpec {
 };
 
 const TrafficCarSpec kSpecs[] = {
-    {"Sedan", CarType::Car, 4.4f, 1.75f, 0.85f, 0.3f, 2.2f, 0.5f, 2.65f, 1.5f, 0.32f, 15.0f, 4000.0f, 440.0f,
-     {0.8f, 0.1f, 0.1f, 1}, {0.95f, 0.95f, 0.95f, 1}},
-    {"Minibus", CarType::Bus, 5.2f, 1.9f, 1.35f, 0.38f, 4.0f, 0.6f, 3.0f, 1.65f, 0.36f, 13.0f, 5000.0f, 392.0f,
-     {0.95f, 0.85f, 0.2f, 1}, {0.1f, 0.35f, 0.75f, 1}},
-    {"Truck", CarType::Truck, 7.0f, 2.3f, 2.3f, 0.6f, 0.0f, 0.0f, 4.2f, 1.9f, 0.45f, 11.0f, 8000.0f, 311.0f,
-     {0.2f, 0.45f, 0.3f, 1}, {0.9f, 0.9f, 0.85f, 1}},
+    {"Sedan",
+     CarType::Car,
+     4.4f,
+     1.75f,
+     0.85f,
+     0.3f,
+     2.2f,
+     0.5f,
+     2.65f,
+     1.5f,
+     0.32f,
+     15.0f,
+     4000.0f,
+     440.0f,
+     {0.8f, 0.1f, 0.1f, 1},
+     {0.95f, 0.95f, 0.95f, 1}},
+    {"Minibus",
+     CarType::Bus,
+     5.2f,
+     1.9f,
+     1.35f,
+     0.38f,
+     4.0f,
+     0.6f,
+     3.0f,
+     1.65f,
+     0.36f,
+     13.0f,
+     5000.0f,
+     392.0f,
+     {0.95f, 0.85f, 0.2f, 1},
+     {0.1f, 0.35f, 0.75f, 1}},
+    {"Truck",
+     CarType::Truck,
+     7.0f,
+     2.3f,
+     2.3f,
+     0.6f,
+     0.0f,
+     0.0f,
+     4.2f,
+     1.9f,
+     0.45f,
+     11.0f,
+     8000.0f,
+     311.0f,
+     {0.2f, 0.45f, 0.3f, 1},
+     {0.9f, 0.9f, 0.85f, 1}},
 };
 
 // Travel of the wheel colliders set by CarWheels::Configure, resting at half of it.
@@ -74,7 +116,8 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
     if (s.cabinLength > 0) {
         MeshBuilder mb;
         const float z = s.length * 0.5f - 0.6f - s.cabinLength * 0.5f;
-        mb.Box({0, s.floor + s.height + s.cabinHeight * 0.5f, z}, {s.width - 0.12f, s.cabinHeight, s.cabinLength});
+        mb.Box({0, s.floor + s.height + s.cabinHeight * 0.5f, z},
+               {s.width - 0.12f, s.cabinHeight, s.cabinLength});
         AddMesh(Child(body, "MeshGlass"), mb.Build("Traffic " + s.name + " Glass"), glass);
     } else {
         MeshBuilder mb;
@@ -97,7 +140,10 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
     const float y = colliderRadius + kRestDrop;
     const float zf = s.wheelbase * 0.5f + (front - s.length * 0.5f) * 0.5f, zr = zf - s.wheelbase;
     const char* names[4] = {"WheelFR", "WheelFL", "WheelRR", "WheelRL"};
-    const Vec3 at[4] = {{s.track * 0.5f, y, zf}, {-s.track * 0.5f, y, zf}, {s.track * 0.5f, y, zr}, {-s.track * 0.5f, y, zr}};
+    const Vec3 at[4] = {{s.track * 0.5f, y, zf},
+                        {-s.track * 0.5f, y, zf},
+                        {s.track * 0.5f, y, zr},
+                        {-s.track * 0.5f, y, zr}};
     for (int i = 0; i < 4; ++i) {
         auto& w = Child(wheels, names[i], at[i]);
         MeshBuilder mb;
@@ -134,7 +180,8 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
 
 void RegisterTrafficCarTemplates() {
     for (const auto& car : kSpecs)
-        Templates::Register("Traffic/" + car.name, [&car](GameObject& root) { BuildTrafficCar(root, car); });
+        Templates::Register("Traffic/" + car.name,
+                            [&car](GameObject& root) { BuildTrafficCar(root, car); });
 }
 
 void RegisterLiveryBusTextures() {
@@ -152,8 +199,9 @@ void RegisterLiveryBusTextures() {
         {"Livery 6", {0.35f, 0.65f, 0.85f, 1}, {1.0f, 1.0f, 1.0f, 1}, 2},
     };
     for (const auto& l : liveries)
-        Resources::Add<Texture>(std::string("LiveryBus/") + l.name,
-                                LiveryTexture(std::string("LiveryBus ") + l.name, l.base, l.stripe, l.pattern));
+        Resources::Add<Texture>(
+            std::string("LiveryBus/") + l.name,
+            LiveryTexture(std::string("LiveryBus ") + l.name, l.base, l.stripe, l.pattern));
 }
 
 void RegisterTrafficContent() {

@@ -134,7 +134,8 @@ void FacePoints(TrafficPath& path, bool mirrored) {
     for (size_t i = 0; i < order.size(); ++i) {
         const size_t a = i + 1 < order.size() ? i : i - 1, b = a + 1;
         const Vec3 d = order[b]->transform().Position() - order[a]->transform().Position();
-        if (Vector3::SqrMagnitude(d) > 1e-6f) order[i]->transform().SetRotation(Quaternion::LookRotation(Vector3::Normalized(d)));
+        if (Vector3::SqrMagnitude(d) > 1e-6f)
+            order[i]->transform().SetRotation(Quaternion::LookRotation(Vector3::Normalized(d)));
     }
 }
 
@@ -158,7 +159,8 @@ Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape, const TileTrafficO
     tile.NeighborTiles.resize(Tile::kSlots);
     const bool mirrored = tileRoot.transform().LocalScale().z < 0;
     const auto lanes = LanesFor(shape, options.deadEnd && shape == TileShape::Straight);
-    const bool spawns = options.reSpawn && SpawningCell(tileRoot.transform().Position(), options.spawnEvery);
+    const bool spawns =
+        options.reSpawn && SpawningCell(tileRoot.transform().Position(), options.spawnEvery);
     for (const Lane& lane : lanes) {
         auto& laneObject = Child(tileRoot, lane.name);
         laneObject.layer = kIgnoreRaycastLayer;
@@ -170,11 +172,14 @@ Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape, const TileTrafficO
         if (right) std::reverse(authored.begin(), authored.end());
         int n = 0;
         for (const Vec2& p : authored) {
-            auto& point = Child(laneObject, "Point" + std::to_string(n++), {p.x, kTrafficPointHeight, p.y});
+            auto& point =
+                Child(laneObject, "Point" + std::to_string(n++), {p.x, kTrafficPointHeight, p.y});
             point.layer = kIgnoreRaycastLayer;
         }
-        if (right) path.TrafficRight();
-        else path.TrafficLeft();
+        if (right)
+            path.TrafficRight();
+        else
+            path.TrafficLeft();
         FacePoints(path, mirrored);
         if (options.occupancyTriggers) AddOccupancyTrigger(laneObject, lane.points);
     }
@@ -206,7 +211,8 @@ Perempatan& BuildTrafficLights(GameObject& tileRoot) {
     for (int a = 0; a < 4; ++a) {
         // On the kerb left of the approach, before the crossing, facing the oncoming cars.
         const Vec2 at = Turn(Vec2(-7.0f, -8.0f), 90.0f * a);
-        auto& head = Child(holder, "Lampu" + std::to_string(a + 1), {at.x, 0, at.y}, {0, 90.0f * a + 180.0f, 0});
+        auto& head = Child(holder, "Lampu" + std::to_string(a + 1), {at.x, 0, at.y},
+                           {0, 90.0f * a + 180.0f, 0});
         Box(head, "Tiang", {0.15f, 3.0f, 0.15f}, {0, 1.5f, 0}, pole);
         Box(head, "Kotak", {0.4f, 0.9f, 0.3f}, {0, 3.2f, 0}, pole);
         auto& r = Box(head, "Merah", {0.25f, 0.25f, 0.05f}, {0, 3.45f, 0.16f}, red);

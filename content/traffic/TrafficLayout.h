@@ -47,10 +47,11 @@ inline constexpr float kTrafficLaneEnd = 18.0f;     // first/last point from the
 inline constexpr float kTrafficPointHeight = 0.5f;  // points above the road surface
 
 struct TileTrafficOptions {
-    bool deadEnd = false;          // Straight only: open at -z alone, lanes end at the middle
-    bool trafficLights = true;     // Cross: a Perempatan with a red and a green lamp per approach
+    bool deadEnd = false;            // Straight only: open at -z alone, lanes end at the middle
+    bool trafficLights = true;       // Cross: a Perempatan with a red and a green lamp per approach
     bool occupancyTriggers = false;  // a trigger volume per lane (layer 2) for its `padat` flag
-    bool reSpawn = true;           // lanes of Straight and Turn tiles spawn traffic (not junctions, dead ends)
+    bool reSpawn =
+        true;  // lanes of Straight and Turn tiles spawn traffic (not junctions, dead ends)
     // Of the tiles that may spawn, one in this many does, picked by the tile's grid cell
     // (the same cells every run). A spawning tile holds about one car around the player,
     // so this sets how busy the roads are and what the traffic costs.
@@ -60,7 +61,8 @@ struct TileTrafficOptions {
 // Adds the Tile component, its lanes ("Kiri"/"Kanan" children with point children, laid
 // with TrafficLeft/TrafficRight) and, for a crossing, its lights. Lanes inside T and Cross
 // tiles never spawn cars (a car would appear in the middle of a junction).
-Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape, const TileTrafficOptions& options = {});
+Tile& BuildTileTraffic(GameObject& tileRoot, TileShape shape,
+                       const TileTrafficOptions& options = {});
 
 // The object tagged "TrafficFolder" that becomes the parent of every spawned car.
 GameObject& BuildTrafficFolder(Scene& scene);

@@ -14,14 +14,16 @@ namespace {
 
 // The body's outer shell with livery UVs: u along the length, v up the height, so a
 // belt line in the livery picture runs along both sides.
-std::shared_ptr<Mesh> ShellMesh(const VehicleDimensions& d, float y0, float y1, float inset, const char* name) {
+std::shared_ptr<Mesh> ShellMesh(const VehicleDimensions& d, float y0, float y1, float inset,
+                                const char* name) {
     MeshBuilder mb;
     const float hx = d.width * 0.5f - inset, z0 = -(d.length * 0.5f), z1 = d.length * 0.5f;
     const float H = d.height - d.floor;
     auto v = [&](float y) { return (y - d.floor) / H; };
     auto u = [&](float z) { return (z - z0) / d.length; };
     // Left side (-x) seen from outside: clockwise from rear-bottom.
-    mb.Quad({-hx, y0, z1}, {-hx, y1, z1}, {-hx, y1, z0}, {-hx, y0, z0}, {u(z1), v(y0)}, {u(z0), v(y1)});
+    mb.Quad({-hx, y0, z1}, {-hx, y1, z1}, {-hx, y1, z0}, {-hx, y0, z0}, {u(z1), v(y0)},
+            {u(z0), v(y1)});
     // Right side (+x).
     mb.Quad({hx, y0, z0}, {hx, y1, z0}, {hx, y1, z1}, {hx, y0, z1}, {u(z0), v(y0)}, {u(z1), v(y1)});
     // Front (+z) and back (-z).
@@ -35,7 +37,8 @@ std::shared_ptr<Mesh> RoofMesh(const VehicleDimensions& d) {
     const float hx = d.width * 0.5f, hz = d.length * 0.5f, y = d.height;
     mb.Quad({-hx, y, -hz}, {-hx, y, hz}, {hx, y, hz}, {hx, y, -hz}, {0, 0.95f}, {1, 1});
     const float y0 = d.floor;
-    mb.Quad({-hx, y0, hz}, {-hx, y0, -hz}, {hx, y0, -hz}, {hx, y0, hz}, {0, 0}, {1, 0.05f});  // underside
+    mb.Quad({-hx, y0, hz}, {-hx, y0, -hz}, {hx, y0, -hz}, {hx, y0, hz}, {0, 0},
+            {1, 0.05f});  // underside
     return mb.Build("Roof");
 }
 
@@ -85,7 +88,8 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
         shell.Append(*RoofMesh(d), Mat4(1.0f));
     }
     p.meshBody = &MeshChild(body, "MeshBody", shell.Build(d.name + " Body"), livery);
-    p.meshGlass = &MeshChild(body, "MeshGlass", ShellMesh(d, belt, windowTop, 0.04f, "Glass"), glass);
+    p.meshGlass =
+        &MeshChild(body, "MeshGlass", ShellMesh(d, belt, windowTop, 0.04f, "Glass"), glass);
 
     // Body kit: front bumper, side skirts, rear bumper, all wearing the livery.
     const float kitH = 0.28f;
@@ -105,8 +109,10 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
 
     // Wheels (visual only; the vehicle kit's wheels carry the physics).
     const float zf = d.length * 0.5f - d.frontOverhang, zr = zf - d.wheelbase;
-    const Vec3 wp[4] = {{-d.track * 0.5f, d.wheelRadius, zf}, {d.track * 0.5f, d.wheelRadius, zf},
-                        {-d.track * 0.5f, d.wheelRadius, zr}, {d.track * 0.5f, d.wheelRadius, zr}};
+    const Vec3 wp[4] = {{-d.track * 0.5f, d.wheelRadius, zf},
+                        {d.track * 0.5f, d.wheelRadius, zf},
+                        {-d.track * 0.5f, d.wheelRadius, zr},
+                        {d.track * 0.5f, d.wheelRadius, zr}};
     const char* wheelNames[4] = {"WheelFL", "WheelFR", "WheelRL", "WheelRR"};
     auto& wheels = Child(root, "Wheels");
     for (int i = 0; i < 4; ++i) {
@@ -114,7 +120,8 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
         auto& w = Child(wheels, wheelNames[i], wp[i]);
         MeshBuilder t, r;
         t.Wheel(Vec3(0.0f), d.wheelRadius, d.wheelRadius * 0.6f);
-        r.Wheel(Vec3((i % 2 == 0 ? -1.0f : 1.0f) * d.wheelRadius * 0.31f, 0, 0), d.wheelRadius * 0.6f, 0.02f);
+        r.Wheel(Vec3((i % 2 == 0 ? -1.0f : 1.0f) * d.wheelRadius * 0.31f, 0, 0),
+                d.wheelRadius * 0.6f, 0.02f);
         AddMesh(Child(w, "Tyre"), t.Build("Tyre"), tyre);
         AddMesh(Child(w, "Rim"), r.Build("Rim"), rim);
         p.wheels[i] = &w;
@@ -128,10 +135,12 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
                        {0.05f, doorH, doorW}, {0, doorH * 0.5f, -doorW * 0.5f}, livery);
     if (d.doubleDoor) {
         const float mid = d.length * 0.5f - d.frontOverhang - d.wheelbase * 0.45f;
-        p.doorDouble[0] = &Door(doors, "Pintu_Double1", {-d.width * 0.5f - 0.02f, d.floor, mid + doorW},
-                                {0.05f, doorH, doorW}, {0, doorH * 0.5f, -doorW * 0.5f}, livery);
-        p.doorDouble[1] = &Door(doors, "Pintu_Double2", {-d.width * 0.5f - 0.02f, d.floor, mid - doorW},
-                                {0.05f, doorH, doorW}, {0, doorH * 0.5f, doorW * 0.5f}, livery);
+        p.doorDouble[0] =
+            &Door(doors, "Pintu_Double1", {-d.width * 0.5f - 0.02f, d.floor, mid + doorW},
+                  {0.05f, doorH, doorW}, {0, doorH * 0.5f, -doorW * 0.5f}, livery);
+        p.doorDouble[1] =
+            &Door(doors, "Pintu_Double2", {-d.width * 0.5f - 0.02f, d.floor, mid - doorW},
+                  {0.05f, doorH, doorW}, {0, doorH * 0.5f, doorW * 0.5f}, livery);
     }
     p.doorRight = &Door(doors, "Pintu_Kanan", {d.width * 0.5f + 0.02f, d.floor, doorZ},
                         {0.05f, doorH, 0.9f}, {0, doorH * 0.5f, -0.45f}, livery);
@@ -140,8 +149,9 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     const float coverTop = belt - 0.05f, coverH = coverTop - (d.floor + 0.5f);
     p.engineCover = &Door(doors, "Pintu_Mesin", {0, coverTop, -d.length * 0.5f - 0.03f},
                           {d.width - 0.75f, coverH, 0.05f}, {0, -coverH * 0.5f, 0}, livery);
-    p.luggageDoor = &Door(doors, "Pintu_Bagasi", {-d.width * 0.5f - 0.02f, d.floor + 0.7f, zr + d.wheelbase * 0.35f},
-                          {0.05f, 0.65f, std::min(2.0f, d.wheelbase * 0.4f)}, {0, -0.32f, 0}, livery);
+    p.luggageDoor = &Door(
+        doors, "Pintu_Bagasi", {-d.width * 0.5f - 0.02f, d.floor + 0.7f, zr + d.wheelbase * 0.35f},
+        {0.05f, 0.65f, std::min(2.0f, d.wheelbase * 0.4f)}, {0, -0.32f, 0}, livery);
 
     // Cabin: right-hand drive, as traffic keeps left. The eye sits well inside the
     // windscreen's height, so a tall bus's driver looks over the dashboard and above the
@@ -151,11 +161,14 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
     const float seatX = d.width * 0.5f - 0.55f, seatZ = d.length * 0.5f - 1.25f;
     const float eyeY = belt + (windowTop - belt) * 0.5f;
     const float seatY = eyeY - 1.0f;
-    Box(cabin, "Dashboard", {d.width - 0.1f, 0.35f, 0.5f}, {0, belt - 0.1f, d.length * 0.5f - 0.35f}, trim);
+    Box(cabin, "Dashboard", {d.width - 0.1f, 0.35f, 0.5f},
+        {0, belt - 0.1f, d.length * 0.5f - 0.35f}, trim);
     p.driverSeat = &Box(cabin, "DriverSeat", {0.5f, 0.5f, 0.5f}, {seatX, seatY, seatZ}, seat);
     if (const float plinth = seatY - 0.25f - d.floor; plinth > 0.05f)
-        Box(cabin, "SeatPlinth", {0.6f, plinth, 0.7f}, {seatX, d.floor + plinth * 0.5f, seatZ}, trim);
-    p.steeringWheel = &Child(cabin, "SteeringWheel", {seatX, eyeY - 0.45f, seatZ + 0.55f}, {-60, 0, 0});
+        Box(cabin, "SeatPlinth", {0.6f, plinth, 0.7f}, {seatX, d.floor + plinth * 0.5f, seatZ},
+            trim);
+    p.steeringWheel =
+        &Child(cabin, "SteeringWheel", {seatX, eyeY - 0.45f, seatZ + 0.55f}, {-60, 0, 0});
     {
         MeshBuilder sw;
         sw.Wheel(Vec3(0.0f), 0.2f, 0.03f, 18);

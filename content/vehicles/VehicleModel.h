@@ -17,16 +17,16 @@ namespace kemudi::content {
 struct VehicleDimensions {
     std::string name;
     float length = 5.0f, width = 1.9f, height = 2.0f;
-    float floor = 0.45f;          // underside of the body above the ground
+    float floor = 0.45f;  // underside of the body above the ground
     float wheelbase = 3.0f;
-    float track = 1.65f;          // between left and right wheel centres
+    float track = 1.65f;  // between left and right wheel centres
     float wheelRadius = 0.35f;
-    float frontOverhang = 1.0f;   // front of the body ahead of the front axle
-    float beltLine = 0.55f;       // where the windows start, as a share of the body height
-    bool doubleDoor = false;      // a bus's two-leaf passenger door
-    int rearAxles = 1;            // 2 for a six-wheeled bus
+    float frontOverhang = 1.0f;     // front of the body ahead of the front axle
+    float beltLine = 0.55f;         // where the windows start, as a share of the body height
+    bool doubleDoor = false;        // a bus's two-leaf passenger door
+    int rearAxles = 1;              // 2 for a six-wheeled bus
     float rearAxleSpacing = 1.35f;  // the second rear axle behind the first
-    std::string plate;            // number plate text (capitals, digits, space)
+    std::string plate;              // number plate text (capitals, digits, space)
     Color bodyColor{0.92f, 0.92f, 0.9f, 1};
     Color stripeColor{0.1f, 0.35f, 0.75f, 1};
     int liveryPattern = 0;

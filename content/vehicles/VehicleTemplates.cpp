@@ -73,9 +73,12 @@ std::vector<VehicleKind> Kinds() {
         return d;
     };
     return {
-        {"Vehicles/Van", van, look(van, {0.95f, 0.95f, 0.93f, 1}, {0.85f, 0.15f, 0.12f, 1}, 0, false)},
-        {"Vehicles/BusKota", city, look(city, {0.12f, 0.45f, 0.78f, 1}, {0.98f, 0.8f, 0.1f, 1}, 1, true)},
-        {"Vehicles/BusAntarKota", coach, look(coach, {0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.55f, 0.3f, 1}, 2, false)},
+        {"Vehicles/Van", van,
+         look(van, {0.95f, 0.95f, 0.93f, 1}, {0.85f, 0.15f, 0.12f, 1}, 0, false)},
+        {"Vehicles/BusKota", city,
+         look(city, {0.12f, 0.45f, 0.78f, 1}, {0.98f, 0.8f, 0.1f, 1}, 1, true)},
+        {"Vehicles/BusAntarKota", coach,
+         look(coach, {0.95f, 0.95f, 0.95f, 1}, {0.1f, 0.55f, 0.3f, 1}, 2, false)},
     };
 }
 
@@ -96,7 +99,9 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
         for (auto* part : like.transform().Children()) {
             auto* filter = part->gameObject().GetComponent<MeshFilter>();
             auto* renderer = part->gameObject().GetComponent<MeshRenderer>();
-            if (filter && renderer) AddMesh(Child(extra, part->gameObject().name), filter->sharedMesh, renderer->SharedMaterial());
+            if (filter && renderer)
+                AddMesh(Child(extra, part->gameObject().name), filter->sharedMesh,
+                        renderer->SharedMaterial());
         }
         extra.AddComponent<WheelVisual>().collider = vc.wheels[i].collider;
     }
@@ -181,7 +186,8 @@ const std::vector<std::string>& VehicleTemplateNames() {
 
 void RegisterVehicleTemplates() {
     for (const VehicleKind& kind : Kinds())
-        Templates::Register(kind.templateName, [kind](GameObject& root) { BuildVehicleTemplate(root, kind); });
+        Templates::Register(kind.templateName,
+                            [kind](GameObject& root) { BuildVehicleTemplate(root, kind); });
 }
 
 }  // namespace kemudi::content

@@ -22,7 +22,9 @@ constexpr float H = kTileSize * 0.5f;  // half a tile
 // game's random generator.
 class TownDice {
 public:
-    float Range(float lo, float hi) { return lo + (hi - lo) * float(engine_() % 100001u) / 100000.0f; }
+    float Range(float lo, float hi) {
+        return lo + (hi - lo) * float(engine_() % 100001u) / 100000.0f;
+    }
     int Range(int lo, int hiExclusive) { return lo + int(engine_() % unsigned(hiExclusive - lo)); }
     float Value() { return Range(0.0f, 1.0f); }
 
@@ -75,10 +77,14 @@ const ShapeMeshes& MeshesFor(RoadShape shape) {
     if (!(e & West)) FlatRect(walk, {-H, -R, -R, R}, 0.0f, 0.25f);
     // Centre dashes on every open arm (v runs along the arm: 8 m per dash pair).
     const float w = 0.12f, y = 0.015f;
-    if (e & North) marks.Quad({-w, y, R}, {-w, y, H}, {w, y, H}, {w, y, R}, {0, 0}, {1, (H - R) / 8});
-    if (e & South) marks.Quad({w, y, -R}, {w, y, -H}, {-w, y, -H}, {-w, y, -R}, {0, 0}, {1, (H - R) / 8});
-    if (e & East) marks.Quad({R, y, w}, {H, y, w}, {H, y, -w}, {R, y, -w}, {0, 0}, {1, (H - R) / 8});
-    if (e & West) marks.Quad({-R, y, -w}, {-H, y, -w}, {-H, y, w}, {-R, y, w}, {0, 0}, {1, (H - R) / 8});
+    if (e & North)
+        marks.Quad({-w, y, R}, {-w, y, H}, {w, y, H}, {w, y, R}, {0, 0}, {1, (H - R) / 8});
+    if (e & South)
+        marks.Quad({w, y, -R}, {w, y, -H}, {-w, y, -H}, {-w, y, -R}, {0, 0}, {1, (H - R) / 8});
+    if (e & East)
+        marks.Quad({R, y, w}, {H, y, w}, {H, y, -w}, {R, y, -w}, {0, 0}, {1, (H - R) / 8});
+    if (e & West)
+        marks.Quad({-R, y, -w}, {-H, y, -w}, {-H, y, w}, {-R, y, w}, {0, 0}, {1, (H - R) / 8});
     // Kerbs along the road's edge wherever it meets sidewalk (visual only).
     const float kh = 0.15f, kw = 0.3f;
     auto kerb = [&](float x0, float z0, float x1, float z1) {
@@ -97,7 +103,8 @@ const ShapeMeshes& MeshesFor(RoadShape shape) {
     if (!(e & West)) kerb(-R - kw * 0.5f, -R, -R - kw * 0.5f, R);
     m.road = road.Build(std::string("Road ") + RoadShapeName(shape));
     m.sidewalk = walk.Build(std::string("Sidewalk ") + RoadShapeName(shape));
-    m.markings = marks.Empty() ? nullptr : marks.Build(std::string("Markings ") + RoadShapeName(shape));
+    m.markings =
+        marks.Empty() ? nullptr : marks.Build(std::string("Markings ") + RoadShapeName(shape));
     m.kerbs = kerbs.Build(std::string("Kerbs ") + RoadShapeName(shape));
     return cache.emplace(shape, std::move(m)).first->second;
 }
@@ -111,26 +118,33 @@ std::shared_ptr<Material> MarkingMat() {
     return m;
 }
 
-GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row, const TilePlacement& p) {
-    auto& tile = Child(parent, "Tile_" + std::to_string(col) + "_" + std::to_string(row), map.CellCenter(col, row),
-                       {0, p.yaw, 0});
+GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row,
+                     const TilePlacement& p) {
+    auto& tile = Child(parent, "Tile_" + std::to_string(col) + "_" + std::to_string(row),
+                       map.CellCenter(col, row), {0, p.yaw, 0});
     tile.tag = "Road";
     if (p.mirrored) tile.transform().SetLocalScale({1, 1, -1});
     AddBoxCollider(tile, {kTileSize, 0.5f, kTileSize}, {0, -0.25f, 0});
     const ShapeMeshes& m = MeshesFor(p.shape);
     AddMesh(Child(tile, "Road"), m.road, AsphaltMat()).shadowCastingMode = ShadowCastingMode::Off;
-    AddMesh(Child(tile, "Sidewalk"), m.sidewalk, SidewalkMat()).shadowCastingMode = ShadowCastingMode::Off;
-    if (m.markings) AddMesh(Child(tile, "Markings"), m.markings, MarkingMat()).shadowCastingMode = ShadowCastingMode::Off;
+    AddMesh(Child(tile, "Sidewalk"), m.sidewalk, SidewalkMat()).shadowCastingMode =
+        ShadowCastingMode::Off;
+    if (m.markings)
+        AddMesh(Child(tile, "Markings"), m.markings, MarkingMat()).shadowCastingMode =
+            ShadowCastingMode::Off;
     AddMesh(Child(tile, "Kerbs"), m.kerbs, KerbMat());
     if (p.shape == RoadShape::Crossing) {
         // A zebra on each arm, with a trigger the traffic's sensors see.
         auto stripes = Mat("Crosswalk", {1, 1, 1, 1}, CrosswalkTexture());
         stripes->SetFloat("_Cutoff", 0.5f);
         for (int arm = 0; arm < 4; ++arm) {
-            auto& cw = Child(tile, "Crosswalk_" + std::to_string(arm), Vec3(0.0f), {0, 90.0f * arm, 0});
+            auto& cw =
+                Child(tile, "Crosswalk_" + std::to_string(arm), Vec3(0.0f), {0, 90.0f * arm, 0});
             MeshBuilder mb;
-            mb.Quad({-R, 0.02f, R + 2}, {-R, 0.02f, R + 5}, {R, 0.02f, R + 5}, {R, 0.02f, R + 2}, {0, 0}, {6, 1});
-            AddMesh(Child(cw, "Stripes"), mb.Build("Crosswalk"), stripes).shadowCastingMode = ShadowCastingMode::Off;
+            mb.Quad({-R, 0.02f, R + 2}, {-R, 0.02f, R + 5}, {R, 0.02f, R + 5}, {R, 0.02f, R + 2},
+                    {0, 0}, {6, 1});
+            AddMesh(Child(cw, "Stripes"), mb.Build("Crosswalk"), stripes).shadowCastingMode =
+                ShadowCastingMode::Off;
             auto& zone = Child(cw, "Zone", {0, 1.0f, R + 3.5f});
             zone.tag = "Crosswalk";
             AddBoxCollider(zone, {2 * R, 2.0f, 3.0f}).isTrigger = true;
@@ -145,7 +159,8 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
     std::map<int, MeshBuilder> byStyle;
     const float lot = kTileSize / 2.0f;
     for (int i = 0; i < 4; ++i) {
-        const float lx = (i % 2 == 0 ? -1 : 1) * lot * 0.5f, lz = (i / 2 == 0 ? -1 : 1) * lot * 0.5f;
+        const float lx = (i % 2 == 0 ? -1 : 1) * lot * 0.5f,
+                    lz = (i / 2 == 0 ? -1 : 1) * lot * 0.5f;
         if (dice.Value() < 0.15f) continue;  // an empty lot
         const float w = dice.Range(11.0f, 16.0f), d = dice.Range(11.0f, 16.0f);
         const float h = dice.Range(6.0f, 26.0f);
@@ -159,7 +174,8 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
                 Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)));
 }
 
-void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name, TownDice& dice) {
+void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name,
+           TownDice& dice) {
     auto& grove = Child(parent, name, center);
     MeshBuilder trunks, crowns;
     for (int i = 0; i < count; ++i) {
@@ -174,7 +190,8 @@ void Trees(GameObject& parent, const Vec3& center, int count, const std::string&
     AddMesh(Child(grove, "Crowns"), crowns.Build("Crowns"), Mat("Leaves", {0.2f, 0.45f, 0.18f, 1}));
 }
 
-GameObject& Point(GameObject& parent, std::string name, const Vec3& pos, float yaw, const char* tag = nullptr) {
+GameObject& Point(GameObject& parent, std::string name, const Vec3& pos, float yaw,
+                  const char* tag = nullptr) {
     auto& p = Child(parent, std::move(name), pos, {0, yaw, 0});
     if (tag) p.tag = tag;
     return p;
@@ -204,12 +221,14 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     {
         MeshBuilder mb;
         FlatRect(mb, {-span * 0.5f, -span * 0.5f, span * 0.5f, span * 0.5f}, 0.0f, 1.0f / 10.0f);
-        AddMesh(Child(ground, "Grass"), mb.Build("Ground"), Mat("Grass", {1, 1, 1, 1}, GrassTexture()))
+        AddMesh(Child(ground, "Grass"), mb.Build("Ground"),
+                Mat("Grass", {1, 1, 1, 1}, GrassTexture()))
             .shadowCastingMode = ShadowCastingMode::Off;
     }
 
     // Walls around the town, so nothing drives off the edge of the world.
-    BuildWorldEdge(world, map.Width() * kTileSize * 0.5f + 10.0f, map.Height() * kTileSize * 0.5f + 10.0f);
+    BuildWorldEdge(world, map.Width() * kTileSize * 0.5f + 10.0f,
+                   map.Height() * kTileSize * 0.5f + 10.0f);
 
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");
@@ -231,19 +250,23 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     if (options.buildings) TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
-                    Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r), dice);
+                    Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r),
+                          dice);
                     break;
                 case 'M': {
-                    auto& mud = Child(world, "Mud_" + std::to_string(c) + "_" + std::to_string(r), center);
+                    auto& mud =
+                        Child(world, "Mud_" + std::to_string(c) + "_" + std::to_string(r), center);
                     mud.tag = "Mud";
                     AddBoxCollider(mud, {kTileSize, 0.5f, kTileSize}, {0, -0.24f, 0});
                     // The area above it, for what gets dirty in the mud.
                     auto& area = Child(mud, "MudArea");
                     area.tag = "Mud";
-                    AddBoxCollider(area, {kTileSize, 4.0f, kTileSize}, {0, 2.0f, 0}).isTrigger = true;
+                    AddBoxCollider(area, {kTileSize, 4.0f, kTileSize}, {0, 2.0f, 0}).isTrigger =
+                        true;
                     MeshBuilder mb;
                     FlatRect(mb, {-H, -H, H, H}, 0.012f, 1.0f / 10.0f);
-                    AddMesh(Child(mud, "Surface"), mb.Build("Mud"), Mat("Mud", {1, 1, 1, 1}, MudTexture()))
+                    AddMesh(Child(mud, "Surface"), mb.Build("Mud"),
+                            Mat("Mud", {1, 1, 1, 1}, MudTexture()))
                         .shadowCastingMode = ShadowCastingMode::Off;
                     break;
                 }
@@ -264,15 +287,19 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         for (int c = 0; c < map.Width(); ++c)
             if (map.IsRoad(c, r)) {
                 auto p = map.Placement(c, r);
-                if (p && p->shape == RoadShape::Straight && map.At(c, r) != 'S') straights.emplace_back(c, r);
+                if (p && p->shape == RoadShape::Straight && map.At(c, r) != 'S')
+                    straights.emplace_back(c, r);
             }
-    auto pick = [&](size_t i, size_t n) { return straights[(i * straights.size()) / n + (straights.size() / n) / 2]; };
+    auto pick = [&](size_t i, size_t n) {
+        return straights[(i * straights.size()) / n + (straights.size() / n) / 2];
+    };
 
     out.onlineSpawnpoints = &Child(points, "OnlineSpawnPoints");
     for (int i = 0; i < 10; ++i) {
         const auto [c, r] = pick(static_cast<size_t>(i), 10);
         const float yaw = RoadYaw(map, c, r);
-        Point(*out.onlineSpawnpoints, "SpawnPoint_" + std::to_string(i), LanePoint(map, c, r, yaw), yaw);
+        Point(*out.onlineSpawnpoints, "SpawnPoint_" + std::to_string(i), LanePoint(map, c, r, yaw),
+              yaw);
     }
     auto& rescue = Child(points, "Teleports");
     for (int i = 0; i < 8; ++i) {
@@ -294,7 +321,8 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         const auto [c, r] = straights[i];
         const float yaw = RoadYaw(map, c, r);
         const Vec3 side = Quaternion::Euler(0, yaw, 0) * Vec3(R + 2.5f, 5.5f, 0.0f);
-        Point(cams, "Cinematic_" + std::to_string(i / 3), map.CellCenter(c, r) + side, yaw, "Cinematic");
+        Point(cams, "Cinematic_" + std::to_string(i / 3), map.CellCenter(c, r) + side, yaw,
+              "Cinematic");
     }
     return out;
 }

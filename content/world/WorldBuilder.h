@@ -32,6 +32,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
 
 // The road surface's half width and lane offset used by the tile geometry (metres).
 inline constexpr float kRoadHalfWidth = 6.0f;
-inline constexpr float kLaneOffset = 2.0f;  // traffic keeps left: the lane centre left of the middle
+inline constexpr float kLaneOffset =
+    2.0f;  // traffic keeps left: the lane centre left of the middle
 
 }  // namespace kemudi::content

@@ -64,7 +64,8 @@ std::optional<WorldMap> WorldMap::Parse(std::string_view text, std::string& erro
         if (line.empty() || line[0] == ';') continue;
         for (char c : line)
             if (kCodes.find(c) == std::string_view::npos) {
-                error = "line " + std::to_string(lineNo) + ": unknown tile code '" + std::string(1, c) + "'";
+                error = "line " + std::to_string(lineNo) + ": unknown tile code '" +
+                        std::string(1, c) + "'";
                 return std::nullopt;
             }
         if (!m.rows_.empty() && line.size() != m.rows_.front().size()) {
@@ -111,14 +112,15 @@ int WorldMap::RoadCount() const {
 }
 
 Vec3 WorldMap::CellCenter(int col, int row) const {
-    return {(col - (width_ - 1) * 0.5f) * kTileSize, 0.0f, ((height_ - 1) * 0.5f - row) * kTileSize};
+    return {(col - (width_ - 1) * 0.5f) * kTileSize, 0.0f,
+            ((height_ - 1) * 0.5f - row) * kTileSize};
 }
 
 std::optional<TilePlacement> WorldMap::Placement(int col, int row) const {
     const std::uint8_t open = OpenEdges(col, row);
     if (!open) return std::nullopt;
-    for (RoadShape s : {RoadShape::Straight, RoadShape::Turn, RoadShape::TJunction, RoadShape::Crossing,
-                        RoadShape::DeadEnd}) {
+    for (RoadShape s : {RoadShape::Straight, RoadShape::Turn, RoadShape::TJunction,
+                        RoadShape::Crossing, RoadShape::DeadEnd}) {
         for (int k = 0; k < 4; ++k) {
             TilePlacement p{s, 90.0f * k, false};
             if (PlacedEdges(p) == open) {

@@ -78,8 +78,9 @@ AnimatorTransition& AnimatorController::AddTransition(int layer, std::string_vie
     }
     // Any-state transitions are looked at first, in the order they were added.
     if (any) {
-        auto it = std::find_if(l.transitions.begin(), l.transitions.end(),
-                               [](const AnimatorTransition& x) { return x.from != AnimatorTransition::kAnyState; });
+        auto it = std::find_if(
+            l.transitions.begin(), l.transitions.end(),
+            [](const AnimatorTransition& x) { return x.from != AnimatorTransition::kAnyState; });
         return *l.transitions.insert(it, std::move(t));
     }
     l.transitions.push_back(std::move(t));

@@ -8,7 +8,8 @@
 //   int base = c->AddLayer("Base Layer");
 //   c->AddState(base, "Idle", 2.0f);
 //   c->AddState(base, "Walk", 1.0f);
-//   c->AddTransition(base, "Idle", "Walk", 0.2f).When("speed", AnimatorConditionMode::Greater, 0.1f);
+//   c->AddTransition(base, "Idle", "Walk", 0.2f).When("speed", AnimatorConditionMode::Greater,
+//   0.1f);
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,9 +61,9 @@ struct AnimatorTransition {
     int to = 0;
     std::vector<AnimatorCondition> conditions;  // all must hold
     bool hasExitTime = false;
-    float exitTime = 1.0f;  // normalized time of the source state
-    float duration = 0.1f;  // seconds of cross-fade
-    float offset = 0.0f;    // normalized start time of the destination
+    float exitTime = 1.0f;             // normalized time of the source state
+    float duration = 0.1f;             // seconds of cross-fade
+    float offset = 0.0f;               // normalized start time of the destination
     bool canTransitionToSelf = false;  // any-state transitions only
 
     AnimatorTransition& When(std::string parameter, AnimatorConditionMode mode,

@@ -9,7 +9,9 @@ namespace kemudi {
 
 namespace {
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 const std::string kNoName;
 
@@ -119,7 +121,8 @@ int AnimatorPlayer::ResolveLayer(std::string_view state, int layer, int& stateIn
     stateIndex = -1;
     if (controller_) {
         if (layer >= 0) {
-            if (layer < int(layers_.size())) stateIndex = controller_->layers[layer].FindState(state);
+            if (layer < int(layers_.size()))
+                stateIndex = controller_->layers[layer].FindState(state);
         } else {
             for (std::size_t l = 0; l < layers_.size() && stateIndex < 0; ++l) {
                 stateIndex = controller_->layers[l].FindState(state);
@@ -251,23 +254,23 @@ bool AnimatorPlayer::Holds(const AnimatorCondition& c) const {
     if (i < 0) return false;
     const Value& v = values_[i];
     switch (controller_->parameters[i].type) {
-    case AnimatorControllerParameterType::Bool:
-    case AnimatorControllerParameterType::Trigger:
-        if (c.mode == AnimatorConditionMode::If) return v.b;
-        if (c.mode == AnimatorConditionMode::IfNot) return !v.b;
-        return false;
-    case AnimatorControllerParameterType::Float:
-        if (c.mode == AnimatorConditionMode::Greater) return v.f > c.threshold;
-        if (c.mode == AnimatorConditionMode::Less) return v.f < c.threshold;
-        return false;
-    case AnimatorControllerParameterType::Int:
-        switch (c.mode) {
-        case AnimatorConditionMode::Greater: return float(v.i) > c.threshold;
-        case AnimatorConditionMode::Less: return float(v.i) < c.threshold;
-        case AnimatorConditionMode::Equals: return float(v.i) == c.threshold;
-        case AnimatorConditionMode::NotEqual: return float(v.i) != c.threshold;
-        default: return false;
-        }
+        case AnimatorControllerParameterType::Bool:
+        case AnimatorControllerParameterType::Trigger:
+            if (c.mode == AnimatorConditionMode::If) return v.b;
+            if (c.mode == AnimatorConditionMode::IfNot) return !v.b;
+            return false;
+        case AnimatorControllerParameterType::Float:
+            if (c.mode == AnimatorConditionMode::Greater) return v.f > c.threshold;
+            if (c.mode == AnimatorConditionMode::Less) return v.f < c.threshold;
+            return false;
+        case AnimatorControllerParameterType::Int:
+            switch (c.mode) {
+                case AnimatorConditionMode::Greater: return float(v.i) > c.threshold;
+                case AnimatorConditionMode::Less: return float(v.i) < c.threshold;
+                case AnimatorConditionMode::Equals: return float(v.i) == c.threshold;
+                case AnimatorConditionMode::NotEqual: return float(v.i) != c.threshold;
+                default: return false;
+            }
     }
     return false;
 }

@@ -22,7 +22,8 @@ struct AnimatorStateInfo {
     std::string name;  // empty when the layer has no state
     std::string tag;
     int index = -1;
-    float normalizedTime = 0.0f;  // play-throughs since the state began (1.5 = half way through the second)
+    float normalizedTime =
+        0.0f;  // play-throughs since the state began (1.5 = half way through the second)
     float length = 0.0f;
     bool loop = false;
     bool IsName(std::string_view n) const { return name == n; }

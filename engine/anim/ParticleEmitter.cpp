@@ -32,8 +32,9 @@ void ParticleEmitter::Play() {
     delayLeft_ = std::max(startDelay, 0.0f);
     emitCarry_ = 0.0f;
     nextBurst_ = 0;
-    std::stable_sort(bursts.begin(), bursts.end(),
-                     [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
+    std::stable_sort(
+        bursts.begin(), bursts.end(),
+        [](const ParticleBurst& a, const ParticleBurst& b) { return a.time < b.time; });
 }
 
 void ParticleEmitter::Stop(bool clear) {

@@ -76,8 +76,8 @@ float AudioClip::Sample(std::int64_t frame, int channel) const {
     return data_[std::size_t(frame * channels_ + channel)];
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> bytes,
-                                              std::string name, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> bytes, std::string name,
+                                              std::string* error) {
     const std::uint8_t* p = bytes.data();
     const std::size_t size = bytes.size();
     if (size < 12 || std::memcmp(p, "RIFF", 4) != 0 || std::memcmp(p + 8, "WAVE", 4) != 0) {
@@ -152,37 +152,38 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
     const std::uint8_t* s = data;
     for (float& out : samples) {
         switch (bits) {
-        case 8: out = (float(*s) - 128.0f) / 128.0f; break;
-        case 16: out = float(std::int16_t(U16(s))) / 32768.0f; break;
-        case 24: {
-            std::int32_t v = std::int32_t(std::uint32_t(s[0]) << 8 | std::uint32_t(s[1]) << 16 |
-                                          std::uint32_t(s[2]) << 24) >> 8;
-            out = float(v) / 8388608.0f;
-            break;
-        }
-        case 32:
-            if (flt) {
-                std::uint32_t u = U32(s);
-                std::memcpy(&out, &u, 4);
-            } else {
-                out = float(double(std::int32_t(U32(s))) / 2147483648.0);
+            case 8: out = (float(*s) - 128.0f) / 128.0f; break;
+            case 16: out = float(std::int16_t(U16(s))) / 32768.0f; break;
+            case 24: {
+                std::int32_t v = std::int32_t(std::uint32_t(s[0]) << 8 | std::uint32_t(s[1]) << 16 |
+                                              std::uint32_t(s[2]) << 24) >>
+                                 8;
+                out = float(v) / 8388608.0f;
+                break;
             }
-            break;
-        case 64: {
-            std::uint64_t u = std::uint64_t(U32(s)) | (std::uint64_t(U32(s + 4)) << 32);
-            double d;
-            std::memcpy(&d, &u, 8);
-            out = float(d);
-            break;
-        }
+            case 32:
+                if (flt) {
+                    std::uint32_t u = U32(s);
+                    std::memcpy(&out, &u, 4);
+                } else {
+                    out = float(double(std::int32_t(U32(s))) / 2147483648.0);
+                }
+                break;
+            case 64: {
+                std::uint64_t u = std::uint64_t(U32(s)) | (std::uint64_t(U32(s + 4)) << 32);
+                double d;
+                std::memcpy(&d, &u, 8);
+                out = float(d);
+                break;
+            }
         }
         s += bytesPerSample;
     }
     return Create(std::move(name), std::move(samples), channels, int(rate), error);
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> bytes,
-                                              std::string name, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> bytes, std::string name,
+                                              std::string* error) {
     if (bytes.size() < 4 || bytes.size() > std::size_t(1) << 30) {
         Fail(error, "not an Ogg Vorbis stream");
         return nullptr;
@@ -207,15 +208,16 @@ std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> byte
     constexpr int kChunkFrames = 4096;
     std::vector<float> chunk(std::size_t(kChunkFrames) * channels);
     for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(),
-                                                                 int(chunk.size()));
+        const int got =
+            stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), int(chunk.size()));
         if (got <= 0) break;
         if (std::int64_t(samples.size() / channels) + got > kMaxFrames) {
             stb_vorbis_close(v);
             Fail(error, "clip too long");
             return nullptr;
         }
-        samples.insert(samples.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(got) * channels);
+        samples.insert(samples.end(), chunk.begin(),
+                       chunk.begin() + std::ptrdiff_t(got) * channels);
     }
     stb_vorbis_close(v);
     return Create(std::move(name), std::move(samples), channels, int(info.sample_rate), error);

@@ -27,10 +27,10 @@ public:
                                              std::string* error = nullptr);
 
     // Decoders for outside bytes; every size and count is checked before use.
-    static std::shared_ptr<AudioClip> FromWav(std::span<const std::uint8_t> bytes,
-                                              std::string name, std::string* error = nullptr);
-    static std::shared_ptr<AudioClip> FromOgg(std::span<const std::uint8_t> bytes,
-                                              std::string name, std::string* error = nullptr);
+    static std::shared_ptr<AudioClip> FromWav(std::span<const std::uint8_t> bytes, std::string name,
+                                              std::string* error = nullptr);
+    static std::shared_ptr<AudioClip> FromOgg(std::span<const std::uint8_t> bytes, std::string name,
+                                              std::string* error = nullptr);
     // Picks the decoder by the file's magic bytes ("RIFF"/"WAVE" or "OggS").
     static std::shared_ptr<AudioClip> FromMemory(std::span<const std::uint8_t> bytes,
                                                  std::string name, std::string* error = nullptr);

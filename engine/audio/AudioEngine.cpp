@@ -44,7 +44,7 @@ struct AudioEngine::Impl {
         int source = -1;
         float scale = 1.0f;
         std::shared_ptr<const AudioClip> clip;  // only the game thread touches the count
-        double position = 0;                   // in clip frames
+        double position = 0;                    // in clip frames
         float lastLeft = 0.0f, lastRight = 0.0f;
         std::uint32_t serial = 0;  // bumped whenever the game thread repositions it
     };
@@ -106,7 +106,8 @@ struct AudioEngine::Impl {
         }
         return -1;
     }
-    void Start(int index, int source, bool main, std::shared_ptr<const AudioClip> clip, float scale) {
+    void Start(int index, int source, bool main, std::shared_ptr<const AudioClip> clip,
+               float scale) {
         Voice& v = voices[index];
         if (v.clip != clip) Retire(v);
         v.clip = std::move(clip);
@@ -131,7 +132,8 @@ struct AudioEngine::Impl {
         float distanceGain = 1.0f;
         const float blend = std::clamp(Finite(p.spatialBlend, 0.0f), 0.0f, 1.0f);
         if (blend > 0.0f && hasListener) {
-            const Vec3 offset = glm::inverse(listenerRotation) * (p.WorldPosition() - listenerPosition);
+            const Vec3 offset =
+                glm::inverse(listenerRotation) * (p.WorldPosition() - listenerPosition);
             const float d = glm::length(offset);
             const float minD = std::max(Finite(p.minDistance, 1.0f), 0.01f);
             const float maxD = std::max(Finite(p.maxDistance, 500.0f), minD);
@@ -159,8 +161,10 @@ struct AudioEngine::Impl {
             if (voices[i].active && voices[i].ended) Deactivate(i);
         auto keep = retired.begin();
         for (auto& r : retired) {
-            if (r.epoch <= mixFinished) freed.push_back(std::move(r.clip));
-            else *keep++ = std::move(r);
+            if (r.epoch <= mixFinished)
+                freed.push_back(std::move(r.clip));
+            else
+                *keep++ = std::move(r);
         }
         retired.erase(keep, retired.end());
     }
@@ -181,12 +185,21 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
             Voice& v = voices[i];
             if (!v.active || v.ended || !v.clip) continue;
             const Source& s = sources[v.source];
-            const float gain = s.mute ? 0.0f : s.volume * v.scale * mixer.GroupGain(s.group) * listener;
+            const float gain =
+                s.mute ? 0.0f : s.volume * v.scale * mixer.GroupGain(s.group) * listener;
             const float left = gain * s.left, right = gain * s.right;
             const double step = double(s.pitch) * v.clip->frequency() / kSampleRate;
-            jobs[count++] = Job{i, v.serial, v.clip.get(), v.position, step, v.main && s.loop, false,
-                                v.fresh ? left : v.lastLeft, v.fresh ? right : v.lastRight,
-                                left, right};
+            jobs[count++] = Job{i,
+                                v.serial,
+                                v.clip.get(),
+                                v.position,
+                                step,
+                                v.main && s.loop,
+                                false,
+                                v.fresh ? left : v.lastLeft,
+                                v.fresh ? right : v.lastRight,
+                                left,
+                                right};
         }
     }
 
@@ -202,8 +215,10 @@ void AudioEngine::Impl::Mix(float* out, std::int64_t frames) {
             // Silent output: only the position moves.
             double pos = job.position + job.step * double(frames);
             if (pos >= len) {
-                if (job.loop) pos = std::fmod(pos, len);
-                else job.ended = true;
+                if (job.loop)
+                    pos = std::fmod(pos, len);
+                else
+                    job.ended = true;
             }
             job.position = pos;
             continue;
@@ -337,8 +352,8 @@ void AudioEngine::Update(float dt) {
     }
     if (impl_->device || impl_->paused || !(dt > 0.0f) || !std::isfinite(dt)) return;
     // A long stall advances at most ten seconds; the fraction carries to the next frame.
-    impl_->pendingFrames = std::min(impl_->pendingFrames + double(dt) * kSampleRate,
-                                    10.0 * kSampleRate);
+    impl_->pendingFrames =
+        std::min(impl_->pendingFrames + double(dt) * kSampleRate, 10.0 * kSampleRate);
     // A thousandth of a frame of slack absorbs the rounding of float frame times.
     const auto frames = std::int64_t(impl_->pendingFrames + 1e-3);
     impl_->pendingFrames -= double(frames);

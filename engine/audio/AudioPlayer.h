@@ -22,9 +22,9 @@ public:
     std::shared_ptr<AudioClip> clip;  // giving it another clip stops the one playing
     bool loop = false;
     bool mute = false;
-    float volume = 1.0f;  // 0..1
-    float pitch = 1.0f;   // playback speed, 0..3; 2 plays an octave up in half the time
-    int outputGroup = -1;  // mixer group index; -1 (or unknown) plays through Master
+    float volume = 1.0f;     // 0..1
+    float pitch = 1.0f;      // playback speed, 0..3; 2 plays an octave up in half the time
+    int outputGroup = -1;    // mixer group index; -1 (or unknown) plays through Master
     float panStereo = 0.0f;  // -1 left .. 1 right
     // 0 plays the same everywhere; 1 fades with distance from the listener (full level
     // within minDistance, inversely with distance up to maxDistance, steady beyond) and

@@ -40,12 +40,15 @@ const std::string& DataPath() {
 }
 void SetDataPath(std::string path) { gDataPath = std::move(path); }
 std::string DefaultDataPath() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/kemudi";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/kemudi";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::string(xdg) + "/kemudi";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share/kemudi";
     return "kemudi-data";
 }
 const std::string& Version() {
-    static const std::string v = "0.1";  // major.minor: compared as a decimal number with the published one
+    static const std::string v =
+        "0.1";  // major.minor: compared as a decimal number with the published one
     return v;
 }
 const std::string& Identifier() {
@@ -64,7 +67,8 @@ void SetReachability(Reachability r) { gReach = r; }
 
 bool OpenURL(std::string_view url) {
     if (!IsWebAddress(url)) {
-        Log::Warning("not opening " + std::string(url) + ": only web and mail addresses are opened");
+        Log::Warning("not opening " + std::string(url) +
+                     ": only web and mail addresses are opened");
         return false;
     }
     if (gOpener) return gOpener(url);

@@ -16,7 +16,9 @@ namespace kemudi {
 namespace {
 // One free list per 16-byte size class up to kMaxPooled; larger components use the heap.
 constexpr std::size_t kClass = 16, kMaxPooled = 1024, kChunk = 64 * 1024;
-struct FreeNode { FreeNode* next; };
+struct FreeNode {
+    FreeNode* next;
+};
 struct Pools {
     FreeNode* free[kMaxPooled / kClass + 1] = {};
     std::vector<std::unique_ptr<std::byte[]>> chunks;

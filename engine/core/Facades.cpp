@@ -89,6 +89,6 @@ bool InFixedStep() { return Runtime::Current().clock.inFixed; }
 
 namespace Input {
 InputState& State() { return Runtime::Current().Input(); }
-}
+}  // namespace Input
 
 }  // namespace kemudi

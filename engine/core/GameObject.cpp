@@ -37,7 +37,8 @@ struct TagIndex : Service {
         // A tag nobody looks up still sheds its dead entries, before the list would grow.
         if (list.size() == list.capacity()) Prune(list, go.tag);
         const std::uint64_t id = go.InstanceId();
-        auto at = std::lower_bound(list.begin(), list.end(), id, [](const Entry& e, std::uint64_t v) { return e.id < v; });
+        auto at = std::lower_bound(list.begin(), list.end(), id,
+                                   [](const Entry& e, std::uint64_t v) { return e.id < v; });
         if (at != list.end() && at->id == id) return;
         list.insert(at, Entry{id, Ref<GameObject>(&go)});
     }
@@ -178,10 +179,14 @@ void DontDestroyOnLoad(GameObject& object) {
 GameObject& Scene::CreateObject(std::string name, Transform* parent) {
     return Runtime::Current().NewObject(std::move(name), this, parent);
 }
-void Scene::RemoveRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
+void Scene::RemoveRoot(GameObject* go) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end());
+}
 void Scene::AddRoot(GameObject* go, int index) {
-    if (index < 0 || index >= static_cast<int>(roots_.size())) roots_.push_back(go);
-    else roots_.insert(roots_.begin() + index, go);
+    if (index < 0 || index >= static_cast<int>(roots_.size()))
+        roots_.push_back(go);
+    else
+        roots_.insert(roots_.begin() + index, go);
 }
 
 }  // namespace kemudi

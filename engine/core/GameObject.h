@@ -64,8 +64,7 @@ public:
     void SetActive(bool on);
     bool CompareTag(std::string_view t) const { return tag == t; }
 
-    template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
+    template <class T, class... Args> T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto* raw = new T(std::forward<Args>(args)...);
         Attach(std::unique_ptr<Component>(raw));
@@ -110,8 +109,8 @@ public:
 
     // Scene lookups (active objects only, persistent scene included); by tag through the
     // runtime's index.
-    static GameObject* Find(std::string_view nameOrPath);   // first in scene order
-    static GameObject* FindWithTag(std::string_view tag);   // first in creation order
+    static GameObject* Find(std::string_view nameOrPath);  // first in scene order
+    static GameObject* FindWithTag(std::string_view tag);  // first in creation order
     static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
 
     // The object's path from its scene: "Play/Bus(Clone)/Body".

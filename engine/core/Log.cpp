@@ -72,8 +72,8 @@ bool LogCapture::Contains(LogLevel level, std::string_view text) const {
     });
 }
 int LogCapture::Count(LogLevel level) const {
-    return static_cast<int>(
-        std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) { return l.level == level; }));
+    return static_cast<int>(std::count_if(lines_.begin(), lines_.end(),
+                                          [&](const LogLine& l) { return l.level == level; }));
 }
 
 }  // namespace kemudi

@@ -26,11 +26,12 @@ public:
     // Damaged: the file is not a readable store. Unavailable: it may be fine but cannot be
     // used now (locked by another process, no permission, disk full).
     Opened Open(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK)
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) != SQLITE_OK)
             return Verdict();
         sqlite3_busy_timeout(db_, 2000);
-        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL")) return Verdict();
+        if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL"))
+            return Verdict();
         if (!Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
                   "ival INTEGER, fval REAL, sval TEXT)"))
             return Verdict();
@@ -40,9 +41,10 @@ public:
             // of this game's: reading it fails the same way every run.
             return (sqlite3_errcode(db_) & 0xFF) == SQLITE_ERROR ? Opened::Damaged : Verdict();
         }
-        const bool ok = Prepare("INSERT OR REPLACE INTO prefs (key, kind, ival, fval, sval) VALUES (?,?,?,?,?)",
-                                &upsert_) &&
-                        Prepare("DELETE FROM prefs WHERE key = ?", &remove_);
+        const bool ok =
+            Prepare("INSERT OR REPLACE INTO prefs (key, kind, ival, fval, sval) VALUES (?,?,?,?,?)",
+                    &upsert_) &&
+            Prepare("DELETE FROM prefs WHERE key = ?", &remove_);
         return ok ? Opened::Ok : Verdict();
     }
 
@@ -63,7 +65,8 @@ public:
         // Plain read-only first (sees a write-ahead log when one is there), then as an
         // unchanging file (needs no lock file beside it).
         for (const std::string& name : {uri, uri + "?immutable=1"}) {
-            if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+            if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                nullptr) == SQLITE_OK &&
                 LoadAll()) {
                 sqlite3_close(db_);
                 db_ = nullptr;
@@ -98,7 +101,8 @@ public:
     void SetInt(std::string_view key, int value) override { Set(key, value); }
     void SetFloat(std::string_view key, float value) override {
         if (!std::isfinite(value)) {
-            Log::Warning("preference " + std::string(key) + " not set: value is not a finite number");
+            Log::Warning("preference " + std::string(key) +
+                         " not set: value is not a finite number");
             return;
         }
         Set(key, value);
@@ -125,22 +129,27 @@ public:
 private:
     Opened Verdict() const {
         const int code = db_ ? (sqlite3_errcode(db_) & 0xFF) : SQLITE_CANTOPEN;
-        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Damaged : Opened::Unavailable;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? Opened::Damaged
+                                                               : Opened::Unavailable;
     }
 
     void Set(std::string_view key, PrefValue value) {
         auto it = cache_.find(key);
         if (it != cache_.end() && it->second == value) return;  // nothing to write
-        if (it == cache_.end()) cache_.emplace(std::string(key), value);
-        else it->second = value;
+        if (it == cache_.end())
+            cache_.emplace(std::string(key), value);
+        else
+            it->second = value;
         if (!db_) return;
         sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
         sqlite3_bind_int(upsert_, 2, static_cast<int>(value.index()));
         sqlite3_bind_null(upsert_, 3);
         sqlite3_bind_null(upsert_, 4);
         sqlite3_bind_null(upsert_, 5);
-        if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int(upsert_, 3, *i);
-        else if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(upsert_, 4, *f);
+        if (auto* i = std::get_if<int>(&value))
+            sqlite3_bind_int(upsert_, 3, *i);
+        else if (auto* f = std::get_if<float>(&value))
+            sqlite3_bind_double(upsert_, 4, *f);
         else {
             auto& s = std::get<std::string>(value);
             sqlite3_bind_text(upsert_, 5, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
@@ -154,7 +163,9 @@ private:
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
     }
-    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     bool Prepare(const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v2(db_, sql, -1, out, nullptr) == SQLITE_OK;
     }
@@ -199,7 +210,6 @@ private:
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;
     std::map<std::string, PrefValue, std::less<>> cache_;
-
 };
 
 PrefStore* gCurrent = nullptr;
@@ -211,7 +221,8 @@ std::unique_ptr<PrefStore> PrefStore::InMemory() { return std::make_unique<Sqlit
 std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (const fs::path dir = fs::path(path).parent_path(); !dir.empty()) fs::create_directories(dir, ec);
+    if (const fs::path dir = fs::path(path).parent_path(); !dir.empty())
+        fs::create_directories(dir, ec);
     auto store = std::make_unique<SqlitePrefStore>();
     switch (store->Open(path)) {
         case SqlitePrefStore::Opened::Ok: return store;
@@ -221,10 +232,12 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
             store = std::make_unique<SqlitePrefStore>();
             if (store->ReadOnly(path)) {
                 Log::Warning("preference store " + path +
-                             " cannot be written; settings are read but changes in this run will not be saved");
+                             " cannot be written; settings are read but changes in this run will "
+                             "not be saved");
                 return store;
             }
-            Log::Error("preference store " + path + " cannot be used now; settings of this run will not be kept");
+            Log::Error("preference store " + path +
+                       " cannot be used now; settings of this run will not be kept");
             return std::make_unique<SqlitePrefStore>();
         }
         case SqlitePrefStore::Opened::Damaged: break;
@@ -237,8 +250,8 @@ std::unique_ptr<PrefStore> PrefStore::Open(const std::string& path) {
     const std::string aside = path + ".corrupt-" + std::to_string(stamp);
     fs::rename(path, aside, ec);
     if (ec) {
-        Log::Error("preference store " + path + " is damaged and cannot be moved aside (" + ec.message() +
-                   "); settings of this run will not be kept");
+        Log::Error("preference store " + path + " is damaged and cannot be moved aside (" +
+                   ec.message() + "); settings of this run will not be kept");
         return std::make_unique<SqlitePrefStore>();
     }
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(path + suffix, ec);

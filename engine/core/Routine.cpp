@@ -61,8 +61,10 @@ std::suspend_always P::await_transform(Routine child) {
     auto h = child.Release();
     wait = WaitKind::Child;
     childDone = h.promise().done;
-    if (owner) Runtime::Current().StartRoutine(*owner, h);
-    else h.destroy();
+    if (owner)
+        Runtime::Current().StartRoutine(*owner, h);
+    else
+        h.destroy();
     return {};
 }
 

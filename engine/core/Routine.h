@@ -9,13 +9,21 @@
 
 namespace kemudi {
 
-struct NextFrame {};                 // resume in the next frame's routine phase
-struct Seconds { float value; };     // scaled game time
-struct RealSeconds { float value; }; // unscaled real time
-struct EndOfFrame {};                // after rendering, at the end of this frame
-struct FixedStep {};                 // after the next physics step
-struct WaitUntil { std::function<bool()> condition; };
-struct WaitWhile { std::function<bool()> condition; };
+struct NextFrame {};  // resume in the next frame's routine phase
+struct Seconds {
+    float value;
+};  // scaled game time
+struct RealSeconds {
+    float value;
+};                     // unscaled real time
+struct EndOfFrame {};  // after rendering, at the end of this frame
+struct FixedStep {};   // after the next physics step
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+struct WaitWhile {
+    std::function<bool()> condition;
+};
 
 using RoutineHandle = std::uint64_t;
 
@@ -25,8 +33,8 @@ class Routine {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double until = 0;             // time to resume for Seconds / RealSeconds
-        std::int64_t frame = 0;       // frame in which it suspended (NextFrame)
+        double until = 0;        // time to resume for Seconds / RealSeconds
+        std::int64_t frame = 0;  // frame in which it suspended (NextFrame)
         std::function<bool()> condition;
         std::shared_ptr<bool> childDone;
         std::shared_ptr<bool> done = std::make_shared<bool>(false);

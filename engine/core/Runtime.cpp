@@ -315,22 +315,26 @@ void Runtime::DestroyPending() {
         batch.swap(pendingDestroy_);
         for (Object* o : batch) {
             if (!o->token_) continue;  // already gone with its parent
-            if (auto* go = dynamic_cast<GameObject*>(o)) DestroyNow(*go);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(*c);
+            if (auto* go = dynamic_cast<GameObject*>(o))
+                DestroyNow(*go);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(*c);
         }
     }
     if (compactComponents_) {
         compactComponents_ = false;
         auto gone = [](Component* c) { return c == nullptr || !c->token_; };
-        components_.erase(std::remove_if(components_.begin(), components_.end(), gone), components_.end());
+        components_.erase(std::remove_if(components_.begin(), components_.end(), gone),
+                          components_.end());
         pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), gone),
                             pendingStart_.end());
     }
     if (compactObjects_) {
         compactObjects_ = false;
-        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                      [](const std::unique_ptr<GameObject>& g) { return !g->token_; }),
-                       objects_.end());
+        objects_.erase(
+            std::remove_if(objects_.begin(), objects_.end(),
+                           [](const std::unique_ptr<GameObject>& g) { return !g->token_; }),
+            objects_.end());
     }
 }
 
@@ -348,8 +352,7 @@ void Runtime::DestroyNow(GameObject& root, bool detach) {
     for (GameObject* go : all)
         for (size_t i = 0; i < go->components_.size(); ++i)
             if (go->components_[i]->awakened_) go->components_[i]->OnDestroy();
-    for (GameObject* go : all)
-        EachService([&](Service& s) { s.OnObjectDestroyed(*go); });
+    for (GameObject* go : all) EachService([&](Service& s) { s.OnObjectDestroyed(*go); });
     if (detach) root.transform_.DetachFromParent();
     for (GameObject* go : all) {
         for (auto& c : go->components_) c->Invalidate();

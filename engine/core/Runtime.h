@@ -45,8 +45,8 @@ public:
 };
 
 struct RuntimeOptions {
-    std::string prefsPath;      // empty: an in-memory store
-    bool realClock = false;     // real time from the OS clock instead of the summed steps
+    std::string prefsPath;   // empty: an in-memory store
+    bool realClock = false;  // real time from the OS clock instead of the summed steps
     std::uint64_t seed = 1;
 };
 
@@ -180,7 +180,7 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<InputState> input_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
-    std::vector<Component*> components_;                 // creation order
+    std::vector<Component*> components_;                // creation order
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;

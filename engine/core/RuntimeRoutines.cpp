@@ -74,15 +74,23 @@ void Runtime::ResumeRoutines(WaitKind phase) {
         auto& p = e.handle.promise();
         bool ready = false;
         switch (p.wait) {
-            case WaitKind::NextFrame: ready = phase == WaitKind::NextFrame && frameCount_ > p.frame; break;
+            case WaitKind::NextFrame:
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame;
+                break;
             case WaitKind::Seconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.elapsed >= p.until - 1e-5;
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame &&
+                        clock.elapsed >= p.until - 1e-5;
                 break;
             case WaitKind::RealSeconds:
-                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame && clock.real >= p.until - 1e-5;
+                ready = phase == WaitKind::NextFrame && frameCount_ > p.frame &&
+                        clock.real >= p.until - 1e-5;
                 break;
-            case WaitKind::Until: ready = phase == WaitKind::NextFrame && p.condition && p.condition(); break;
-            case WaitKind::Child: ready = phase == WaitKind::NextFrame && p.childDone && *p.childDone; break;
+            case WaitKind::Until:
+                ready = phase == WaitKind::NextFrame && p.condition && p.condition();
+                break;
+            case WaitKind::Child:
+                ready = phase == WaitKind::NextFrame && p.childDone && *p.childDone;
+                break;
             case WaitKind::EndOfFrame: ready = phase == WaitKind::EndOfFrame; break;
             case WaitKind::FixedStep: ready = phase == WaitKind::FixedStep; break;
             case WaitKind::None: ready = phase == WaitKind::NextFrame; break;
@@ -93,11 +101,14 @@ void Runtime::ResumeRoutines(WaitKind phase) {
         }
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle && !e->running; }),
+                                   [](const std::unique_ptr<RoutineEntry>& e) {
+                                       return !e->handle && !e->running;
+                                   }),
                     routines_.end());
 }
 
-std::uint64_t Runtime::AddTimer(Component& owner, std::function<void()> fn, float delay, float repeat) {
+std::uint64_t Runtime::AddTimer(Component& owner, std::function<void()> fn, float delay,
+                                float repeat) {
     auto t = std::make_unique<TimerEntry>();
     t->id = nextTimerId_++;
     t->owner = &owner;
@@ -138,8 +149,10 @@ void Runtime::RunTimers() {
             RequestDestroy(*t.target, 0);
             continue;
         }
-        if (t.repeat > 0) t.fireAt += t.repeat;
-        else t.cancelled = true;
+        if (t.repeat > 0)
+            t.fireAt += t.repeat;
+        else
+            t.cancelled = true;
         auto fn = t.fn;  // the callback may add timers (and so move the entries)
         fn();
     }

@@ -79,7 +79,9 @@ void Runtime::ProcessSceneLoads() {
                 if (s.get() != persistent_ && s->loaded_) UnloadScene(*s);
             DestroyPending();
             scenes_.erase(std::remove_if(scenes_.begin(), scenes_.end(),
-                                         [&](const std::unique_ptr<Scene>& s) { return !s->loaded_ && s.get() != persistent_; }),
+                                         [&](const std::unique_ptr<Scene>& s) {
+                                             return !s->loaded_ && s.get() != persistent_;
+                                         }),
                           scenes_.end());
         }
         Scene* scene = op->staged_.get();
@@ -116,7 +118,10 @@ GameObject* Runtime::InstantiateTemplate(std::string_view name, const Vec3& pos,
         Log::Error("template not found: " + std::string(name));
         return nullptr;
     }
-    Scene* s = parent ? parent->gameObject().scene_ : buildTarget_ ? buildTarget_ : active_ ? active_ : persistent_;
+    Scene* s = parent         ? parent->gameObject().scene_
+               : buildTarget_ ? buildTarget_
+               : active_      ? active_
+                              : persistent_;
     ++suspendAwake_;
     GameObject& root = NewObject(TemplateRootName(name) + "(Clone)", s, nullptr);
     auto factory = f->second;  // the factory may register templates itself

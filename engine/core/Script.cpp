@@ -53,7 +53,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
         if (f.empty()) continue;
         ScriptEvent e;
         e.line = lineNo;
-        if (!ParseNumber(f[0], e.time) || e.time < 0) return fail("expected a time in seconds, got '" + f[0] + "'");
+        if (!ParseNumber(f[0], e.time) || e.time < 0)
+            return fail("expected a time in seconds, got '" + f[0] + "'");
         if (f.size() < 2) return fail("missing event");
         const std::string& verb = f[1];
         auto need = [&](size_t n) { return f.size() == n; };
@@ -64,7 +65,8 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
             return true;
         };
         if (verb == "key") {
-            if (!need(4) || (f[2] != "down" && f[2] != "up")) return fail("expected: key down|up NAME");
+            if (!need(4) || (f[2] != "down" && f[2] != "up"))
+                return fail("expected: key down|up NAME");
             e.kind = f[2] == "down" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
             e.name = f[3];
         } else if (verb == "click") {
@@ -79,12 +81,15 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
             e.text = std::move(typed);
         } else if (verb == "touch") {
             float id;
-            if (f.size() < 4 || !number(2, id)) return fail("expected: touch ID down|move X Y, or touch ID up");
+            if (f.size() < 4 || !number(2, id))
+                return fail("expected: touch ID down|move X Y, or touch ID up");
             e.pointer = static_cast<int>(id);
             if (f[3] == "up" && need(4)) {
                 e.kind = ScriptEvent::Kind::TouchUp;
-            } else if ((f[3] == "down" || f[3] == "move") && need(6) && number(4, e.x) && number(5, e.y)) {
-                e.kind = f[3] == "down" ? ScriptEvent::Kind::TouchDown : ScriptEvent::Kind::TouchMove;
+            } else if ((f[3] == "down" || f[3] == "move") && need(6) && number(4, e.x) &&
+                       number(5, e.y)) {
+                e.kind =
+                    f[3] == "down" ? ScriptEvent::Kind::TouchDown : ScriptEvent::Kind::TouchMove;
             } else {
                 return fail("expected: touch ID down|move X Y, or touch ID up");
             }
@@ -116,7 +121,8 @@ void ScriptPlayer::Load(std::vector<ScriptEvent> events) {
 
 void ScriptPlayer::InputPoll() {
     auto& in = Input::State();
-    while (next_ < events_.size() && events_[next_].time <= Runtime::Current().clock.elapsed + 1e-4) {
+    while (next_ < events_.size() &&
+           events_[next_].time <= Runtime::Current().clock.elapsed + 1e-4) {
         const ScriptEvent& e = events_[next_++];
         switch (e.kind) {
             case ScriptEvent::Kind::KeyDown: in.KeyDown(e.name); break;
@@ -139,16 +145,25 @@ void ScriptPlayer::InputPoll() {
             case ScriptEvent::Kind::Axis: in.SetAxis(e.name, e.value); break;
             case ScriptEvent::Kind::Click:
                 // The UI says itself when nothing takes the click.
-                if (!onClick) Log::Warning("script line " + std::to_string(e.line) + ": no UI to click " + e.name);
-                else onClick(e.name);
+                if (!onClick)
+                    Log::Warning("script line " + std::to_string(e.line) + ": no UI to click " +
+                                 e.name);
+                else
+                    onClick(e.name);
                 break;
             case ScriptEvent::Kind::Text:
-                if (!onText) Log::Warning("script line " + std::to_string(e.line) + ": no UI to type into " + e.name);
-                else onText(e.name, e.text);
+                if (!onText)
+                    Log::Warning("script line " + std::to_string(e.line) + ": no UI to type into " +
+                                 e.name);
+                else
+                    onText(e.name, e.text);
                 break;
             case ScriptEvent::Kind::Screenshot:
-                if (onScreenshot) onScreenshot(e.name);
-                else Log::Warning("script line " + std::to_string(e.line) + ": no renderer for a screenshot");
+                if (onScreenshot)
+                    onScreenshot(e.name);
+                else
+                    Log::Warning("script line " + std::to_string(e.line) +
+                                 ": no renderer for a screenshot");
                 break;
             case ScriptEvent::Kind::Dump:
                 if (onDump) onDump(e.name);
@@ -162,8 +177,8 @@ void ScriptPlayer::ReportUnreadAxes() const {
     for (std::size_t i = 0; i < next_; ++i) {
         const ScriptEvent& e = events_[i];
         if (e.kind == ScriptEvent::Kind::Axis && !Input::State().AxisWasRead(e.name))
-            Log::Warning("script line " + std::to_string(e.line) + ": no part of the game reads axis '" + e.name +
-                         "'");
+            Log::Warning("script line " + std::to_string(e.line) +
+                         ": no part of the game reads axis '" + e.name + "'");
     }
 }
 

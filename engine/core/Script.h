@@ -16,7 +16,19 @@
 namespace kemudi {
 
 struct ScriptEvent {
-    enum class Kind { KeyDown, KeyUp, Click, Text, TouchDown, TouchMove, TouchUp, Axis, Screenshot, Dump, Quit };
+    enum class Kind {
+        KeyDown,
+        KeyUp,
+        Click,
+        Text,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        Axis,
+        Screenshot,
+        Dump,
+        Quit
+    };
     double time = 0;
     Kind kind = Kind::Quit;
     std::string name;  // key, object, axis or file

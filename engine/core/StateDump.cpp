@@ -28,7 +28,8 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     std::size_t n;
     unsigned lo = 0x80, hi = 0xBF;
     if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
     else if (c >= 0xE0 && c <= 0xEF) {
         n = 3;
         if (c == 0xE0) lo = 0xA0;
@@ -111,7 +112,8 @@ std::string ToJson() {
             c->Describe(w);
             if (!c->Enabled()) fields["enabled"] = false;
             std::string key = c->TypeName();
-            for (int n = 2; comps.contains(key); ++n) key = c->TypeName() + " (" + std::to_string(n) + ")";
+            for (int n = 2; comps.contains(key); ++n)
+                key = c->TypeName() + " (" + std::to_string(n) + ")";
             comps[key] = std::move(fields);
         }
         o["components"] = std::move(comps);
@@ -120,12 +122,15 @@ std::string ToJson() {
     root["objects"] = std::move(objects);
     json prefs = json::object();
     for (auto& [key, value] : rt.Prefs().All()) {
-        if (auto* text = std::get_if<std::string>(&value)) prefs[Text(key)] = Text(*text);
-        else std::visit([&, &k = key](auto& x) { prefs[Text(k)] = x; }, value);
+        if (auto* text = std::get_if<std::string>(&value))
+            prefs[Text(key)] = Text(*text);
+        else
+            std::visit([&, &k = key](auto& x) { prefs[Text(k)] = x; }, value);
     }
     root["prefs"] = std::move(prefs);
     json log = json::array();
-    for (auto& l : Log::Recent()) log.push_back({{"level", LogLevelName(l.level)}, {"text", Text(l.text)}});
+    for (auto& l : Log::Recent())
+        log.push_back({{"level", LogLevelName(l.level)}, {"text", Text(l.text)}});
     root["log"] = std::move(log);
     for (auto& [name, fn] : Sections()) {
         auto parsed = json::parse(fn(), nullptr, false);

@@ -91,13 +91,17 @@ void Transform::Translate(const Vec3& delta, Space space) {
 }
 void Transform::Rotate(const Vec3& eulers, Space space) {
     const Quat q = Quaternion::Euler(eulers);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-    else SetRotation(q * Rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * Rotation());
 }
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
     const Quat q = Quaternion::AngleAxis(degrees, axis);
-    if (space == Space::Self) SetLocalRotation(localRotation_ * q);
-    else SetRotation(q * Rotation());
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * q);
+    else
+        SetRotation(q * Rotation());
 }
 void Transform::RotateAround(const Vec3& point, const Vec3& axis, float degrees) {
     const Quat q = Quaternion::AngleAxis(degrees, axis);

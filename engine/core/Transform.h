@@ -45,9 +45,9 @@ public:
     Mat4 WorldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
-    Vec3 TransformDirection(const Vec3& d) const;         // rotation only
+    Vec3 TransformDirection(const Vec3& d) const;  // rotation only
     Vec3 InverseTransformDirection(const Vec3& d) const;
-    Vec3 TransformVector(const Vec3& v) const;            // rotation and scale
+    Vec3 TransformVector(const Vec3& v) const;  // rotation and scale
     Vec3 InverseTransformVector(const Vec3& v) const;
 
     void Translate(const Vec3& delta, Space space = Space::Self);

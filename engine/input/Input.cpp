@@ -6,10 +6,22 @@
 namespace kemudi {
 
 namespace {
-const char* const kPadAxes[] = {"PadLeftX", "PadLeftY", "PadRightX", "PadRightY", "PadTriggerLeft", "PadTriggerRight"};
-const char* const kPadButtons[] = {"PadA",         "PadB",          "PadX",       "PadY",          "PadBack",
-                                   "PadStart",     "PadLeftShoulder", "PadRightShoulder", "PadLeftStick",
-                                   "PadRightStick", "PadDpadUp",    "PadDpadDown", "PadDpadLeft", "PadDpadRight"};
+const char* const kPadAxes[] = {"PadLeftX",  "PadLeftY",       "PadRightX",
+                                "PadRightY", "PadTriggerLeft", "PadTriggerRight"};
+const char* const kPadButtons[] = {"PadA",
+                                   "PadB",
+                                   "PadX",
+                                   "PadY",
+                                   "PadBack",
+                                   "PadStart",
+                                   "PadLeftShoulder",
+                                   "PadRightShoulder",
+                                   "PadLeftStick",
+                                   "PadRightStick",
+                                   "PadDpadUp",
+                                   "PadDpadDown",
+                                   "PadDpadLeft",
+                                   "PadDpadRight"};
 }  // namespace
 
 void InputState::BeginFrame(float unscaledDt) {
@@ -90,7 +102,8 @@ void InputState::ReleaseAll() {
     }
     for (auto& t : touches_) t.phase = TouchPhase::Canceled;
     for (int b = 0; b < 3; ++b) mouseHeld_[b] = false;
-    for (const char* a : kPadAxes) SetAxis(a, 0.0f);  // a trigger held while away must not stay held
+    for (const char* a : kPadAxes)
+        SetAxis(a, 0.0f);  // a trigger held while away must not stay held
 }
 
 bool InputState::GetKey(std::string_view key) const {
@@ -106,7 +119,8 @@ bool InputState::GetKeyUp(std::string_view key) const {
     return !captured_ && it != keys_.end() && it->second.up;
 }
 bool InputState::AnyKeyDown() const {
-    return !captured_ && std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
+    return !captured_ &&
+           std::any_of(keys_.begin(), keys_.end(), [](auto& kv) { return kv.second.down; });
 }
 const Touch* InputState::FindTouch(int id) const {
     for (auto& t : touches_)
@@ -115,7 +129,8 @@ const Touch* InputState::FindTouch(int id) const {
 }
 
 bool InputState::IsPadName(std::string_view name) {
-    return std::find(std::begin(kPadButtons), std::end(kPadButtons), name) != std::end(kPadButtons) ||
+    return std::find(std::begin(kPadButtons), std::end(kPadButtons), name) !=
+               std::end(kPadButtons) ||
            std::find(std::begin(kPadAxes), std::end(kPadAxes), name) != std::end(kPadAxes);
 }
 

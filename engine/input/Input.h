@@ -57,7 +57,9 @@ public:
     void PadDisconnected();  // releases every button and axis the pads held
     void PadButton(std::string_view button, bool down);
     void PadAxis(std::string_view axis, float value);
-    void SetPadBindings(std::vector<std::pair<std::string, std::string>> bindings) { padBindings_ = std::move(bindings); }
+    void SetPadBindings(std::vector<std::pair<std::string, std::string>> bindings) {
+        padBindings_ = std::move(bindings);
+    }
     bool PadPresent() const { return pads_ > 0; }
     const std::string& PadName() const { return padName_; }
     // A button pressed or a stick or trigger moved past its dead zone this frame.
@@ -89,7 +91,9 @@ public:
     const std::string& InputString() const { return text_; }
 
 private:
-    struct KeyState { bool held = false, down = false, up = false; };
+    struct KeyState {
+        bool held = false, down = false, up = false;
+    };
     std::unordered_map<std::string, KeyState> keys_;
     std::unordered_map<std::string, float> axes_;
     mutable std::vector<std::string> axesRead_;  // few: a linear look-up

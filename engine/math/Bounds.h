@@ -14,7 +14,9 @@ struct Bounds {
     Vec3 Min() const { return center - extents; }
     Vec3 Max() const { return center + extents; }
     Vec3 Size() const { return extents * 2.0f; }
-    static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) { return {(lo + hi) * 0.5f, (hi - lo) * 0.5f}; }
+    static Bounds FromMinMax(const Vec3& lo, const Vec3& hi) {
+        return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    }
     bool Contains(const Vec3& p) const {
         const Vec3 d = glm::abs(p - center);
         return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
@@ -28,7 +30,8 @@ struct Bounds {
     Bounds Transformed(const Mat4& m) const {
         Bounds b{Vec3(m * Vec4(center, 1.0f)), Vec3(0.0f)};
         for (int col = 0; col < 3; ++col)
-            for (int row = 0; row < 3; ++row) b.extents[row] += std::abs(m[col][row]) * extents[col];
+            for (int row = 0; row < 3; ++row)
+                b.extents[row] += std::abs(m[col][row]) * extents[col];
         return b;
     }
 };

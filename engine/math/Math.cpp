@@ -237,16 +237,19 @@ bool IsFinite(const Quat& q) {
 
 namespace ColorUtil {
 namespace {
-struct Named { const char* name; unsigned rgba; };
+struct Named {
+    const char* name;
+    unsigned rgba;
+};
 constexpr Named kNames[] = {
-    {"red", 0xFF0000FF},    {"cyan", 0x00FFFFFF},      {"blue", 0x0000FFFF},
+    {"red", 0xFF0000FF},      {"cyan", 0x00FFFFFF},      {"blue", 0x0000FFFF},
     {"darkblue", 0x0000A0FF}, {"lightblue", 0xADD8E6FF}, {"purple", 0x800080FF},
-    {"yellow", 0xFFFF00FF}, {"lime", 0x00FF00FF},      {"fuchsia", 0xFF00FFFF},
-    {"white", 0xFFFFFFFF},  {"silver", 0xC0C0C0FF},    {"grey", 0x808080FF},
-    {"gray", 0x808080FF},   {"black", 0x000000FF},     {"orange", 0xFFA500FF},
-    {"brown", 0xA52A2AFF},  {"maroon", 0x800000FF},    {"green", 0x008000FF},
-    {"olive", 0x808000FF},  {"navy", 0x000080FF},      {"teal", 0x008080FF},
-    {"aqua", 0x00FFFFFF},   {"magenta", 0xFF00FFFF},
+    {"yellow", 0xFFFF00FF},   {"lime", 0x00FF00FF},      {"fuchsia", 0xFF00FFFF},
+    {"white", 0xFFFFFFFF},    {"silver", 0xC0C0C0FF},    {"grey", 0x808080FF},
+    {"gray", 0x808080FF},     {"black", 0x000000FF},     {"orange", 0xFFA500FF},
+    {"brown", 0xA52A2AFF},    {"maroon", 0x800000FF},    {"green", 0x008000FF},
+    {"olive", 0x808000FF},    {"navy", 0x000080FF},      {"teal", 0x008080FF},
+    {"aqua", 0x00FFFFFF},     {"magenta", 0xFF00FFFF},
 };
 int Hex(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -319,10 +322,16 @@ void ToHSV(const Color& c, float& h, float& s, float& v) {
     const float d = mx - mn;
     v = mx;
     s = mx > 0 ? d / mx : 0;
-    if (d <= 0) { h = 0; return; }
-    if (mx == c.r) h = (c.g - c.b) / d;
-    else if (mx == c.g) h = 2 + (c.b - c.r) / d;
-    else h = 4 + (c.r - c.g) / d;
+    if (d <= 0) {
+        h = 0;
+        return;
+    }
+    if (mx == c.r)
+        h = (c.g - c.b) / d;
+    else if (mx == c.g)
+        h = 2 + (c.b - c.r) / d;
+    else
+        h = 4 + (c.r - c.g) / d;
     h /= 6.0f;
     if (h < 0) h += 1.0f;
 }

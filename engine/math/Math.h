@@ -44,13 +44,13 @@ inline constexpr float Epsilon = 1.17549435e-38f;
 float Clamp(float v, float lo, float hi);
 float Clamp01(float v);
 int Clamp(int v, int lo, int hi);
-float Lerp(float a, float b, float t);           // t clamped to 0..1
+float Lerp(float a, float b, float t);  // t clamped to 0..1
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);    // clamped to 0..1
+float InverseLerp(float a, float b, float v);  // clamped to 0..1
 float LerpAngle(float a, float b, float t);
 float MoveTowards(float current, float target, float maxDelta);
 float MoveTowardsAngle(float current, float target, float maxDelta);
-float DeltaAngle(float current, float target);   // shortest difference, -180..180
+float DeltaAngle(float current, float target);  // shortest difference, -180..180
 float Repeat(float t, float length);
 float PingPong(float t, float length);
 float SmoothStep(float from, float to, float t);
@@ -59,18 +59,18 @@ float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                  float maxSpeed = 1e30f);
 float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
                       float deltaTime, float maxSpeed = 1e30f);
-float RoundHalfEven(float v);                    // 2.5 -> 2, 3.5 -> 4
-int RoundToInt(float v);                         // half to even
+float RoundHalfEven(float v);  // 2.5 -> 2, 3.5 -> 4
+int RoundToInt(float v);       // half to even
 bool Approximately(float a, float b);
 bool IsFinite(float v);
-float Sign(float v);                             // 1 for v >= 0, else -1
+float Sign(float v);  // 1 for v >= 0, else -1
 }  // namespace Mathf
 
 namespace Vector3 {
 float Distance(const Vec3& a, const Vec3& b);
 float Magnitude(const Vec3& v);
 float SqrMagnitude(const Vec3& v);
-Vec3 Normalized(const Vec3& v);                  // zero for tiny vectors
+Vec3 Normalized(const Vec3& v);  // zero for tiny vectors
 float Dot(const Vec3& a, const Vec3& b);
 Vec3 Cross(const Vec3& a, const Vec3& b);
 Vec3 Lerp(const Vec3& a, const Vec3& b, float t);
@@ -82,7 +82,7 @@ Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
 Vec3 Project(const Vec3& v, const Vec3& onNormal);
 Vec3 ClampMagnitude(const Vec3& v, float maxLength);
 Vec3 Scale(const Vec3& a, const Vec3& b);
-float Angle(const Vec3& from, const Vec3& to);   // unsigned, degrees 0..180
+float Angle(const Vec3& from, const Vec3& to);  // unsigned, degrees 0..180
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 bool IsFinite(const Vec3& v);
 }  // namespace Vector3
@@ -91,7 +91,7 @@ namespace Quaternion {
 Quat Identity();
 Quat Euler(float pitchX, float yawY, float rollZ);  // degrees; q = yaw * pitch * roll
 Quat Euler(const Vec3& euler);
-Vec3 ToEuler(const Quat& q);                        // degrees, each 0..360
+Vec3 ToEuler(const Quat& q);  // degrees, each 0..360
 Quat AngleAxis(float degrees, const Vec3& axis);
 Quat LookRotation(const Vec3& forward, const Vec3& up = Vec::Up);
 Quat FromToRotation(const Vec3& from, const Vec3& to);
@@ -100,7 +100,7 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t);
 Quat Nlerp(const Quat& a, const Quat& b, float t);  // normalized lerp along the short arc
 Quat Lerp(const Quat& a, const Quat& b, float t);   // same as Nlerp
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
-float Angle(const Quat& a, const Quat& b);          // degrees 0..180
+float Angle(const Quat& a, const Quat& b);  // degrees 0..180
 Quat Inverse(const Quat& q);
 Vec3 Rotate(const Quat& q, const Vec3& v);
 bool IsFinite(const Quat& q);

@@ -45,8 +45,7 @@ bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, Raycast
                 QueryTriggers triggers = QueryTriggers::UseGlobal,
                 const Rigidbody* ignoreBody = nullptr);
 // Colliders touching or inside the volume, in creation order.
-std::vector<Collider*> OverlapSphere(const Vec3& center, float radius,
-                                     int layerMask = Layers::kAll,
+std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask = Layers::kAll,
                                      QueryTriggers triggers = QueryTriggers::UseGlobal,
                                      const Rigidbody* ignoreBody = nullptr);
 // A world-axis box unless an orientation is given.

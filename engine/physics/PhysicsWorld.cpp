@@ -119,7 +119,7 @@ public:
         auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
         const ObjRecord* r0 = RecordOf(o0);
         const ObjRecord* r1 = RecordOf(o1);
-        if (!r0 || !r1) return true;  // query and sweep objects
+        if (!r0 || !r1) return true;                         // query and sweep objects
         if (r0->body && r0->body == r1->body) return false;  // a body's own parts
         if (!world_.LayersCollide(r0->go->layer, r1->go->layer)) return false;
         const bool t0 = r0->kind == ObjKind::Trigger, t1 = r1->kind == ObjKind::Trigger;
@@ -255,7 +255,8 @@ void WorldImpl::Remove(Rigidbody& rb) {
         cs->dirty = true;
     }
     for (auto* cs : colliders_) cs->needsResolve = true;
-    if (auto it = bodyByObject_.find(&rb.gameObject()); it != bodyByObject_.end() && it->second == bs)
+    if (auto it = bodyByObject_.find(&rb.gameObject());
+        it != bodyByObject_.end() && it->second == bs)
         bodyByObject_.erase(it);
     rb.state_ = nullptr;
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), bs), bodies_.end());
@@ -306,7 +307,8 @@ btRigidBody* WorldImpl::BulletBody(const Rigidbody& rb) const {
 
 BodyState* WorldImpl::FindBodyFor(const Transform& t) const {
     for (const Transform* p = &t; p; p = p->Parent())
-        if (auto it = bodyByObject_.find(&p->gameObject()); it != bodyByObject_.end()) return it->second;
+        if (auto it = bodyByObject_.find(&p->gameObject()); it != bodyByObject_.end())
+            return it->second;
     return nullptr;
 }
 
@@ -346,7 +348,8 @@ std::shared_ptr<MeshData> WorldImpl::MeshFor(const std::shared_ptr<const Collisi
     }
     d->array = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(tris), d->indices.data(), 3 * static_cast<int>(sizeof(int)),
-        static_cast<int>(m->vertices.size()), d->vertices.data(), 3 * static_cast<int>(sizeof(float)));
+        static_cast<int>(m->vertices.size()), d->vertices.data(),
+        3 * static_cast<int>(sizeof(float)));
     d->shape = std::make_unique<btBvhTriangleMeshShape>(d->array.get(), true);
     meshes_[m.get()] = d;
     return d;
@@ -433,8 +436,9 @@ void WorldImpl::Resolve(ColliderState& cs) {
         cs.dirty = true;
         if (b) {
             auto& list = trigger ? b->triggers : b->solids;
-            auto at = std::lower_bound(list.begin(), list.end(), &cs,
-                                       [](ColliderState* x, ColliderState* y) { return x->id < y->id; });
+            auto at =
+                std::lower_bound(list.begin(), list.end(), &cs,
+                                 [](ColliderState* x, ColliderState* y) { return x->id < y->id; });
             list.insert(at, &cs);
             b->dirty = true;
         }
@@ -481,7 +485,8 @@ void WorldImpl::BuildCollider(ColliderState& cs) {
     obj->setCollisionShape(cs.shape.get());
     int flags = 0;
     if (key.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    flags |= cs.attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    flags |=
+        cs.attached ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     obj->setCollisionFlags(flags);
     if (c.material) {
         obj->setFriction(c.material->dynamicFriction);
@@ -498,7 +503,8 @@ void WorldImpl::BuildCollider(ColliderState& cs) {
         cs.rel = RelativeTo(t, &cs.attached->rb->transform());
         const Transform& bt = cs.attached->rb->transform();
         const Quat r = bt.Rotation() * cs.rel.rot;
-        const Vec3 p = bt.Position() + bt.Rotation() * (cs.rel.pos + cs.rel.rot * (cs.rel.scale * key.center));
+        const Vec3 p =
+            bt.Position() + bt.Rotation() * (cs.rel.pos + cs.rel.rot * (cs.rel.scale * key.center));
         obj->setWorldTransform(ToBt(p, r));
         obj->setActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -637,8 +643,10 @@ void WorldImpl::ApplyBodySettings(BodyState& bs, bool fromStep) {
         if (rb.mass != bs.mass && !bs.kinematic) {
             if (std::isfinite(rb.mass) && rb.mass > 0) {
                 btVector3 inertia(1, 1, 1);
-                if (bs.shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE) inertia *= rb.mass / 6.0f;
-                else bs.shape->calculateLocalInertia(rb.mass, inertia);
+                if (bs.shape->getShapeType() == EMPTY_SHAPE_PROXYTYPE)
+                    inertia *= rb.mass / 6.0f;
+                else
+                    bs.shape->calculateLocalInertia(rb.mass, inertia);
                 body.setMassProps(rb.mass, inertia);
                 body.updateInertiaTensor();
                 bs.mass = rb.mass;
@@ -662,9 +670,11 @@ void WorldImpl::ApplyBodySettings(BodyState& bs, bool fromStep) {
     }
     body.setDamping(ToBulletDamping(bs.drag, fixedDt), ToBulletDamping(bs.angularDrag, fixedDt));
     const unsigned f = bs.constraints;
-    body.setLinearFactor(btVector3((f & Freeze::kPositionX) ? 0 : 1, (f & Freeze::kPositionY) ? 0 : 1,
+    body.setLinearFactor(btVector3((f & Freeze::kPositionX) ? 0 : 1,
+                                   (f & Freeze::kPositionY) ? 0 : 1,
                                    (f & Freeze::kPositionZ) ? 0 : 1));
-    body.setAngularFactor(btVector3((f & Freeze::kRotationX) ? 0 : 1, (f & Freeze::kRotationY) ? 0 : 1,
+    body.setAngularFactor(btVector3((f & Freeze::kRotationX) ? 0 : 1,
+                                    (f & Freeze::kRotationY) ? 0 : 1,
                                     (f & Freeze::kRotationZ) ? 0 : 1));
     if (bs.ccd == CollisionDetection::Continuous && bs.shape) {
         btVector3 mn, mx;

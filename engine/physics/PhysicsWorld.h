@@ -36,8 +36,8 @@ public:
     PhysicsWorld();
     ~PhysicsWorld() override;
 
-    static PhysicsWorld& Get();    // creates it if needed
-    static PhysicsWorld* Find();   // null if the runtime has none yet
+    static PhysicsWorld& Get();   // creates it if needed
+    static PhysicsWorld* Find();  // null if the runtime has none yet
 
     void PhysicsStep(float dt) override;
     void Animate(float dt) override;

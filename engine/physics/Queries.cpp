@@ -22,14 +22,17 @@ namespace physics_detail {
 
 namespace {
 
-constexpr float kFarthest = 1e5f;  // rays and sweeps are cut here
+constexpr float kFarthest = 1e5f;         // rays and sweeps are cut here
 constexpr float kInsideDistance = 1e-5f;  // Bullet reports a cast from inside at 0
 
-bool InMask(int mask, const Collider& c) { return (static_cast<unsigned>(mask) >> (c.gameObject().layer & 31)) & 1u; }
+bool InMask(int mask, const Collider& c) {
+    return (static_cast<unsigned>(mask) >> (c.gameObject().layer & 31)) & 1u;
+}
 
 bool gWarnedQuery = false;
 bool QueryInputOk(const Vec3& origin, const Vec3& dir, float maxDistance) {
-    if (Vector3::IsFinite(origin) && Vector3::IsFinite(dir) && !std::isnan(maxDistance)) return true;
+    if (Vector3::IsFinite(origin) && Vector3::IsFinite(dir) && !std::isnan(maxDistance))
+        return true;
     if (!gWarnedQuery) {
         gWarnedQuery = true;
         Log::Warning("physics: query with non-finite input refused");
@@ -99,7 +102,8 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     RayQuery(const WorldImpl& world, int m, bool t, const Rigidbody* ig, const btVector3& f,
              const btVector3& e, float len)
         : w(world), mask(m), triggers(t), ignore(ig), from(f), to(e), length(len) {
-        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules (boxes: RayTest)
+        m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules
+                                                                           // (boxes: RayTest)
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -213,9 +217,11 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
 };
 
 // Whether a sphere touches a box at boxT: the box's nearest point to the centre.
-bool SphereTouchesBox(const btVector3& centre, btScalar radius, const btTransform& boxT, const btVector3& half) {
+bool SphereTouchesBox(const btVector3& centre, btScalar radius, const btTransform& boxT,
+                      const btVector3& half) {
     const btVector3 p = boxT.invXform(centre);
-    const btVector3 q(std::clamp(p.x(), -half.x(), half.x()), std::clamp(p.y(), -half.y(), half.y()),
+    const btVector3 q(std::clamp(p.x(), -half.x(), half.x()),
+                      std::clamp(p.y(), -half.y(), half.y()),
                       std::clamp(p.z(), -half.z(), half.z()));
     return (p - q).length2() <= radius * radius;
 }
@@ -246,15 +252,18 @@ struct SphereWalk : btBroadphaseAabbCallback {
         const btCollisionShape* shape = obj->getCollisionShape();
         const btTransform& at = obj->getWorldTransform();
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            if (SphereTouchesBox(centre, radius, at, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
+            if (SphereTouchesBox(centre, radius, at,
+                                 static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
                 q.Found(obj, -1);
             return true;
         }
-        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE && AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
+            AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
                 if (SphereTouchesBox(centre, radius, at * compound->getChildTransform(i),
-                                     static_cast<const btBoxShape*>(compound->getChildShape(i))->getHalfExtentsWithMargin()))
+                                     static_cast<const btBoxShape*>(compound->getChildShape(i))
+                                         ->getHalfExtentsWithMargin()))
                     q.Found(obj, i);
             return true;
         }
@@ -269,8 +278,8 @@ namespace {
 
 // The ray from..to against a box at boxT: the entry fraction and the face's normal. A ray
 // that starts inside sees nothing of it, as Bullet's casts from inside.
-bool RayBox(const btTransform& boxT, const btVector3& half, const btVector3& from, const btVector3& to,
-            btScalar& fraction, btVector3& normal) {
+bool RayBox(const btTransform& boxT, const btVector3& half, const btVector3& from,
+            const btVector3& to, btScalar& fraction, btVector3& normal) {
     const btVector3 o = boxT.invXform(from);
     const btVector3 d = boxT.invXform(to) - o;
     btScalar t0 = 0, t1 = 1;
@@ -312,7 +321,11 @@ struct RayWalk : btBroadphaseRayCallback {
     btTransform fromT, toT;
 
     RayWalk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& c)
-        : cb(c), from(f), to(t), fromT(btQuaternion::getIdentity(), f), toT(btQuaternion::getIdentity(), t) {
+        : cb(c),
+          from(f),
+          to(t),
+          fromT(btQuaternion::getIdentity(), f),
+          toT(btQuaternion::getIdentity(), t) {
         // As Bullet's own ray walk sets it up.
         btVector3 dir = to - from;
         dir.normalize();
@@ -323,10 +336,13 @@ struct RayWalk : btBroadphaseRayCallback {
         m_lambda_max = dir.dot(to - from);
     }
 
-    void Offer(const btCollisionObject* obj, const btTransform& boxT, const btBoxShape& box, int child) {
+    void Offer(const btCollisionObject* obj, const btTransform& boxT, const btBoxShape& box,
+               int child) {
         btScalar f;
         btVector3 n;
-        if (!RayBox(boxT, box.getHalfExtentsWithMargin(), from, to, f, n) || !(f < cb.m_closestHitFraction)) return;
+        if (!RayBox(boxT, box.getHalfExtentsWithMargin(), from, to, f, n) ||
+            !(f < cb.m_closestHitFraction))
+            return;
         btCollisionWorld::LocalShapeInfo info{-1, child};
         btCollisionWorld::LocalRayResult r(obj, child >= 0 ? &info : nullptr, n, f);
         cb.addSingleResult(r, true);
@@ -348,7 +364,8 @@ struct RayWalk : btBroadphaseRayCallback {
             for (int i = 0; boxes && i < compound->getNumChildShapes(); ++i)
                 boxes = compound->getChildShape(i)->getShapeType() == BOX_SHAPE_PROXYTYPE;
             if (boxes) {
-                for (int i = 0; i < compound->getNumChildShapes() && cb.m_closestHitFraction > 0; ++i)
+                for (int i = 0; i < compound->getNumChildShapes() && cb.m_closestHitFraction > 0;
+                     ++i)
                     Offer(obj, at * compound->getChildTransform(i),
                           *static_cast<const btBoxShape*>(compound->getChildShape(i)), i);
                 return true;
@@ -361,7 +378,8 @@ struct RayWalk : btBroadphaseRayCallback {
 
 }  // namespace
 
-void WorldImpl::RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+void WorldImpl::RayTest(const btVector3& from, const btVector3& to,
+                        btCollisionWorld::RayResultCallback& cb) {
     RayWalk walk(from, to, cb);
     broadphase_->rayTest(from, to, walk);
 }
@@ -391,7 +409,8 @@ bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, 
 bool WorldImpl::SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance,
                            int mask, bool triggers, const Rigidbody* ignore, RaycastHit& hit) {
     if (!QueryInputOk(origin, dir, maxDistance) || !std::isfinite(radius)) return false;
-    if (radius <= 0) return Raycast(origin, dir, maxDistance, mask, triggers, ignore, &hit, nullptr);
+    if (radius <= 0)
+        return Raycast(origin, dir, maxDistance, mask, triggers, ignore, &hit, nullptr);
     const float len = std::min(maxDistance, kFarthest);
     const Vec3 d = Vector3::Normalized(dir);
     if (!(len >= 0) || d == Vec3(0.0f)) return false;
@@ -452,7 +471,8 @@ Bounds WorldImpl::ColliderBounds(const Collider& c) {
         cs->shape->getAabb(cs->object->getWorldTransform(), mn, mx);
     } else if (cs->attached && cs->attached->body && cs->childIndex >= 0) {
         const BodyState& bs = *cs->attached;
-        const btTransform child = ToBt(cs->rel.pos + cs->rel.rot * (cs->rel.scale * cs->key.center) - bs.com, cs->rel.rot);
+        const btTransform child = ToBt(
+            cs->rel.pos + cs->rel.rot * (cs->rel.scale * cs->key.center) - bs.com, cs->rel.rot);
         cs->shape->getAabb(bs.body->getWorldTransform() * child, mn, mx);
     } else {
         cs->shape->getAabb(ToBt(c.transform().Position(), c.transform().Rotation()), mn, mx);
@@ -528,16 +548,19 @@ bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, Raycast
 }
 std::vector<Collider*> OverlapSphere(const Vec3& center, float radius, int layerMask,
                                      QueryTriggers triggers, const Rigidbody* ignoreBody) {
-    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) || radius < 0)
+    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) ||
+        radius < 0)
         return {};
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return W().Overlap(sphere, btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
+    return W().Overlap(sphere,
+                       btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
                        layerMask, Triggers(triggers), ignoreBody, false);
 }
 std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
                                   const Quat& orientation, int layerMask, QueryTriggers triggers,
                                   const Rigidbody* ignoreBody) {
-    if (!physics_detail::QueryInputOk(center, halfExtents, 0.0f) || !Quaternion::IsFinite(orientation))
+    if (!physics_detail::QueryInputOk(center, halfExtents, 0.0f) ||
+        !Quaternion::IsFinite(orientation))
         return {};
     const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
     btBoxShape box(physics_detail::ToBt(h));
@@ -547,10 +570,12 @@ std::vector<Collider*> OverlapBox(const Vec3& center, const Vec3& halfExtents,
 }
 bool CheckSphere(const Vec3& center, float radius, int layerMask, QueryTriggers triggers,
                  const Rigidbody* ignoreBody) {
-    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) || radius < 0)
+    if (!physics_detail::QueryInputOk(center, Vec3(1.0f), radius) || !std::isfinite(radius) ||
+        radius < 0)
         return false;
     btSphereShape sphere(std::max(radius, 1e-4f));
-    return !W().Overlap(sphere, btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
+    return !W().Overlap(sphere,
+                        btTransform(btQuaternion::getIdentity(), physics_detail::ToBt(center)),
                         layerMask, Triggers(triggers), ignoreBody, true)
                 .empty();
 }

@@ -153,12 +153,16 @@ void Rigidbody::AddTorque(const Vec3& t, ForceMode mode) {
     btVector3 v = ToBt(t);
     if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange)
         v = b->getInvInertiaTensorWorld().inverse() * v;
-    if (mode == ForceMode::Force || mode == ForceMode::Acceleration) b->applyTorque(v);
-    else b->applyTorqueImpulse(v);
+    if (mode == ForceMode::Force || mode == ForceMode::Acceleration)
+        b->applyTorque(v);
+    else
+        b->applyTorqueImpulse(v);
     b->activate();
 }
 
-void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) { AddTorque(Rotation() * t, mode); }
+void Rigidbody::AddRelativeTorque(const Vec3& t, ForceMode mode) {
+    AddTorque(Rotation() * t, mode);
+}
 
 Vec3 Rigidbody::CenterOfMass() const {
     if (!state_) return Vec3(0.0f);
@@ -191,8 +195,10 @@ Vec3 Rigidbody::WorldCenterOfMass() const {
 }
 
 void Rigidbody::SetFreezeRotation(bool on) {
-    if (on) constraints |= Freeze::kRotation;
-    else constraints &= ~Freeze::kRotation;
+    if (on)
+        constraints |= Freeze::kRotation;
+    else
+        constraints &= ~Freeze::kRotation;
 }
 
 void Rigidbody::Sleep() {

@@ -22,7 +22,7 @@ public:
     float drag = 0.0f;          // linear damping per second: v *= 1 - drag * dt
     float angularDrag = 0.05f;  // the same for rotation
     bool useGravity = true;
-    bool isKinematic = false;    // moved only by its transform or MovePosition
+    bool isKinematic = false;  // moved only by its transform or MovePosition
     bool detectCollisions = true;
     Interpolation interpolation = Interpolation::None;
     CollisionDetection collisionDetection = CollisionDetection::Discrete;

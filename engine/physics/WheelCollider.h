@@ -33,11 +33,11 @@ public:
     float maxSuspensionForce = 0.0f;  // N; 0 = six times the wheel's share of the weight
 
     // Tyre.
-    float forwardGrip = 1.0f;        // friction coefficient along the wheel
-    float sidewaysGrip = 1.0f;       // and across it
-    float gripFactor = 1.0f;         // scales both: the surface under the wheel
-    float rollingResistance = 0.01f; // fraction of the load that resists rolling
-    float rollInfluence = 0.3f;      // how much side force rolls the body (0..1)
+    float forwardGrip = 1.0f;         // friction coefficient along the wheel
+    float sidewaysGrip = 1.0f;        // and across it
+    float gripFactor = 1.0f;          // scales both: the surface under the wheel
+    float rollingResistance = 0.01f;  // fraction of the load that resists rolling
+    float rollInfluence = 0.3f;       // how much side force rolls the body (0..1)
 
     // Inputs, read at every physics step. Non-finite values are taken as 0.
     float motorTorque = 0.0f;  // N m; positive drives toward the body's +z

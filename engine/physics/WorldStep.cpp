@@ -50,8 +50,7 @@ btTransform ChildTransform(const ColliderState& cs, const Vec3& com) {
 
 // Delivery targets of a collider's events: its own object and, when the body it moves
 // with sits on another object, that one too.
-template <class F>
-void SendToSides(Collider& self, F&& send) {
+template <class F> void SendToSides(Collider& self, F&& send) {
     GameObject* targets[2] = {&self.gameObject(), nullptr};
     if (Rigidbody* rb = self.AttachedRigidbody(); rb && &rb->gameObject() != targets[0])
         targets[1] = &rb->gameObject();
@@ -79,7 +78,8 @@ void WorldImpl::Step(float dt) {
     Flush();
     auto listeners = listeners_;
     for (auto* l : listeners)
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->PrePhysicsStep(dt);
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            l->PrePhysicsStep(dt);
     Flush();
     SyncIn(dt);
     // Wheel forces go in before Bullet integrates, so the velocity a body shows after
@@ -98,7 +98,8 @@ void WorldImpl::Step(float dt) {
         if (bs->vehicle) bs->vehicle->AfterStep();
     listeners = listeners_;
     for (auto* l : listeners)
-        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) l->PostPhysicsStep(dt);
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end())
+            l->PostPhysicsStep(dt);
     CollectEvents();
 }
 
@@ -116,7 +117,8 @@ void WorldImpl::SetBodyObjectPose(BodyState& bs, const Vec3& p, const Quat& q, b
     }
     for (auto* cs : bs.triggers) {
         if (!cs->object) continue;
-        const btTransform local = ToBt(cs->rel.pos + cs->rel.rot * (cs->rel.scale * cs->key.center), cs->rel.rot);
+        const btTransform local =
+            ToBt(cs->rel.pos + cs->rel.rot * (cs->rel.scale * cs->key.center), cs->rel.rot);
         cs->object->setWorldTransform(ToBt(p, q) * local);
         dynamics_->updateSingleAabb(cs->object.get());
     }
@@ -250,7 +252,8 @@ void WorldImpl::WriteBack() {
         } else {
             if (!body.isActive()) continue;
             const btTransform& tr = body.getWorldTransform();
-            if (!Finite(tr) || !Finite(body.getLinearVelocity()) || !Finite(body.getAngularVelocity())) {
+            if (!Finite(tr) || !Finite(body.getLinearVelocity()) ||
+                !Finite(body.getAngularVelocity())) {
                 WarnNonFinite(bs.warned, "simulated state", bs.rb->gameObject());
                 body.setLinearVelocity(btVector3(0, 0, 0));
                 body.setAngularVelocity(btVector3(0, 0, 0));
@@ -283,7 +286,8 @@ void WorldImpl::SyncTransforms() {
         if (!bs->body) continue;
         if (bs->kinematic) {
             Transform& t = bs->rb->transform();
-            if (t.Version() != bs->seenVersion) SetBodyObjectPose(*bs, t.Position(), t.Rotation(), true);
+            if (t.Version() != bs->seenVersion)
+                SetBodyObjectPose(*bs, t.Position(), t.Rotation(), true);
             bs->seenVersion = t.Version();
         } else {
             CheckTeleport(*bs);
@@ -299,9 +303,13 @@ void WorldImpl::SyncTransforms() {
 void WorldImpl::Interpolate() {
     if (!Runtime::Exists()) return;
     const auto& clock = Runtime::Current().clock;
-    const float alpha = clock.fixedDelta > 0 ? std::clamp(static_cast<float>(clock.accumulator / clock.fixedDelta), 0.0f, 1.0f) : 1.0f;
+    const float alpha =
+        clock.fixedDelta > 0
+            ? std::clamp(static_cast<float>(clock.accumulator / clock.fixedDelta), 0.0f, 1.0f)
+            : 1.0f;
     for (auto* bs : bodies_) {
-        if (!bs->body || bs->kinematic || bs->rb->interpolation != Interpolation::Interpolate) continue;
+        if (!bs->body || bs->kinematic || bs->rb->interpolation != Interpolation::Interpolate)
+            continue;
         Transform& t = bs->rb->transform();
         if (t.Version() != bs->seenVersion) continue;  // moved by hand: leave it be
         const Vec3 p = glm::mix(bs->prevPos, bs->curPos, alpha);
@@ -392,7 +400,8 @@ void WorldImpl::CollectEvents() {
             now.push_back(std::move(p));
         }
     }
-    std::stable_sort(now.begin(), now.end(), [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+    std::stable_sort(now.begin(), now.end(),
+                     [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
     // Merge the points of one pair.
     std::vector<ContactPair> merged;
     for (auto& p : now) {
@@ -413,8 +422,9 @@ void WorldImpl::CollectEvents() {
         return cs->attached && cs->attached->body ? cs->attached->body.get() : nullptr;
     };
     for (const auto& old : pairs_) {
-        auto it = std::lower_bound(merged.begin(), merged.end(), old,
-                                   [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+        auto it = std::lower_bound(
+            merged.begin(), merged.end(), old,
+            [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
         if (it != merged.end() && it->key == old.key) continue;
         const btCollisionObject* oa = objectOf(old.a);
         const btCollisionObject* ob = objectOf(old.b);
@@ -440,8 +450,9 @@ void WorldImpl::CollectEvents() {
         }
     }
     for (const auto& old : pairs_) {
-        auto it = std::lower_bound(merged.begin(), merged.end(), old,
-                                   [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+        auto it = std::lower_bound(
+            merged.begin(), merged.end(), old,
+            [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
         if (it == merged.end() || !(it->key == old.key)) events.push_back({old, 2});
     }
     pairs_ = std::move(merged);
@@ -450,8 +461,9 @@ void WorldImpl::CollectEvents() {
         if (e.kind != 2 && (!e.pair.a->state_ || !e.pair.b->state_)) continue;
         if (e.kind != 2) {
             // Still touching as far as the pair list knows (a callback may have removed it).
-            auto it = std::lower_bound(pairs_.begin(), pairs_.end(), e.pair,
-                                       [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+            auto it = std::lower_bound(
+                pairs_.begin(), pairs_.end(), e.pair,
+                [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
             if (it == pairs_.end() || !(it->key == e.pair.key)) continue;
         }
         Deliver(e.pair, e.kind);
@@ -464,9 +476,12 @@ void WorldImpl::Deliver(const ContactPair& p, int kind) {
     Collider& b = *p.b;
     if (p.trigger) {
         auto send = [kind](Component& target, Collider& other) {
-            if (kind == 0) target.SendTriggerEnter(other);
-            else if (kind == 1) target.SendTriggerStay(other);
-            else target.SendTriggerExit(other);
+            if (kind == 0)
+                target.SendTriggerEnter(other);
+            else if (kind == 1)
+                target.SendTriggerStay(other);
+            else
+                target.SendTriggerExit(other);
         };
         if (Usable(&b) || kind == 2) SendToSides(a, [&](Component& c) { send(c, b); });
         if (Usable(&a) || kind == 2) SendToSides(b, [&](Component& c) { send(c, a); });
@@ -491,15 +506,19 @@ void WorldImpl::Deliver(const ContactPair& p, int kind) {
     {
         Collision col = make(b, false);
         SendToSides(a, [&](Component& c) {
-            if (kind == 0) c.SendCollisionEnter(col);
-            else c.SendCollisionExit(col);
+            if (kind == 0)
+                c.SendCollisionEnter(col);
+            else
+                c.SendCollisionExit(col);
         });
     }
     {
         Collision col = make(a, true);
         SendToSides(b, [&](Component& c) {
-            if (kind == 0) c.SendCollisionEnter(col);
-            else c.SendCollisionExit(col);
+            if (kind == 0)
+                c.SendCollisionEnter(col);
+            else
+                c.SendCollisionExit(col);
         });
     }
 }

@@ -73,7 +73,8 @@ std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
 std::optional<Bitmap> Bitmap::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     return Decode(bytes);
 }
 

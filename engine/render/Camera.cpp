@@ -83,7 +83,9 @@ Mat4 Camera::DefaultProjectionMatrix() const {
     const float fov = std::clamp(fieldOfView, 0.01f, 179.0f);
     return glm::perspectiveLH_NO(glm::radians(fov), aspect, n, f);
 }
-Mat4 Camera::ProjectionMatrix() const { return projectionOverride_ ? projection_ : DefaultProjectionMatrix(); }
+Mat4 Camera::ProjectionMatrix() const {
+    return projectionOverride_ ? projection_ : DefaultProjectionMatrix();
+}
 void Camera::SetProjectionMatrix(const Mat4& m) {
     projection_ = m;
     projectionOverride_ = true;

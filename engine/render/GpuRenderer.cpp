@@ -11,7 +11,9 @@ namespace kemudi {
 
 std::string shaders::ShaderSource(const char* body, bool gles, bool fragment) {
     std::string s = gles ? "#version 300 es\n" : "#version 330 core\n";
-    if (gles) s += fragment ? "precision highp float;\nprecision highp int;\n" : "precision highp float;\n";
+    if (gles)
+        s += fragment ? "precision highp float;\nprecision highp int;\n"
+                      : "precision highp float;\n";
     return s + body;
 }
 
@@ -69,12 +71,15 @@ bool RenderSystem::Gpu::Init(std::string& why) {
     auto& d = *d_;
     d.gles = !epoxy_is_desktop_gl();
     if (epoxy_gl_version() < (d.gles ? 30 : 33)) {
-        why = "GL " + std::to_string(epoxy_gl_version()) + " is too old (3.3 core or GLES 3.0 needed)";
+        why = "GL " + std::to_string(epoxy_gl_version()) +
+              " is too old (3.3 core or GLES 3.0 needed)";
         return false;
     }
     if (!Link(d.mesh, shaders::kMeshVertex, shaders::kMeshFragment, d.gles, why)) return false;
-    if (!Link(d.shadow, shaders::kShadowVertex, shaders::kShadowFragment, d.gles, why)) return false;
-    if (!Link(d.sprite, shaders::kSpriteVertex, shaders::kSpriteFragment, d.gles, why)) return false;
+    if (!Link(d.shadow, shaders::kShadowVertex, shaders::kShadowFragment, d.gles, why))
+        return false;
+    if (!Link(d.sprite, shaders::kSpriteVertex, shaders::kSpriteFragment, d.gles, why))
+        return false;
     glUseProgram(d.mesh.id);
     glUniform1i(d.mesh.Loc("u_mainTex"), 0);
     glUniform1i(d.mesh.Loc("u_mudTex"), 1);
@@ -96,7 +101,8 @@ bool RenderSystem::Gpu::Init(std::string& why) {
     std::vector<std::uint8_t> spot(kSpot * kSpot * 4);
     for (int y = 0; y < kSpot; ++y)
         for (int x = 0; x < kSpot; ++x) {
-            const float dx = (x + 0.5f) / kSpot * 2.0f - 1.0f, dy = (y + 0.5f) / kSpot * 2.0f - 1.0f;
+            const float dx = (x + 0.5f) / kSpot * 2.0f - 1.0f,
+                        dy = (y + 0.5f) / kSpot * 2.0f - 1.0f;
             const float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
             auto* p = &spot[std::size_t(y * kSpot + x) * 4];
             p[0] = p[1] = p[2] = 255;
@@ -104,7 +110,8 @@ bool RenderSystem::Gpu::Init(std::string& why) {
         }
     glGenTextures(1, &d.spotTex);
     glBindTexture(GL_TEXTURE_2D, d.spotTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpot, kSpot, 0, GL_RGBA, GL_UNSIGNED_BYTE, spot.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpot, kSpot, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 spot.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -116,11 +123,14 @@ bool RenderSystem::Gpu::Init(std::string& why) {
     glBindVertexArray(d.spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, d.spriteVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, position));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, position));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, uv));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, uv));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex), (void*)offsetof(SpriteVertex, color));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                          (void*)offsetof(SpriteVertex, color));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.spriteEbo);
     glBindVertexArray(0);
 
@@ -134,7 +144,8 @@ std::string RenderSystem::Gpu::RendererName() const {
     return s ? s : "";
 }
 
-void RenderSystem::Gpu::BeginFrame(int screenW, int screenH, const QualitySettings& q, RenderStats&) {
+void RenderSystem::Gpu::BeginFrame(int screenW, int screenH, const QualitySettings& q,
+                                   RenderStats&) {
     auto& d = *d_;
     ++d.frame;
     d.mipLimit = q.GlobalTextureMipmapLimit();
@@ -176,7 +187,8 @@ void RenderSystem::Gpu::ResolveScene() {
         // A multisampled source can only be resolved at its own size.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.scene.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.resolve.fbo);
-        glBlitFramebuffer(0, 0, d.sceneW, d.sceneH, 0, 0, d.sceneW, d.sceneH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(0, 0, d.sceneW, d.sceneH, 0, 0, d.sceneW, d.sceneH, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
         src = d.resolve.fbo;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
@@ -190,7 +202,8 @@ void RenderSystem::Gpu::BlitToWindow(int windowW, int windowH) {
     auto& d = *d_;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.screen.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, windowW, windowH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBlitFramebuffer(0, 0, d.screenW, d.screenH, 0, 0, windowW, windowH, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -49,7 +49,8 @@ GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
     g.version = m.Version();
     g.valid = m.IsValid() && m.VertexCount() > 0;
     if (!g.valid) {
-        Log::Warning("Renderer: mesh \"" + m.name + "\" has out-of-range indices or attributes; not drawn");
+        Log::Warning("Renderer: mesh \"" + m.name +
+                     "\" has out-of-range indices or attributes; not drawn");
         return nullptr;
     }
     if (!g.vao) {
@@ -59,13 +60,17 @@ GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, position));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, normal));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, uv));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, color));
+        glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                              (void*)offsetof(MeshVertex, color));
         for (int i = 0; i < 4; ++i) {
             glEnableVertexAttribArray(4 + i);
             glVertexAttribDivisor(4 + i, 1);
@@ -90,7 +95,8 @@ GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
         PackColor(col, o.color);
     }
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(MeshVertex)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(MeshVertex)), data.data(),
+                 GL_STATIC_DRAW);
     std::vector<std::uint32_t> idx;
     g.subMeshes.clear();
     for (int s = 0; s < m.SubMeshCount(); ++s) {
@@ -120,21 +126,23 @@ GLuint RenderSystem::Gpu::Impl::UseTexture(const Texture* t) {
     if (reupload) {
         const auto& img = t->GetImage();
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, img.pixels.data());
         if (wantMips) glGenerateMipmap(GL_TEXTURE_2D);
         g.version = t->Version();
         g.mipmaps = wantMips;
         g.filter = FilterMode(-1);  // force the parameters below
     }
-    if (g.filter != t->filterMode || g.wrap != t->wrapMode || g.mipLimit != mipLimit || g.mipmaps != wantMips) {
+    if (g.filter != t->filterMode || g.wrap != t->wrapMode || g.mipLimit != mipLimit ||
+        g.mipmaps != wantMips) {
         if (wantMips && !g.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
         g.mipmaps = wantMips;
         GLint minF = GL_NEAREST, magF = GL_NEAREST;
         if (t->filterMode != FilterMode::Point) {
             magF = GL_LINEAR;
             minF = !wantMips ? GL_LINEAR
-                             : (t->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+                             : (t->filterMode == FilterMode::Trilinear ? GL_LINEAR_MIPMAP_LINEAR
+                                                                       : GL_LINEAR_MIPMAP_NEAREST);
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minF);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magF);
@@ -207,8 +215,8 @@ GLuint RenderSystem::Gpu::Impl::UseUiImage(const UiImageHandle& img) {
     glBindTexture(GL_TEXTURE_2D, g.tex);
     if (g.version != img->Version()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, img->pixels.data());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         g.version = img->Version();
@@ -238,7 +246,8 @@ void RenderSystem::Gpu::Impl::UploadInstances(const std::vector<float>& data) {
 void RenderSystem::Gpu::Impl::BindInstances(std::size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     for (int i = 0; i < 4; ++i)
-        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64, (void*)(first * 64 + std::size_t(i) * 16));
+        glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64,
+                              (void*)(first * 64 + std::size_t(i) * 16));
 }
 
 void RenderSystem::Gpu::EndFrame() {

@@ -56,8 +56,8 @@ void RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, UseTexture(m.mainTexture.get()));
     glUniform4f(p.Loc("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform4f(p.Loc("u_mainST"), m.mainTextureScale.x, m.mainTextureScale.y, m.mainTextureOffset.x,
-                m.mainTextureOffset.y);
+    glUniform4f(p.Loc("u_mainST"), m.mainTextureScale.x, m.mainTextureScale.y,
+                m.mainTextureOffset.x, m.mainTextureOffset.y);
     const bool lit = m.IsLit();
     glUniform1i(p.Loc("u_lit"), lit ? 1 : 0);
     const bool emission = m.IsKeywordEnabled("_EMISSION");
@@ -95,8 +95,9 @@ void RenderSystem::Gpu::Impl::ApplyCull(CullMode mode, bool invert) {
     glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
 }
 
-void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& view, const Mat4& viewProj,
-                                            const Vec3& eye, const std::vector<Renderer*>& renderers,
+void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& view,
+                                            const Mat4& viewProj, const Vec3& eye,
+                                            const std::vector<Renderer*>& renderers,
                                             std::uint32_t mask, bool invert, std::int64_t frameNo,
                                             RenderStats& stats) {
     systems.clear();
@@ -148,8 +149,8 @@ void RenderSystem::Gpu::Impl::DrawParticles(const Frustum& frustum, const Mat4& 
             PackColor(v.color, o.color);
         }
         glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVerts.size() * sizeof(SpriteVertex)), spriteVerts.data(),
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(spriteVerts.size() * sizeof(SpriteVertex)),
+                     spriteVerts.data(), GL_STREAM_DRAW);
         glUniform4f(sprite.Loc("u_tint"), m.color.r, m.color.g, m.color.b, m.color.a);
         glBindTexture(GL_TEXTURE_2D, m.mainTexture ? UseTexture(m.mainTexture.get()) : spotTex);
         glDrawArrays(GL_TRIANGLES, 0, GLsizei(spriteVerts.size()));
@@ -210,8 +211,12 @@ void RenderSystem::Gpu::Impl::ClearCameraView(const Camera& cam, int targetW, in
     const auto& rc = cam.rect;
     const int vx = int(std::lround(std::clamp(rc.x, 0.0f, 1.0f) * targetW));
     const int vy = int(std::lround(std::clamp(rc.y, 0.0f, 1.0f) * targetH));
-    const int vw = std::max(1, int(std::lround(std::clamp(rc.width, 0.0f, 1.0f - std::clamp(rc.x, 0.0f, 1.0f)) * targetW)));
-    const int vh = std::max(1, int(std::lround(std::clamp(rc.height, 0.0f, 1.0f - std::clamp(rc.y, 0.0f, 1.0f)) * targetH)));
+    const int vw = std::max(
+        1, int(std::lround(std::clamp(rc.width, 0.0f, 1.0f - std::clamp(rc.x, 0.0f, 1.0f)) *
+                           targetW)));
+    const int vh = std::max(
+        1, int(std::lround(std::clamp(rc.height, 0.0f, 1.0f - std::clamp(rc.y, 0.0f, 1.0f)) *
+                           targetH)));
     glViewport(vx, vy, vw, vh);
     glScissor(vx, vy, vw, vh);
     glEnable(GL_SCISSOR_TEST);
@@ -228,8 +233,9 @@ void RenderSystem::Gpu::Impl::ClearCameraView(const Camera& cam, int targetW, in
 std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
     // Opaque grouped by material and mesh (which is what lets batching join them);
     // blended ones from far to near.
-    auto split = std::stable_partition(items.begin(), items.end(),
-                                       [](const DrawItem& it) { return !it.material->IsTransparent(); });
+    auto split = std::stable_partition(items.begin(), items.end(), [](const DrawItem& it) {
+        return !it.material->IsTransparent();
+    });
     std::sort(items.begin(), split, [](const DrawItem& a, const DrawItem& b) {
         const int qa = a.material->EffectiveQueue(), qb = b.material->EffectiveQueue();
         if (qa != qb) return qa < qb;
@@ -248,8 +254,8 @@ std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
     return std::size_t(split - items.begin());
 }
 
-void RenderSystem::Gpu::Impl::SetViewUniforms(const Mat4& viewProj, const Vec3& eye, const Light* sun,
-                                              const RenderSettings& settings) {
+void RenderSystem::Gpu::Impl::SetViewUniforms(const Mat4& viewProj, const Vec3& eye,
+                                              const Light* sun, const RenderSettings& settings) {
     Program& p = mesh;
     glUseProgram(p.id);
     glUniformMatrix4fv(p.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -292,14 +298,16 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
         const bool transparent = i >= opaqueCount;
         std::size_t j = i + 1;
         if (batching && !transparent)
-            while (j < opaqueCount && items[j].material == it.material && items[j].mesh == it.mesh &&
-                   items[j].subMesh == it.subMesh && items[j].receiveShadows == it.receiveShadows)
+            while (j < opaqueCount && items[j].material == it.material &&
+                   items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
+                   items[j].receiveShadows == it.receiveShadows)
                 ++j;
         if (transparent != blending) {
             blending = transparent;
             if (blending) {
                 glEnable(GL_BLEND);
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                    GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             } else {
                 glDisable(GL_BLEND);
@@ -329,8 +337,9 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
     glBindVertexArray(0);
 }
 
-void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers, const Light* sun,
-                                   const RenderSettings& settings, const QualitySettings& q, bool invertCulling,
+void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers,
+                                   const Light* sun, const RenderSettings& settings,
+                                   const QualitySettings& q, bool invertCulling,
                                    std::int64_t frameNo, RenderStats& stats) {
     auto& d = *d_;
     ++stats.cameras;
@@ -347,7 +356,8 @@ void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& re
     d.SetViewUniforms(viewProj, eye, sun, settings);
     d.UploadItemMatrices();
     d.DrawItems(opaqueCount, q.Batching(), invertCulling, stats);
-    d.DrawParticles(frustum, view, viewProj, eye, renderers, cam.cullingMask, invertCulling, frameNo, stats);
+    d.DrawParticles(frustum, view, viewProj, eye, renderers, cam.cullingMask, invertCulling,
+                    frameNo, stats);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glDisable(GL_SCISSOR_TEST);

@@ -14,11 +14,14 @@ namespace kemudi {
 
 using namespace gpu;
 
-void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const std::vector<Renderer*>& renderers,
+void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun,
+                                   const std::vector<Renderer*>& renderers,
                                    const QualitySettings& q, RenderStats& stats) {
     auto& d = *d_;
     d.shadowsReady = false;
-    if (!cam || !sun || sun->shadows == LightShadows::None || !q.Shadows() || sun->intensity <= 0.0f) return;
+    if (!cam || !sun || sun->shadows == LightShadows::None || !q.Shadows() ||
+        sun->intensity <= 0.0f)
+        return;
     const int size = q.ShadowMapSize();
     if (d.shadowSize != size || !d.shadowFbo) {
         if (!d.shadowFbo) {
@@ -26,8 +29,8 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const st
             glGenTextures(1, &d.shadowTex);
         }
         glBindTexture(GL_TEXTURE_2D, d.shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -57,7 +60,8 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const st
         }
         hw = hh * cam->Aspect();
         for (float sx : {-1.0f, 1.0f})
-            for (float sy : {-1.0f, 1.0f}) corners[k++] = TransformPoint(camToWorld, {sx * hw, sy * hh, dist});
+            for (float sy : {-1.0f, 1.0f})
+                corners[k++] = TransformPoint(camToWorld, {sx * hw, sy * hh, dist});
     }
     Vec3 centre(0.0f);
     for (auto& c : corners) centre += c;
@@ -74,8 +78,8 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const st
     Vec3 lc = Vec3(view * Vec4(centre, 1.0f));
     lc.x = std::floor(lc.x / texel) * texel;
     lc.y = std::floor(lc.y / texel) * texel;
-    const Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius, lc.z - back,
-                                      lc.z + radius);
+    const Mat4 proj = glm::orthoLH_NO(lc.x - radius, lc.x + radius, lc.y - radius, lc.y + radius,
+                                      lc.z - back, lc.z + radius);
     const Mat4 lightVP = proj * view;
     d.shadowMatrix = lightVP;
     d.shadowTexelWorld = texel;
@@ -105,7 +109,8 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun, const st
     std::size_t i = 0;
     while (i < d.items.size()) {
         std::size_t j = i + 1;
-        while (j < d.items.size() && d.items[j].mesh == d.items[i].mesh && d.items[j].subMesh == d.items[i].subMesh)
+        while (j < d.items.size() && d.items[j].mesh == d.items[i].mesh &&
+               d.items[j].subMesh == d.items[i].subMesh)
             ++j;
         if (GpuMesh* g = d.UseMesh(*d.items[i].mesh)) {
             glBindVertexArray(g->vao);

@@ -34,13 +34,14 @@ void RenderSystem::Gpu::DrawUi(const UiDrawList& list, RenderStats& stats) {
     const auto vertexCount = std::uint32_t(list.vertices.size());
     glBindVertexArray(d.spriteVao);
     glBindBuffer(GL_ARRAY_BUFFER, d.spriteVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.spriteVerts.size() * sizeof(SpriteVertex)), d.spriteVerts.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.spriteVerts.size() * sizeof(SpriteVertex)),
+                 d.spriteVerts.data(), GL_STREAM_DRAW);
     // Indices come from the UI: keep them inside the vertices it gave.
     d.spriteIdx.resize(list.indices.size());
     for (std::size_t i = 0; i < list.indices.size(); ++i)
         d.spriteIdx[i] = std::min(list.indices[i], vertexCount - 1);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.spriteIdx.size() * 4), d.spriteIdx.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.spriteIdx.size() * 4), d.spriteIdx.data(),
+                 GL_STREAM_DRAW);
     glUseProgram(d.sprite.id);
     const Mat4 ortho = glm::ortho(0.0f, float(d.screenW), 0.0f, float(d.screenH), -1.0f, 1.0f);
     glUniformMatrix4fv(d.sprite.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(ortho));
@@ -62,7 +63,8 @@ void RenderSystem::Gpu::DrawUi(const UiDrawList& list, RenderStats& stats) {
         }
         const GLuint tex = cmd.texture ? d.UseTexture(cmd.texture.get()) : d.UseUiImage(cmd.image);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT, (void*)(std::size_t(cmd.firstIndex) * 4));
+        glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                       (void*)(std::size_t(cmd.firstIndex) * 4));
         ++stats.drawCalls;
         ++stats.uiDrawCalls;
         stats.triangles += int(count / 3);

@@ -7,8 +7,7 @@
 
 namespace kemudi {
 namespace {
-template <class V>
-V* FindIn(std::vector<std::pair<std::string, V>>& list, std::string_view key) {
+template <class V> V* FindIn(std::vector<std::pair<std::string, V>>& list, std::string_view key) {
     for (auto& [k, v] : list)
         if (k == key) return &v;
     return nullptr;
@@ -31,8 +30,10 @@ std::shared_ptr<Material> Material::Instance() const {
 
 void Material::SetFloat(std::string_view property, float value) {
     if (!std::isfinite(value)) return;
-    if (auto* v = FindIn(floats_, property)) *v = value;
-    else floats_.emplace_back(std::string(property), value);
+    if (auto* v = FindIn(floats_, property))
+        *v = value;
+    else
+        floats_.emplace_back(std::string(property), value);
 }
 float Material::GetFloat(std::string_view property, float fallback) const {
     const auto* v = FindIn(floats_, property);
@@ -43,8 +44,10 @@ void Material::SetColor(std::string_view property, const Color& value) {
         color = value;
         return;
     }
-    if (auto* v = FindIn(colors_, property)) *v = value;
-    else colors_.emplace_back(std::string(property), value);
+    if (auto* v = FindIn(colors_, property))
+        *v = value;
+    else
+        colors_.emplace_back(std::string(property), value);
 }
 Color Material::GetColor(std::string_view property, const Color& fallback) const {
     if (property == "_Color") return color;
@@ -56,8 +59,10 @@ void Material::SetTexture(std::string_view property, std::shared_ptr<Texture> te
         mainTexture = std::move(tex);
         return;
     }
-    if (auto* v = FindIn(textures_, property)) *v = std::move(tex);
-    else textures_.emplace_back(std::string(property), std::move(tex));
+    if (auto* v = FindIn(textures_, property))
+        *v = std::move(tex);
+    else
+        textures_.emplace_back(std::string(property), std::move(tex));
 }
 std::shared_ptr<Texture> Material::GetTexture(std::string_view property) const {
     if (property == "_MainTex") return mainTexture;
@@ -81,10 +86,13 @@ bool Material::IsKeywordEnabled(std::string_view keyword) const {
 
 int Material::EffectiveQueue() const {
     if (renderQueue >= 0) return renderQueue;
-    if (shader == "Transparent" || shader == "Unlit/Transparent" || shader == "Particles") return 3000;
+    if (shader == "Transparent" || shader == "Unlit/Transparent" || shader == "Particles")
+        return 3000;
     return 2000;
 }
 
-bool Material::IsLit() const { return shader != "Unlit" && shader != "Unlit/Transparent" && shader != "Particles"; }
+bool Material::IsLit() const {
+    return shader != "Unlit" && shader != "Unlit/Transparent" && shader != "Particles";
+}
 
 }  // namespace kemudi

@@ -11,7 +11,6 @@ std::uint64_t NextAssetStamp() {
     return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-
 void Mesh::SetVertices(std::vector<Vec3> v) {
     vertices_ = std::move(v);
     RecalculateBounds();
@@ -214,7 +213,8 @@ std::shared_ptr<Mesh> Mesh::CreateSphere(float radius, int segments, int rings) 
         const float theta = Mathf::PI * float(i) / float(rings);
         for (int j = 0; j <= segments; ++j) {
             const float phi = 2.0f * Mathf::PI * float(j) / float(segments);
-            const Vec3 dir(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const Vec3 dir(std::sin(theta) * std::cos(phi), std::cos(theta),
+                           std::sin(theta) * std::sin(phi));
             b.v.push_back(dir * radius);
             b.n.push_back(dir);
             b.uv.push_back({float(j) / float(segments), 1.0f - float(i) / float(rings)});

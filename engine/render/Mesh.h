@@ -72,7 +72,8 @@ public:
     static std::shared_ptr<Mesh> CreatePlane(float width, float depth, float uvRepeat = 1.0f);
     // A quad in the xy plane facing -z (toward a default camera looking along +z).
     static std::shared_ptr<Mesh> CreateQuad(float width = 1.0f, float height = 1.0f);
-    static std::shared_ptr<Mesh> CreateSphere(float radius = 0.5f, int segments = 16, int rings = 12);
+    static std::shared_ptr<Mesh> CreateSphere(float radius = 0.5f, int segments = 16,
+                                              int rings = 12);
 
 private:
     std::vector<Vec3> vertices_, normals_;

@@ -23,7 +23,8 @@ const ParticleEmitter* ParticleRenderer::Emitter() const {
 namespace {
 // Particle positions in world space: local systems move with their object.
 Vec3 WorldPosition(const ParticleEmitter& e, const Particle& p, const Mat4& toWorld) {
-    return e.simulationSpace == ParticleSimulationSpace::Local ? TransformPoint(toWorld, p.position) : p.position;
+    return e.simulationSpace == ParticleSimulationSpace::Local ? TransformPoint(toWorld, p.position)
+                                                               : p.position;
 }
 }  // namespace
 
@@ -60,8 +61,10 @@ int ParticleRenderer::BuildBillboards(const Vec3& eye, const Vec3& right, const 
         const Vec3 c = WorldPosition(*e, p, m);
         const float h = 0.5f * p.size * sizeScale;
         const Vec3 r = right * h, u = up * h;
-        const BillboardVertex q[4] = {{c - r - u, {0, 0}, p.color}, {c - r + u, {0, 1}, p.color},
-                                      {c + r + u, {1, 1}, p.color}, {c + r - u, {1, 0}, p.color}};
+        const BillboardVertex q[4] = {{c - r - u, {0, 0}, p.color},
+                                      {c - r + u, {0, 1}, p.color},
+                                      {c + r + u, {1, 1}, p.color},
+                                      {c + r - u, {1, 0}, p.color}};
         for (int k : {0, 1, 2, 0, 2, 3}) out.push_back(q[k]);
     }
     return int(ps.size());

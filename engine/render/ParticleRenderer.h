@@ -32,7 +32,8 @@ public:
     const ParticleEmitter* Emitter() const;
     // Appends two triangles per particle (six vertices), far ones first; returns the
     // number of particles.
-    int BuildBillboards(const Vec3& eye, const Vec3& right, const Vec3& up, std::vector<BillboardVertex>& out);
+    int BuildBillboards(const Vec3& eye, const Vec3& right, const Vec3& up,
+                        std::vector<BillboardVertex>& out);
 
 private:
     std::vector<std::pair<float, int>> order_;

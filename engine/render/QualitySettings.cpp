@@ -61,9 +61,12 @@ void QualitySettings::SetLevel(int level) {
 
 void QualitySettings::SetAntiAliasing(int samples) {
     int s = 0;
-    if (samples >= 6) s = 8;
-    else if (samples >= 3) s = 4;
-    else if (samples >= 2) s = 2;
+    if (samples >= 6)
+        s = 8;
+    else if (samples >= 3)
+        s = 4;
+    else if (samples >= 2)
+        s = 2;
     antiAliasing_ = s;
     Changed();
 }

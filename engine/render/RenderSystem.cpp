@@ -98,8 +98,10 @@ void RenderSystem::Close() {
 }
 
 void RenderSystem::MakeCurrent() {
-    if (window_) window_->MakeCurrent();
-    else offscreen::Acquire(nullptr, gles_);
+    if (window_)
+        window_->MakeCurrent();
+    else
+        offscreen::Acquire(nullptr, gles_);
 }
 
 std::string RenderSystem::ResolutionText() const {
@@ -107,7 +109,9 @@ std::string RenderSystem::ResolutionText() const {
     return std::to_string(screenW_) + " x " + std::to_string(screenH_) + " @ 60Hz";
 }
 
-const char* RenderSystem::ScreenModeName() const { return window_ ? window_->ScreenModeName() : "Windowed"; }
+const char* RenderSystem::ScreenModeName() const {
+    return window_ ? window_->ScreenModeName() : "Windowed";
+}
 
 int RenderSystem::MaxAntiAliasing() const { return gpu_ ? gpu_->MaxSamples() : 8; }
 
@@ -214,7 +218,8 @@ void RenderSystem::DrawFrame() {
         SendHook(*cam, Hook::PreCull);
         if (!cam->IsActiveAndEnabled()) continue;
         SendHook(*cam, Hook::PreRender);
-        gpu_->DrawCamera(*cam, renderers_, sun, settings_, quality_, invertCulling_, framesDrawn_, stats_);
+        gpu_->DrawCamera(*cam, renderers_, sun, settings_, quality_, invertCulling_, framesDrawn_,
+                         stats_);
         SendHook(*cam, Hook::PostRender);
     }
     invertCulling_ = false;  // a mirror that forgot to switch it back must not flip the UI
@@ -286,12 +291,10 @@ bool RenderSystem::ReadPixels(const RenderTexture& texture, Bitmap& out) {
 }
 
 namespace {
-template <class T>
-void AddUnique(std::vector<T*>& v, T* p) {
+template <class T> void AddUnique(std::vector<T*>& v, T* p) {
     if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
 }
-template <class T>
-void RemoveFrom(std::vector<T*>& v, T* p) {
+template <class T> void RemoveFrom(std::vector<T*>& v, T* p) {
     auto it = std::find(v.begin(), v.end(), p);
     if (it == v.end()) return;
     *it = v.back();  // order is not kept; drawing sorts by its own keys

@@ -50,13 +50,13 @@ struct RenderOptions {
 struct RenderStats {
     std::int64_t frame = 0;
     int cameras = 0;
-    int drawCalls = 0;          // every draw submitted: scene, shadows, particles, UI
-    int triangles = 0;          // every triangle submitted
-    int sceneDrawCalls = 0;     // camera passes only
+    int drawCalls = 0;       // every draw submitted: scene, shadows, particles, UI
+    int triangles = 0;       // every triangle submitted
+    int sceneDrawCalls = 0;  // camera passes only
     int shadowDrawCalls = 0;
     int uiDrawCalls = 0;
-    int visibleRenderers = 0;   // summed over cameras
-    int culledRenderers = 0;    // outside a camera's view or beyond its far clip
+    int visibleRenderers = 0;  // summed over cameras
+    int culledRenderers = 0;   // outside a camera's view or beyond its far clip
 };
 
 // Scene-wide lighting beside the sun.

@@ -24,7 +24,9 @@ void Renderer::Unregister() {
     if (auto* rs = Runtime::Current().Find<RenderSystem>()) rs->Remove(this);
 }
 
-std::shared_ptr<Material> Renderer::SharedMaterial() const { return materials_.empty() ? nullptr : materials_[0]; }
+std::shared_ptr<Material> Renderer::SharedMaterial() const {
+    return materials_.empty() ? nullptr : materials_[0];
+}
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     if (materials_.empty()) {
@@ -99,7 +101,9 @@ const Mesh* MeshRenderer::DrawMesh() {
 }
 
 void SkinnedMeshRenderer::SetBlendShapeWeight(int index, float weight) {
-    if (index < 0 || !sharedMesh || index >= sharedMesh->BlendShapeCount() || !std::isfinite(weight)) return;
+    if (index < 0 || !sharedMesh || index >= sharedMesh->BlendShapeCount() ||
+        !std::isfinite(weight))
+        return;
     if (int(weights_.size()) <= index) weights_.resize(index + 1, 0.0f);
     if (weights_[index] == weight) return;
     weights_[index] = weight;

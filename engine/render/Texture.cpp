@@ -8,7 +8,8 @@ Texture::Texture() : Texture(2, 2) {}
 
 Texture::Texture(int width, int height, Color fill)
     : image_(std::clamp(width, 1, Bitmap::kMaxSide), std::clamp(height, 1, Bitmap::kMaxSide), fill),
-      width_(image_.width), height_(image_.height) {}
+      width_(image_.width),
+      height_(image_.height) {}
 
 Texture::Texture(Bitmap image) { SetImage(std::move(image)); }
 

@@ -69,10 +69,10 @@ struct UiVertex {
 
 // One draw: a run of triangles sharing an image and a clip rect.
 struct UiDrawCmd {
-    UiImageHandle image;      // null: white
+    UiImageHandle image;               // null: white
     std::shared_ptr<Texture> texture;  // a renderer texture; used instead of image when set
     bool clip = false;
-    UiRect clipRect;          // pixels; only when clip is set
+    UiRect clipRect;  // pixels; only when clip is set
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
 };
@@ -124,10 +124,10 @@ struct UiDrawList {
         const auto base = std::uint32_t(vertices.size());
         vertices.insert(vertices.end(), verts, verts + vertexCount);
         UiDrawCmd* cmd = commands.empty() ? nullptr : &commands.back();
-        const bool sameClip = cmd && cmd->clip == (clip != nullptr) &&
-                              (!clip || (cmd->clipRect.x == clip->x && cmd->clipRect.y == clip->y &&
-                                         cmd->clipRect.width == clip->width &&
-                                         cmd->clipRect.height == clip->height));
+        const bool sameClip =
+            cmd && cmd->clip == (clip != nullptr) &&
+            (!clip || (cmd->clipRect.x == clip->x && cmd->clipRect.y == clip->y &&
+                       cmd->clipRect.width == clip->width && cmd->clipRect.height == clip->height));
         if (!cmd || cmd->image != image || cmd->texture != texture || !sameClip) {
             UiDrawCmd c;
             c.image = image;
@@ -139,7 +139,8 @@ struct UiDrawList {
             cmd = &commands.back();
         }
         for (std::size_t i = 0; i < indexCount; ++i)
-            indices.push_back(base + std::min<std::uint32_t>(idx[i], std::uint32_t(vertexCount - 1)));
+            indices.push_back(base +
+                              std::min<std::uint32_t>(idx[i], std::uint32_t(vertexCount - 1)));
         cmd->indexCount += std::uint32_t(indexCount);
     }
 };

@@ -34,8 +34,9 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     std::unique_ptr<Window> w(new Window());
     w->ownsVideo_ = true;
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(options.width, 64), std::max(options.height, 64), flags);
+    w->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 64), std::max(options.height, 64), flags);
     if (!w->window_) {
         Log::Error(std::string("Window: cannot create the window: ") + SDL_GetError());
         return nullptr;
@@ -88,7 +89,8 @@ void Window::HandleEvent(const SDL_Event& e, InputState& input) {
         // Leaving the window and coming back is the game's background and foreground.
         case EventTranslator::Result::FocusLost:
         case EventTranslator::Result::FocusGained:
-            if (Runtime::Exists()) Runtime::Current().SetPaused(result == EventTranslator::Result::FocusLost);
+            if (Runtime::Exists())
+                Runtime::Current().SetPaused(result == EventTranslator::Result::FocusLost);
             break;
         default: break;
     }
@@ -180,11 +182,17 @@ EventTranslator::Result EventTranslator::HandlePad(const SDL_Event& e, InputStat
             const float v = std::clamp(e.caxis.value / 32767.0f, -1.0f, 1.0f);
             switch (e.caxis.axis) {
                 case SDL_CONTROLLER_AXIS_LEFTX: input.PadAxis("PadLeftX", v); break;
-                case SDL_CONTROLLER_AXIS_LEFTY: input.PadAxis("PadLeftY", -v); break;  // SDL's y grows down
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    input.PadAxis("PadLeftY", -v);
+                    break;  // SDL's y grows down
                 case SDL_CONTROLLER_AXIS_RIGHTX: input.PadAxis("PadRightX", v); break;
                 case SDL_CONTROLLER_AXIS_RIGHTY: input.PadAxis("PadRightY", -v); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT: input.PadAxis("PadTriggerLeft", std::max(v, 0.0f)); break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: input.PadAxis("PadTriggerRight", std::max(v, 0.0f)); break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    input.PadAxis("PadTriggerLeft", std::max(v, 0.0f));
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    input.PadAxis("PadTriggerRight", std::max(v, 0.0f));
+                    break;
                 default: break;
             }
             break;
@@ -209,10 +217,10 @@ std::string EventTranslator::KeyName(std::string_view name) {
 
 EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& input) {
     switch (e.type) {
-        case SDL_QUIT:
-            return Result::Quit;
+        case SDL_QUIT: return Result::Quit;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
                 return Result::Resized;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 input.ReleaseAll();  // keys released while away never send their up
@@ -225,8 +233,7 @@ EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& 
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERAXISMOTION:
         case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-            return HandlePad(e, input);
+        case SDL_CONTROLLERBUTTONUP: return HandlePad(e, input);
         case SDL_KEYDOWN: {
             if (e.key.repeat) return Result::None;
             const auto sym = e.key.keysym.sym;
@@ -241,33 +248,38 @@ EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& 
             if (name && *name) input.KeyUp(name);
             return Result::None;
         }
-        case SDL_TEXTINPUT:
-            input.TextInput(e.text.text);
-            return Result::None;
+        case SDL_TEXTINPUT: input.TextInput(e.text.text); return Result::None;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) input.MouseMove(MousePixels(e.motion.x, e.motion.y));
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                input.MouseMove(MousePixels(e.motion.x, e.motion.y));
             return Result::None;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) return Result::None;  // the finger events carry it
+            if (e.button.which == SDL_TOUCH_MOUSEID)
+                return Result::None;  // the finger events carry it
             int b = -1;
-            if (e.button.button == SDL_BUTTON_LEFT) b = 0;
-            else if (e.button.button == SDL_BUTTON_RIGHT) b = 1;
-            else if (e.button.button == SDL_BUTTON_MIDDLE) b = 2;
+            if (e.button.button == SDL_BUTTON_LEFT)
+                b = 0;
+            else if (e.button.button == SDL_BUTTON_RIGHT)
+                b = 1;
+            else if (e.button.button == SDL_BUTTON_MIDDLE)
+                b = 2;
             input.MouseMove(MousePixels(e.button.x, e.button.y));
             if (b >= 0) input.MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
             return Result::None;
         }
         case SDL_MOUSEWHEEL:
             if (e.wheel.which != SDL_TOUCH_MOUSEID)
-                input.MouseWheel(float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
+                input.MouseWheel(
+                    float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y));
             return Result::None;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Finger positions are 0..1 of the window from the top-left.
             const Vec2 p{e.tfinger.x * float(pixelW_), (1.0f - e.tfinger.y) * float(pixelH_)};
-            const int slot = FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+            const int slot =
+                FingerSlot(e.tfinger.touchId, e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
             if (slot < 0) return Result::None;
             if (e.type == SDL_FINGERDOWN) {
                 input.TouchDown(slot, p);
@@ -280,8 +292,7 @@ EventTranslator::Result EventTranslator::Handle(const SDL_Event& e, InputState& 
             }
             return Result::None;
         }
-        default:
-            return Result::None;
+        default: return Result::None;
     }
 }
 
@@ -290,7 +301,8 @@ void Window::MakeCurrent() {
 }
 
 bool Window::IsFullscreen() const {
-    return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+    return (SDL_GetWindowFlags(window_) &
+            (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 void Window::SetFullscreen(bool on) {
@@ -306,8 +318,10 @@ void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, ti
 std::string Window::ResolutionText() const {
     SDL_DisplayMode mode{};
     int hz = 60;
-    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) hz = mode.refresh_rate;
-    return std::to_string(pixelW_) + " x " + std::to_string(pixelH_) + " @ " + std::to_string(hz) + "Hz";
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        hz = mode.refresh_rate;
+    return std::to_string(pixelW_) + " x " + std::to_string(pixelH_) + " @ " + std::to_string(hz) +
+           "Hz";
 }
 
 void Window::SetVSync(int interval) {
@@ -326,12 +340,16 @@ void Window::Present(int targetFps) {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     const std::uint64_t period = freq / std::uint64_t(targetFps);
     std::uint64_t now = SDL_GetPerformanceCounter();
-    if (nextFrameTicks_ == 0 || now > nextFrameTicks_ + period) nextFrameTicks_ = now;  // fell behind: no catch-up burst
+    if (nextFrameTicks_ == 0 || now > nextFrameTicks_ + period)
+        nextFrameTicks_ = now;  // fell behind: no catch-up burst
     nextFrameTicks_ += period;
     while ((now = SDL_GetPerformanceCounter()) < nextFrameTicks_) {
         const double ms = double(nextFrameTicks_ - now) * 1000.0 / double(freq);
-        if (ms > 2.0) std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t((ms - 1.0) * 1000.0)));
-        else std::this_thread::yield();
+        if (ms > 2.0)
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::int64_t((ms - 1.0) * 1000.0)));
+        else
+            std::this_thread::yield();
     }
 }
 

@@ -71,7 +71,11 @@ public:
     // Drawable size in pixels (may exceed the window size on high-density screens).
     int PixelWidth() const { return pixelW_; }
     int PixelHeight() const { return pixelH_; }
-    bool WasResized() { bool r = resized_; resized_ = false; return r; }
+    bool WasResized() {
+        bool r = resized_;
+        resized_ = false;
+        return r;
+    }
 
     bool IsFullscreen() const;
     void SetFullscreen(bool on);

@@ -12,7 +12,9 @@ public:
     // Clicks it from code, as a tap would (nothing when not interactable).
     void Press();
 
-    unsigned HandledEvents() const override { return Selectable::HandledEvents() | kUiPointerClick; }
+    unsigned HandledEvents() const override {
+        return Selectable::HandledEvents() | kUiPointerClick;
+    }
     void OnPointerClick(PointerEventData&) override { Press(); }
 };
 

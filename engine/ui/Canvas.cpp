@@ -24,7 +24,8 @@ float Canvas::ScaleFactor() const {
     float f = 1.0f;
     if (scaleMode == ScaleMode::ConstantPixelSize) {
         f = constantScaleFactor;
-    } else if (referenceResolution.x > 0 && referenceResolution.y > 0 && s.width > 0 && s.height > 0) {
+    } else if (referenceResolution.x > 0 && referenceResolution.y > 0 && s.width > 0 &&
+               s.height > 0) {
         // Blend the two axes' ratios in log space, so halving one and doubling the
         // other at a match of 0.5 keeps the scale at 1.
         const float lw = std::log2(s.width / referenceResolution.x);

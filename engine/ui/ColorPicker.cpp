@@ -21,7 +21,8 @@ void ColorPicker::SetColor(const Color& c) { Set(c, true); }
 void ColorPicker::SetColorWithoutNotify(const Color& c) { Set(c, false); }
 
 void ColorPicker::Set(const Color& in, bool notify) {
-    const Color c{Mathf::Clamp01(in.r), Mathf::Clamp01(in.g), Mathf::Clamp01(in.b), Mathf::Clamp01(in.a)};
+    const Color c{Mathf::Clamp01(in.r), Mathf::Clamp01(in.g), Mathf::Clamp01(in.b),
+                  Mathf::Clamp01(in.a)};
     float h = h_, s = s_, v = v_;
     ColorUtil::ToHSV(c, h, s, v);
     // Greys and black carry no hue (or saturation): keep the ones shown.
@@ -71,7 +72,8 @@ void ColorPicker::Pick(Vec2 screen) {
     } else if (part_ == Part::Square) {
         const UiRect r = SquareRect();
         if (r.width > 0 && r.height > 0)
-            SetHSV(h_, Mathf::Clamp01((p.x - r.x) / r.width), Mathf::Clamp01((p.y - r.y) / r.height));
+            SetHSV(h_, Mathf::Clamp01((p.x - r.x) / r.width),
+                   Mathf::Clamp01((p.y - r.y) / r.height));
     }
 }
 
@@ -97,7 +99,8 @@ void ColorPicker::Paint(UiPainter& painter) {
     const UiRect hr = HueRect();
     for (int i = 0; i < 6; ++i) {
         const float y0 = hr.y + hr.height * i / 6.0f, y1 = hr.y + hr.height * (i + 1) / 6.0f;
-        const Color c0 = ColorUtil::FromHSV(i / 6.0f, 1, 1), c1 = ColorUtil::FromHSV((i + 1) / 6.0f, 1, 1);
+        const Color c0 = ColorUtil::FromHSV(i / 6.0f, 1, 1),
+                    c1 = ColorUtil::FromHSV((i + 1) / 6.0f, 1, 1);
         const UiVertex seg[4] = {{{hr.x, y0}, {0, 0}, with(c0)},
                                  {{hr.x + hr.width, y0}, {1, 0}, with(c0)},
                                  {{hr.x + hr.width, y1}, {1, 1}, with(c1)},
@@ -109,7 +112,8 @@ void ColorPicker::Paint(UiPainter& painter) {
     static const SpriteHandle ring = Sprites::Ring(32, 0.3f);
     const float m = std::max(8.0f, std::min(sq.width, sq.height) * 0.08f);
     const Vec2 at{sq.x + s_ * sq.width, sq.y + v_ * sq.height};
-    painter.Quad({at.x - m * 0.6f, at.y - m * 0.6f, m * 1.2f, m * 1.2f}, with(black, 0.6f), ring->image);
+    painter.Quad({at.x - m * 0.6f, at.y - m * 0.6f, m * 1.2f, m * 1.2f}, with(black, 0.6f),
+                 ring->image);
     painter.Quad({at.x - m * 0.5f, at.y - m * 0.5f, m, m}, with(white), ring->image);
     const float hy = hr.y + h_ * hr.height;
     painter.Quad({hr.x - 2, hy - 2.5f, hr.width + 4, 5}, with(black, 0.6f));

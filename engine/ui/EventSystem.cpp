@@ -152,8 +152,10 @@ void EventSystem::Press(Pointer& p, GameObject* hit, bool touch) {
     GameObject* click = HandlerFor(hit, kUiPointerClick);
     if (!pressed) pressed = click;
     const float now = Now();
-    if (pressed && p.lastPress.Get() == pressed && now - d.clickTime < doubleClickTime) ++d.clickCount;
-    else d.clickCount = 1;
+    if (pressed && p.lastPress.Get() == pressed && now - d.clickTime < doubleClickTime)
+        ++d.clickCount;
+    else
+        d.clickCount = 1;
     d.clickTime = now;
     p.lastPress = Ref<GameObject>(pressed);
     d.pointerPress = Ref<GameObject>(pressed);
@@ -173,7 +175,8 @@ void EventSystem::Drag(Pointer& p, GameObject* hit, bool touch) {
     const bool moving = d.IsPointerMoving();
     if (moving && !d.dragging) {
         const Vec2 off = d.position - d.pressPosition;
-        if (!d.useDragThreshold || off.x * off.x + off.y * off.y >= pixelDragThreshold * pixelDragThreshold) {
+        if (!d.useDragThreshold ||
+            off.x * off.x + off.y * off.y >= pixelDragThreshold * pixelDragThreshold) {
             Execute(drag, kUiBeginDrag, d);
             d.dragging = true;
         }
@@ -262,9 +265,12 @@ void EventSystem::Process() {
         GameObject* hit = Raycast(pos);
         m.data.hit = Ref<GameObject>(hit);
         EnterExit(m, hit);
-        if (in.GetMouseButtonDown(0)) Press(m, hit, false);
-        else if (m.pressed) Drag(m, hit, false);
-        if (m.pressed && (in.GetMouseButtonUp(0) || !in.GetMouseButton(0))) Release(m, hit, false, false);
+        if (in.GetMouseButtonDown(0))
+            Press(m, hit, false);
+        else if (m.pressed)
+            Drag(m, hit, false);
+        if (m.pressed && (in.GetMouseButtonUp(0) || !in.GetMouseButton(0)))
+            Release(m, hit, false, false);
         if (in.MouseWheel() != 0.0f) {
             m.data.scrollDelta = {0.0f, in.MouseWheel() * wheelScale};
             ExecuteHierarchy(hit, kUiScroll, m.data);
@@ -307,8 +313,10 @@ GameObject* FindUiObject(std::string_view pathOrName, const char* what) {
         bool scene = first == SceneManager::PersistentScene().Name();
         for (Scene* sc : Runtime::Current().LoadedScenes()) scene = scene || sc->Name() == first;
         const std::string_view rest = pathOrName.substr(slash + 1);
-        if (scene && rest.find('/') != std::string_view::npos) go = GameObject::Find(rest);
-        else if (scene) go = GameObject::Find("/" + std::string(rest));
+        if (scene && rest.find('/') != std::string_view::npos)
+            go = GameObject::Find(rest);
+        else if (scene)
+            go = GameObject::Find("/" + std::string(rest));
     }
     if (!go) Log::Warning(std::string(what) + ": no active object " + std::string(pathOrName));
     return go;

@@ -10,8 +10,20 @@
 namespace kemudi {
 
 enum class EventTriggerType {
-    PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, Drag, Drop, Scroll,
-    UpdateSelected, Select, Deselect, InitializePotentialDrag, BeginDrag, EndDrag,
+    PointerEnter,
+    PointerExit,
+    PointerDown,
+    PointerUp,
+    PointerClick,
+    Drag,
+    Drop,
+    Scroll,
+    UpdateSelected,
+    Select,
+    Deselect,
+    InitializePotentialDrag,
+    BeginDrag,
+    EndDrag,
 };
 
 class EventTrigger : public UiBehaviour {
@@ -23,7 +35,9 @@ public:
     };
     std::vector<Entry> triggers;
 
-    void AddListener(EventTriggerType type, Callback fn) { triggers.push_back({type, std::move(fn)}); }
+    void AddListener(EventTriggerType type, Callback fn) {
+        triggers.push_back({type, std::move(fn)});
+    }
 
     unsigned HandledEvents() const override { return kUiAllEvents & ~kUiUpdateSelected; }
     void OnPointerEnter(PointerEventData& d) override { Fire(EventTriggerType::PointerEnter, d); }

@@ -65,10 +65,9 @@ struct Font::Face {
 Font::~Font() = default;
 
 std::shared_ptr<Font> Font::Default() {
-    static std::shared_ptr<Font> font = Load("DejaVu Sans", KEMUDI_FONT_DIR "/DejaVuSans.ttf",
-                                             KEMUDI_FONT_DIR "/DejaVuSans-Bold.ttf",
-                                             KEMUDI_FONT_DIR "/DejaVuSans-Oblique.ttf",
-                                             KEMUDI_FONT_DIR "/DejaVuSans-BoldOblique.ttf");
+    static std::shared_ptr<Font> font = Load(
+        "DejaVu Sans", KEMUDI_FONT_DIR "/DejaVuSans.ttf", KEMUDI_FONT_DIR "/DejaVuSans-Bold.ttf",
+        KEMUDI_FONT_DIR "/DejaVuSans-Oblique.ttf", KEMUDI_FONT_DIR "/DejaVuSans-BoldOblique.ttf");
     return font;
 }
 

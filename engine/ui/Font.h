@@ -15,8 +15,8 @@ namespace kemudi {
 enum class FontStyle { Normal, Bold, Italic, BoldItalic };
 
 struct GlyphInfo {
-    float advance = 0;         // pixels at the size asked for
-    float left = 0, top = 0;   // bitmap offset from the pen: right, and up from the baseline
+    float advance = 0;        // pixels at the size asked for
+    float left = 0, top = 0;  // bitmap offset from the pen: right, and up from the baseline
     float width = 0, height = 0;
     Vec2 uv0{0.0f}, uv1{0.0f};  // in the face's atlas (uv0 bottom-left)
     bool visible = false;

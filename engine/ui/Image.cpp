@@ -18,7 +18,8 @@ Vec2 OnSquare(float angle) {
 }  // namespace
 
 void RadialFill360(const UiRect& r, Vec2 uv0, Vec2 uv1, float amount, int origin, bool clockwise,
-                   const Color& color, std::vector<UiVertex>& verts, std::vector<std::uint32_t>& idx) {
+                   const Color& color, std::vector<UiVertex>& verts,
+                   std::vector<std::uint32_t>& idx) {
     verts.clear();
     idx.clear();
     if (!(amount > 0.0f)) return;
@@ -108,8 +109,10 @@ void Image::PaintSliced(UiPainter& p, const UiRect& r, const Color& c) {
     const float ky = b + t > r.height && b + t > 0 ? r.height / (b + t) : 1.0f;
     const float xs[4] = {r.x, r.x + l * kx, r.x + r.width - rt * kx, r.x + r.width};
     const float ys[4] = {r.y, r.y + b * ky, r.y + r.height - t * ky, r.y + r.height};
-    const float us[4] = {uv0.x, uv0.x + (uv1.x - uv0.x) * (l / s.x), uv1.x - (uv1.x - uv0.x) * (rt / s.x), uv1.x};
-    const float vs[4] = {uv0.y, uv0.y + (uv1.y - uv0.y) * (b / s.y), uv1.y - (uv1.y - uv0.y) * (t / s.y), uv1.y};
+    const float us[4] = {uv0.x, uv0.x + (uv1.x - uv0.x) * (l / s.x),
+                         uv1.x - (uv1.x - uv0.x) * (rt / s.x), uv1.x};
+    const float vs[4] = {uv0.y, uv0.y + (uv1.y - uv0.y) * (b / s.y),
+                         uv1.y - (uv1.y - uv0.y) * (t / s.y), uv1.y};
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 3; ++i) {
             if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;

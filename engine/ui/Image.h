@@ -36,8 +36,8 @@ private:
 
 // The radial fill as a triangle fan in a rect: vertices (first the centre) with UVs
 // mapped from uv0..uv1 across the rect. Exposed for tests and other shapes.
-void RadialFill360(const UiRect& rect, Vec2 uv0, Vec2 uv1, float amount, int origin,
-                   bool clockwise, const Color& color, std::vector<UiVertex>& vertices,
+void RadialFill360(const UiRect& rect, Vec2 uv0, Vec2 uv1, float amount, int origin, bool clockwise,
+                   const Color& color, std::vector<UiVertex>& vertices,
                    std::vector<std::uint32_t>& indices);
 
 }  // namespace kemudi

@@ -41,7 +41,9 @@ std::string InputField::Filter(std::string_view typed) const {
                 if (!digit && !(c == U'-' && out.empty() && text_.empty())) continue;
                 break;
             case ContentType::DecimalNumber:
-                if (!digit && c != U'.' && c != U',' && !(c == U'-' && out.empty() && text_.empty())) continue;
+                if (!digit && c != U'.' && c != U',' &&
+                    !(c == U'-' && out.empty() && text_.empty()))
+                    continue;
                 break;
             case ContentType::Pin:
                 if (!digit) continue;

@@ -39,7 +39,9 @@ public:
     void ActivateInputField();
     void DeactivateInputField();
 
-    unsigned HandledEvents() const override { return Selectable::HandledEvents() | kUiUpdateSelected; }
+    unsigned HandledEvents() const override {
+        return Selectable::HandledEvents() | kUiUpdateSelected;
+    }
     void OnPointerDown(PointerEventData& d) override;
     void OnSelect() override;
     void OnDeselect() override;

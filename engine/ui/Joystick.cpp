@@ -31,9 +31,12 @@ void Joystick::OnDrag(PointerEventData& d) {
     if (axisOptions == AxisOptions::Horizontal) in.y = 0;
     if (axisOptions == AxisOptions::Vertical) in.x = 0;
     const float len = std::sqrt(in.x * in.x + in.y * in.y);
-    if (!Mathf::IsFinite(len)) in = Vec2(0.0f);
-    else if (len > 1.0f) in /= len;
-    else if (len < deadZone) in = Vec2(0.0f);
+    if (!Mathf::IsFinite(len))
+        in = Vec2(0.0f);
+    else if (len > 1.0f)
+        in /= len;
+    else if (len < deadZone)
+        in = Vec2(0.0f);
     Apply(in);
 }
 

@@ -45,7 +45,8 @@ std::vector<RectTransform*> LayoutGroup::Children() const {
 float LayoutGroup::PreferredWidth() {
     const auto kids = Children();
     float v = 0;
-    for (auto* c : kids) v = vertical_ ? std::max(v, PreferredSize(*c, 0)) : v + PreferredSize(*c, 0);
+    for (auto* c : kids)
+        v = vertical_ ? std::max(v, PreferredSize(*c, 0)) : v + PreferredSize(*c, 0);
     if (!vertical_ && kids.size() > 1) v += spacing * float(kids.size() - 1);
     return v + padding.left + padding.right;
 }
@@ -53,7 +54,8 @@ float LayoutGroup::PreferredWidth() {
 float LayoutGroup::PreferredHeight() {
     const auto kids = Children();
     float v = 0;
-    for (auto* c : kids) v = vertical_ ? v + PreferredSize(*c, 1) : std::max(v, PreferredSize(*c, 1));
+    for (auto* c : kids)
+        v = vertical_ ? v + PreferredSize(*c, 1) : std::max(v, PreferredSize(*c, 1));
     if (vertical_ && kids.size() > 1) v += spacing * float(kids.size() - 1);
     return v + padding.top + padding.bottom;
 }
@@ -62,8 +64,8 @@ void LayoutGroup::Place(RectTransform& child, float left, float top, float width
     const Vec2 pivot = child.Pivot();
     const Vec2 pos{left + pivot.x * width, -top - (1.0f - pivot.y) * height};
     const Vec2 anchor{0, 1};
-    if (child.AnchorMin() == anchor && child.AnchorMax() == anchor && child.AnchoredPosition() == pos &&
-        child.SizeDelta() == Vec2(width, height))
+    if (child.AnchorMin() == anchor && child.AnchorMax() == anchor &&
+        child.AnchoredPosition() == pos && child.SizeDelta() == Vec2(width, height))
         return;
     child.Set(anchor, anchor, pivot, pos, {width, height});
 }
@@ -86,17 +88,21 @@ void LayoutGroup::Arrange() {
     std::vector<float> crossSizes(kids.size());
     for (std::size_t i = 0; i < kids.size(); ++i) {
         RectTransform& c = *kids[i];
-        crossSizes[i] = controlCross ? (expandCross ? innerCross : std::min(PreferredSize(c, cross), innerCross))
+        crossSizes[i] = controlCross ? (expandCross ? innerCross
+                                                    : std::min(PreferredSize(c, cross), innerCross))
                                      : c.Size()[cross];
         if (controlCross && std::abs(c.Size()[cross] - crossSizes[i]) > 1e-3f)
-            c.SetSizeWithCurrentAnchors(vertical_ ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
-                                        crossSizes[i]);
+            c.SetSizeWithCurrentAnchors(
+                vertical_ ? RectTransform::Axis::Horizontal : RectTransform::Axis::Vertical,
+                crossSizes[i]);
     }
     std::vector<float> sizes(kids.size()), flex(kids.size());
     float total = spacing * float(kids.size() - 1), flexSum = 0;
     for (std::size_t i = 0; i < kids.size(); ++i) {
         sizes[i] = controlMain ? PreferredSize(*kids[i], main) : kids[i]->Size()[main];
-        flex[i] = controlMain ? (expandMain ? std::max(1.0f, Flexible(*kids[i], main)) : Flexible(*kids[i], main)) : 0;
+        flex[i] = controlMain ? (expandMain ? std::max(1.0f, Flexible(*kids[i], main))
+                                            : Flexible(*kids[i], main))
+                              : 0;
         total += sizes[i];
         flexSum += flex[i];
     }
@@ -106,7 +112,8 @@ void LayoutGroup::Arrange() {
         total = innerMain;
     }
     // Alignment of the whole run along the main axis, and of each child across.
-    const int col = static_cast<int>(childAlignment) % 3, row = static_cast<int>(childAlignment) / 3;
+    const int col = static_cast<int>(childAlignment) % 3,
+              row = static_cast<int>(childAlignment) / 3;
     const float mainAlign = vertical_ ? row * 0.5f : col * 0.5f;
     const float crossAlign = vertical_ ? col * 0.5f : row * 0.5f;
     float at = std::max(0.0f, innerMain - total) * mainAlign;
@@ -114,8 +121,10 @@ void LayoutGroup::Arrange() {
         RectTransform& c = *kids[i];
         const float cs = crossSizes[i];
         const float crossAt = (innerCross - cs) * crossAlign;
-        if (vertical_) Place(c, padding.left + crossAt, padding.top + at, cs, sizes[i]);
-        else Place(c, padding.left + at, padding.top + crossAt, sizes[i], cs);
+        if (vertical_)
+            Place(c, padding.left + crossAt, padding.top + at, cs, sizes[i]);
+        else
+            Place(c, padding.left + at, padding.top + crossAt, sizes[i], cs);
         at += sizes[i] + spacing;
     }
 }
@@ -123,7 +132,8 @@ void LayoutGroup::Arrange() {
 int GridLayoutGroup::Columns() const {
     if (columns > 0) return columns;
     const float inner = rectTransform().Rect().width - padding.left - padding.right;
-    return std::max(1, int(std::floor((inner + cellSpacing.x) / std::max(1.0f, cellSize.x + cellSpacing.x))));
+    return std::max(
+        1, int(std::floor((inner + cellSpacing.x) / std::max(1.0f, cellSize.x + cellSpacing.x))));
 }
 
 float GridLayoutGroup::PreferredWidth() {
@@ -153,11 +163,13 @@ void ContentSizeFitter::OnLayout() {
     RectTransform& rt = rectTransform();
     if (horizontalFit == FitMode::PreferredSize) {
         const float w = PreferredSize(rt, 0);
-        if (std::abs(w - rt.Size().x) > 1e-3f) rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, w);
+        if (std::abs(w - rt.Size().x) > 1e-3f)
+            rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, w);
     }
     if (verticalFit == FitMode::PreferredSize) {
         const float h = PreferredSize(rt, 1);
-        if (std::abs(h - rt.Size().y) > 1e-3f) rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, h);
+        if (std::abs(h - rt.Size().y) > 1e-3f)
+            rt.SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, h);
     }
 }
 

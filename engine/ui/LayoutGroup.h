@@ -19,9 +19,9 @@ struct Padding {
 
 class LayoutElement : public Behaviour {
 public:
-    float preferredWidth = -1;   // < 0: not set
+    float preferredWidth = -1;  // < 0: not set
     float preferredHeight = -1;
-    float flexibleWidth = -1;    // > 0: takes a share of the spare room
+    float flexibleWidth = -1;  // > 0: takes a share of the spare room
     float flexibleHeight = -1;
     bool ignoreLayout = false;
 };

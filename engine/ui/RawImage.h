@@ -9,8 +9,8 @@ namespace kemudi {
 
 class RawImage : public Graphic {
 public:
-    UiImageHandle image;                // a CPU image, or
-    std::shared_ptr<Texture> texture;   // a renderer texture (used when set)
+    UiImageHandle image;               // a CPU image, or
+    std::shared_ptr<Texture> texture;  // a renderer texture (used when set)
     UiRect uvRect{0, 0, 1, 1};
 
     void Paint(UiPainter& painter) override;

@@ -44,12 +44,24 @@ Vec2 RectTransform::AnchoredPosition() const {
     return anchoredPosition_;
 }
 
-void RectTransform::SetAnchorMin(Vec2 v) { Set(v, anchorMax_, pivot_, AnchoredPosition(), sizeDelta_); }
-void RectTransform::SetAnchorMax(Vec2 v) { Set(anchorMin_, v, pivot_, AnchoredPosition(), sizeDelta_); }
-void RectTransform::SetAnchors(Vec2 min, Vec2 max) { Set(min, max, pivot_, AnchoredPosition(), sizeDelta_); }
-void RectTransform::SetPivot(Vec2 v) { Set(anchorMin_, anchorMax_, v, AnchoredPosition(), sizeDelta_); }
-void RectTransform::SetAnchoredPosition(Vec2 v) { Set(anchorMin_, anchorMax_, pivot_, v, sizeDelta_); }
-void RectTransform::SetSizeDelta(Vec2 v) { Set(anchorMin_, anchorMax_, pivot_, AnchoredPosition(), v); }
+void RectTransform::SetAnchorMin(Vec2 v) {
+    Set(v, anchorMax_, pivot_, AnchoredPosition(), sizeDelta_);
+}
+void RectTransform::SetAnchorMax(Vec2 v) {
+    Set(anchorMin_, v, pivot_, AnchoredPosition(), sizeDelta_);
+}
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+    Set(min, max, pivot_, AnchoredPosition(), sizeDelta_);
+}
+void RectTransform::SetPivot(Vec2 v) {
+    Set(anchorMin_, anchorMax_, v, AnchoredPosition(), sizeDelta_);
+}
+void RectTransform::SetAnchoredPosition(Vec2 v) {
+    Set(anchorMin_, anchorMax_, pivot_, v, sizeDelta_);
+}
+void RectTransform::SetSizeDelta(Vec2 v) {
+    Set(anchorMin_, anchorMax_, pivot_, AnchoredPosition(), v);
+}
 
 void RectTransform::Set(Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec2 pos, Vec2 size) {
     if (Finite2(aMin)) anchorMin_ = aMin;
@@ -66,13 +78,17 @@ void RectTransform::Set(Vec2 aMin, Vec2 aMax, Vec2 pivot, Vec2 pos, Vec2 size) {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const UiRect p = ParentRect();
     Vec2 sd = sizeDelta_;
-    if (axis == Axis::Horizontal) sd.x = size - p.width * (anchorMax_.x - anchorMin_.x);
-    else sd.y = size - p.height * (anchorMax_.y - anchorMin_.y);
+    if (axis == Axis::Horizontal)
+        sd.x = size - p.width * (anchorMax_.x - anchorMin_.x);
+    else
+        sd.y = size - p.height * (anchorMax_.y - anchorMin_.y);
     SetSizeDelta(sd);
 }
 
 Vec2 RectTransform::OffsetMin() const { return AnchoredPosition() - sizeDelta_ * pivot_; }
-Vec2 RectTransform::OffsetMax() const { return AnchoredPosition() + sizeDelta_ * (Vec2(1.0f) - pivot_); }
+Vec2 RectTransform::OffsetMax() const {
+    return AnchoredPosition() + sizeDelta_ * (Vec2(1.0f) - pivot_);
+}
 
 void RectTransform::SetOffsetMin(Vec2 v) {
     const Vec2 offset = v - OffsetMin();

@@ -25,7 +25,8 @@ std::string_view Unquote(std::string_view s) {
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
@@ -145,8 +146,14 @@ private:
         if (EqualsNoCase(t, "/b")) return Change([&] { bold_ = std::max(0, bold_ - 1); });
         if (EqualsNoCase(t, "i")) return Change([&] { ++italic_; });
         if (EqualsNoCase(t, "/i")) return Change([&] { italic_ = std::max(0, italic_ - 1); });
-        if (EqualsNoCase(t, "/color")) return Change([&] { if (!colors_.empty()) colors_.pop_back(); });
-        if (EqualsNoCase(t, "/size")) return Change([&] { if (!sizes_.empty()) sizes_.pop_back(); });
+        if (EqualsNoCase(t, "/color"))
+            return Change([&] {
+                if (!colors_.empty()) colors_.pop_back();
+            });
+        if (EqualsNoCase(t, "/size"))
+            return Change([&] {
+                if (!sizes_.empty()) sizes_.pop_back();
+            });
         if (EqualsNoCase(t, "noparse")) return Change([&] { noparse_ = true; });
         if (EqualsNoCase(t, "/noparse")) return true;  // stray: nothing to end
         if (StartsNoCase(t, "color=")) {
@@ -229,8 +236,10 @@ std::string EscapeRichText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '<') out += "<noparse><</noparse>";
-        else out.push_back(c);
+        if (c == '<')
+            out += "<noparse><</noparse>";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -242,7 +251,11 @@ std::u32string Decode(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto c = static_cast<unsigned char>(s[i]);
-        int len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        int len = c < 0x80           ? 1
+                  : (c >> 5) == 0x6  ? 2
+                  : (c >> 4) == 0xE  ? 3
+                  : (c >> 3) == 0x1E ? 4
+                                     : 0;
         if (len == 0 || i + len > s.size()) {
             out.push_back(0xFFFD);
             ++i;

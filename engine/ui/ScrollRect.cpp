@@ -84,7 +84,8 @@ void ScrollRect::MoveContent(Vec2 off, bool clamp) {
     const Vec3 vs = View().transform().LossyScale();
     Vec3 ps{1.0f};
     if (Transform* p = c->transform().Parent()) ps = p->LossyScale();
-    const Vec2 k{std::abs(ps.x) > 1e-6f ? vs.x / ps.x : 1.0f, std::abs(ps.y) > 1e-6f ? vs.y / ps.y : 1.0f};
+    const Vec2 k{std::abs(ps.x) > 1e-6f ? vs.x / ps.x : 1.0f,
+                 std::abs(ps.y) > 1e-6f ? vs.y / ps.y : 1.0f};
     if (off.x != 0 || off.y != 0) c->SetAnchoredPosition(c->AnchoredPosition() + off * k);
     if (clamp && movementType == MovementType::Clamped) {
         const Vec2 fix = ClampOffset();

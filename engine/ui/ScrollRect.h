@@ -26,7 +26,9 @@ public:
     void SetVerticalNormalizedPosition(float v);
     float HorizontalNormalizedPosition() const;
     void SetHorizontalNormalizedPosition(float v);
-    Vec2 NormalizedPosition() const { return {HorizontalNormalizedPosition(), VerticalNormalizedPosition()}; }
+    Vec2 NormalizedPosition() const {
+        return {HorizontalNormalizedPosition(), VerticalNormalizedPosition()};
+    }
     void StopMovement() { velocity = Vec2(0.0f); }
 
     unsigned HandledEvents() const override;

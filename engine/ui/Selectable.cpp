@@ -24,7 +24,8 @@ void Selectable::Select() {
 }
 
 unsigned Selectable::HandledEvents() const {
-    return kUiPointerEnter | kUiPointerExit | kUiPointerDown | kUiPointerUp | kUiSelect | kUiDeselect;
+    return kUiPointerEnter | kUiPointerExit | kUiPointerDown | kUiPointerUp | kUiSelect |
+           kUiDeselect;
 }
 
 void Selectable::OnPointerEnter(PointerEventData&) {
@@ -66,11 +67,15 @@ void Selectable::ApplyTint() {
         return;
     }
     Color c = colors.normalColor;
-    if (!IsInteractable()) c = colors.disabledColor;
-    else if (IsPressed()) c = colors.pressedColor;
-    else if (hovered_) c = colors.highlightedColor;
+    if (!IsInteractable())
+        c = colors.disabledColor;
+    else if (IsPressed())
+        c = colors.pressedColor;
+    else if (hovered_)
+        c = colors.highlightedColor;
     const float m = colors.colorMultiplier;
-    g->tint = {Mathf::Clamp01(c.r * m), Mathf::Clamp01(c.g * m), Mathf::Clamp01(c.b * m), Mathf::Clamp01(c.a * m)};
+    g->tint = {Mathf::Clamp01(c.r * m), Mathf::Clamp01(c.g * m), Mathf::Clamp01(c.b * m),
+               Mathf::Clamp01(c.a * m)};
 }
 
 void Selectable::Describe(StateWriter& w) const { w.Field("interactable", interactable); }

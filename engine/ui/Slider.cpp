@@ -54,10 +54,12 @@ void Slider::UpdateDrag(const PointerEventData& d) {
         if (auto* p = h->transform().Parent()->gameObject().GetComponent<RectTransform>()) area = p;
     if (area == &rectTransform())
         if (RectTransform* f = fillRect.Get(); f && f->transform().Parent())
-            if (auto* p = f->transform().Parent()->gameObject().GetComponent<RectTransform>()) area = p;
+            if (auto* p = f->transform().Parent()->gameObject().GetComponent<RectTransform>())
+                area = p;
     const UiRect r = area->Rect();
     const Vec2 local = area->ScreenToLocal(d.position);
-    const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    const bool horizontal =
+        direction == Direction::LeftToRight || direction == Direction::RightToLeft;
     const float len = horizontal ? r.width : r.height;
     if (len <= 0) return;
     float t = horizontal ? (local.x - r.x) / len : (local.y - r.y) / len;
@@ -67,7 +69,8 @@ void Slider::UpdateDrag(const PointerEventData& d) {
 
 void Slider::UpdateVisuals() {
     const float t = NormalizedValue();
-    const bool horizontal = direction == Direction::LeftToRight || direction == Direction::RightToLeft;
+    const bool horizontal =
+        direction == Direction::LeftToRight || direction == Direction::RightToLeft;
     const bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     if (RectTransform* f = fillRect.Get()) {

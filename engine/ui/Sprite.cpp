@@ -55,8 +55,7 @@ std::uint8_t Coverage(float distance) {
     return static_cast<std::uint8_t>(std::clamp(0.5f - distance, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-template <class F>
-SpriteHandle Make(int w, int h, const char* name, F&& distanceAt) {
+template <class F> SpriteHandle Make(int w, int h, const char* name, F&& distanceAt) {
     auto img = UiImage::Create(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {

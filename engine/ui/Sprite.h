@@ -13,11 +13,14 @@ namespace kemudi {
 struct Sprite {
     std::string name;
     UiImageHandle image;
-    UiRect rect;             // pixels in the image; empty means the whole image
-    Vec4 border{0.0f};       // left, bottom, right, top in pixels (nine-slice)
+    UiRect rect;        // pixels in the image; empty means the whole image
+    Vec4 border{0.0f};  // left, bottom, right, top in pixels (nine-slice)
 
     UiRect PixelRect() const;
-    Vec2 Size() const { const UiRect r = PixelRect(); return {r.width, r.height}; }
+    Vec2 Size() const {
+        const UiRect r = PixelRect();
+        return {r.width, r.height};
+    }
     // UVs of the sprite's corners in its image.
     Vec2 Uv0() const;
     Vec2 Uv1() const;
@@ -39,10 +42,11 @@ struct SpriteAsset {
 
 // Small generated sprites for code-built screens.
 namespace Sprites {
-SpriteHandle White();                          // 4x4 white
-SpriteHandle Circle(int diameter = 64);        // filled, antialiased
-SpriteHandle Ring(int diameter = 64, float thickness = 0.18f);  // thickness as a share of the radius
-SpriteHandle RoundedRect(int size = 48, int radius = 12);        // nine-slice border = radius
+SpriteHandle White();                    // 4x4 white
+SpriteHandle Circle(int diameter = 64);  // filled, antialiased
+SpriteHandle Ring(int diameter = 64,
+                  float thickness = 0.18f);                // thickness as a share of the radius
+SpriteHandle RoundedRect(int size = 48, int radius = 12);  // nine-slice border = radius
 }  // namespace Sprites
 
 }  // namespace kemudi

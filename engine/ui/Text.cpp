@@ -16,15 +16,18 @@ namespace {
 FontStyle Combine(FontStyle base, bool bold, bool italic) {
     const bool b = bold || base == FontStyle::Bold || base == FontStyle::BoldItalic;
     const bool i = italic || base == FontStyle::Italic || base == FontStyle::BoldItalic;
-    return b && i ? FontStyle::BoldItalic : b ? FontStyle::Bold : i ? FontStyle::Italic : FontStyle::Normal;
+    return b && i ? FontStyle::BoldItalic
+           : b    ? FontStyle::Bold
+           : i    ? FontStyle::Italic
+                  : FontStyle::Normal;
 }
 
 struct Item {
     char32_t cp = 0;
     const RichRun* run = nullptr;
     FontStyle style = FontStyle::Normal;
-    float size = 14;       // local units
-    float advance = 0;     // local units
+    float size = 14;    // local units
+    float advance = 0;  // local units
     const Sprite* sprite = nullptr;
     bool spriteMissing = false;
 };
@@ -43,7 +46,8 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
     TextLayout out;
     Font& font = st.font ? *st.font : *Font::Default();
     const SpriteAsset& sprites = st.spriteAsset ? *st.spriteAsset : *SpriteAsset::Default();
-    const float scale = st.pixelScale > 1e-4f && std::isfinite(st.pixelScale) ? st.pixelScale : 1.0f;
+    const float scale =
+        st.pixelScale > 1e-4f && std::isfinite(st.pixelScale) ? st.pixelScale : 1.0f;
     const float baseSize = std::clamp(float(st.fontSize), kMinRichSize, kMaxRichSize);
     const auto runs = ParseRichText(text, baseSize, st.richText);
 
@@ -62,7 +66,8 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
             Item it;
             it.run = &run;
             it.size = run.size;
-            it.sprite = run.spriteIndex >= 0 ? sprites.At(run.spriteIndex) : sprites.Named(run.spriteName);
+            it.sprite =
+                run.spriteIndex >= 0 ? sprites.At(run.spriteIndex) : sprites.Named(run.spriteName);
             const Vec2 sz = it.sprite ? it.sprite->Size() : Vec2(1.0f);
             it.advance = sz.y > 0 ? run.size * sz.x / sz.y : run.size;
             items.push_back(it);
@@ -155,7 +160,8 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
     float y = row == 0 ? top : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.y + total;
 
     const UiImageHandle atlases[4] = {font.Atlas(FontStyle::Normal), font.Atlas(FontStyle::Bold),
-                                      font.Atlas(FontStyle::Italic), font.Atlas(FontStyle::BoldItalic)};
+                                      font.Atlas(FontStyle::Italic),
+                                      font.Atlas(FontStyle::BoldItalic)};
     float caretX = rect.x, caretBase = y;
     FontMetrics baseM = metrics(baseSize, st.fontStyle);
     for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -163,8 +169,9 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
         // Lines that do not fit are cut off, but the first one always shows.
         if (st.truncate && li > 0 && y - l.height < rect.y - 0.5f) break;
         const float baseline = y - l.ascent;
-        float pen = col == 0 ? rect.x : col == 1 ? rect.x + (rect.width - l.width) * 0.5f
-                                               : rect.x + rect.width - l.width;
+        float pen = col == 0   ? rect.x
+                    : col == 1 ? rect.x + (rect.width - l.width) * 0.5f
+                               : rect.x + rect.width - l.width;
         for (std::size_t i = l.begin; i < l.end; ++i) {
             const Item& it = items[i];
             if (it.run->isSprite) {
@@ -184,7 +191,8 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
                 const GlyphInfo& g = font.Glyph(it.cp, px, it.style);
                 if (g.visible) {
                     TextLayout::Quad q;
-                    q.rect = {pen + g.left * k, baseline + (g.top - g.height) * k, g.width * k, g.height * k};
+                    q.rect = {pen + g.left * k, baseline + (g.top - g.height) * k, g.width * k,
+                              g.height * k};
                     q.uv0 = g.uv0;
                     q.uv1 = g.uv1;
                     q.color = it.run->color;
@@ -258,8 +266,9 @@ const TextLayout& Text::Cached(int slot, const Key& key) {
 }
 
 const TextLayout& Text::Layout() {
-    return Cached(0, MakeKey(horizontalOverflow == HorizontalWrapMode::Wrap,
-                             verticalOverflow == VerticalWrapMode::Truncate, rectTransform().Rect().width));
+    return Cached(
+        0, MakeKey(horizontalOverflow == HorizontalWrapMode::Wrap,
+                   verticalOverflow == VerticalWrapMode::Truncate, rectTransform().Rect().width));
 }
 
 float Text::PreferredWidth() { return Cached(1, MakeKey(false, false, 0.0f)).width; }

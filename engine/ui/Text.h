@@ -14,9 +14,15 @@
 namespace kemudi {
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
@@ -33,13 +39,13 @@ struct TextLayout {
     std::vector<Quad> quads;
     float width = 0, height = 0;  // of the lines shown
     int lineCount = 0;
-    UiRect caret;                 // where typing continues
+    UiRect caret;  // where typing continues
 };
 
 class Text : public Graphic {
 public:
     std::string text;
-    std::shared_ptr<Font> font;                 // null: the default font
+    std::shared_ptr<Font> font;  // null: the default font
     int fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;
@@ -47,8 +53,8 @@ public:
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
     float lineSpacing = 1.0f;
     bool richText = true;
-    std::shared_ptr<SpriteAsset> spriteAsset;   // null: SpriteAsset::Default()
-    bool showCaret = false;                     // input fields draw a caret after the text
+    std::shared_ptr<SpriteAsset> spriteAsset;  // null: SpriteAsset::Default()
+    bool showCaret = false;                    // input fields draw a caret after the text
 
     Text() { color = {0.196f, 0.196f, 0.196f, 1.0f}; }
 

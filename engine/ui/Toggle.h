@@ -24,7 +24,9 @@ public:
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 
-    unsigned HandledEvents() const override { return Selectable::HandledEvents() | kUiPointerClick; }
+    unsigned HandledEvents() const override {
+        return Selectable::HandledEvents() | kUiPointerClick;
+    }
     void OnPointerClick(PointerEventData&) override;
     void Describe(StateWriter& w) const override;
 

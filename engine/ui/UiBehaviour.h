@@ -24,16 +24,16 @@ inline constexpr int kScriptPointerId = -100;
 struct PointerEventData {
     int pointerId = kMousePointerId;
     PointerButton button = PointerButton::Left;
-    Vec2 position{0.0f};       // screen pixels, origin bottom-left
-    Vec2 delta{0.0f};          // since the last frame
+    Vec2 position{0.0f};  // screen pixels, origin bottom-left
+    Vec2 delta{0.0f};     // since the last frame
     Vec2 pressPosition{0.0f};
     Vec2 scrollDelta{0.0f};
-    Ref<GameObject> hit;             // top-most graphic under the pointer now
-    Ref<GameObject> pointerEnter;    // object the pointer is over (hovered)
-    Ref<GameObject> pointerPress;    // object that took the press
-    Ref<GameObject> rawPointerPress; // graphic that was hit by the press
-    Ref<GameObject> pointerClick;    // object that will take the click
-    Ref<GameObject> pointerDrag;     // object that takes drags
+    Ref<GameObject> hit;              // top-most graphic under the pointer now
+    Ref<GameObject> pointerEnter;     // object the pointer is over (hovered)
+    Ref<GameObject> pointerPress;     // object that took the press
+    Ref<GameObject> rawPointerPress;  // graphic that was hit by the press
+    Ref<GameObject> pointerClick;     // object that will take the click
+    Ref<GameObject> pointerDrag;      // object that takes drags
     bool eligibleForClick = false;
     bool dragging = false;
     bool useDragThreshold = true;

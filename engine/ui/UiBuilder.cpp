@@ -51,7 +51,9 @@ Place Place::BottomBar(float height, float inset) {
     return p;
 }
 
-void Apply(RectTransform& rt, const Place& p) { rt.Set(p.anchorMin, p.anchorMax, p.pivot, p.position, p.size); }
+void Apply(RectTransform& rt, const Place& p) {
+    rt.Set(p.anchorMin, p.anchorMax, p.pivot, p.position, p.size);
+}
 
 Theme& DefaultTheme() {
     static Theme t;
@@ -70,7 +72,9 @@ SpriteHandle PanelSprite() {
     return t.panelSprite ? t.panelSprite : rounded;
 }
 
-GameObject& Child(Transform& parent, std::string name) { return GameObject::Create(std::move(name), &parent); }
+GameObject& Child(Transform& parent, std::string name) {
+    return GameObject::Create(std::move(name), &parent);
+}
 
 RectTransform& Rect(GameObject& go, const Place& p) {
     auto* rt = go.GetComponent<RectTransform>();
@@ -108,13 +112,16 @@ RectTransform& MakeRect(Transform& parent, std::string name, const Place& place)
     return Rect(Child(parent, std::move(name)), place);
 }
 
-Image& MakePanel(Transform& parent, std::string name, const Place& place, std::optional<Color> color) {
-    Image& img = MakeImage(parent, std::move(name), place, PanelSprite(), color.value_or(DefaultTheme().panel));
+Image& MakePanel(Transform& parent, std::string name, const Place& place,
+                 std::optional<Color> color) {
+    Image& img = MakeImage(parent, std::move(name), place, PanelSprite(),
+                           color.value_or(DefaultTheme().panel));
     img.type = Image::Type::Sliced;
     return img;
 }
 
-Image& MakeImage(Transform& parent, std::string name, const Place& place, SpriteHandle sprite, Color color) {
+Image& MakeImage(Transform& parent, std::string name, const Place& place, SpriteHandle sprite,
+                 Color color) {
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
     auto& img = go.AddComponent<Image>();
@@ -129,7 +136,8 @@ RawImage& MakeRawImage(Transform& parent, std::string name, const Place& place) 
     return go.AddComponent<RawImage>();
 }
 
-Image& MakeProgressCircle(Transform& parent, std::string name, const Place& place, std::optional<Color> color) {
+Image& MakeProgressCircle(Transform& parent, std::string name, const Place& place,
+                          std::optional<Color> color) {
     Image& img = MakeImage(parent, std::move(name), place, Sprites::Ring(128, 0.2f),
                            color.value_or(DefaultTheme().accent));
     img.type = Image::Type::Filled;
@@ -141,8 +149,8 @@ Image& MakeProgressCircle(Transform& parent, std::string name, const Place& plac
     return img;
 }
 
-Text& MakeText(Transform& parent, std::string name, std::string text, const Place& place, int fontSize,
-               TextAnchor alignment, std::optional<Color> color) {
+Text& MakeText(Transform& parent, std::string name, std::string text, const Place& place,
+               int fontSize, TextAnchor alignment, std::optional<Color> color) {
     return Label(parent, std::move(name), std::move(text), place, fontSize, alignment,
                  color.value_or(DefaultTheme().text));
 }
@@ -160,20 +168,22 @@ Button& MakeButton(Transform& parent, std::string name, std::string label, const
     b.targetGraphic = Ref<Graphic>(img);
     if (onClick) b.onClick.AddListener(std::move(onClick));
     if (!label.empty())
-        Label(go.transform(), "Text", std::move(label), Place::Fill(4), 0, TextAnchor::MiddleCenter, th.buttonText);
+        Label(go.transform(), "Text", std::move(label), Place::Fill(4), 0, TextAnchor::MiddleCenter,
+              th.buttonText);
     return b;
 }
 
-Toggle& MakeToggle(Transform& parent, std::string name, std::string label, const Place& place, bool isOn) {
+Toggle& MakeToggle(Transform& parent, std::string name, std::string label, const Place& place,
+                   bool isOn) {
     const Theme& th = DefaultTheme();
     GameObject& go = Child(parent, std::move(name));
     RectTransform& rt = Rect(go, place);
     const float box = std::max(16.0f, std::min(rt.Size().y, 48.0f));
-    auto& bg = MakeImage(go.transform(), "Background", Place::At({0, 0.5f}, {0, 0}, {box, box}), ButtonSprite(),
-                         th.field);
+    auto& bg = MakeImage(go.transform(), "Background", Place::At({0, 0.5f}, {0, 0}, {box, box}),
+                         ButtonSprite(), th.field);
     bg.type = Image::Type::Sliced;
-    auto& check = MakeImage(bg.transform(), "Checkmark", Place::Fill(box * 0.2f), Sprites::RoundedRect(32, 6),
-                            th.button);
+    auto& check = MakeImage(bg.transform(), "Checkmark", Place::Fill(box * 0.2f),
+                            Sprites::RoundedRect(32, 6), th.button);
     check.type = Image::Type::Sliced;
     check.raycastTarget = false;
     auto& t = go.AddComponent<Toggle>();
@@ -189,28 +199,32 @@ Toggle& MakeToggle(Transform& parent, std::string name, std::string label, const
     return t;
 }
 
-Slider& MakeSlider(Transform& parent, std::string name, const Place& place, float min, float max, float value,
-                   bool wholeNumbers) {
+Slider& MakeSlider(Transform& parent, std::string name, const Place& place, float min, float max,
+                   float value, bool wholeNumbers) {
     const Theme& th = DefaultTheme();
     GameObject& go = Child(parent, std::move(name));
     RectTransform& rt = Rect(go, place);
     const float h = rt.Size().y;
     auto& hit = go.AddComponent<Image>();
     hit.color = {0, 0, 0, 0};
-    auto& bg = MakeImage(go.transform(), "Background", Place::Stretch(0, h * 0.35f, 0, h * 0.35f), ButtonSprite(),
-                         th.track);
+    auto& bg = MakeImage(go.transform(), "Background", Place::Stretch(0, h * 0.35f, 0, h * 0.35f),
+                         ButtonSprite(), th.track);
     bg.type = Image::Type::Sliced;
     bg.raycastTarget = false;
-    RectTransform& fillArea = MakeRect(go.transform(), "Fill Area", Place::Stretch(h * 0.25f, h * 0.35f, h * 0.25f, h * 0.35f));
-    auto& fill = MakeImage(fillArea.transform(), "Fill", Place::Stretch(-h * 0.25f, 0, 0, 0), ButtonSprite(), th.button);
+    RectTransform& fillArea = MakeRect(go.transform(), "Fill Area",
+                                       Place::Stretch(h * 0.25f, h * 0.35f, h * 0.25f, h * 0.35f));
+    auto& fill = MakeImage(fillArea.transform(), "Fill", Place::Stretch(-h * 0.25f, 0, 0, 0),
+                           ButtonSprite(), th.button);
     fill.type = Image::Type::Sliced;
     fill.raycastTarget = false;
-    RectTransform& handleArea = MakeRect(go.transform(), "Handle Slide Area", Place::Stretch(h * 0.5f, 0, h * 0.5f, 0));
+    RectTransform& handleArea =
+        MakeRect(go.transform(), "Handle Slide Area", Place::Stretch(h * 0.5f, 0, h * 0.5f, 0));
     Place hp;
     hp.anchorMin = {0, 0};
     hp.anchorMax = {0, 1};
     hp.size = {h, 0};
-    auto& handle = MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), {1, 1, 1, 1});
+    auto& handle =
+        MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), {1, 1, 1, 1});
     auto& s = go.AddComponent<Slider>();
     s.fillRect = Ref<RectTransform>(fill.rectTransform());
     s.handleRect = Ref<RectTransform>(handle.rectTransform());
@@ -222,8 +236,8 @@ Slider& MakeSlider(Transform& parent, std::string name, const Place& place, floa
     return s;
 }
 
-InputField& MakeInputField(Transform& parent, std::string name, const Place& place, std::string placeholder,
-                           int characterLimit) {
+InputField& MakeInputField(Transform& parent, std::string name, const Place& place,
+                           std::string placeholder, int characterLimit) {
     const Theme& th = DefaultTheme();
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
@@ -231,11 +245,11 @@ InputField& MakeInputField(Transform& parent, std::string name, const Place& pla
     bg.sprite = ButtonSprite();
     bg.type = Image::Type::Sliced;
     bg.color = th.field;
-    auto& ph = Label(go.transform(), "Placeholder", std::move(placeholder), Place::Stretch(12, 4, 12, 4), 0,
-                     TextAnchor::MiddleLeft, th.placeholderText);
+    auto& ph = Label(go.transform(), "Placeholder", std::move(placeholder),
+                     Place::Stretch(12, 4, 12, 4), 0, TextAnchor::MiddleLeft, th.placeholderText);
     ph.fontStyle = FontStyle::Italic;
-    auto& text = Label(go.transform(), "Text", "", Place::Stretch(12, 4, 12, 4), 0, TextAnchor::MiddleLeft,
-                       th.fieldText);
+    auto& text = Label(go.transform(), "Text", "", Place::Stretch(12, 4, 12, 4), 0,
+                       TextAnchor::MiddleLeft, th.fieldText);
     text.horizontalOverflow = HorizontalWrapMode::Overflow;
     auto& f = go.AddComponent<InputField>();
     f.targetGraphic = Ref<Graphic>(bg);
@@ -268,15 +282,16 @@ ScrollRect& MakeScrollView(Transform& parent, std::string name, const Place& pla
     return s;
 }
 
-Joystick& MakeJoystick(Transform& parent, std::string name, const Place& place, std::string h, std::string v) {
+Joystick& MakeJoystick(Transform& parent, std::string name, const Place& place, std::string h,
+                       std::string v) {
     GameObject& go = Child(parent, std::move(name));
     RectTransform& rt = Rect(go, place);
     auto& pad = go.AddComponent<Image>();
     pad.sprite = Sprites::Circle(128);
     pad.color = {1, 1, 1, 0.35f};
     const float knob = std::min(rt.Size().x, rt.Size().y) * 0.45f;
-    auto& handle = MakeImage(go.transform(), "Handle", Place::Center({knob, knob}), Sprites::Circle(64),
-                             {1, 1, 1, 0.85f});
+    auto& handle = MakeImage(go.transform(), "Handle", Place::Center({knob, knob}),
+                             Sprites::Circle(64), {1, 1, 1, 0.85f});
     handle.raycastTarget = false;
     auto& j = go.AddComponent<Joystick>();
     j.handle = Ref<RectTransform>(handle.rectTransform());
@@ -285,7 +300,8 @@ Joystick& MakeJoystick(Transform& parent, std::string name, const Place& place, 
     return j;
 }
 
-TouchPad& MakeTouchPad(Transform& parent, std::string name, const Place& place, std::string h, std::string v) {
+TouchPad& MakeTouchPad(Transform& parent, std::string name, const Place& place, std::string h,
+                       std::string v) {
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
     auto& hit = go.AddComponent<Image>();

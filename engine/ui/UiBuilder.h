@@ -34,7 +34,8 @@ namespace kemudi::Ui {
 struct Place {
     Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f};
     Vec2 position{0.0f};  // anchored position
-    Vec2 size{160.0f, 40.0f};  // size delta: the size for a point anchor, growth for a stretched one
+    Vec2 size{160.0f,
+              40.0f};  // size delta: the size for a point anchor, growth for a stretched one
 
     // Centred in the parent, moved by `offset`.
     static Place Center(Vec2 size, Vec2 offset = {0, 0});
@@ -48,7 +49,10 @@ struct Place {
     // A full-width band along the top or bottom edge.
     static Place TopBar(float height, float inset = 0.0f);
     static Place BottomBar(float height, float inset = 0.0f);
-    Place& WithPivot(Vec2 p) { pivot = p; return *this; }
+    Place& WithPivot(Vec2 p) {
+        pivot = p;
+        return *this;
+    }
 };
 void Apply(RectTransform& rt, const Place& place);
 
@@ -75,8 +79,8 @@ Canvas& MakeCanvas(std::string name, int sortingOrder = 0, Vec2 referenceResolut
 RectTransform& MakeRect(Transform& parent, std::string name, const Place& place);
 Image& MakePanel(Transform& parent, std::string name, const Place& place,
                  std::optional<Color> color = std::nullopt);
-Image& MakeImage(Transform& parent, std::string name, const Place& place, SpriteHandle sprite = nullptr,
-                 Color color = {1, 1, 1, 1});
+Image& MakeImage(Transform& parent, std::string name, const Place& place,
+                 SpriteHandle sprite = nullptr, Color color = {1, 1, 1, 1});
 RawImage& MakeRawImage(Transform& parent, std::string name, const Place& place);
 // A radial image filling clockwise from the top, for a progress circle.
 Image& MakeProgressCircle(Transform& parent, std::string name, const Place& place,
@@ -98,19 +102,23 @@ InputField& MakeInputField(Transform& parent, std::string name, const Place& pla
                            std::string placeholder = {}, int characterLimit = 0);
 // A vertical scroll view: "Viewport" (clipping) holding "Content", which stacks its
 // children top-down and grows with them. Add rows under scroll.content.
-ScrollRect& MakeScrollView(Transform& parent, std::string name, const Place& place, float spacing = 4.0f);
+ScrollRect& MakeScrollView(Transform& parent, std::string name, const Place& place,
+                           float spacing = 4.0f);
 // A joystick pad with a "Handle" knob feeding two named axes.
 Joystick& MakeJoystick(Transform& parent, std::string name, const Place& place,
                        std::string horizontalAxis = "HorizontalJoystick",
                        std::string verticalAxis = "VerticalJoystick");
 TouchPad& MakeTouchPad(Transform& parent, std::string name, const Place& place,
-                       std::string horizontalAxis = "Camera X", std::string verticalAxis = "Camera Y");
+                       std::string horizontalAxis = "Camera X",
+                       std::string verticalAxis = "Camera Y");
 ColorPicker& MakeColorPicker(Transform& parent, std::string name, const Place& place);
 
 // Layout on an existing object.
 VerticalLayoutGroup& AddVerticalLayout(GameObject& go, float spacing = 0.0f, Padding padding = {});
-HorizontalLayoutGroup& AddHorizontalLayout(GameObject& go, float spacing = 0.0f, Padding padding = {});
-GridLayoutGroup& AddGridLayout(GameObject& go, Vec2 cellSize, Vec2 spacing = {0, 0}, int columns = 0);
+HorizontalLayoutGroup& AddHorizontalLayout(GameObject& go, float spacing = 0.0f,
+                                           Padding padding = {});
+GridLayoutGroup& AddGridLayout(GameObject& go, Vec2 cellSize, Vec2 spacing = {0, 0},
+                               int columns = 0);
 // The object's event trigger (added when missing).
 EventTrigger& Trigger(GameObject& go);
 

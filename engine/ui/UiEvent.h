@@ -8,8 +8,7 @@
 
 namespace kemudi {
 
-template <class... Args>
-class UiEvent {
+template <class... Args> class UiEvent {
 public:
     using Listener = std::function<void(Args...)>;
 

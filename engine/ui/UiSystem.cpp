@@ -39,11 +39,13 @@ void UiSystem::Unregister(Canvas& c) {
 
 void UiSystem::Sync() {
     std::erase_if(canvases_, [](const Ref<Canvas>& r) { return !r; });
-    std::stable_sort(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& a, const Ref<Canvas>& b) {
-        if (a->IsWorldSpace() != b->IsWorldSpace()) return a->IsWorldSpace();
-        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-        return a->InstanceId() < b->InstanceId();
-    });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](const Ref<Canvas>& a, const Ref<Canvas>& b) {
+                         if (a->IsWorldSpace() != b->IsWorldSpace()) return a->IsWorldSpace();
+                         if (a->sortingOrder != b->sortingOrder)
+                             return a->sortingOrder < b->sortingOrder;
+                         return a->InstanceId() < b->InstanceId();
+                     });
     postLayout_.clear();
     for (auto& c : canvases_) {
         if (!c->IsActiveAndEnabled() || !c->IsRootCanvas()) continue;
@@ -116,8 +118,9 @@ UiSystem::Hit UiSystem::Raycast(Vec2 p) const {
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
         Graphic* g = it->graphic;
         if (!it->blocksRaycasts || !g->raycastTarget || !g->IsActiveAndEnabled()) continue;
-        if (it->clipped && (p.x < it->clip.x || p.y < it->clip.y || p.x > it->clip.x + it->clip.width ||
-                            p.y > it->clip.y + it->clip.height))
+        if (it->clipped &&
+            (p.x < it->clip.x || p.y < it->clip.y || p.x > it->clip.x + it->clip.width ||
+             p.y > it->clip.y + it->clip.height))
             continue;
         auto* rt = g->GetComponent<RectTransform>();
         if (!rt) continue;

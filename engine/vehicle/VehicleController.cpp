@@ -132,7 +132,8 @@ void VehicleController::PrePhysicsStep(float dt) {
     int driven = 0;
     for (auto& w : active_)
         if (w.drive) ++driven;
-    const bool hold = std::fabs(throttle_) < 0.01f && std::fabs(vf) < holdSpeed && speed < holdSpeed;
+    const bool hold =
+        std::fabs(throttle_) < 0.01f && std::fabs(vf) < holdSpeed && speed < holdSpeed;
     for (size_t i = 0; i < active_.size(); ++i) {
         const VehicleWheel& w = active_[i];
         WheelCollider* wc = w.collider.Get();
@@ -151,7 +152,8 @@ void VehicleController::PrePhysicsStep(float dt) {
 
     if (speed > 0.1f && dragArea > 0)
         rb->AddForce(-velocity * (0.5f * kAirDensity * dragArea * speed));
-    if (downforce > 0 && std::fabs(vf) > 0.1f) rb->AddForce(rot * Vec::Down * (downforce * vf * vf));
+    if (downforce > 0 && std::fabs(vf) > 0.1f)
+        rb->AddForce(rot * Vec::Down * (downforce * vf * vf));
     if (std::fabs(throttle_) >= 0.01f && rb->IsSleeping()) rb->WakeUp();
 }
 
@@ -189,17 +191,18 @@ const WheelReading& VehicleController::Wheel(int index) const {
 }
 
 WheelCollider* VehicleController::WheelColliderAt(int index) const {
-    return index >= 0 && index < static_cast<int>(active_.size()) ? active_[index].collider.Get() : nullptr;
+    return index >= 0 && index < static_cast<int>(active_.size()) ? active_[index].collider.Get()
+                                                                  : nullptr;
 }
 
 bool VehicleController::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                                 float maxDistance, int layerMask) const {
-    return Physics::Raycast(origin, direction, hit, maxDistance, layerMask, QueryTriggers::UseGlobal,
-                            body_.Get());
+    return Physics::Raycast(origin, direction, hit, maxDistance, layerMask,
+                            QueryTriggers::UseGlobal, body_.Get());
 }
 
-float VehicleController::RaycastDistance(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                         int layerMask) const {
+float VehicleController::RaycastDistance(const Vec3& origin, const Vec3& direction,
+                                         float maxDistance, int layerMask) const {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask) ? hit.distance : maxDistance;
 }
@@ -213,7 +216,8 @@ bool VehicleController::SphereCast(const Vec3& origin, float radius, const Vec3&
 float VehicleController::SphereCastDistance(const Vec3& origin, float radius, const Vec3& direction,
                                             float maxDistance, int layerMask) const {
     RaycastHit hit;
-    return SphereCast(origin, radius, direction, hit, maxDistance, layerMask) ? hit.distance : maxDistance;
+    return SphereCast(origin, radius, direction, hit, maxDistance, layerMask) ? hit.distance
+                                                                              : maxDistance;
 }
 
 void VehicleController::Describe(StateWriter& w) const {

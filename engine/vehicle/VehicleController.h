@@ -43,9 +43,9 @@ struct WheelReading {
     // Extended tyre data, filled only while extendedTireData is on.
     float forwardSlip = 0.0f;
     float sidewaysSlip = 0.0f;
-    float load = 0.0f;            // N on the tyre
+    float load = 0.0f;  // N on the tyre
     float suspensionCompression = 0.0f;
-    float motorTorque = 0.0f;     // N m applied this step
+    float motorTorque = 0.0f;  // N m applied this step
     float brakeTorque = 0.0f;
 };
 
@@ -74,16 +74,16 @@ public:
     float handbrakeTorque = 30000.0f;  // N m per handbrake wheel
     // Below this speed with no throttle the brakes hold the vehicle still (parking).
     float holdSpeed = 0.4f;
-    float holdTorque = 6000.0f;        // N m per wheel
-    float dragArea = 4.0f;             // air drag coefficient times frontal area, m^2
-    float downforce = 0.0f;            // N per (m/s)^2
+    float holdTorque = 6000.0f;  // N m per wheel
+    float dragArea = 4.0f;       // air drag coefficient times frontal area, m^2
+    float downforce = 0.0f;      // N per (m/s)^2
     bool extendedTireData = false;
     std::vector<GroundMaterial> groundMaterials;
     GroundMaterial defaultGround;
 
     // ---- readings
-    float ForwardSpeed() const { return forwardSpeed_; }  // m/s, negative backwards
-    float Speed() const { return speed_; }                // m/s, any direction
+    float ForwardSpeed() const { return forwardSpeed_; }       // m/s, negative backwards
+    float Speed() const { return speed_; }                     // m/s, any direction
     float CurrentSteerAngle() const { return currentSteer_; }  // degrees, + toward +x
     float MaxSteerAngle() const { return maxSteerAngle; }
     float ClampedSteer() const { return steer_; }

@@ -13,18 +13,18 @@ class VehicleController;
 
 struct VehicleSpec {
     std::string name;
-    float mass = 12000.0f;               // kg
-    Vec3 bodySize{2.5f, 2.9f, 12.0f};    // the collision box
-    float groundClearance = 0.45f;       // bottom of the box above the ground at rest
-    float wheelbase = 6.0f;              // front axle to (first) rear axle
-    float frontOffset = 0.0f;            // z of the wheelbase's middle
-    float track = 2.1f;                  // between left and right wheel centres
-    int rearAxles = 1;                   // 2 for a six-wheeled bus
+    float mass = 12000.0f;             // kg
+    Vec3 bodySize{2.5f, 2.9f, 12.0f};  // the collision box
+    float groundClearance = 0.45f;     // bottom of the box above the ground at rest
+    float wheelbase = 6.0f;            // front axle to (first) rear axle
+    float frontOffset = 0.0f;          // z of the wheelbase's middle
+    float track = 2.1f;                // between left and right wheel centres
+    int rearAxles = 1;                 // 2 for a six-wheeled bus
     float rearAxleSpacing = 1.35f;
     float wheelRadius = 0.5f;
     float wheelMass = 60.0f;
     float suspensionDistance = 0.3f;
-    float centerOfMassHeight = 0.75f;    // above the ground; low keeps it on its wheels
+    float centerOfMassHeight = 0.75f;  // above the ground; low keeps it on its wheels
     float rollInfluence = 0.25f;
 
     float maxSteerAngle = 38.0f;
@@ -34,7 +34,7 @@ struct VehicleSpec {
     float topSpeed = 27.0f;
     float reverseSpeed = 6.0f;
     float reverseDriveForce = 14000.0f;
-    float brakeDeceleration = 6.9f;      // m/s^2 at full brake, shared by all wheels
+    float brakeDeceleration = 6.9f;  // m/s^2 at full brake, shared by all wheels
     float dragArea = 5.0f;
 
     static VehicleSpec Bus();

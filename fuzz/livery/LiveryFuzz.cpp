@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (assembler.Add(chunk) != LiveryStream::Assembler::Result::Complete) continue;
         const auto& payload = assembler.Buffer();
         if (assembler.Gzip()) {
-            if (auto jpeg = LiveryCodec::Gunzip(payload, LiveryStream::kMaxTotal)) (void)LiveryCodec::DecodeJpeg(*jpeg);
+            if (auto jpeg = LiveryCodec::Gunzip(payload, LiveryStream::kMaxTotal))
+                (void)LiveryCodec::DecodeJpeg(*jpeg);
         } else {
             (void)LiveryCodec::DecodeJpeg(payload);
         }

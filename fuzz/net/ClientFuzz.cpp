@@ -9,7 +9,8 @@ using namespace kemudi::net;
 
 namespace {
 struct Objects : ObjectHandler {
-    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&, const NetQuat&) override {}
+    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
+                       const NetQuat&) override {}
     void OnDestroy(std::int32_t) override {}
     void OnRpc(std::int32_t, std::int32_t, const std::string&, const Args&) override {}
     void OnStream(std::int32_t, std::int32_t, const Args&) override {}
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     client.Service();
     // Well-formed steps into a room first, so later packets meet every state.
     const ServerMessage steps[] = {
-        msg::Welcome{}, msg::LobbyJoined{},
-        msg::RoomJoined{"r", 1, 1, 16, true, true, false, true, {}, {}, {{1, "me", {}}, {2, "you", {}}}},
+        msg::Welcome{},
+        msg::LobbyJoined{},
+        msg::RoomJoined{
+            "r", 1, 1, 16, true, true, false, true, {}, {}, {{1, "me", {}}, {2, "you", {}}}},
         msg::Instantiated{2, 2001, "Bus", {}, {}},
     };
     const int stepsToTake = size ? data[0] % 5 : 0;

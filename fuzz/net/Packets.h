@@ -13,7 +13,8 @@ inline std::vector<std::uint8_t> NextPacket(const std::uint8_t* data, std::size_
     std::size_t n = length;
     bool pad = false;
     if (n == big && size - at >= 3) {
-        n = std::min<std::size_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16, 4 * kFuzzMaxMessage);
+        n = std::min<std::size_t>(data[at] | data[at + 1] << 8 | data[at + 2] << 16,
+                                  4 * kFuzzMaxMessage);
         at += 3;
         pad = true;
     }

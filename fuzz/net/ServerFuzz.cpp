@@ -18,7 +18,8 @@ struct Quiet : TransportHandler {
 };
 struct Lamps : ObjectHandler {
     int calls = 0;
-    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&, const NetQuat&) override {}
+    void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
+                       const NetQuat&) override {}
     void OnDestroy(std::int32_t) override {}
     void OnRpc(std::int32_t, std::int32_t, const std::string&, const Args&) override { ++calls; }
     void OnStream(std::int32_t, std::int32_t, const Args&) override {}
@@ -32,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the fuzzer copying hundreds of kilobytes for every input.
     ServerSettings settings;
     settings.maxMessageBytes = kFuzzMaxMessage;
-    RoomServer server(*serverEnd, settings, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
+    RoomServer server(
+        *serverEnd, settings, [&] { return hub.Now(); }, [](LogLevel, const std::string&) {});
     RoomClient player([&] { return std::unique_ptr<Transport>(hub.CreateEndpoint("player")); });
     Lamps lamps;
     player.SetObjectHandler(&lamps);

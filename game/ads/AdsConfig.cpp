@@ -17,7 +17,8 @@ std::string RewardedLivery() { return Setting("AdUnitRewardedLivery", "house/rew
 std::string TestDeviceId() { return Setting("AdTestDevice", "00000000000000000000000000000000"); }
 std::string PromoImageUrl() {
     const std::string server = ServicesAddress();
-    return Setting("PromoImageUrl", server.empty() ? "" : (server + "/v1/pictures/ads.png").c_str());
+    return Setting("PromoImageUrl",
+                   server.empty() ? "" : (server + "/v1/pictures/ads.png").c_str());
 }
 
 }  // namespace kemudi::AdsConfig

@@ -24,13 +24,16 @@ void AdsManager::Start() {
     platform::WebRequest r;
     r.url = url;
     r.maxBytes = 4u << 20;
-    platform::WebClient::Get().Send(std::move(r), [material, fallback, url](const platform::WebResponse& a) {
-        std::optional<Bitmap> picture;
-        if (a.Ok()) picture = Bitmap::Decode(std::span(reinterpret_cast<const std::uint8_t*>(a.body.data()),
-                                                       a.body.size()));
-        if (!picture) Log::Warning("cross-promotion picture " + url + " not shown; the built-in one is");
-        material->mainTexture = picture ? Texture::FromImage(std::move(*picture)) : fallback;
-    });
+    platform::WebClient::Get().Send(
+        std::move(r), [material, fallback, url](const platform::WebResponse& a) {
+            std::optional<Bitmap> picture;
+            if (a.Ok())
+                picture = Bitmap::Decode(
+                    std::span(reinterpret_cast<const std::uint8_t*>(a.body.data()), a.body.size()));
+            if (!picture)
+                Log::Warning("cross-promotion picture " + url + " not shown; the built-in one is");
+            material->mainTexture = picture ? Texture::FromImage(std::move(*picture)) : fallback;
+        });
 }
 
 }  // namespace kemudi

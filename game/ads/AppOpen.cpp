@@ -22,31 +22,38 @@ void AppOpen::LoadAd() {
     DestroyAd();
     Log::Info("Loading app open ad.");
     Ref<AppOpen> self(*this);
-    platform::AdService::Get().Load(platform::AdFormat::AppOpen, AdsConfig::AppOpen(),
-                                    [self](platform::AdHandle ad, std::optional<std::string> error) {
-        if (!self) return;
-        if (error) return Log::Error("App open ad failed to load an ad with error : " + *error);
-        if (!ad) return Log::Error("Unexpected error: App open ad load event fired with  null ad and null error.");
-        Log::Info("App open ad loaded with response : " + ad->ResponseInfo());
-        self->_appOpenAd = ad;
-        self->_expireTime = Now() + TIMEOUT;
-        ad->OnAdPaid = [](long long value, const std::string& currency) {
-            Log::Info("App open ad paid " + std::to_string(value) + " " + currency + ".");
-        };
-        ad->OnAdImpressionRecorded = [] { Log::Info("App open ad recorded an impression."); };
-        ad->OnAdClicked = [] { Log::Info("App open ad was clicked."); };
-        ad->OnAdFullScreenContentOpened = [] { Log::Info("App open ad full screen content opened."); };
-        ad->OnAdFullScreenContentFailed = [](const std::string& e) {
-            Log::Error("App open ad failed to open full screen content with error : " + e);
-        };
-        ad->OnAdFullScreenContentClosed = [self] {
-            Log::Info("App open ad full screen content closed.");
-            if (self) self->LoadAd();
-        };
-    });
+    platform::AdService::Get().Load(
+        platform::AdFormat::AppOpen, AdsConfig::AppOpen(),
+        [self](platform::AdHandle ad, std::optional<std::string> error) {
+            if (!self) return;
+            if (error) return Log::Error("App open ad failed to load an ad with error : " + *error);
+            if (!ad)
+                return Log::Error(
+                    "Unexpected error: App open ad load event fired with  null ad and null error.");
+            Log::Info("App open ad loaded with response : " + ad->ResponseInfo());
+            self->_appOpenAd = ad;
+            self->_expireTime = Now() + TIMEOUT;
+            ad->OnAdPaid = [](long long value, const std::string& currency) {
+                Log::Info("App open ad paid " + std::to_string(value) + " " + currency + ".");
+            };
+            ad->OnAdImpressionRecorded = [] { Log::Info("App open ad recorded an impression."); };
+            ad->OnAdClicked = [] { Log::Info("App open ad was clicked."); };
+            ad->OnAdFullScreenContentOpened = [] {
+                Log::Info("App open ad full screen content opened.");
+            };
+            ad->OnAdFullScreenContentFailed = [](const std::string& e) {
+                Log::Error("App open ad failed to open full screen content with error : " + e);
+            };
+            ad->OnAdFullScreenContentClosed = [self] {
+                Log::Info("App open ad full screen content closed.");
+                if (self) self->LoadAd();
+            };
+        });
 }
 
-bool AppOpen::IsReady() const { return _appOpenAd && _appOpenAd->CanShowAd() && Now() < _expireTime; }
+bool AppOpen::IsReady() const {
+    return _appOpenAd && _appOpenAd->CanShowAd() && Now() < _expireTime;
+}
 
 void AppOpen::ShowAd() {
     if (!IsReady()) {

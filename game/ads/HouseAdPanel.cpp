@@ -11,15 +11,18 @@ namespace kemudi {
 
 namespace {
 // What a house advertisement promotes: the game's own vehicles and modes.
-const char* const kHeadlines[] = {"Coba Bus Antar Kota!", "Main online bersama teman", "Hias bus dengan livery-mu"};
+const char* const kHeadlines[] = {"Coba Bus Antar Kota!", "Main online bersama teman",
+                                  "Hias bus dengan livery-mu"};
 }  // namespace
 
 void HouseAdPanel::Awake() {
     if (!KeepSingleInstance(Instance, *this)) return;
     Ref<HouseAdPanel> self(*this);
     platform::AdService::Get().SetPresenter([self](platform::AdHandle ad, float seconds) {
-        if (self) self->Present(std::move(ad), seconds);
-        else ad->Closed();
+        if (self)
+            self->Present(std::move(ad), seconds);
+        else
+            ad->Closed();
     });
 }
 
@@ -49,8 +52,11 @@ void HouseAdPanel::Update() {
     if (!countdown) return;
     const bool rewarded = ad_->Format() == platform::AdFormat::Rewarded;
     const std::string seconds = std::to_string(static_cast<int>(std::ceil(left_)));
-    if (left_ > 0) countdown->text = (rewarded ? "Hadiah dalam " : "Iklan selesai dalam ") + seconds + " detik";
-    else countdown->text = rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan";
+    if (left_ > 0)
+        countdown->text =
+            (rewarded ? "Hadiah dalam " : "Iklan selesai dalam ") + seconds + " detik";
+    else
+        countdown->text = rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan";
 }
 
 void HouseAdPanel::TombolTutupIklan() {

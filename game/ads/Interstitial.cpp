@@ -9,18 +9,23 @@ namespace kemudi {
 void Interstitial::LoadAd() {
     if (_interstitialAd) DestroyAd();
     Ref<Interstitial> self(*this);
-    platform::AdService::Get().Load(platform::AdFormat::Interstitial, AdsConfig::Interstitial(),
-                                    [self](platform::AdHandle ad, std::optional<std::string> error) {
-        if (!self) return;
-        if (error) return Log::Error("Interstitial ad failed to load an ad with error : " + *error);
-        if (!ad) return Log::Error("Interstitial load event fired with null ad and null error.");
-        self->_interstitialAd = ad;
-        ad->OnAdFullScreenContentClosed = [self] {
-            Log::Info("Interstitial ad full screen content closed.");
-            if (self) self->LoadAd();
-        };
-        ad->OnAdFullScreenContentFailed = [](const std::string&) { Log::Error("Interstitial ad failed to open"); };
-    });
+    platform::AdService::Get().Load(
+        platform::AdFormat::Interstitial, AdsConfig::Interstitial(),
+        [self](platform::AdHandle ad, std::optional<std::string> error) {
+            if (!self) return;
+            if (error)
+                return Log::Error("Interstitial ad failed to load an ad with error : " + *error);
+            if (!ad)
+                return Log::Error("Interstitial load event fired with null ad and null error.");
+            self->_interstitialAd = ad;
+            ad->OnAdFullScreenContentClosed = [self] {
+                Log::Info("Interstitial ad full screen content closed.");
+                if (self) self->LoadAd();
+            };
+            ad->OnAdFullScreenContentFailed = [](const std::string&) {
+                Log::Error("Interstitial ad failed to open");
+            };
+        });
 }
 
 void Interstitial::ShowAd() {

@@ -23,14 +23,15 @@ void RewardedAdManager::OnDestroy() {
 
 void RewardedAdManager::LoadAd() {
     Ref<RewardedAdManager> self(*this);
-    platform::AdService::Get().Load(platform::AdFormat::Rewarded, AdsConfig::Rewarded(),
-                                    [self](platform::AdHandle ad, std::optional<std::string> error) {
-        if (!self || error || !ad) return;  // a failed load is neither logged nor retried
-        self->_rewardedAd = ad;
-        ad->OnAdFullScreenContentClosed = [self] {
-            if (self) self->LoadAd();
-        };
-    });
+    platform::AdService::Get().Load(
+        platform::AdFormat::Rewarded, AdsConfig::Rewarded(),
+        [self](platform::AdHandle ad, std::optional<std::string> error) {
+            if (!self || error || !ad) return;  // a failed load is neither logged nor retried
+            self->_rewardedAd = ad;
+            ad->OnAdFullScreenContentClosed = [self] {
+                if (self) self->LoadAd();
+            };
+        });
 }
 
 void RewardedAdManager::ShowAd(std::function<void()> onRewarded) {

@@ -43,7 +43,8 @@ void CameraController::LateUpdate() {
         Input::GetKeyDown("joystick 2 button 7"))
         NextCameraMode();
     if (mode != m_prevMode) {
-        if (CameraMode* old = ModeAt(m_prevMode)) old->Deactivate(*m_transform, Target(), m_targetOffset);
+        if (CameraMode* old = ModeAt(m_prevMode))
+            old->Deactivate(*m_transform, Target(), m_targetOffset);
         if (CameraMode* now = ModeAt(mode)) {
             now->Activate(*m_transform, Target(), m_targetOffset);
             now->Reset(*m_transform, Target(), m_targetOffset);

@@ -34,8 +34,9 @@ public:
         "Driver", "Follow", "Orbit", "LookAt", "Free", "Cinematic"};
 
     int mode = kFollow;
-    Ref<GameObject> Player;   // the player's vehicle, handed over by the button hub or the room logic
-    Ref<Text> NoCam;          // shows the mode's name after cycling
+    Ref<GameObject>
+        Player;       // the player's vehicle, handed over by the button hub or the room logic
+    Ref<Text> NoCam;  // shows the mode's name after cycling
     CameraAttachTo Driver;
     CameraSmoothFollow Follow;
     CameraMouseOrbit Orbit;

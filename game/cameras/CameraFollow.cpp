@@ -15,7 +15,8 @@ void CameraFollow::LateUpdate() {
     reported_ = false;
     const Transform& t = target->transform();
     const Vec3 wanted = t.Position() + Vec::Up * height - t.Forward() * distance;
-    transform().SetPosition(Vector3::Lerp(transform().Position(), wanted, smoothSpeed * Time::DeltaTime()));
+    transform().SetPosition(
+        Vector3::Lerp(transform().Position(), wanted, smoothSpeed * Time::DeltaTime()));
     transform().LookAt(t.Position());
 }
 

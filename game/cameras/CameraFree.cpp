@@ -17,9 +17,8 @@ void CameraFree::Activate(Transform& rig, Transform*, const Vec3&) {
 void CameraFree::UpdateView(Transform& rig, Transform*, const Vec3&) {
     const float dt = Time::DeltaTime();
     Integrate(-80.0f, 80.0f, dt);
-    rig.SetRotation(Quaternion::Slerp(rig.Rotation(),
-                                      Quaternion::Euler(rotationXAxis, rotationYAxis, 0.0f),
-                                      5.0f * dt));
+    rig.SetRotation(Quaternion::Slerp(
+        rig.Rotation(), Quaternion::Euler(rotationXAxis, rotationYAxis, 0.0f), 5.0f * dt));
     UpdateUiBlocking();
     OneFinger(0.01f, dt);
     float previousGap = 0, currentGap = 0;

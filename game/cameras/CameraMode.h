@@ -15,10 +15,13 @@ public:
     // target may be null (no vehicle yet); targetOffset is added to its position.
     virtual void SetViewConfig(const VehicleView&) {}
     virtual void Initialize(Transform& /*rig*/) {}
-    virtual void Activate(Transform& /*rig*/, Transform* /*target*/, const Vec3& /*targetOffset*/) {}
+    virtual void Activate(Transform& /*rig*/, Transform* /*target*/, const Vec3& /*targetOffset*/) {
+    }
     virtual void Reset(Transform& /*rig*/, Transform* /*target*/, const Vec3& /*targetOffset*/) {}
-    virtual void UpdateView(Transform& /*rig*/, Transform* /*target*/, const Vec3& /*targetOffset*/) {}
-    virtual void Deactivate(Transform& /*rig*/, Transform* /*target*/, const Vec3& /*targetOffset*/) {}
+    virtual void UpdateView(Transform& /*rig*/, Transform* /*target*/,
+                            const Vec3& /*targetOffset*/) {}
+    virtual void Deactivate(Transform& /*rig*/, Transform* /*target*/,
+                            const Vec3& /*targetOffset*/) {}
 };
 
 namespace camera_detail {

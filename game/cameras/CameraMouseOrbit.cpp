@@ -45,8 +45,8 @@ void CameraMouseOrbit::UpdateView(Transform& rig, Transform* target, const Vec3&
             const float radius =
                 nearClip * std::tan(m_camera->fieldOfView * 0.5f * Mathf::Deg2Rad) + 0.05f;
             const float maxDistance = std::max(m_orbitDistance - nearClip, 0.0f);
-            rig.SetPosition(base + direction * m_vehicle->SphereCastDistance(base, radius, direction,
-                                                                             maxDistance, mask));
+            rig.SetPosition(base + direction * m_vehicle->SphereCastDistance(
+                                                   base, radius, direction, maxDistance, mask));
         } else {
             RaycastHit hit;
             if (m_vehicle->Raycast(base, direction, hit, m_orbitDistance, mask))

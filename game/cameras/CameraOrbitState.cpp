@@ -44,13 +44,13 @@ void CameraOrbitState::UpdateUiBlocking() {
     if (!eventSystem) return;
     uiBlocking = eventSystem->IsPointerOverGameObject(kMousePointerId) ||
                  eventSystem->IsPointerOverGameObject(0) ||
-                 eventSystem->IsPointerOverGameObject(1) ||
-                 eventSystem->IsPointerOverGameObject(2);
+                 eventSystem->IsPointerOverGameObject(1) || eventSystem->IsPointerOverGameObject(2);
     std::erase_if(fingersFromUi_, [](int id) { return Input::State().FindTouch(id) == nullptr; });
     for (const Touch& t : Input::State().Touches()) {
         const bool known = std::find(fingersFromUi_.begin(), fingersFromUi_.end(), t.fingerId) !=
                            fingersFromUi_.end();
-        if (t.phase == TouchPhase::Began && !known && eventSystem->IsPointerOverGameObject(t.fingerId))
+        if (t.phase == TouchPhase::Began && !known &&
+            eventSystem->IsPointerOverGameObject(t.fingerId))
             fingersFromUi_.push_back(t.fingerId);
     }
     if (!fingersFromUi_.empty()) uiBlocking = true;

@@ -47,7 +47,8 @@ void CameraSmoothFollow::UpdateView(Transform& rig, Transform* target, const Vec
             m_smoothVelocity.x += (v.x - m_smoothVelocity.x) * k;
             m_smoothVelocity.z += (v.y - m_smoothVelocity.z) * k;
             m_smoothVelocity.y += (0.0f - m_smoothVelocity.y) * k;
-            m_smoothTargetAngle = std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * Mathf::Rad2Deg;
+            m_smoothTargetAngle =
+                std::atan2(m_smoothVelocity.x, m_smoothVelocity.z) * Mathf::Rad2Deg;
         }
     }
     m_smoothLastPos = p;
@@ -55,9 +56,10 @@ void CameraSmoothFollow::UpdateView(Transform& rig, Transform* target, const Vec
 
     const float h = rig.Position().y;
     const float yaw = rig.EulerAngles().y;
-    const float newYaw = yaw + Mathf::Clamp01(rotationDamping * dt) *
-                                   Mathf::DeltaAngle(yaw, m_smoothTargetAngle);
-    Vec3 pos = p - Quaternion::Rotate(Quaternion::AngleAxis(newYaw, Vec::Up), Vec::Forward) * distance;
+    const float newYaw =
+        yaw + Mathf::Clamp01(rotationDamping * dt) * Mathf::DeltaAngle(yaw, m_smoothTargetAngle);
+    Vec3 pos =
+        p - Quaternion::Rotate(Quaternion::AngleAxis(newYaw, Vec::Up), Vec::Forward) * distance;
     // The height factor is not scaled by time: with the default 2 it follows at once.
     pos.y = h + (p.y + height - h) * Mathf::Clamp01(heightDamping);
     rig.SetPosition(pos);

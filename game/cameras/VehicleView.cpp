@@ -20,7 +20,8 @@ void VehicleView::Update() {
     if (!steeringWheel) return;
     float turn = 0.0f;
     if (m_vehicle && m_vehicle->MaxSteerAngle() > 0.0f)
-        turn = degreesOfRotation * -0.5f * (m_vehicle->CurrentSteerAngle() / m_vehicle->MaxSteerAngle());
+        turn = degreesOfRotation * -0.5f *
+               (m_vehicle->CurrentSteerAngle() / m_vehicle->MaxSteerAngle());
     Transform& wheel = steeringWheel->transform();
     const Vec3 e = wheel.LocalEulerAngles();
     wheel.SetLocalEulerAngles(Vec3(e.x, e.y, turn));

@@ -17,11 +17,11 @@ class VehicleView : public Behaviour {
 public:
     Ref<GameObject> carCamera;  // the scene's rig, found by the name "Camera"
     Ref<CameraController> cameraController;
-    Ref<GameObject> Driver;         // driver model, shown in the exterior views
-    Ref<GameObject> Spion;          // interior rear-view mirror
-    Ref<GameObject> centerView;     // what the exterior cameras aim at and orbit
-    Ref<GameObject> driverView;     // the driver's eye point
-    Ref<GameObject> steeringWheel;  // the wheel model
+    Ref<GameObject> Driver;            // driver model, shown in the exterior views
+    Ref<GameObject> Spion;             // interior rear-view mirror
+    Ref<GameObject> centerView;        // what the exterior cameras aim at and orbit
+    Ref<GameObject> driverView;        // the driver's eye point
+    Ref<GameObject> steeringWheel;     // the wheel model
     float degreesOfRotation = 620.0f;  // wheel model turn from full left to full right
     float viewDistance = 10.0f;
     float viewHeight = 3.5f;

@@ -40,8 +40,10 @@ void CharacterController::FixedUpdate() {
     // it in this physics step (getting out at PersonPoint, the stream pulling another
     // player's character) is kept, where an absolute MovePosition would undo it.
     transform().SetPosition(transform().Position() + move * Time::DeltaTime());
-    if (accel > 0.0f) ProgressStepCycle(accel);
-    else if (accel < 0.0f) ProgressStepCycle(0.5f);
+    if (accel > 0.0f)
+        ProgressStepCycle(accel);
+    else if (accel < 0.0f)
+        ProgressStepCycle(0.5f);
 }
 
 void CharacterController::Move(Vec3 direction) {
@@ -52,8 +54,8 @@ void CharacterController::Move(Vec3 direction) {
     const float forwardAmount = local.z;
     steer = turnAmount;
     accel = forwardAmount;
-    const float turnSpeed =
-        m_StationaryTurnSpeed + (m_MovingTurnSpeed - m_StationaryTurnSpeed) * Mathf::Clamp01(forwardAmount);
+    const float turnSpeed = m_StationaryTurnSpeed + (m_MovingTurnSpeed - m_StationaryTurnSpeed) *
+                                                        Mathf::Clamp01(forwardAmount);
     transform().Rotate(Vec3(0, turnAmount * turnSpeed * Time::DeltaTime(), 0));
 }
 
@@ -83,8 +85,8 @@ void CharacterController::CheckGroundStatus() {
     const Vec3 origin = transform().Position() + Vec3(0, kGroundRayStart, 0);
     RaycastHit hit;
     // Our own body and the door zones are not ground.
-    Grounded = Physics::Raycast(origin, Vec3(0, -1, 0), hit, kGroundRayLength, Layers::kDefaultRaycast,
-                                QueryTriggers::Ignore, rigidbody.Get());
+    Grounded = Physics::Raycast(origin, Vec3(0, -1, 0), hit, kGroundRayLength,
+                                Layers::kDefaultRaycast, QueryTriggers::Ignore, rigidbody.Get());
     m_GroundNormal = Grounded ? hit.normal : Vec3(0, 1, 0);
     if (animator) animator->applyRootMotion = Grounded;
 }

@@ -24,8 +24,8 @@ public:
     float speed = 4.0f;      // metres per second at full forward input
     float jumpPower = 3.0f;  // vertical speed a jump starts with
     Vec3 input{0.0f};
-    Vec3 move{0.0f};         // current walking velocity
-    float turn = 0.0f;       // extra yaw per frame, degrees (authored)
+    Vec3 move{0.0f};    // current walking velocity
+    float turn = 0.0f;  // extra yaw per frame, degrees (authored)
     Transform* player = nullptr;
     Ref<kemudi::Animator> animator;
     float steer = 0.0f, accel = 0.0f;
@@ -38,7 +38,7 @@ public:
     std::vector<std::shared_ptr<AudioClip>> m_FootstepSounds;  // clip 0 is the one held back
     float m_StepCycle = 0.0f, m_NextStep = 0.0f;
 
-    static constexpr float kGroundRayStart = 0.1f;   // above the feet
+    static constexpr float kGroundRayStart = 0.1f;  // above the feet
     static constexpr float kGroundRayLength = 0.4f;
 
     // Walks toward the direction (world space, at most unit length).

@@ -31,9 +31,12 @@ void CharacterManager::Awake() {
     if (!networkView) networkView = GetComponentInParent<net::NetworkView>();
     CharacterID = Prefs::GetInt("CharacterID");
     characters.clear();
-    for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character")) characters.push_back(*asset);
-    if (!characters.empty() && (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size()))) {
-        Log::Error("stored CharacterID " + std::to_string(CharacterID) + " is not in Character/; the first is used");
+    for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character"))
+        characters.push_back(*asset);
+    if (!characters.empty() &&
+        (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size()))) {
+        Log::Error("stored CharacterID " + std::to_string(CharacterID) +
+                   " is not in Character/; the first is used");
         CharacterID = 0;
     }
     if (SceneManager::ActiveSceneName() == "Play") {
@@ -41,7 +44,8 @@ void CharacterManager::Awake() {
             // The others hear of the model on the first frame (see Start).
             if (networkView && networkView->IsMine()) RPC_Character(CharacterID);
             if (namePlayer && networkView)
-                if (const net::Player* owner = networkView->Owner()) namePlayer->text = owner->nickname;
+                if (const net::Player* owner = networkView->Owner())
+                    namePlayer->text = owner->nickname;
         } else {
             RPC_Character(CharacterID);
         }
@@ -66,7 +70,8 @@ void CharacterManager::Start() {
     if (IsOnline()) {
         if (characterNetwork) characterNetwork->SetEnabled(true);
         // Only our own vehicle's door lets us in.
-        if (DoorSensor) DoorSensor->tag = networkView && networkView->IsMine() ? "BikeTrigger" : "Untagged";
+        if (DoorSensor)
+            DoorSensor->tag = networkView && networkView->IsMine() ? "BikeTrigger" : "Untagged";
         if (!Driving) {
             // A buffered "out of the vehicle" arrived before our first frame.
             CharacterComponent(true);
@@ -91,8 +96,10 @@ void CharacterManager::Update() {
 void CharacterManager::OnAnimatorIK(int) {
     if (!animator) return;
     const std::pair<AvatarIKGoal, const Ref<GameObject>*> goals[] = {
-        {AvatarIKGoal::LeftHand, &leftHand}, {AvatarIKGoal::RightHand, &rightHand},
-        {AvatarIKGoal::LeftFoot, &leftFoot}, {AvatarIKGoal::RightFoot, &rightFoot}};
+        {AvatarIKGoal::LeftHand, &leftHand},
+        {AvatarIKGoal::RightHand, &rightHand},
+        {AvatarIKGoal::LeftFoot, &leftFoot},
+        {AvatarIKGoal::RightFoot, &rightFoot}};
     for (auto [goal, target] : goals) {
         const bool hold = Driving && *target;
         animator->SetIKPositionWeight(goal, hold ? 1.0f : 0.0f);
@@ -111,7 +118,8 @@ void CharacterManager::CharacterComponent(bool active) {
 }
 
 void CharacterManager::naikKendaraan() {
-    EquipmentAction::RunAlwaysLocal(networkView.Get(), "RPC_naikKendaraan", [this] { ActivitasNaik(); });
+    EquipmentAction::RunAlwaysLocal(networkView.Get(), "RPC_naikKendaraan",
+                                    [this] { ActivitasNaik(); });
 }
 
 void CharacterManager::ActivitasNaik() {
@@ -127,7 +135,8 @@ void CharacterManager::ActivitasNaik() {
 void CharacterManager::RPC_naikKendaraan() { ActivitasNaik(); }
 
 void CharacterManager::turunKendaraan() {
-    EquipmentAction::RunAlwaysLocal(networkView.Get(), "RPC_turunKendaraan", [this] { ActivitasTurun(); });
+    EquipmentAction::RunAlwaysLocal(networkView.Get(), "RPC_turunKendaraan",
+                                    [this] { ActivitasTurun(); });
 }
 
 void CharacterManager::ActivitasTurun() {
@@ -138,7 +147,9 @@ void CharacterManager::ActivitasTurun() {
     Show(CarSound, false);
     if (vehicleAudio) vehicleAudio->SetEnabled(false);
     Transform& t = transform();
-    if (PersonPoint) t.SetPositionAndRotation(PersonPoint->transform().Position(), PersonPoint->transform().Rotation());
+    if (PersonPoint)
+        t.SetPositionAndRotation(PersonPoint->transform().Position(),
+                                 PersonPoint->transform().Rotation());
     Detach();
     if (IsOnline()) Show(Communicator, true);
 }
@@ -166,7 +177,8 @@ void CharacterManager::PlayDancing(int gerakan) {
         Log::Warning("no dance " + std::to_string(gerakan) + " for the character");
         return;
     }
-    EquipmentAction::RunAlwaysLocal(networkView.Get(), "RPC_Dancing", [&] { animator->Play(state); }, gerakan);
+    EquipmentAction::RunAlwaysLocal(
+        networkView.Get(), "RPC_Dancing", [&] { animator->Play(state); }, gerakan);
 }
 
 void CharacterManager::RPC_Dancing(int gerakan) {
@@ -174,7 +186,8 @@ void CharacterManager::RPC_Dancing(int gerakan) {
     if (state.empty()) {
         // A number from another player that our animator does not know.
         if (!std::exchange(warnedDance_, true))
-            Log::Warning("RPC_Dancing: dance " + std::to_string(gerakan) + " ignored, not one of ours");
+            Log::Warning("RPC_Dancing: dance " + std::to_string(gerakan) +
+                         " ignored, not one of ours");
         return;
     }
     animator->Play(state);
@@ -190,7 +203,8 @@ void CharacterManager::RPC_Character(int sapi) {
     CharacterID = sapi;
     if (Character) Destroy(*Character);
     Transform* parent = parentObject ? &parentObject->transform() : &transform();
-    GameObject* model = Instantiate(characters[sapi], parent->Position(), parent->Rotation(), parent);
+    GameObject* model =
+        Instantiate(characters[sapi], parent->Position(), parent->Rotation(), parent);
     if (!model) return;
     model->transform().SetLocalPosition(Vec3(0.0f));
     model->transform().SetLocalRotation(Quat(1, 0, 0, 0));

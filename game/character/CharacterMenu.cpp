@@ -29,12 +29,14 @@ void CharacterMenu::InitializedCharacter() {
 void CharacterMenu::Start() {
     InitializedCharacter();
     characters.clear();
-    for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character")) characters.push_back(*asset);
+    for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character"))
+        characters.push_back(*asset);
     HandToMenu();
     CharacterID = Prefs::GetInt("CharacterID");
     if (menuManager) setupAds = menuManager->setupAds;
     if (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size())) {
-        Log::Error("CharacterMenu: stored character " + std::to_string(CharacterID) + " is not in Character/");
+        Log::Error("CharacterMenu: stored character " + std::to_string(CharacterID) +
+                   " is not in Character/");
         CharacterID = 0;
     }
     Preview();

@@ -16,8 +16,8 @@ class Text;
 class CharacterMenu : public Behaviour {
 public:
     Ref<kemudi::MenuManager> menuManager;  // told the character shown; buys and goes home
-    bool setupAds = false;  // the menu's ad-free flag: every character may be chosen
-    Ref<GameObject> character;  // the preview
+    bool setupAds = false;                 // the menu's ad-free flag: every character may be chosen
+    Ref<GameObject> character;             // the preview
     Ref<GameObject> SpawnPointCharacter;
     std::vector<TemplateAsset> characters;
     int CharacterID = 0;

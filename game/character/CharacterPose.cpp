@@ -11,9 +11,9 @@
 namespace kemudi {
 
 const char* const CharacterPose::kJointNames[kJointCount] = {
-    "Hips", "Spine", "Head",
-    "UpperArm.L", "LowerArm.L", "Hand.L", "UpperArm.R", "LowerArm.R", "Hand.R",
-    "UpperLeg.L", "LowerLeg.L", "Foot.L", "UpperLeg.R", "LowerLeg.R", "Foot.R"};
+    "Hips",       "Spine",      "Head",       "UpperArm.L", "LowerArm.L",
+    "Hand.L",     "UpperArm.R", "LowerArm.R", "Hand.R",     "UpperLeg.L",
+    "LowerLeg.L", "Foot.L",     "UpperLeg.R", "LowerLeg.R", "Foot.R"};
 
 namespace {
 constexpr float kTau = 6.2831853f;
@@ -146,7 +146,8 @@ void CharacterPose::LateUpdate() {
     // Knees bend forward, elbows back and out.
     const Vec3 forward = transform().Forward(), right = transform().Right();
     ReachFor(*animator, int(AvatarIKGoal::LeftHand), UpperArmL, LowerArmL, HandL, -forward - right);
-    ReachFor(*animator, int(AvatarIKGoal::RightHand), UpperArmR, LowerArmR, HandR, -forward + right);
+    ReachFor(*animator, int(AvatarIKGoal::RightHand), UpperArmR, LowerArmR, HandR,
+             -forward + right);
     ReachFor(*animator, int(AvatarIKGoal::LeftFoot), UpperLegL, LowerLegL, FootL, forward);
     ReachFor(*animator, int(AvatarIKGoal::RightFoot), UpperLegR, LowerLegR, FootR, forward);
 }
@@ -159,13 +160,17 @@ void CharacterPose::ReachFor(Animator& animator, int goalIndex, Joint root, Join
     if (!a || !b || !c) return;
     if (weight > 0.0f) {
         const TwoBoneLimb limb{a->Position(), b->Position(), c->Position()};
-        const TwoBoneLimb solved = SolveTwoBoneIK(limb, animator.GetIKPosition(goal), limb.mid + bend, weight);
-        a->SetRotation(Quaternion::FromToRotation(limb.mid - limb.root, solved.mid - limb.root) * a->Rotation());
+        const TwoBoneLimb solved =
+            SolveTwoBoneIK(limb, animator.GetIKPosition(goal), limb.mid + bend, weight);
+        a->SetRotation(Quaternion::FromToRotation(limb.mid - limb.root, solved.mid - limb.root) *
+                       a->Rotation());
         const Vec3 midNow = b->Position();
-        b->SetRotation(Quaternion::FromToRotation(c->Position() - midNow, solved.end - midNow) * b->Rotation());
+        b->SetRotation(Quaternion::FromToRotation(c->Position() - midNow, solved.end - midNow) *
+                       b->Rotation());
     }
     const float turn = animator.GetIKRotationWeight(goal);
-    if (turn > 0.0f) c->SetRotation(Quaternion::Slerp(c->Rotation(), animator.GetIKRotation(goal), turn));
+    if (turn > 0.0f)
+        c->SetRotation(Quaternion::Slerp(c->Rotation(), animator.GetIKRotation(goal), turn));
 }
 
 void CharacterPose::Describe(StateWriter& w) const {

@@ -19,9 +19,21 @@ class Animator;
 class CharacterPose : public Behaviour {
 public:
     enum Joint {
-        Hips, Spine, Head,
-        UpperArmL, LowerArmL, HandL, UpperArmR, LowerArmR, HandR,
-        UpperLegL, LowerLegL, FootL, UpperLegR, LowerLegR, FootR,
+        Hips,
+        Spine,
+        Head,
+        UpperArmL,
+        LowerArmL,
+        HandL,
+        UpperArmR,
+        LowerArmR,
+        HandR,
+        UpperLegL,
+        LowerLegL,
+        FootL,
+        UpperLegR,
+        LowerLegR,
+        FootR,
         kJointCount
     };
     static const char* const kJointNames[kJointCount];

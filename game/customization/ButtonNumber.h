@@ -10,7 +10,8 @@ namespace kemudi {
 
 inline int ButtonNumber(std::string_view name, std::string_view word, std::string& shown) {
     std::string s(name);
-    for (auto at = s.find(word); !word.empty() && at != std::string::npos; at = s.find(word)) s.erase(at, word.size());
+    for (auto at = s.find(word); !word.empty() && at != std::string::npos; at = s.find(word))
+        s.erase(at, word.size());
     shown.clear();
     for (char c : s)
         if (c != ' ' && c != '(' && c != ')') shown += c;

@@ -67,9 +67,11 @@ void CameraMenu::Orbit(float dt) {
     } else if (touches == 2 && !uiBlocking) {
         const Touch& a = Input::GetTouch(0);
         const Touch& b = Input::GetTouch(1);
-        const float before = glm::length((a.position - a.deltaPosition) - (b.position - b.deltaPosition));
+        const float before =
+            glm::length((a.position - a.deltaPosition) - (b.position - b.deltaPosition));
         const float now = glm::length(a.position - b.position);
-        const float wanted = std::clamp(distance + (before - now) * 100000.0f, distanceMin, distanceMax);
+        const float wanted =
+            std::clamp(distance + (before - now) * 100000.0f, distanceMin, distanceMax);
         distance += (wanted - distance) * Clamp01(dt * smoothTime);
     } else if (touches == 0) {
         // The mouse drags like one finger.

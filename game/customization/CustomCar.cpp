@@ -39,10 +39,13 @@ void CustomCar::ResetUnpurchasedModPreviews() {
 
 void CustomCar::Tab(Ref<GameObject>& shown, bool keepCustomize, bool modButtons) {
     ResetUnpurchasedModPreviews();
-    for (Ref<GameObject>* p : {&LiveryReady, &Livery, &Suspension, &Body, &Rims, &RimsColor, &Horn, &Customize}) {
+    for (Ref<GameObject>* p :
+         {&LiveryReady, &Livery, &Suspension, &Body, &Rims, &RimsColor, &Horn, &Customize}) {
         if (!*p) continue;
-        if (p == &shown) (*p)->SetActive(true);
-        else if (!(keepCustomize && p == &Customize)) (*p)->SetActive(false);
+        if (p == &shown)
+            (*p)->SetActive(true);
+        else if (!(keepCustomize && p == &Customize))
+            (*p)->SetActive(false);
     }
     SoundManager::playClick();
     if (ModButton) ModButton->SetActive(modButtons);
@@ -59,10 +62,13 @@ void CustomCar::TombolCustomize() { Tab(Customize, false, true); }
 
 void CustomCar::Describe(StateWriter& w) const {
     std::string open;
-    const char* names[] = {"LiveryReady", "Livery", "Suspension", "Body", "Rims", "RimsColor", "Horn", "Customize"};
-    const Ref<GameObject>* panels[] = {&LiveryReady, &Livery, &Suspension, &Body, &Rims, &RimsColor, &Horn, &Customize};
+    const char* names[] = {"LiveryReady", "Livery",    "Suspension", "Body",
+                           "Rims",        "RimsColor", "Horn",       "Customize"};
+    const Ref<GameObject>* panels[] = {&LiveryReady, &Livery,    &Suspension, &Body,
+                                       &Rims,        &RimsColor, &Horn,       &Customize};
     for (int i = 0; i < 8; ++i)
-        if (*panels[i] && (*panels[i])->ActiveSelf()) open += (open.empty() ? "" : ",") + std::string(names[i]);
+        if (*panels[i] && (*panels[i])->ActiveSelf())
+            open += (open.empty() ? "" : ",") + std::string(names[i]);
     w.Field("open", open);
 }
 

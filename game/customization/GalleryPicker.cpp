@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::string GalleryPicker::DefaultFolder() {
     if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home) return (fs::path(home) / "Pictures").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / "Pictures").string();
     return ".";
 }
 
@@ -29,15 +30,19 @@ std::vector<std::string> GalleryPicker::ListPictures(const std::string& folder) 
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
         std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg") out.push_back(it->path().filename().string());
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
+        if (ext == ".png" || ext == ".jpg" || ext == ".jpeg")
+            out.push_back(it->path().filename().string());
         if (out.size() >= 500) break;  // a huge folder still opens
     }
-    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+    std::sort(out.begin(), out.end(),
+              [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
     return out;
 }
 
-void GalleryPicker::Open(const std::string& titleText, std::function<void(const std::string&)> onPicked) {
+void GalleryPicker::Open(const std::string& titleText,
+                         std::function<void(const std::string&)> onPicked) {
     onPicked_ = std::move(onPicked);
     if (title) title->text = titleText;
     if (dialog) dialog->SetActive(true);
@@ -58,7 +63,8 @@ void GalleryPicker::Refresh() {
     for (Transform* row : list->transform().Children()) Destroy(row->gameObject());
     if (!makeRow) return;
     Ref<GalleryPicker> self(this);
-    for (const std::string& f : files_) makeRow(list->transform(), f, [self, f] {
+    for (const std::string& f : files_)
+        makeRow(list->transform(), f, [self, f] {
             if (self) self->Pick(f);
         });
 }

@@ -17,11 +17,12 @@ class Transform;
 
 class GalleryPicker : public Behaviour {
 public:
-    Ref<GameObject> dialog;          // shown while choosing
-    Ref<GameObject> list;            // where the file rows go
+    Ref<GameObject> dialog;  // shown while choosing
+    Ref<GameObject> list;    // where the file rows go
     Ref<Text> title, folderLabel;
     // Makes one row under the list that calls pick when pressed (content decides its look).
-    std::function<void(Transform& list, const std::string& name, std::function<void()> pick)> makeRow;
+    std::function<void(Transform& list, const std::string& name, std::function<void()> pick)>
+        makeRow;
 
     static std::string DefaultFolder();
     // The folder the gallery shows now.

@@ -11,7 +11,9 @@
 namespace kemudi {
 
 namespace {
-bool ValidFamily(int family) { return family >= 0 && family < static_cast<int>(HornMenu::kKeys.size()); }
+bool ValidFamily(int family) {
+    return family >= 0 && family < static_cast<int>(HornMenu::kKeys.size());
+}
 }  // namespace
 
 bool HornMenu::IsUnlocked(int family, int vehicleId) {

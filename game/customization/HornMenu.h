@@ -15,7 +15,8 @@ class Text;
 
 class HornMenu : public Behaviour {
 public:
-    static constexpr std::array<const char*, 3> kKeys = {"Sirene_v0_", "TeloletV3_v0_", "TeloletV4_v0_"};
+    static constexpr std::array<const char*, 3> kKeys = {"Sirene_v0_", "TeloletV3_v0_",
+                                                         "TeloletV4_v0_"};
     static constexpr int kUnlocked = 3;
 
     bool setupAds = false;

@@ -24,7 +24,9 @@ Handles& ThreadHandles() {
 
 Bytes EncodeJpeg(const Bitmap& picture, int quality, bool chroma420) {
     tjhandle tj = ThreadHandles().compress;
-    if (!tj || picture.Empty() || picture.pixels.size() < std::size_t(picture.width) * picture.height * 4) return {};
+    if (!tj || picture.Empty() ||
+        picture.pixels.size() < std::size_t(picture.width) * picture.height * 4)
+        return {};
     const int samp = chroma420 ? TJSAMP_420 : TJSAMP_444;
     auto& scratch = ThreadHandles().scratch;
     const unsigned long bound = tjBufSize(picture.width, picture.height, samp);
@@ -32,8 +34,8 @@ Bytes EncodeJpeg(const Bitmap& picture, int quality, bool chroma420) {
     unsigned char* dst = scratch.data();
     unsigned long size = bound;
     // Bitmap rows run bottom-up; the JPEG starts at the top row.
-    if (tjCompress2(tj, picture.pixels.data(), picture.width, 0, picture.height, TJPF_RGBA, &dst, &size, samp,
-                    quality, TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0)
+    if (tjCompress2(tj, picture.pixels.data(), picture.width, 0, picture.height, TJPF_RGBA, &dst,
+                    &size, samp, quality, TJFLAG_BOTTOMUP | TJFLAG_NOREALLOC) != 0)
         return {};
     return Bytes(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(size));
 }
@@ -55,12 +57,15 @@ bool DecodeJpegInto(std::span<const std::uint8_t> jpeg, Bitmap& out, int maxSide
     out.width = w;
     out.height = h;
     out.pixels.resize(std::size_t(w) * h * 4);  // a picture of the same size is reused as it is
-    return tjDecompress2(tj, src, size, out.pixels.data(), w, 0, h, TJPF_RGBA, TJFLAG_BOTTOMUP) == 0;
+    return tjDecompress2(tj, src, size, out.pixels.data(), w, 0, h, TJPF_RGBA, TJFLAG_BOTTOMUP) ==
+           0;
 }
 
 Bytes Gzip(std::span<const std::uint8_t> data) {
     z_stream zs{};
-    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return {};
     Bytes out(deflateBound(&zs, static_cast<uLong>(data.size())) + 32);
     zs.next_in = const_cast<Bytef*>(data.data());
     zs.avail_in = static_cast<uInt>(data.size());

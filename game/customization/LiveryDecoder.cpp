@@ -85,7 +85,8 @@ void LiveryDecoder::TakeResult() {
     received_->mipmaps = false;
     received_->filterMode = filterMode;
     received_->wrapMode = wrapMode;
-    for (Renderer* r : {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()})
+    for (Renderer* r :
+         {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()})
         if (r)
             if (auto m = r->MaterialInstance()) m->mainTexture = received_;
     ++decoded_;

@@ -56,8 +56,8 @@ private:
     LiveryStream::Assembler stream_;
     std::shared_ptr<Texture> received_;
     bool ready_ = true;
-    bool pending_ = false;        // a complete image waits for the decode delay
-    bool superseded_ = false;     // the running decode's result is dropped
+    bool pending_ = false;     // a complete image waits for the decode delay
+    bool superseded_ = false;  // the running decode's result is dropped
     double decodeAt_ = 0;
     std::int64_t readyFrame_ = -1;  // ready again from this frame on
     int decoded_ = 0;

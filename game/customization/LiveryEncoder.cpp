@@ -64,8 +64,10 @@ void LiveryEncoder::OnEnable() { Application::SetRunInBackground(true); }
 
 void LiveryEncoder::TakeResults() {
     if (auto loaded = loadJob_.Take()) {
-        if (*loaded) SetImage(std::move(**loaded));
-        else Log::Error("Livery image could not be loaded: " + imagePath);
+        if (*loaded)
+            SetImage(std::move(**loaded));
+        else
+            Log::Error("Livery image could not be loaded: " + imagePath);
     }
     if (auto done = encodeJob_.Take()) {
         encoding_ = false;

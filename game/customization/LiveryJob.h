@@ -9,19 +9,21 @@
 
 namespace kemudi {
 
-template <class Result>
-class LiveryJob {
+template <class Result> class LiveryJob {
 public:
     bool Running() const { return future_.valid() || done_.has_value(); }
 
     void Start(std::function<Result()> job, bool onWorker) {
-        if (onWorker) future_ = std::async(std::launch::async, std::move(job));
-        else done_ = job();
+        if (onWorker)
+            future_ = std::async(std::launch::async, std::move(job));
+        else
+            done_ = job();
     }
     // The result once the job has finished; nothing while it runs (or when none runs).
     std::optional<Result> Take() {
         if (done_) return std::exchange(done_, std::nullopt);
-        if (!future_.valid() || future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        if (!future_.valid() ||
+            future_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return std::nullopt;
         return future_.get();
     }

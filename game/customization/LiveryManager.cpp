@@ -19,7 +19,8 @@ namespace kemudi {
 
 namespace fs = std::filesystem;
 
-std::string LiveryManager::CopyName(int vehicleId, const std::string& sourceFileName, bool cropped) {
+std::string LiveryManager::CopyName(int vehicleId, const std::string& sourceFileName,
+                                    bool cropped) {
     fs::path name = fs::path(sourceFileName).filename();
     if (cropped) name.replace_extension(".png");
     return "Livery" + std::to_string(vehicleId) + "_" + name.string();
@@ -46,7 +47,8 @@ void LiveryManager::OnPicked(const std::string& path) {
     Bitmap square = TextureHelper::SquareCrop(*picture);
     if (square.width > maxSide) return reject();
     cropped_ = square.width != picture->width || square.height != picture->height;
-    if (liveryPreview) liveryPreview->texture = Texture::FromImage(TextureHelper::ScaleBitmap(square, 512, 512));
+    if (liveryPreview)
+        liveryPreview->texture = Texture::FromImage(TextureHelper::ScaleBitmap(square, 512, 512));
     accepted_ = std::move(square);
     liveryPath = path;
     if (tombolGood) tombolGood->SetActive(true);
@@ -65,7 +67,8 @@ void LiveryManager::TombolRewardedLivery() {
         self->CopyImageToPersistentDataPath(self->liveryPath);
         self->LoadLivery();
     };
-    if (setupAds) keep();
+    if (setupAds)
+        keep();
     else
         RewardedAdManager::Instance().ShowAd([keep] {
             keep();
@@ -79,17 +82,21 @@ void LiveryManager::CopyImageToPersistentDataPath(const std::string& source) {
         Log::Error("Source image file not found: " + source);
         return;
     }
-    const fs::path destination = fs::path(Application::DataPath()) / CopyName(VehicleID, source, cropped_);
+    const fs::path destination =
+        fs::path(Application::DataPath()) / CopyName(VehicleID, source, cropped_);
     Prefs::SetString("Livery" + std::to_string(VehicleID), destination.string());
     fs::create_directories(destination.parent_path(), ec);
     if (cropped_) {
-        if (!accepted_.SavePng(destination.string())) Log::Error("Failed to copy image: cannot write " + destination.string());
-        else Log::Info("Image copied to: " + destination.string());
+        if (!accepted_.SavePng(destination.string()))
+            Log::Error("Failed to copy image: cannot write " + destination.string());
+        else
+            Log::Info("Image copied to: " + destination.string());
         return;
     }
     if (!fs::copy_file(source, destination, fs::copy_options::overwrite_existing, ec))
         Log::Error("Failed to copy image: " + ec.message());
-    else Log::Info("Image copied to: " + destination.string());
+    else
+        Log::Info("Image copied to: " + destination.string());
 }
 
 void LiveryManager::LoadLivery() {

@@ -19,7 +19,6 @@ class Texture;
 
 class LiveryManager : public Behaviour {
 public:
-
     int VehicleID = 0;
     Ref<GameObject> ModalLivery, tombolGood, tombolBad;
     Ref<RawImage> liveryPreview;

@@ -48,8 +48,10 @@ void LiveryReadyManager::TombolRewardedLiveryReady() {
         Prefs::DeleteKey("Livery" + id);
         if (self->LiveryReadyModal) self->LiveryReadyModal->SetActive(false);
     };
-    if (setupAds) keep();
-    else RewardedAdManager::Instance().ShowAd(keep);
+    if (setupAds)
+        keep();
+    else
+        RewardedAdManager::Instance().ShowAd(keep);
 }
 
 void LiveryReadyManager::ResetLiveryPreview() {
@@ -68,7 +70,8 @@ void LiveryReadyManager::ResetLiveryPreview() {
             ResetToDefault();
         }
     } else if (const int n = Prefs::GetInt("LiveryReady" + id, -1);
-               Prefs::HasKey("LiveryReady" + id) && n >= 0 && n < static_cast<int>(DesignLivery.size())) {
+               Prefs::HasKey("LiveryReady" + id) && n >= 0 &&
+               n < static_cast<int>(DesignLivery.size())) {
         if (vehicleBody) vehicleBody->mainTexture = DesignLivery[n];
         ResetGlassLivery();
     } else {
@@ -92,7 +95,8 @@ void ChangeLivery::Start() {
 void ChangeLivery::TombolChangeLivery() {
     if (liveryReadyManager) {
         liveryReadyManager->TombolChangeLivery(LiveryID);
-        if (liveryReadyManager->LiveryReadyModal) liveryReadyManager->LiveryReadyModal->SetActive(true);
+        if (liveryReadyManager->LiveryReadyModal)
+            liveryReadyManager->LiveryReadyModal->SetActive(true);
     }
     SoundManager::playClick();
 }

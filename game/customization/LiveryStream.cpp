@@ -27,8 +27,8 @@ std::int32_t Get32(std::span<const std::uint8_t> b, std::size_t at) {
 }
 }  // namespace
 
-std::vector<Bytes> Chunk(std::span<const std::uint8_t> payload, std::uint16_t frameId, bool gzip, int chunkSize,
-                         std::uint16_t label) {
+std::vector<Bytes> Chunk(std::span<const std::uint8_t> payload, std::uint16_t frameId, bool gzip,
+                         int chunkSize, std::uint16_t label) {
     std::vector<Bytes> chunks;
     if (chunkSize <= 0 || payload.size() > static_cast<std::size_t>(INT32_MAX)) return chunks;
     const auto total = static_cast<std::int32_t>(payload.size());
@@ -73,7 +73,8 @@ Assembler::Result Assembler::Add(std::span<const std::uint8_t> chunk) {
     frameId_ = h.frameId;
     auto drop = [&](const char* why) {
         if (!warned_)
-            Log::Warning(std::string("Livery chunk dropped: ") + why + " (frame " + std::to_string(frameId_) + ")");
+            Log::Warning(std::string("Livery chunk dropped: ") + why + " (frame " +
+                         std::to_string(frameId_) + ")");
         warned_ = true;
         return Result::Dropped;
     };
@@ -86,8 +87,11 @@ Assembler::Result Assembler::Add(std::span<const std::uint8_t> chunk) {
     gzip_ = h.gzip;
     colourReduction_ = h.colourReduction;
     const std::int64_t n = static_cast<std::int64_t>(chunk.size()) - kHeaderSize;
-    if (h.offset < 0 || n > std::int64_t(total_) - h.offset) return drop("offset or length outside the image");
-    if (n > 0) std::memcpy(buffer_.data() + h.offset, chunk.data() + kHeaderSize, static_cast<std::size_t>(n));
+    if (h.offset < 0 || n > std::int64_t(total_) - h.offset)
+        return drop("offset or length outside the image");
+    if (n > 0)
+        std::memcpy(buffer_.data() + h.offset, chunk.data() + kHeaderSize,
+                    static_cast<std::size_t>(n));
     received_ += n;
     return received_ == total_ ? Result::Complete : Result::Accepted;
 }

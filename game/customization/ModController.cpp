@@ -46,7 +46,8 @@ void ModController::OnEnable() {
     const std::string& n = gameObject().name;
     if (auto first = n.find('_'); first != std::string::npos) {
         const auto second = n.find('_', first + 1);
-        const std::string piece = n.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+        const std::string piece = n.substr(
+            first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
         int v = 0;
         auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
         if (ec == std::errc() && end == piece.data() + piece.size()) variantIndex = v;
@@ -71,7 +72,8 @@ void ModController::ShowLocked() {
 }
 
 void ModController::UpdateUI() {
-    const bool unlocked = Prefs::GetInt(VehicleMod::UnlockKey(modKey, variantIndex, VehicleID)) == 3;
+    const bool unlocked =
+        Prefs::GetInt(VehicleMod::UnlockKey(modKey, variantIndex, VehicleID)) == 3;
     Show(!unlocked, false, false, unlocked);
     if (unlocked && vehicleMod) vehicleMod->ApplyVariant(modKey, variantIndex);
 }
@@ -124,7 +126,8 @@ void ModController::ResetOtherVariants() {
         const std::string marker = VehicleMod::UnlockKey(modKey, c->variantIndex, VehicleID);
         if (Prefs::GetInt(marker) == 3) {
             Prefs::DeleteKey(marker);
-            Log::Info("[ResetOtherVariants] Removed purchase for " + modKey + "_" + std::to_string(c->variantIndex));
+            Log::Info("[ResetOtherVariants] Removed purchase for " + modKey + "_" +
+                      std::to_string(c->variantIndex));
         }
         if (c->tryButton) c->tryButton->SetActive(true);
         if (c->removeButton) c->removeButton->SetActive(false);

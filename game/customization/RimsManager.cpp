@@ -22,7 +22,8 @@ void RimsManager::Start() {
     ModelRims.clear();
     for (auto& asset : Resources::LoadAll<TemplateAsset>("Rims/")) {
         const GameObject* model = Templates::Prototype(asset->name);
-        const MeshFilter* filter = model ? model->GetComponentInChildren<MeshFilter>(true) : nullptr;
+        const MeshFilter* filter =
+            model ? model->GetComponentInChildren<MeshFilter>(true) : nullptr;
         ModelRims.push_back(filter ? filter->sharedMesh : nullptr);
     }
 }
@@ -51,8 +52,10 @@ void RimsManager::RimsPaint() {
 
 std::string RimsManager::ColorToHex(const std::uint8_t c[4]) const {
     char buf[12];
-    if (displayAlpha) std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c[0], c[1], c[2], c[3]);
-    else std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c[0], c[1], c[2]);
+    if (displayAlpha)
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c[0], c[1], c[2], c[3]);
+    else
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", c[0], c[1], c[2]);
     return buf;
 }
 
@@ -61,7 +64,8 @@ void RimsManager::UpdateColor(const Color& newColor) {
     auto channel = [](float v) {  // halves go to the even neighbour
         return static_cast<std::uint8_t>(std::nearbyint(std::clamp(v, 0.0f, 1.0f) * 255.0f));
     };
-    const std::uint8_t c[4] = {channel(newColor.r), channel(newColor.g), channel(newColor.b), channel(newColor.a)};
+    const std::uint8_t c[4] = {channel(newColor.r), channel(newColor.g), channel(newColor.b),
+                               channel(newColor.a)};
     ColorCode = ColorToHex(c);
     if (auto parsed = ColorUtil::ParseHtml(ColorCode)) {
         color = *parsed;
@@ -77,8 +81,10 @@ void RimsManager::TombolRewardedRimsColor() {
         Prefs::SetString("RimsColor" + std::to_string(self->VehicleID), self->ColorCode);
         if (self->RimsColorModal) self->RimsColorModal->SetActive(false);
     };
-    if (setupAds) keep();
-    else RewardedAdManager::Instance().ShowAd(keep);
+    if (setupAds)
+        keep();
+    else
+        RewardedAdManager::Instance().ShowAd(keep);
 }
 
 void RimsManager::TombolRewardedRimsModel() {
@@ -89,8 +95,10 @@ void RimsManager::TombolRewardedRimsModel() {
         Prefs::SetInt("ModelRims" + std::to_string(self->VehicleID), self->RimNumber);
         if (self->RimsModelModal) self->RimsModelModal->SetActive(false);
     };
-    if (setupAds) keep();
-    else RewardedAdManager::Instance().ShowAd(keep);
+    if (setupAds)
+        keep();
+    else
+        RewardedAdManager::Instance().ShowAd(keep);
 }
 
 void RimsManager::Describe(StateWriter& w) const {

@@ -38,7 +38,8 @@ void SendManager::Awake() {
 }
 
 void SendManager::ShowOnAll(const std::shared_ptr<Texture>& texture) {
-    for (Renderer* r : {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()})
+    for (Renderer* r :
+         {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()})
         if (r)
             if (auto m = r->MaterialInstance()) m->mainTexture = texture;
 }
@@ -48,7 +49,8 @@ void SendManager::SendToOthers(const net::Bytes& _byteData) {
     if (Prefs::HasKey("LiveryReady" + id)) return;  // the number went with the mods
     if (!networkView_ || Prefs::GetString("GameType") != "Online") return;
     if (Prefs::HasKey("Livery" + id)) {
-        if (networkView_->RPC("RPC_SendMessage", net::RpcTarget::OthersBuffered, _byteData)) Log::Info("Sent");
+        if (networkView_->RPC("RPC_SendMessage", net::RpcTarget::OthersBuffered, _byteData))
+            Log::Info("Sent");
     } else {
         networkView_->RPC("RPC_Livery_Default", net::RpcTarget::OthersBuffered);
     }

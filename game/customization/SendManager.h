@@ -30,7 +30,6 @@ public:
     void RPC_SendMessage(const net::Bytes& _byteData);
     void RPC_Livery_Default();
 
-
 protected:
     void Awake() override;
 

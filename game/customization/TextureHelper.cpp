@@ -19,15 +19,17 @@ Bitmap ScaleBitmap(const Bitmap& source, int targetWidth, int targetHeight) {
     const int sw = source.width, sh = source.height;
     for (int y = 0; y < targetHeight; ++y) {
         // Texel centres sit at (i + 0.5) / size, edges clamp.
-        const float fy = std::clamp(static_cast<float>(y) / targetHeight * sh - 0.5f, 0.0f, float(sh - 1));
+        const float fy =
+            std::clamp(static_cast<float>(y) / targetHeight * sh - 0.5f, 0.0f, float(sh - 1));
         const int y0 = static_cast<int>(fy), y1 = std::min(y0 + 1, sh - 1);
         const float ty = fy - static_cast<float>(y0);
         for (int x = 0; x < targetWidth; ++x) {
-            const float fx = std::clamp(static_cast<float>(x) / targetWidth * sw - 0.5f, 0.0f, float(sw - 1));
+            const float fx =
+                std::clamp(static_cast<float>(x) / targetWidth * sw - 0.5f, 0.0f, float(sw - 1));
             const int x0 = static_cast<int>(fx), x1 = std::min(x0 + 1, sw - 1);
             const float tx = fx - static_cast<float>(x0);
-            const std::uint8_t *a = source.At(x0, y0), *b = source.At(x1, y0), *c = source.At(x0, y1),
-                               *d = source.At(x1, y1);
+            const std::uint8_t *a = source.At(x0, y0), *b = source.At(x1, y0),
+                               *c = source.At(x0, y1), *d = source.At(x1, y1);
             std::uint8_t* o = out.At(x, y);
             for (int k = 0; k < 4; ++k) {
                 const float top = a[k] + (b[k] - a[k]) * tx, bottom = c[k] + (d[k] - c[k]) * tx;
@@ -51,7 +53,8 @@ std::shared_ptr<Texture> LoadFile(const std::string& path, bool logErrors) {
         return nullptr;
     }
     std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     auto texture = std::make_shared<Texture>();  // 2 x 2 until it takes the picture's size
     if (!texture->LoadImage(bytes)) {
         if (logErrors) Log::Error("Failed to load texture from file.");

@@ -28,9 +28,9 @@ KEMUDI_RPC(VehicleMod, RPC_SetRims);
 KEMUDI_RPC(VehicleMod, RPC_SetRims_Default);
 
 const std::array<std::string_view, 15> VehicleMod::allModKeys = {
-    "Bodykit", "SideSkirt",       "RearBodykit",     "FrontBumper", "RearBumper",
-    "Spoiler", "Strobo1",         "Strobo2",         "Strobo3",     "StroboBelakang1",
-    "StroboBelakang2", "LightBar", "MatrixLamp",     "Mata",        "Winglet"};
+    "Bodykit",         "SideSkirt", "RearBodykit", "FrontBumper", "RearBumper",
+    "Spoiler",         "Strobo1",   "Strobo2",     "Strobo3",     "StroboBelakang1",
+    "StroboBelakang2", "LightBar",  "MatrixLamp",  "Mata",        "Winglet"};
 
 namespace {
 
@@ -59,7 +59,8 @@ std::string VehicleMod::UnlockKey(std::string_view modKey, int variant, int vehi
 }
 
 GameObject* VehicleMod::Variant(std::string_view modKey, int n) const {
-    Transform* t = const_cast<Transform&>(transform()).Find("Mods/" + std::string(modKey) + "_" + std::to_string(n));
+    Transform* t = const_cast<Transform&>(transform())
+                       .Find("Mods/" + std::string(modKey) + "_" + std::to_string(n));
     return t ? &t->gameObject() : nullptr;
 }
 
@@ -71,10 +72,13 @@ int VehicleMod::ActiveVariant(std::string_view modKey) const {
     return -1;
 }
 
-std::array<GameObject*, 4> VehicleMod::Rims() const { return {RimsFL.Get(), RimsFR.Get(), RimsRL.Get(), RimsRR.Get()}; }
+std::array<GameObject*, 4> VehicleMod::Rims() const {
+    return {RimsFL.Get(), RimsFR.Get(), RimsRL.Get(), RimsRR.Get()};
+}
 
 std::array<Renderer*, 5> VehicleMod::LiveryRenderers() const {
-    return {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(), RearBodykit_0.Get()};
+    return {MeshBody.Get(), MeshGlass.Get(), Bodykit_0.Get(), SideSkirt_0.Get(),
+            RearBodykit_0.Get()};
 }
 
 void VehicleMod::PreviewVariant(std::string_view modKey, int index) {
@@ -91,7 +95,8 @@ void VehicleMod::RemoveVariant(std::string_view modKey, int index) {
     const std::string marker = UnlockKey(modKey, index, VehicleID);
     if (Prefs::GetInt(marker) != 3) return;
     Prefs::DeleteKey(marker);
-    if (Prefs::GetInt(SelectedKey(modKey, VehicleID), -1) == index) Prefs::SetInt(SelectedKey(modKey, VehicleID), 0);
+    if (Prefs::GetInt(SelectedKey(modKey, VehicleID), -1) == index)
+        Prefs::SetInt(SelectedKey(modKey, VehicleID), 0);
     if (GameObject* v = Variant(modKey, index)) v->SetActive(false);
 }
 
@@ -99,7 +104,8 @@ void VehicleMod::RepairOldVariantData() {
     for (auto key : allModKeys) {
         const std::string selected = SelectedKey(key, VehicleID);
         const int index = Prefs::GetInt(selected, -1);
-        if (index >= 0 && Prefs::HasKey(selected) && !Prefs::HasKey(UnlockKey(key, index, VehicleID)))
+        if (index >= 0 && Prefs::HasKey(selected) &&
+            !Prefs::HasKey(UnlockKey(key, index, VehicleID)))
             Prefs::DeleteKey(selected);
     }
 }
@@ -112,13 +118,16 @@ void VehicleMod::LoadVariants() {
             if (materialBody) materialBody->mainTexture = DesignLivery[LiveryNumber];
             Livery = DesignLivery[LiveryNumber];
         } else {
-            Log::Warning("Stored livery " + std::to_string(LiveryNumber) + " is not in the livery list");
+            Log::Warning("Stored livery " + std::to_string(LiveryNumber) +
+                         " is not in the livery list");
         }
     }
     for (auto key : allModKeys) {
         const int index = Prefs::GetInt(SelectedKey(key, VehicleID), -1);
-        if (index < 0 || Prefs::GetInt(UnlockKey(key, index, VehicleID)) != 3) HideAll(key);
-        else PreviewVariant(key, index);
+        if (index < 0 || Prefs::GetInt(UnlockKey(key, index, VehicleID)) != 3)
+            HideAll(key);
+        else
+            PreviewVariant(key, index);
     }
 }
 
@@ -205,7 +214,8 @@ void VehicleMod::Awake() {
     ModelRims.clear();
     for (auto& asset : Resources::LoadAll<TemplateAsset>("Rims/")) {
         const GameObject* model = Templates::Prototype(asset->name);
-        const MeshFilter* filter = model ? model->GetComponentInChildren<MeshFilter>(true) : nullptr;
+        const MeshFilter* filter =
+            model ? model->GetComponentInChildren<MeshFilter>(true) : nullptr;
         ModelRims.push_back(filter ? filter->sharedMesh : nullptr);
     }
     DesignLivery = Resources::LoadAll<Texture>("Livery/");
@@ -247,8 +257,10 @@ void VehicleMod::Start() {
     SyncAllVariantMods();
     if (gameType != "Online" || !networkView_ || !networkView_->IsMine()) return;
     SendOthers(networkView_.Get(), "RimsColor", colorCode);
-    if (Prefs::HasKey("ModelRims" + Id())) SendOthers(networkView_.Get(), "RPC_SetRims", RimsNumber);
-    else SendOthers(networkView_.Get(), "RPC_SetRims_Default");
+    if (Prefs::HasKey("ModelRims" + Id()))
+        SendOthers(networkView_.Get(), "RPC_SetRims", RimsNumber);
+    else
+        SendOthers(networkView_.Get(), "RPC_SetRims_Default");
 }
 
 void VehicleMod::Update() {
@@ -306,7 +318,8 @@ void VehicleMod::Describe(StateWriter& w) const {
     w.Field("colorCode", colorCode);
     if (GameObject* rim = RimsFL.Get()) {
         auto* f = rim->GetComponent<MeshFilter>();
-        w.Field("rimMesh", f && f->sharedMesh ? std::string_view(f->sharedMesh->name) : std::string_view());
+        w.Field("rimMesh",
+                f && f->sharedMesh ? std::string_view(f->sharedMesh->name) : std::string_view());
         if (auto* r = rim->GetComponent<Renderer>(); r && r->SharedMaterial())
             w.Field("rimColor", "#" + ColorUtil::ToHtmlRGB(r->SharedMaterial()->color));
     }

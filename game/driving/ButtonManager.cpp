@@ -47,8 +47,10 @@ void ButtonManager::Update() {
     Show(tombolTurun, Speed == 0);
     // F gets out or in, where the on-screen button would.
     if (Input::GetKeyDown("F") && characterManager) {
-        if (!Walking() && Speed == 0) TombolWalk();
-        else if (Walking() && SensorButtonDriving) TombolRide();
+        if (!Walking() && Speed == 0)
+            TombolWalk();
+        else if (Walking() && SensorButtonDriving)
+            TombolRide();
     }
 }
 
@@ -86,15 +88,33 @@ void ButtonManager::TombolDancing(int gerakan) {
 }
 
 // Lamp buttons: straight to the vehicle's lamps.
-void ButtonManager::TombolLampu() { if (vehicleLamp) vehicleLamp->TombolLampu(); }
-void ButtonManager::TombolSignalLeft() { if (vehicleLamp) vehicleLamp->TombolSignalLeft(); }
-void ButtonManager::TombolSignalRight() { if (vehicleLamp) vehicleLamp->TombolSignalRight(); }
-void ButtonManager::TombolHazard() { if (vehicleLamp) vehicleLamp->TombolHazard(); }
-void ButtonManager::TombolBel() { if (vehicleLamp) vehicleLamp->TombolBel(); }
-void ButtonManager::TombolMundur() { if (vehicleLamp) vehicleLamp->TombolMundur(); }
-void ButtonManager::TombolMundurOff() { if (vehicleLamp) vehicleLamp->TombolMundurOff(); }
-void ButtonManager::TombolRem() { if (vehicleLamp) vehicleLamp->TombolRem(); }
-void ButtonManager::TombolRemOff() { if (vehicleLamp) vehicleLamp->TombolRemOff(); }
+void ButtonManager::TombolLampu() {
+    if (vehicleLamp) vehicleLamp->TombolLampu();
+}
+void ButtonManager::TombolSignalLeft() {
+    if (vehicleLamp) vehicleLamp->TombolSignalLeft();
+}
+void ButtonManager::TombolSignalRight() {
+    if (vehicleLamp) vehicleLamp->TombolSignalRight();
+}
+void ButtonManager::TombolHazard() {
+    if (vehicleLamp) vehicleLamp->TombolHazard();
+}
+void ButtonManager::TombolBel() {
+    if (vehicleLamp) vehicleLamp->TombolBel();
+}
+void ButtonManager::TombolMundur() {
+    if (vehicleLamp) vehicleLamp->TombolMundur();
+}
+void ButtonManager::TombolMundurOff() {
+    if (vehicleLamp) vehicleLamp->TombolMundurOff();
+}
+void ButtonManager::TombolRem() {
+    if (vehicleLamp) vehicleLamp->TombolRem();
+}
+void ButtonManager::TombolRemOff() {
+    if (vehicleLamp) vehicleLamp->TombolRemOff();
+}
 
 void ButtonManager::Describe(StateWriter& w) const {
     w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());

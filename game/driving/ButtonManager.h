@@ -26,14 +26,14 @@ public:
     Ref<GameObject> Driver;  // the driver character, held by the engine-audio component
     Ref<kemudi::CharacterManager> characterManager;
     Ref<VehicleAudio> vehicleAudio;
-    Ref<GameObject> CharacterController;  // walking controls panel
-    Ref<GameObject> VehicleController;    // driving controls panel
-    Ref<GameObject> tombolNaik;           // get in
-    Ref<GameObject> tombolTurun;          // get out
-    Ref<GameObject> tombolCrane;          // shown only while driving
+    Ref<GameObject> CharacterController;              // walking controls panel
+    Ref<GameObject> VehicleController;                // driving controls panel
+    Ref<GameObject> tombolNaik;                       // get in
+    Ref<GameObject> tombolTurun;                      // get out
+    Ref<GameObject> tombolCrane;                      // shown only while driving
     Ref<Behaviour> keyboardDriving, keyboardWalking;  // desktop keys, one set at a time
-    bool SensorButtonDriving = false;  // the driver stands in a door zone
-    int Speed = 0;  // the vehicle speed, truncated toward zero
+    bool SensorButtonDriving = false;                 // the driver stands in a door zone
+    int Speed = 0;                                    // the vehicle speed, truncated toward zero
 
     static constexpr float kPanelDelay = 0.5f;  // seconds before the driving panel returns
 

@@ -7,8 +7,8 @@ namespace kemudi {
 
 class ButtonScaleOnClick : public Behaviour {
 public:
-    Vec3 from{1.0f, 1.0f, 1.0f};     // released
-    Vec3 to{1.05f, 1.05f, 1.05f};    // pressed
+    Vec3 from{1.0f, 1.0f, 1.0f};   // released
+    Vec3 to{1.05f, 1.05f, 1.05f};  // pressed
 
 protected:
     void Start() override;

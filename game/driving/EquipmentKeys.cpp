@@ -15,7 +15,8 @@ void EquipmentKeys::Update() {
     const bool braking = Input::GetKey("Space");
     if (braking != braking_) (braking_ = braking) ? hub->TombolRem() : hub->TombolRemOff();
     const bool reversing = Input::GetKey("Down") || Input::GetKey("S");
-    if (reversing != reversing_) (reversing_ = reversing) ? hub->TombolMundur() : hub->TombolMundurOff();
+    if (reversing != reversing_)
+        (reversing_ = reversing) ? hub->TombolMundur() : hub->TombolMundurOff();
 }
 
 // A key held while the panel goes away must not leave a lamp lit or the beeper going.

@@ -14,7 +14,6 @@ class EquipmentKeys : public Behaviour {
 public:
     Ref<ButtonManager> hub;
 
-
 protected:
     void Update() override;
     void OnDisable() override;

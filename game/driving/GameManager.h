@@ -21,7 +21,7 @@ public:
     Ref<GameObject> Spawnpoint;
     Ref<GameObject> PanelKontrol;  // carries the canvas group used for hiding
     Ref<GameObject> Player;
-    bool isKontrol = false;        // true while the panel is hidden
+    bool isKontrol = false;  // true while the panel is hidden
 
     // The scene flow's way back to the menu (fade, progress, interstitial), set by the
     // shell; until it is, the menu scene is loaded directly.

@@ -99,7 +99,8 @@ void GamepadDriving::Update() {
     const float stop = in.GetAxis(swap ? "PadTriggerRight" : "PadTriggerLeft");
     const float accel = DeadZone(gas, 0.05f) * (reverse ? -1.0f : 1.0f);
     const float brake = DeadZone(stop, 0.05f);
-    const float steer = std::clamp(DeadZone(in.GetAxis("PadLeftX"), deadZone) * Sensitivity(), -1.0f, 1.0f);
+    const float steer =
+        std::clamp(DeadZone(in.GetAxis("PadLeftX"), deadZone) * Sensitivity(), -1.0f, 1.0f);
     const float handbrake = in.GetKey("PadA") ? 1.0f : 0.0f;
     if (accel != accel_) {
         if (accel_ == 0.0f)
@@ -115,12 +116,14 @@ void GamepadDriving::Update() {
     if (handbrake != handbrake_) GameInput::VehicleHandbrake(handbrake_ = handbrake);
 
     // Walking and looking around take the sticks as the on-screen pads do.
-    const float walkX = DeadZone(in.GetAxis("PadLeftX"), deadZone), walkY = DeadZone(in.GetAxis("PadLeftY"), deadZone);
+    const float walkX = DeadZone(in.GetAxis("PadLeftX"), deadZone),
+                walkY = DeadZone(in.GetAxis("PadLeftY"), deadZone);
     if (walkX != walkX_ || walkY != walkY_) {
         in.SetAxis("HorizontalJoystick", walkX_ = walkX);
         in.SetAxis("VerticalJoystick", walkY_ = walkY);
     }
-    const float lookX = DeadZone(in.GetAxis("PadRightX"), deadZone), lookY = DeadZone(in.GetAxis("PadRightY"), deadZone);
+    const float lookX = DeadZone(in.GetAxis("PadRightX"), deadZone),
+                lookY = DeadZone(in.GetAxis("PadRightY"), deadZone);
     if (lookX != lookX_ || lookY != lookY_) {
         in.SetAxis("Camera X", lookX_ = lookX);
         in.SetAxis("Camera Y", lookY_ = lookY);

@@ -71,9 +71,7 @@ void Setir::OnWheelDrag(PointerEventData& data) {
 
 void Setir::OnWheelEndDrag(PointerEventData&) { isHold = false; }
 
-float Setir::TiltInput() {
-    return keyboardSteer != 0.0f ? keyboardSteer : Input::Acceleration().x;
-}
+float Setir::TiltInput() { return keyboardSteer != 0.0f ? keyboardSteer : Input::Acceleration().x; }
 
 void Setir::Update() {
     if (keyboardSteer != 0.0f) {
@@ -81,8 +79,8 @@ void Setir::Update() {
         // dragged (which would otherwise hold the wheel until a later drag ends).
         isHold = false;
         SetAlpha(activeAlpha);
-        wheelAngle = Mathf::MoveTowards(wheelAngle, Mathf::Clamp(keyboardSteer, -1.0f, 1.0f) * maxAngle,
-                                        keyTurnSpeed);
+        wheelAngle = Mathf::MoveTowards(
+            wheelAngle, Mathf::Clamp(keyboardSteer, -1.0f, 1.0f) * maxAngle, keyTurnSpeed);
     } else if (!isHold) {
         SetAlpha(defaultAlpha);
         if (!Mathf::Approximately(wheelAngle, 0.0f)) {

@@ -23,7 +23,8 @@ void SpeedoMeter::Start() {
 void SpeedoMeter::Update() {
     if (!player) return;
     if (rpmFromEngine) {
-        if (!engine_ || &engine_->gameObject() != player.Get()) engine_ = player->GetComponent<VehicleAudio>();
+        if (!engine_ || &engine_->gameObject() != player.Get())
+            engine_ = player->GetComponent<VehicleAudio>();
         if (engine_) currentRPM = engine_->engine.engineRpm + engine_->engine.throttleRpm;
     }
     prevAngle = angle;

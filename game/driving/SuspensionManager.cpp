@@ -47,9 +47,10 @@ void SuspensionManager::OnEnable() {
 void SuspensionManager::Start() {
     Ref<SuspensionManager> self(this);
     auto listen = [&](Ref<Slider>& s, void (SuspensionManager::*handler)()) {
-        if (s) s->onValueChanged.AddListener([self, handler](float) {
-            if (self) (self.Get()->*handler)();
-        });
+        if (s)
+            s->onValueChanged.AddListener([self, handler](float) {
+                if (self) (self.Get()->*handler)();
+            });
     };
     listen(camberFrontSlider, &SuspensionManager::changeCamberFront);
     listen(camberRearSlider, &SuspensionManager::changeCamberRear);

@@ -15,8 +15,8 @@ class SuspensionManager : public Behaviour {
 public:
     Ref<GameObject> Player;  // the showroom vehicle
     int VehicleID = 0;
-    Ref<Slider> camberFrontSlider, camberRearSlider, travelFrontSlider, travelRearSlider, offsetFrontSlider,
-        offsetRearSlider;
+    Ref<Slider> camberFrontSlider, camberRearSlider, travelFrontSlider, travelRearSlider,
+        offsetFrontSlider, offsetRearSlider;
     Ref<GameObject> WheelFL, WheelFR, WheelRL, WheelRR;
     Ref<VehicleSuspension> vehicleSuspension;
     Stance stance;

@@ -53,7 +53,8 @@ void EngineAudio::Step(float dt, float wheelsTargetRpm, float rateLimit, float t
         const float ratio =
             idleRpm == maxRpm
                 ? 0.0f
-                : Mathf::Clamp((engineRpm + throttleRpm - idleRpm) / (maxRpm - idleRpm), 0.0f, 1.0f);
+                : Mathf::Clamp((engineRpm + throttleRpm - idleRpm) / (maxRpm - idleRpm), 0.0f,
+                               1.0f);
         source->pitch = idlePitch + (maxPitch - idlePitch) * ratio;
         source->loop = true;
         if (!source->IsPlaying()) source->Play();

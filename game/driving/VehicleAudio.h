@@ -53,9 +53,9 @@ struct EngineAudio {
 
 class VehicleAudio : public Behaviour {
 public:
-    Ref<GameObject> Driver;                  // the driver character in this vehicle
-    float Speed = 0.0f;                      // metres per second x 3.2
-    float wheelsRpmChangeRateLimit = 400.0f; // rpm per second
+    Ref<GameObject> Driver;                   // the driver character in this vehicle
+    float Speed = 0.0f;                       // metres per second x 3.2
+    float wheelsRpmChangeRateLimit = 400.0f;  // rpm per second
     EngineAudio engine;
 
     void Describe(StateWriter& w) const override;

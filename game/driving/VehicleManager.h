@@ -14,7 +14,7 @@ class VehicleNetwork;
 
 class VehicleManager : public Behaviour {
 public:
-    Ref<GameObject> Audio;   // child with the vehicle's sound sources
+    Ref<GameObject> Audio;  // child with the vehicle's sound sources
     Ref<VehicleAudio> vehicleAudio;
     Ref<net::NetworkView> networkView;
     Ref<VehicleNetwork> vehicleNetwork;

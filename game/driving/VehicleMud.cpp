@@ -21,8 +21,8 @@ void VehicleMud::Update() {
     bool muddy = false;
     for (const auto& wheel : vehicleController->wheels) {
         WheelHit hit;
-        if (wheel.collider && wheel.collider->GetGroundHit(hit) && hit.collider && hit.collider->CompareTag("Mud") &&
-            speed > SpeedThreshold) {
+        if (wheel.collider && wheel.collider->GetGroundHit(hit) && hit.collider &&
+            hit.collider->CompareTag("Mud") && speed > SpeedThreshold) {
             muddy = true;
             break;
         }
@@ -30,8 +30,10 @@ void VehicleMud::Update() {
     throwing_ = muddy;
     for (ParticleSystem* p : {MudFL.Get(), MudFR.Get(), MudRL.Get(), MudRR.Get()}) {
         if (!p) continue;
-        if (muddy && !p->IsPlaying()) p->Play();
-        else if (!muddy && p->IsPlaying()) p->Stop();
+        if (muddy && !p->IsPlaying())
+            p->Play();
+        else if (!muddy && p->IsPlaying())
+            p->Stop();
     }
 }
 

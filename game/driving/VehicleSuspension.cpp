@@ -100,7 +100,8 @@ void Stance::ApplyCamberRear(GameObject* rl, GameObject* rr) const {
 void VehicleSuspension::Awake() {
     networkView_ = GetComponent<net::NetworkView>();
     const bool mine = !networkView_ || networkView_->IsMine();
-    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" || mine)
+    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" ||
+        mine)
         SetupCarFirst();
     else
         SetupOtherCar();
@@ -125,21 +126,23 @@ void VehicleSuspension::SetupCarFirst() {
 }
 
 void VehicleSuspension::SetupOtherCar() {
-    if (Prefs::HasKey(Key("WheelSetting", VehicleID))) stance.LoadBase(VehicleID);
-    else stance.TakeBase(WheelFL.Get(), WheelFR.Get(), WheelRL.Get(), WheelRR.Get());
+    if (Prefs::HasKey(Key("WheelSetting", VehicleID)))
+        stance.LoadBase(VehicleID);
+    else
+        stance.TakeBase(WheelFL.Get(), WheelFR.Get(), WheelRL.Get(), WheelRR.Get());
 }
 
 void VehicleSuspension::Start() {
-    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" || !networkView_ ||
-        !networkView_->IsMine())
+    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" ||
+        !networkView_ || !networkView_->IsMine())
         return;
     const Stance& s = stance;
-    networkView_->RPC("SetSuspension", net::RpcTarget::OthersBuffered, s.CamberFront, s.CamberRear, s.TravelFront,
-                      s.TravelRear, s.OffsetFront, s.OffsetRear);
+    networkView_->RPC("SetSuspension", net::RpcTarget::OthersBuffered, s.CamberFront, s.CamberRear,
+                      s.TravelFront, s.TravelRear, s.OffsetFront, s.OffsetRear);
 }
 
-void VehicleSuspension::SetSuspension(float camberFront, float camberRear, float travelFront, float travelRear,
-                                      float offsetFront, float offsetRear) {
+void VehicleSuspension::SetSuspension(float camberFront, float camberRear, float travelFront,
+                                      float travelRear, float offsetFront, float offsetRear) {
     stance.CamberFront = camberFront;
     stance.CamberRear = camberRear;
     stance.TravelFront = travelFront;

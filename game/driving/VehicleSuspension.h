@@ -14,7 +14,8 @@ class NetworkView;
 
 // The six values and the eight base positions, and the rule that applies them.
 struct Stance {
-    float CamberFront = 0, CamberRear = 0, TravelFront = 0, TravelRear = 0, OffsetFront = 0, OffsetRear = 0;
+    float CamberFront = 0, CamberRear = 0, TravelFront = 0, TravelRear = 0, OffsetFront = 0,
+          OffsetRear = 0;
     float WheelFL_Y = 0, WheelFR_Y = 0, WheelRL_Y = 0, WheelRR_Y = 0;
     float WheelFL_X = 0, WheelFR_X = 0, WheelRL_X = 0, WheelRR_X = 0;
 
@@ -37,8 +38,8 @@ public:
 
     void SetupCarFirst();
     void SetupOtherCar();
-    void SetSuspension(float CamberFront, float CamberRear, float TravelFront, float TravelRear, float OffsetFront,
-                       float OffsetRear);
+    void SetSuspension(float CamberFront, float CamberRear, float TravelFront, float TravelRear,
+                       float OffsetFront, float OffsetRear);
     // Authoring: VehicleID from the name after its sixth character, the wheels by name.
     void Generate();
     // All four wheels and the lamps from the current values.

@@ -14,7 +14,8 @@ namespace kemudi {
 
 namespace {
 void RemoveAll(std::string& s, std::string_view what) {
-    for (auto at = s.find(what); at != std::string::npos; at = s.find(what)) s.erase(at, what.size());
+    for (auto at = s.find(what); at != std::string::npos; at = s.find(what))
+        s.erase(at, what.size());
 }
 }  // namespace
 

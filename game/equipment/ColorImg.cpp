@@ -12,8 +12,10 @@ void ColorImg::Awake() {
     if (!image) image = GetComponent<Image>();
     if (!image && !rawImage) rawImage = GetComponent<RawImage>();
     if (updateIndexZero && !colors.empty()) {
-        if (image) colors[0] = image->color;
-        else if (rawImage) colors[0] = rawImage->color;
+        if (image)
+            colors[0] = image->color;
+        else if (rawImage)
+            colors[0] = rawImage->color;
     }
 }
 

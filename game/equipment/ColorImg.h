@@ -17,7 +17,7 @@ public:
     bool isActive = true;
     Ref<Image> image;
     Ref<RawImage> rawImage;
-    bool updateOnEnable = false;  // re-apply the colour whenever enabled
+    bool updateOnEnable = false;   // re-apply the colour whenever enabled
     bool updateIndexZero = false;  // take the first colour from the image on creation
     int indexColor = 0;
     std::vector<Color> colors{{1, 1, 1, 1}, {1, 0.92156863f, 0.015686275f, 1}};

@@ -15,11 +15,13 @@
 
 namespace kemudi {
 
-FrameAnimatedLamp::FrameAnimatedLamp(const Setting& setting) : Timer(setting.timer), setting_(setting) {}
+FrameAnimatedLamp::FrameAnimatedLamp(const Setting& setting)
+    : Timer(setting.timer), setting_(setting) {}
 
 void FrameAnimatedLamp::Start() {
     if (auto* renderer = GetComponent<Renderer>())
-        material = setting_.sharedMaterial ? renderer->SharedMaterial() : renderer->MaterialInstance();
+        material =
+            setting_.sharedMaterial ? renderer->SharedMaterial() : renderer->MaterialInstance();
     if (setting_.reloadEvery <= 0) Load();
     StartRoutines();
 }
@@ -42,8 +44,8 @@ void FrameAnimatedLamp::Update() {
         // Nothing to animate: the lamp keeps the material it has.
         if (!warnedEmpty_) {
             warnedEmpty_ = true;
-            Log::Warning(TypeName() + " on " + gameObject().name + ": no frames in \"" + std::string(setting_.folder) +
-                         "\"; the lamp keeps its look");
+            Log::Warning(TypeName() + " on " + gameObject().name + ": no frames in \"" +
+                         std::string(setting_.folder) + "\"; the lamp keeps its look");
         }
         return;
     }
@@ -84,7 +86,9 @@ Routine FrameAnimatedLamp::RedAndBlue() {
 void FrameAnimatedLamp::Describe(StateWriter& w) const {
     w.Field("loadedTextures", static_cast<int>(loadedTextures.size()));
     w.Field("Timer", Timer);
-    w.Field("frame", material && material->mainTexture ? std::string_view(material->mainTexture->name) : std::string_view());
+    w.Field("frame", material && material->mainTexture
+                         ? std::string_view(material->mainTexture->name)
+                         : std::string_view());
 }
 
 }  // namespace kemudi

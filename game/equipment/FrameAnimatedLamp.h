@@ -68,7 +68,8 @@ public:
 };
 class StroboBelakang : public FrameAnimatedLamp {
 public:
-    StroboBelakang() : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 4, Colour::Random, true}) {}
+    StroboBelakang()
+        : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 4, Colour::Random, true}) {}
 };
 class StroboDepan : public FrameAnimatedLamp {
 public:
@@ -77,11 +78,13 @@ public:
 // Police lights: red and blue in turn; hidden, they keep the frame they were showing.
 class StroboPolisi : public FrameAnimatedLamp {
 public:
-    StroboPolisi() : FrameAnimatedLamp({"Strobo/StroboAtas", 20, true, 2, Colour::RedBlue, false}) {}
+    StroboPolisi()
+        : FrameAnimatedLamp({"Strobo/StroboAtas", 20, true, 2, Colour::RedBlue, false}) {}
 };
 class StroboRotator : public FrameAnimatedLamp {
 public:
-    StroboRotator() : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 2, Colour::None, true}) {}
+    StroboRotator()
+        : FrameAnimatedLamp({"Strobo/StroboBelakang", 20, false, 2, Colour::None, true}) {}
 };
 
 }  // namespace kemudi

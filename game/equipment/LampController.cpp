@@ -71,7 +71,9 @@ void LampController::TombolLampuRemMati() {
 
 void LampController::TombolLampuMundur() { Wear(LampuBelakang, LampuPutih); }
 
-void LampController::TombolLampuMundurMati() { Wear(LampuBelakang, LampuOn ? LampuMerah : LampuMati); }
+void LampController::TombolLampuMundurMati() {
+    Wear(LampuBelakang, LampuOn ? LampuMerah : LampuMati);
+}
 
 void LampController::TombolLampuStrobo() {
     isStrobo = !isStrobo;
@@ -121,7 +123,8 @@ void LampController::TombolLampuHazard() {
     isHazard = !isHazard;
     Show(Reting, isHazard);
     const auto& m = isHazard ? LampuKuning : LampuMati;
-    for (const Ref<Renderer>* r : {&LampuRetingKiri, &LampuRetingKiriG, &LampuRetingKanan, &LampuRetingKananG})
+    for (const Ref<Renderer>* r :
+         {&LampuRetingKiri, &LampuRetingKiriG, &LampuRetingKanan, &LampuRetingKananG})
         Wear(*r, m);
     if (isHazard) {
         StartRoutine(HazardIndicator());

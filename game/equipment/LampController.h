@@ -17,7 +17,7 @@ class Renderer;
 
 class LampController : public Behaviour {
 public:
-    Ref<GameObject> player;  // the player's own vehicle, found on the first frame
+    Ref<GameObject> player;           // the player's own vehicle, found on the first frame
     Color originalColor{1, 1, 1, 1};  // the icons' idle colour, taken on the first frame
     Color activeColor{1, 1, 1, 1};
     Color yellowColor{1, 0.92156863f, 0.015686275f, 1};
@@ -26,7 +26,8 @@ public:
     Ref<Renderer> LampuDepan, LampuBelakang, LampuBelakangG;
     Ref<Renderer> LampuRetingKiri, LampuRetingKanan, LampuRetingKiriG, LampuRetingKananG;
     Ref<Renderer> StroboLamp, StroboList;
-    std::shared_ptr<Material> LampuMati, LampuKuning, LampuPutih, LampuMerah, LampuStroboOff, LampuStroboOn;
+    std::shared_ptr<Material> LampuMati, LampuKuning, LampuPutih, LampuMerah, LampuStroboOff,
+        LampuStroboOn;
     bool isShowing = false, isHazard = false, isKiri = false, isKanan = false, isStrobo = false;
     // Whether the main lamps are on, shared by every panel.
     static inline bool LampuOn = false;

@@ -29,8 +29,10 @@ void LampIndicator::LateUpdate() {
     }
     const VehicleLamp& v = *vehicleLamp;
     Paint(IndLampu, v.isShowing ? activeColor : originalColor);
-    Paint(IndRetingKiri, (v.isKiri || v.isHazard) && Lit(v.TurnSignalLeft) ? yellowColor : originalColor);
-    Paint(IndRetingKanan, (v.isKanan || v.isHazard) && Lit(v.TurnSignalRight) ? yellowColor : originalColor);
+    Paint(IndRetingKiri,
+          (v.isKiri || v.isHazard) && Lit(v.TurnSignalLeft) ? yellowColor : originalColor);
+    Paint(IndRetingKanan,
+          (v.isKanan || v.isHazard) && Lit(v.TurnSignalRight) ? yellowColor : originalColor);
     Paint(IndHazard, v.isHazard && Lit(v.TurnSignalLeft) ? yellowColor : originalColor);
     if (v.isShowing != lampuOn_) {
         lampuOn_ = v.isShowing;

@@ -35,7 +35,8 @@ Routine Mata::Loop() {
 
 Routine Mata::Blink() {
     co_await Seconds{static_cast<float>(Random::Range(1, 3))};
-    if (skinnedMeshRenderer) skinnedMeshRenderer->SetBlendShapeWeight(0, static_cast<float>(Random::Range(90, 100)));
+    if (skinnedMeshRenderer)
+        skinnedMeshRenderer->SetBlendShapeWeight(0, static_cast<float>(Random::Range(90, 100)));
     ++blinks_;
     co_await Seconds{Random::Range(0.1f, 0.25f)};
     if (skinnedMeshRenderer) skinnedMeshRenderer->SetBlendShapeWeight(0, 0.0f);

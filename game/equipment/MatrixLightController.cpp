@@ -29,7 +29,8 @@ void MatrixLightController::TurnOffEmission(int index) {
 
 Routine MatrixLightController::Chase() {
     while (!patterns.empty()) {
-        if (currentPatternIndex < 0 || currentPatternIndex >= static_cast<int>(patterns.size())) currentPatternIndex = 0;
+        if (currentPatternIndex < 0 || currentPatternIndex >= static_cast<int>(patterns.size()))
+            currentPatternIndex = 0;
         const std::vector<int> pattern = patterns[static_cast<size_t>(currentPatternIndex)];
         for (int light : pattern) {
             TurnOnEmission(light - 1);

@@ -14,8 +14,8 @@ class Telolet : public Behaviour {
 public:
     Ref<AudioSource> audioSource;  // this object's, taken on the first frame
     // Set by the content author; the pad plays the first six.
-    std::shared_ptr<AudioClip> Telolet1, Telolet2, Telolet3, Telolet4, Telolet5, Telolet6, Telolet7, Telolet8,
-        Telolet9, Telolet10;
+    std::shared_ptr<AudioClip> Telolet1, Telolet2, Telolet3, Telolet4, Telolet5, Telolet6, Telolet7,
+        Telolet8, Telolet9, Telolet10;
 
     void HornTelolet1() { Horn(Telolet1); }
     void HornTelolet2() { Horn(Telolet2); }
@@ -23,7 +23,6 @@ public:
     void HornTelolet4() { Horn(Telolet4); }
     void HornTelolet5() { Horn(Telolet5); }
     void HornTelolet6() { Horn(Telolet6); }
-
 
 protected:
     void Start() override;

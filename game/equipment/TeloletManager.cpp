@@ -26,25 +26,40 @@ void TeloletManager::Awake() {
     teloletV4 = Resources::LoadAll<AudioClip>("V4");
 }
 
-void TeloletManager::TombolSirene(int nomor) { Press(&TeloletManager::sirene, "RPC_Sirene", nomor); }
-void TeloletManager::TombolTeloletV3(int nomor) { Press(&TeloletManager::teloletV3, "RPC_TeloletV3", nomor); }
-void TeloletManager::TombolTeloletV4(int nomor) { Press(&TeloletManager::teloletV4, "RPC_TeloletV4", nomor); }
+void TeloletManager::TombolSirene(int nomor) {
+    Press(&TeloletManager::sirene, "RPC_Sirene", nomor);
+}
+void TeloletManager::TombolTeloletV3(int nomor) {
+    Press(&TeloletManager::teloletV3, "RPC_TeloletV3", nomor);
+}
+void TeloletManager::TombolTeloletV4(int nomor) {
+    Press(&TeloletManager::teloletV4, "RPC_TeloletV4", nomor);
+}
 
 void TeloletManager::RPC_Sirene(int nomor) { Sound(&TeloletManager::sirene, "RPC_Sirene", nomor); }
-void TeloletManager::RPC_TeloletV3(int nomor) { Sound(&TeloletManager::teloletV3, "RPC_TeloletV3", nomor); }
-void TeloletManager::RPC_TeloletV4(int nomor) { Sound(&TeloletManager::teloletV4, "RPC_TeloletV4", nomor); }
+void TeloletManager::RPC_TeloletV3(int nomor) {
+    Sound(&TeloletManager::teloletV3, "RPC_TeloletV3", nomor);
+}
+void TeloletManager::RPC_TeloletV4(int nomor) {
+    Sound(&TeloletManager::teloletV4, "RPC_TeloletV4", nomor);
+}
 
 void TeloletManager::Press(Family family, std::string_view method, int nomor) {
     // In every game type the horn still sounding stops.
     if (audioSource) audioSource->Stop();
     const auto& clips = this->*family;
     if (nomor < 0 || nomor >= static_cast<int>(clips.size())) {
-        Log::Warning(std::string(method.substr(4)) + " " + std::to_string(nomor) + " is not one of the " +
-                     std::to_string(clips.size()) + " horns; nothing played");
+        Log::Warning(std::string(method.substr(4)) + " " + std::to_string(nomor) +
+                     " is not one of the " + std::to_string(clips.size()) +
+                     " horns; nothing played");
         return;
     }
-    EquipmentAction::Run(networkView.Get(), method, EquipmentAction::Form::Others,
-                         [&] { if (audioSource) audioSource->PlayOneShot(clips[nomor], 1.0f); }, nomor);
+    EquipmentAction::Run(
+        networkView.Get(), method, EquipmentAction::Form::Others,
+        [&] {
+            if (audioSource) audioSource->PlayOneShot(clips[nomor], 1.0f);
+        },
+        nomor);
 }
 
 void TeloletManager::Sound(Family family, std::string_view method, int nomor) {
@@ -52,8 +67,8 @@ void TeloletManager::Sound(Family family, std::string_view method, int nomor) {
     const auto& clips = this->*family;
     // The number comes from another player's device: one outside the list is dropped.
     if (nomor < 0 || nomor >= static_cast<int>(clips.size())) {
-        Log::Warning(std::string(method) + ": horn " + std::to_string(nomor) + " is not one of the " +
-                     std::to_string(clips.size()) + " here; ignored");
+        Log::Warning(std::string(method) + ": horn " + std::to_string(nomor) +
+                     " is not one of the " + std::to_string(clips.size()) + " here; ignored");
         return;
     }
     if (audioSource) audioSource->PlayOneShot(clips[nomor], 1.0f);

@@ -63,21 +63,25 @@ void VehicleLamp::TombolMundur() {
 }
 
 void VehicleLamp::TombolMundurOff() {
-    EquipmentAction::Run(networkView.Get(), "RPC_MundurOff", Form::All, [this] { RPC_MundurOff(); });
+    EquipmentAction::Run(networkView.Get(), "RPC_MundurOff", Form::All,
+                         [this] { RPC_MundurOff(); });
 }
 
 void VehicleLamp::TombolBel() {
     // Full volume here at once; the others hear it a little softer through the call.
-    EquipmentAction::Run(networkView.Get(), "RPC_Bel", Form::Others, [this] { Play(hornClip, 1.0f); });
+    EquipmentAction::Run(networkView.Get(), "RPC_Bel", Form::Others,
+                         [this] { Play(hornClip, 1.0f); });
 }
 
 void VehicleLamp::TombolSignalLeft() {
-    EquipmentAction::Run(networkView.Get(), "RPC_SignalLeft", Form::All, [this] { RPC_SignalLeft(); });
+    EquipmentAction::Run(networkView.Get(), "RPC_SignalLeft", Form::All,
+                         [this] { RPC_SignalLeft(); });
     SoundManager::playClick();
 }
 
 void VehicleLamp::TombolSignalRight() {
-    EquipmentAction::Run(networkView.Get(), "RPC_SignalRight", Form::All, [this] { RPC_SignalRight(); });
+    EquipmentAction::Run(networkView.Get(), "RPC_SignalRight", Form::All,
+                         [this] { RPC_SignalRight(); });
     SoundManager::playClick();
 }
 

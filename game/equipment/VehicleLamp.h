@@ -26,7 +26,7 @@ public:
     Ref<net::NetworkView> networkView;  // fetched on creation from this object
     bool isShowing = false;             // head and tail lamps on
 
-    Ref<AudioSource> audioSource;  // plays every lamp sound of this vehicle
+    Ref<AudioSource> audioSource;            // plays every lamp sound of this vehicle
     std::shared_ptr<AudioClip> hornClip;     // the bell
     std::shared_ptr<AudioClip> brakeClip;    // offline only
     std::shared_ptr<AudioClip> signalClip;   // the turn-signal tick

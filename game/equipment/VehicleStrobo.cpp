@@ -8,8 +8,7 @@
 namespace kemudi {
 
 namespace {
-template <class Lamp>
-void Equip(Ref<GameObject>& field, Transform& root, const char* name) {
+template <class Lamp> void Equip(Ref<GameObject>& field, Transform& root, const char* name) {
     GameObject* go = FindVehiclePart(root, name);
     field = go;
     if (!go || go->GetComponent<Lamp>()) return;

@@ -15,7 +15,6 @@ public:
     // a StroboBelakang where they have none, and each object that got one moves to the
     // lamp layer.
     void Generate();
-
 };
 
 }  // namespace kemudi

@@ -20,7 +20,8 @@ std::string Lower(std::string_view s) {
 void Censor::Awake() {
     auto list = Resources::Load<TextAsset>(kResource);
     if (!list) {
-        Log::Error("Censor: no text resource \"" + std::string(kResource) + "\"; nothing is filtered");
+        Log::Error("Censor: no text resource \"" + std::string(kResource) +
+                   "\"; nothing is filtered");
         return;
     }
     CensoredWords = SplitLines(list->text);
@@ -61,8 +62,12 @@ std::string Censor::Filter(std::string_view input, const std::vector<std::string
     return result;
 }
 
-std::string Censor::checkThisText(std::string_view input) const { return Filter(input, CensoredWords); }
+std::string Censor::checkThisText(std::string_view input) const {
+    return Filter(input, CensoredWords);
+}
 
-void Censor::Describe(StateWriter& w) const { w.Field("words", static_cast<int>(CensoredWords.size())); }
+void Censor::Describe(StateWriter& w) const {
+    w.Field("words", static_cast<int>(CensoredWords.size()));
+}
 
 }  // namespace kemudi

@@ -24,7 +24,8 @@ void CharacterNetwork::Awake() {
     // After the vehicle's values, on every device alike.
     if (networkView) {
         auto& observed = networkView->observed;
-        if (std::none_of(observed.begin(), observed.end(), [this](const Ref<Component>& c) { return c.Get() == this; }))
+        if (std::none_of(observed.begin(), observed.end(),
+                         [this](const Ref<Component>& c) { return c.Get() == this; }))
             observed.push_back(Ref<Component>(this));
     }
 }
@@ -62,7 +63,8 @@ void CharacterNetwork::OnStreamRead(net::NetStream& stream) {
     const Vec3 position = stream.ReadVec3();
     Quat rotation = stream.ReadQuat();
     if (!stream.Ok() || stream.Remaining() != 0) return Refuse("not the character stream's values");
-    if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1)) return Refuse("an input outside its range");
+    if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1))
+        return Refuse("an input outside its range");
     if (const char* why = PoseStream::Check(position, rotation)) return Refuse(why);
     if (characterInput) {
         characterInput->Steer = steer;
@@ -76,15 +78,19 @@ void CharacterNetwork::OnStreamRead(net::NetStream& stream) {
 }
 
 void CharacterNetwork::Refuse(const char* why) {
-    if (refused++ == 0) Log::Warning("CharacterNetwork: stream of " + gameObject().name + " refused: " + why);
+    if (refused++ == 0)
+        Log::Warning("CharacterNetwork: stream of " + gameObject().name + " refused: " + why);
 }
 
 // Seated, the character rides with its vehicle, whose own stream places it.
 void CharacterNetwork::FixedUpdate() {
-    if (hasTarget && Walking() && networkView && !networkView->IsMine()) CorrectPose(Time::DeltaTime());
+    if (hasTarget && Walking() && networkView && !networkView->IsMine())
+        CorrectPose(Time::DeltaTime());
 }
 
-void CharacterNetwork::CorrectPose(float dt) { PoseStream::Pull(transform(), targetPosition, targetRotation, dt); }
+void CharacterNetwork::CorrectPose(float dt) {
+    PoseStream::Pull(transform(), targetPosition, targetRotation, dt);
+}
 
 void CharacterNetwork::Describe(StateWriter& w) const {
     w.Field("owner", networkView ? networkView->OwnerActor() : 0);

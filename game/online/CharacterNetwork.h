@@ -23,8 +23,8 @@ public:
     // The values this stream adds to its view's stream.
     static constexpr std::size_t kValues = 5;
 
-    Ref<net::NetworkView> networkView;     // its own, or the vehicle's it rides in
-    Ref<CharacterInput> characterInput;    // found on the same object when not set
+    Ref<net::NetworkView> networkView;   // its own, or the vehicle's it rides in
+    Ref<CharacterInput> characterInput;  // found on the same object when not set
     Ref<CharacterManager> characterManager;
     Vec3 targetPosition{0.0f};
     Quat targetRotation{1, 0, 0, 0};

@@ -66,18 +66,21 @@ std::string ChatManager::FormatLine(const std::string& pse, const std::string& m
     for (size_t i = 0; i < shortcuts.size(); ++i)
         ReplaceAll(shown, EscapeRichText(shortcuts[i]),
                    " <size=150%><sprite=" + std::to_string(i) + "><size=100%>");
-    return "<color=#00FF00>" + EscapeRichText(pse) + " : </color><color=#ffffffff>" + shown + "</color>\n";
+    return "<color=#00FF00>" + EscapeRichText(pse) + " : </color><color=#ffffffff>" + shown +
+           "</color>\n";
 }
 
 std::string ChatManager::FormatArrival(const std::string& pse) {
-    return "<color=#00FF00>New Driver:</color><color=#ffffffff>" + EscapeRichText(pse) + "</color>\n";
+    return "<color=#00FF00>New Driver:</color><color=#ffffffff>" + EscapeRichText(pse) +
+           "</color>\n";
 }
 
 void ChatManager::sendChatOfMaster(const std::string& msg) {
     if (msg.empty()) return;
     net::RoomClient& client = Client();
-    if (networkView) networkView->RPC("sendChatMaster", net::RpcTarget::MasterClient, client.IsMasterClient(), msg,
-                                      client.NickName());
+    if (networkView)
+        networkView->RPC("sendChatMaster", net::RpcTarget::MasterClient, client.IsMasterClient(),
+                         msg, client.NickName());
     if (TextSend) TextSend->SetText("");
 }
 
@@ -85,7 +88,8 @@ void ChatManager::sendChatOfMasterViaBtn() {
     if (TextSend) sendChatOfMaster(Filtered(TextSend->GetText()));
 }
 
-void ChatManager::sendChatMaster(bool master, std::string msg, std::string pse, const net::RpcInfo& info) {
+void ChatManager::sendChatMaster(bool master, std::string msg, std::string pse,
+                                 const net::RpcInfo& info) {
     if (!RelayAllowed(pse, info)) return;
     if (networkView) networkView->RPC("SendMsg", net::RpcTarget::All, master, msg, pse);
 }
@@ -100,7 +104,8 @@ void ChatManager::SendMsg(bool, std::string msg, std::string pse, const net::Rpc
 
 void ChatManager::SendMsgConnection(const std::string&) {
     if (networkView)
-        networkView->RPC("SendMsgConnectionMaster", net::RpcTarget::MasterClient, Client().NickName());
+        networkView->RPC("SendMsgConnectionMaster", net::RpcTarget::MasterClient,
+                         Client().NickName());
 }
 
 void ChatManager::SendMsgConnectionMaster(std::string pse, const net::RpcInfo& info) {
@@ -122,7 +127,9 @@ void ChatManager::AddSmiley(int idSmiley) {
         Log::Warning("ChatManager: no emoji " + std::to_string(idSmiley));
         return;
     }
-    if (TextSend) TextSend->SetText(TextSend->GetText() + " " + ShortcutSmileys[static_cast<size_t>(idSmiley)]);
+    if (TextSend)
+        TextSend->SetText(TextSend->GetText() + " " +
+                          ShortcutSmileys[static_cast<size_t>(idSmiley)]);
     if (FrameSmiley) FrameSmiley->SetActive(false);
 }
 
@@ -130,8 +137,10 @@ void ChatManager::SelectInputByClick() { isSelect = true; }
 
 void ChatManager::Submit(const std::string& typed) {
     isSelect = false;
-    if (typed.empty()) TextSend->SetText("");
-    else sendChatOfMaster(Filtered(typed));
+    if (typed.empty())
+        TextSend->SetText("");
+    else
+        sendChatOfMaster(Filtered(typed));
 }
 
 // Return opens the input; once it is open the field has the keys: Return there sends
@@ -145,7 +154,9 @@ void ChatManager::Update() {
 void ChatManager::Describe(StateWriter& w) const {
     w.Field("isSelect", isSelect);
     w.Field("TextPlayer", TextPlayer ? std::string_view(TextPlayer->text) : std::string_view());
-    w.Field("lines", TextChat ? static_cast<int>(std::count(TextChat->text.begin(), TextChat->text.end(), '\n')) : 0);
+    w.Field("lines", TextChat ? static_cast<int>(
+                                    std::count(TextChat->text.begin(), TextChat->text.end(), '\n'))
+                              : 0);
 }
 
 }  // namespace kemudi

@@ -30,23 +30,23 @@ enum class Form {
 // What an action did, for callers that do more and for tests.
 enum class Outcome { Nothing, RanLocally, Sent, RanAndSent };
 
-Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form, const std::function<void()>& effect,
-                const net::Args& args);
+Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form,
+                const std::function<void()>& effect, const net::Args& args);
 
 template <class... Ts>
-Outcome Run(net::NetworkView* view, std::string_view method, Form form, const std::function<void()>& effect,
-            const Ts&... args) {
+Outcome Run(net::NetworkView* view, std::string_view method, Form form,
+            const std::function<void()>& effect, const Ts&... args) {
     return RunArgs(view, method, form, effect, net::Args{net::ToValue(args)...});
 }
 
 // Getting in and out of the vehicle and dancing: the effect runs here in every mode and,
 // online, then goes to the others, buffered.
-Outcome RunAlwaysLocalArgs(net::NetworkView* view, std::string_view method, const std::function<void()>& effect,
-                           const net::Args& args);
+Outcome RunAlwaysLocalArgs(net::NetworkView* view, std::string_view method,
+                           const std::function<void()>& effect, const net::Args& args);
 
 template <class... Ts>
-Outcome RunAlwaysLocal(net::NetworkView* view, std::string_view method, const std::function<void()>& effect,
-                       const Ts&... args) {
+Outcome RunAlwaysLocal(net::NetworkView* view, std::string_view method,
+                       const std::function<void()>& effect, const Ts&... args) {
     return RunAlwaysLocalArgs(view, method, effect, net::Args{net::ToValue(args)...});
 }
 

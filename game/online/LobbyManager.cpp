@@ -78,8 +78,10 @@ void LobbyManager::OnLeftLobby() {
 void LobbyManager::OnRoomListUpdate(const std::vector<net::RoomInfo>& rooms) {
     ClearRows();
     for (const net::RoomInfo& info : rooms) {
-        if (info.playerCount == 0) cachedRoomList.erase(info.name);
-        else cachedRoomList[info.name] = info;
+        if (info.playerCount == 0)
+            cachedRoomList.erase(info.name);
+        else
+            cachedRoomList[info.name] = info;
     }
     BuildRows();
 }
@@ -107,7 +109,9 @@ void LobbyManager::OpenPasswordDialog(RoomListEntry& row) {
 
 void LobbyManager::ButtonValidationClicked() {
     auto it = roomListEntries.find(passwordRoom);
-    RoomListEntry* row = it != roomListEntries.end() && it->second ? it->second->GetComponent<RoomListEntry>() : nullptr;
+    RoomListEntry* row = it != roomListEntries.end() && it->second
+                             ? it->second->GetComponent<RoomListEntry>()
+                             : nullptr;
     if (!row) {
         // The room left the list while the dialog was open.
         ClosePasswordDialog();
@@ -127,8 +131,10 @@ void LobbyManager::OnJoinRoomFailed(net::JoinError error, const std::string&) {
     if (!passwordJoinPending) return;
     passwordJoinPending = false;
     // The server's own answer: the password it keeps is another.
-    if (error == net::JoinError::WrongPassword) Show(PasswordWrong, true);
-    else ClosePasswordDialog();
+    if (error == net::JoinError::WrongPassword)
+        Show(PasswordWrong, true);
+    else
+        ClosePasswordDialog();
 }
 
 void LobbyManager::OnDisconnected(net::CloseCause cause) {

@@ -20,8 +20,8 @@ class Text;
 class LobbyManager : public net::NetworkCallbacks {
 public:
     Ref<GameObject> ReconnectPanel;
-    Ref<Text> ReconnectText;  // why the connection ended
-    Ref<GameObject> RoomList;  // container of the rows
+    Ref<Text> ReconnectText;     // why the connection ended
+    Ref<GameObject> RoomList;    // container of the rows
     Ref<GameObject> NoRoomText;  // shown while no room is listed
     // Makes one row under the container (the room-row template).
     std::function<RoomListEntry*(Transform& parent)> roomRow;

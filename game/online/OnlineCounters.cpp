@@ -40,7 +40,8 @@ std::string NumberPlayerOnline::Value() const {
 std::string RoomNumber::Value() const {
     int rows = 0;
     for (const Transform* child : transform().Children())
-        if (!child->gameObject().DestroyRequested()) ++rows;  // rows of an older list go at the frame's end
+        if (!child->gameObject().DestroyRequested())
+            ++rows;  // rows of an older list go at the frame's end
     return std::to_string(rows);
 }
 

@@ -55,14 +55,16 @@ std::string CutToBytes(std::string_view text, size_t maxBytes) {
 
 void AddAlpha(const Ref<GameObject>& panel, float delta) {
     if (!panel) return;
-    if (auto* group = panel->GetComponent<CanvasGroup>()) group->alpha = Mathf::Clamp01(group->alpha + delta);
+    if (auto* group = panel->GetComponent<CanvasGroup>())
+        group->alpha = Mathf::Clamp01(group->alpha + delta);
 }
 }  // namespace
 
 std::string OnlineManager::NicknameFromPrefs() {
     std::string name = Prefs::GetString("Username");
     if (!name.empty() && !net::IsValidUtf8(name)) {
-        Log::Warning("OnlineManager: the stored Username is not text; playing under a made-up name");
+        Log::Warning(
+            "OnlineManager: the stored Username is not text; playing under a made-up name");
         name.clear();
     }
     if (name.empty()) return "Sopir" + std::to_string(Random::Range(1000, 10000));
@@ -75,7 +77,8 @@ void OnlineManager::ShowControls(bool on) {
     // a room it has nothing to hide.
     if (!PanelKontrol) return;
     if (Transform* parent = PanelKontrol->transform().Parent())
-        if (Transform* button = parent->Find("ButtonHideControl")) button->gameObject().SetActive(on);
+        if (Transform* button = parent->Find("ButtonHideControl"))
+            button->gameObject().SetActive(on);
 }
 
 void OnlineManager::Awake() {
@@ -89,8 +92,10 @@ void OnlineManager::Start() {
     if (client.IsConnectedAndReady()) {
         // Connected already (the menu connects when the player picks multiplayer).
         Show(lobbyPanel, true);
-        if (client.InLobby()) OnJoinedLobby();
-        else client.JoinLobby();
+        if (client.InLobby())
+            OnJoinedLobby();
+        else
+            client.JoinLobby();
         return;
     }
     Show(lobbyPanel, false);
@@ -108,7 +113,9 @@ void OnlineManager::Connect() {
         // An address that does not resolve fails here, before any event could follow.
         Log::Error("OnlineManager: cannot connect to the room service");
         Show(LoadingPanel, false);
-        if (lobbyManager) lobbyManager->ShowReconnect(LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
+        if (lobbyManager)
+            lobbyManager->ShowReconnect(
+                LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
         return;
     }
     Show(LoadingPanel, true);
@@ -139,7 +146,8 @@ void OnlineManager::OnCreateRoomFailed(net::JoinError error, const std::string& 
                  (text.empty() ? "" : " (" + text + ")"));
     // Another room has that name (or the server would not take it): the player picks another.
     Show(CreateRoomPanel, true);
-    Warn(RoomNameWarning, error == net::JoinError::NameTaken ? kNameTakenText : "Room tidak dapat dibuat");
+    Warn(RoomNameWarning,
+         error == net::JoinError::NameTaken ? kNameTakenText : "Room tidak dapat dibuat");
 }
 
 void OnlineManager::ButtonCreateRoom() {
@@ -162,7 +170,8 @@ void OnlineManager::ButtonCreateRoom() {
     // The server checks the password on join and never lists it.
     if (length == kPasswordLength) options.password = password;
     if (!Client().CreateRoom(CutToBytes(name, net::kMaxRoomName), options))
-        Log::Warning("OnlineManager: cannot create a room now (" + std::string(Client().StateName()) + ")");
+        Log::Warning("OnlineManager: cannot create a room now (" +
+                     std::string(Client().StateName()) + ")");
     Show(CreateRoomPanel, false);
 }
 
@@ -179,8 +188,10 @@ void OnlineManager::ButtonLeaveRoom() {
 
 void OnlineManager::TombolMenu() {
     if (Client().InRoom()) Client().LeaveRoom();
-    if (GameManager::LoadMenu) GameManager::LoadMenu();
-    else SceneManager::LoadAsync("Menu");
+    if (GameManager::LoadMenu)
+        GameManager::LoadMenu();
+    else
+        SceneManager::LoadAsync("Menu");
 }
 
 void OnlineManager::ButtonHideControl() {
@@ -217,7 +228,8 @@ void OnlineManager::Spawn() {
         position = point.Position();
         rotation = point.Rotation();
     } else {
-        Log::Error("OnlineManager: no spawn point " + std::to_string(index) + "; spawning at the origin");
+        Log::Error("OnlineManager: no spawn point " + std::to_string(index) +
+                   "; spawning at the origin");
     }
     GameObject* vehicle = Rooms().Instantiate(Vehicle[static_cast<size_t>(id)], position, rotation);
     if (!vehicle) return;  // the service has said why
@@ -254,7 +266,8 @@ Routine OnlineManager::Fade(float speed) {
 
 void OnlineManager::OnPlayerEnteredRoom(const net::Player&) {
     net::RoomClient& client = Client();
-    client.SetLocalPlayerProperties({{"VehicleID", net::Value(static_cast<std::int32_t>(VehicleID))}});
+    client.SetLocalPlayerProperties(
+        {{"VehicleID", net::Value(static_cast<std::int32_t>(VehicleID))}});
     const net::Room* room = client.CurrentRoom();
     if (!room) return;
     playerCounter = room->PlayerCount();
@@ -281,7 +294,8 @@ void OnlineManager::OnDisconnected(net::CloseCause cause) {
     Show(LoadingPanel, false);
     Show(lobbyPanel, false);
     Show(CreateRoomPanel, false);
-    Log::Warning("OnlineManager: disconnected from the room service (" + std::string(net::CloseCauseName(cause)) + ")");
+    Log::Warning("OnlineManager: disconnected from the room service (" +
+                 std::string(net::CloseCauseName(cause)) + ")");
 }
 
 void OnlineManager::Describe(StateWriter& w) const {

@@ -36,18 +36,18 @@ public:
     Ref<GameObject> LoadingPanel, lobbyPanel, CreateRoomPanel;
     Ref<InputField> RoomNameInput, PasswordInput;
     Ref<GameObject> RoomNameWarning, PasswordWarning;
-    int VehicleID = 0;                     // "VehicleID", read on creation and again at the spawn
-    std::vector<Ref<GameObject>> spawn;    // spawn points; the first ten are used
-    std::vector<std::string> Vehicle;      // vehicle templates by vehicle number
-    int playerCounter = 0;                 // last known number of players in the room
+    int VehicleID = 0;                   // "VehicleID", read on creation and again at the spawn
+    std::vector<Ref<GameObject>> spawn;  // spawn points; the first ten are used
+    std::vector<std::string> Vehicle;    // vehicle templates by vehicle number
+    int playerCounter = 0;               // last known number of players in the room
     Ref<CameraController> cameraController;
     Ref<SpeedoMeter> speedoMeter;
     // The online copy of the driving screen's hub; its object is kept inactive until the
     // vehicle exists, so its first frame finds the vehicle it is handed.
     Ref<ButtonManager> buttonManager;
     Ref<Image> screenFade;
-    Ref<VehicleAudio> vehicleAudio;        // of the spawned vehicle
-    bool isKontrol = false;                // control panels hidden by the hide button
+    Ref<VehicleAudio> vehicleAudio;  // of the spawned vehicle
+    bool isKontrol = false;          // control panels hidden by the hide button
     Ref<GameObject> PanelKontrol, RoomPanel;
     Ref<LobbyManager> lobbyManager;  // told when a connection cannot even start
 
@@ -66,7 +66,9 @@ public:
     // there is none or it cannot travel; cut to what the service takes.
     static std::string NicknameFromPrefs();
     // The spawn point of an actor number: actors 1, 11 and 21 share point 1.
-    static int SpawnIndex(int actor) { return ((actor % kSpawnPoints) + kSpawnPoints) % kSpawnPoints; }
+    static int SpawnIndex(int actor) {
+        return ((actor % kSpawnPoints) + kSpawnPoints) % kSpawnPoints;
+    }
 
     // Room-service events.
     void OnConnectedToMaster() override;

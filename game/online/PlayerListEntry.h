@@ -20,7 +20,8 @@ public:
 
     // shownName: the nickname as the room shows it (filtered); the kick finds the
     // player by the nickname itself.
-    void Initialize(const std::string& nickname, const std::string& shownName, std::int32_t actorNumber);
+    void Initialize(const std::string& nickname, const std::string& shownName,
+                    std::int32_t actorNumber);
     // The kick button is offered to the master client, for everyone but itself.
     void ShowKick(bool canKick);
     void TombolKick();

@@ -29,7 +29,8 @@ void RoomListEntry::Initialize(const std::string& name, bool hasPassword, std::u
         if (RoomPlayersText) RoomPlayersText->text = "full";
         return;
     }
-    if (RoomPlayersText) RoomPlayersText->text = std::to_string(current) + " / " + std::to_string(maximum);
+    if (RoomPlayersText)
+        RoomPlayersText->text = std::to_string(current) + " / " + std::to_string(maximum);
     Show(JoinRoomButton, !hasPassword);
     Show(JoinRoomPasswordButton, hasPassword);
     Show(LockIcon, hasPassword);
@@ -37,7 +38,9 @@ void RoomListEntry::Initialize(const std::string& name, bool hasPassword, std::u
 
 // Joined straight from the lobby: a refused join leaves the player in it, the list
 // still coming.
-void RoomListEntry::TombolJointRoom() { net::NetworkService::Instance().Client().JoinRoom(roomName); }
+void RoomListEntry::TombolJointRoom() {
+    net::NetworkService::Instance().Client().JoinRoom(roomName);
+}
 
 void RoomListEntry::TombolJointRoomPassword() {
     if (lobby) lobby->OpenPasswordDialog(*this);
@@ -45,7 +48,8 @@ void RoomListEntry::TombolJointRoomPassword() {
 
 void RoomListEntry::TombolValidasiJointRoomPassword() {
     if (!lobby) return;
-    const std::string typed = lobby->PasswordInput ? lobby->PasswordInput->GetText() : std::string();
+    const std::string typed =
+        lobby->PasswordInput ? lobby->PasswordInput->GetText() : std::string();
     // The room server checks the password itself; one that is not six characters long
     // cannot be right and is not even tried.
     if (Utf8::Length(typed) != kPasswordLength) {
@@ -53,13 +57,15 @@ void RoomListEntry::TombolValidasiJointRoomPassword() {
         return;
     }
     Show(lobby->PasswordWrong, false);
-    if (net::NetworkService::Instance().Client().JoinRoom(roomName, typed)) lobby->passwordJoinPending = true;
+    if (net::NetworkService::Instance().Client().JoinRoom(roomName, typed))
+        lobby->passwordJoinPending = true;
 }
 
 void RoomListEntry::Describe(StateWriter& w) const {
     w.Field("roomName", roomName);
     w.Field("isProtected", isProtected);
-    w.Field("players", RoomPlayersText ? std::string_view(RoomPlayersText->text) : std::string_view());
+    w.Field("players",
+            RoomPlayersText ? std::string_view(RoomPlayersText->text) : std::string_view());
 }
 
 }  // namespace kemudi

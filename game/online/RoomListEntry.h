@@ -24,7 +24,8 @@ public:
     bool isProtected = false;
     Ref<LobbyManager> lobby;  // owns the shared password dialog
 
-    void Initialize(const std::string& name, bool hasPassword, std::uint8_t current, std::uint8_t maximum);
+    void Initialize(const std::string& name, bool hasPassword, std::uint8_t current,
+                    std::uint8_t maximum);
 
     void TombolJointRoom();
     void TombolJointRoomPassword();

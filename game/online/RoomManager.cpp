@@ -76,7 +76,8 @@ void RoomManager::OnJoinedRoom() {
     ClearRows();
     for (const net::Player* p : client.PlayerList()) AddRow(*p);
     ShowKickButtons();
-    if (TitleRoom && client.CurrentRoom()) TitleRoom->text = EscapeRichText(Filtered(client.CurrentRoom()->name));
+    if (TitleRoom && client.CurrentRoom())
+        TitleRoom->text = EscapeRichText(Filtered(client.CurrentRoom()->name));
     if (chatManager) chatManager->SendMsgConnection(client.NickName());
 }
 
@@ -125,7 +126,8 @@ void RoomManager::TombolListPlayer() {
 
 void RoomManager::Describe(StateWriter& w) const {
     w.Field("TitleRoom", TitleRoom ? std::string_view(TitleRoom->text) : std::string_view());
-    w.Field("playerNumber", playerNumber ? std::string_view(playerNumber->text) : std::string_view());
+    w.Field("playerNumber",
+            playerNumber ? std::string_view(playerNumber->text) : std::string_view());
     w.Field("rows", static_cast<int>(playerListEntries.size()));
 }
 

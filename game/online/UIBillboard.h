@@ -16,7 +16,7 @@ public:
     bool scaleWithDistance = false;
     float scaleMultiplier = 1.0f;
     Ref<GameObject> camTrans;  // the main camera's object; found again when it goes
-    float size = 0.0f;  // the last camera distance
+    float size = 0.0f;         // the last camera distance
 
     // One turn (and scaling) toward the camera.
     void Face(const Transform& camera);

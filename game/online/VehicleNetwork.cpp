@@ -25,8 +25,9 @@ void VehicleNetwork::Awake() {
     // them, first (the character's values follow).
     if (networkView) {
         auto& observed = networkView->observed;
-        const bool listed = std::any_of(observed.begin(), observed.end(),
-                                        [this](const Ref<Component>& c) { return c.Get() == this; });
+        const bool listed =
+            std::any_of(observed.begin(), observed.end(),
+                        [this](const Ref<Component>& c) { return c.Get() == this; });
         if (!listed) observed.insert(observed.begin(), Ref<Component>(this));
     }
 }
@@ -72,8 +73,10 @@ void VehicleNetwork::OnStreamRead(net::NetStream& stream) {
     // Values from another device: all of them or none.
     // What follows belongs to the view's other observed components (the driver's stream).
     const bool more = networkView && networkView->observed.size() > 1;
-    if (!stream.Ok() || (stream.Remaining() != 0 && !more)) return Refuse("not the vehicle stream's values");
-    if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1) || !InRange(handbrake, 0, 1) || !InRange(brake, 0, 1))
+    if (!stream.Ok() || (stream.Remaining() != 0 && !more))
+        return Refuse("not the vehicle stream's values");
+    if (!InRange(steer, -1, 1) || !InRange(accell, -1, 1) || !InRange(handbrake, 0, 1) ||
+        !InRange(brake, 0, 1))
         return Refuse("an input outside its range");
     if (const char* why = PoseStream::Check(position, rotation)) return Refuse(why);
 
@@ -91,14 +94,17 @@ void VehicleNetwork::OnStreamRead(net::NetStream& stream) {
 
 void VehicleNetwork::Refuse(const char* why) {
     // A misbehaving peer sends many: say it once per vehicle.
-    if (refused++ == 0) Log::Warning("VehicleNetwork: stream of " + gameObject().name + " refused: " + why);
+    if (refused++ == 0)
+        Log::Warning("VehicleNetwork: stream of " + gameObject().name + " refused: " + why);
 }
 
 void VehicleNetwork::FixedUpdate() {
     if (hasTarget && IsRemoteCopy()) CorrectPose(Time::DeltaTime());
 }
 
-void VehicleNetwork::CorrectPose(float dt) { PoseStream::Pull(transform(), targetPosition, targetRotation, dt); }
+void VehicleNetwork::CorrectPose(float dt) {
+    PoseStream::Pull(transform(), targetPosition, targetRotation, dt);
+}
 
 void VehicleNetwork::Describe(StateWriter& w) const {
     w.Field("targetPosition", targetPosition);

@@ -19,7 +19,6 @@ class VehicleInput;
 
 class VehicleNetwork : public Behaviour, public net::StreamObserver {
 public:
-
     Ref<net::NetworkView> networkView;  // found on the same object when not set
     Ref<VehicleInput> vehicleInput;     // likewise
     // The pose received from the owner, which a copy is pulled toward.

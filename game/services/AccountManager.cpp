@@ -42,7 +42,8 @@ void AccountManager::Start() {
 }
 
 void AccountManager::Update() {
-    if (Input::GetKeyDown("Return") && LoginPanel && LoginPanel->ActiveInHierarchy()) RegisterDisplayName();
+    if (Input::GetKeyDown("Return") && LoginPanel && LoginPanel->ActiveInHierarchy())
+        RegisterDisplayName();
 }
 
 std::string AccountManager::ReturnMobileID() const { return platform::DeviceIdentifier(); }
@@ -145,7 +146,9 @@ void AccountManager::RegisterDisplayName() {
         });
 }
 
-void AccountManager::TombolUsername() { Show(InternetReachable() ? LoginPanel : NoInternetPannel, true); }
+void AccountManager::TombolUsername() {
+    Show(InternetReachable() ? LoginPanel : NoInternetPannel, true);
+}
 
 void AccountManager::TombolMultiplayer() {
     if (!InternetReachable()) {
@@ -173,7 +176,9 @@ void AccountManager::DeleteAccount() {
 void AccountManager::UnlinkAndroidDeviceId() {
     platform::AccountBackend::Get().UnlinkDeviceId(
         ReturnMobileID(), [] { Log::Info("Android device ID unlinked successfully."); },
-        [](const std::string& error) { Log::Error("Error unlinking Android device ID: " + error); });
+        [](const std::string& error) {
+            Log::Error("Error unlinking Android device ID: " + error);
+        });
 }
 
 void AccountManager::DeleteAllPlayerData() {

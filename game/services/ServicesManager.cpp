@@ -34,17 +34,20 @@ void DownloadPicture(const std::string& url, std::function<void(std::optional<Bi
     platform::WebRequest r;
     r.url = url;
     r.maxBytes = kMaxImageBytes;
-    platform::WebClient::Get().Send(std::move(r), [url, done = std::move(done)](const platform::WebResponse& a) {
-        if (!a.Ok()) {
-            Log::Warning("download of " + url + " failed: " + (a.error.empty() ? "status " + std::to_string(a.status)
-                                                                                 : a.error));
-            return done(std::nullopt);
-        }
-        auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(a.body.data()), a.body.size());
-        auto picture = Bitmap::Decode(bytes);
-        if (!picture) Log::Warning("download of " + url + " is not a picture the game can show");
-        done(std::move(picture));
-    });
+    platform::WebClient::Get().Send(
+        std::move(r), [url, done = std::move(done)](const platform::WebResponse& a) {
+            if (!a.Ok()) {
+                Log::Warning("download of " + url + " failed: " +
+                             (a.error.empty() ? "status " + std::to_string(a.status) : a.error));
+                return done(std::nullopt);
+            }
+            auto bytes =
+                std::span(reinterpret_cast<const std::uint8_t*>(a.body.data()), a.body.size());
+            auto picture = Bitmap::Decode(bytes);
+            if (!picture)
+                Log::Warning("download of " + url + " is not a picture the game can show");
+            done(std::move(picture));
+        });
 }
 }  // namespace
 
@@ -54,7 +57,8 @@ std::string ServicesAddress() {
     const auto colon = rooms.rfind(':');
     if (rooms.empty() || colon == std::string::npos) return {};
     try {
-        return "http://" + rooms.substr(0, colon) + ":" + std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
+        return "http://" + rooms.substr(0, colon) + ":" +
+               std::to_string(std::stoi(rooms.substr(colon + 1)) + 1);
     } catch (...) {
         return {};
     }
@@ -102,34 +106,41 @@ void ServicesManager::RequestPermission() {
 
 void ServicesManager::StartServices() {
     Ref<ServicesManager> self(*this);
-    platform::ServicesStatus::Get().CheckAndFixDependenciesAsync([self](platform::DependencyStatus status) {
-        if (!self) return;
-        if (status != platform::DependencyStatus::Available) {
-            Log::Error("Layanan tidak tersedia: analytics, remote config and messages are off for this run");
-            return;
-        }
-        auto& analytics = platform::Analytics::Get();
-        analytics.SetCollectionEnabled(true);
-        if (!self->servicesUrl.empty()) analytics.SetUploadUrl(self->servicesUrl + "/v1/events");
-        auto& push = platform::PushMessages::Get();
-        if (!self->servicesUrl.empty()) push.SetServerUrl(self->servicesUrl + "/v1/messages");
-        push.onToken = [](const std::string&) {};  // the registration token is not used
-        push.Subscribe([self](const platform::PushData& data) {
-            if (self) self->OnMessageReceived(data);
+    platform::ServicesStatus::Get().CheckAndFixDependenciesAsync(
+        [self](platform::DependencyStatus status) {
+            if (!self) return;
+            if (status != platform::DependencyStatus::Available) {
+                Log::Error(
+                    "Layanan tidak tersedia: analytics, remote config and messages are off for "
+                    "this run");
+                return;
+            }
+            auto& analytics = platform::Analytics::Get();
+            analytics.SetCollectionEnabled(true);
+            if (!self->servicesUrl.empty())
+                analytics.SetUploadUrl(self->servicesUrl + "/v1/events");
+            auto& push = platform::PushMessages::Get();
+            if (!self->servicesUrl.empty()) push.SetServerUrl(self->servicesUrl + "/v1/messages");
+            push.onToken = [](const std::string&) {};  // the registration token is not used
+            push.Subscribe([self](const platform::PushData& data) {
+                if (self) self->OnMessageReceived(data);
+            });
+            push.Start();
+            self->FetchRemoteConfig();
+            Log::Info("Services fully initialized");
         });
-        push.Start();
-        self->FetchRemoteConfig();
-        Log::Info("Services fully initialized");
-    });
 }
 
 void ServicesManager::FetchRemoteConfig() {
     auto& config = platform::RemoteConfig::Get();
-    if (config.Source().empty() && !servicesUrl.empty()) config.SetSource(servicesUrl + "/v1/config");
+    if (config.Source().empty() && !servicesUrl.empty())
+        config.SetSource(servicesUrl + "/v1/config");
     Ref<ServicesManager> self(*this);
     config.FetchAsync([self](bool complete) {
         auto& c = platform::RemoteConfig::Get();
-        if (!self || !complete || c.LastFetchStatus() != platform::RemoteConfig::FetchStatus::Success) return;
+        if (!self || !complete ||
+            c.LastFetchStatus() != platform::RemoteConfig::FetchStatus::Success)
+            return;
         c.ActivateAsync([self](bool) {
             if (self) self->ApplyRemoteConfig();
         });
@@ -141,7 +152,9 @@ void ServicesManager::ApplyRemoteConfig() {
     const auto remote = ParseVersion(config.GetString("version"));
     const auto installed = ParseVersion(Application::Version());
     if (!remote || !installed) {
-        Log::Warning("remote config: a version that is not a decimal number; no banner or update offer this run");
+        Log::Warning(
+            "remote config: a version that is not a decimal number; no banner or update offer this "
+            "run");
         return;
     }
     version = *remote;
@@ -156,7 +169,9 @@ void ServicesManager::OnToggleChanged(bool isOn) {
     Log::Info(std::string("Notifikasi promosi: ") + (isOn ? "Aktif" : "Nonaktif"));
 }
 
-void ServicesManager::updateLink() { Application::OpenURL("market://details?id=" + Application::Identifier()); }
+void ServicesManager::updateLink() {
+    Application::OpenURL("market://details?id=" + Application::Identifier());
+}
 
 void ServicesManager::OpenGameURL() {
     if (Url.empty()) return;
@@ -199,7 +214,8 @@ void ServicesManager::OnMessageReceived(const platform::PushData& data) {
         auto it = data.find(key);
         return it == data.end() ? std::string() : it->second;
     };
-    const std::string title = value("title"), description = value("description"), icon = value("icon");
+    const std::string title = value("title"), description = value("description"),
+                      icon = value("icon");
     Url = value("url");
     if (Url.empty()) return;
     if (gameTitle) gameTitle->text = title;

@@ -16,7 +16,8 @@
 namespace kemudi {
 
 float CarAIController::AngleSigned(const Vec3& v1, const Vec3& v2, const Vec3& n) {
-    return std::atan2(Vector3::Dot(n, Vector3::Cross(v1, v2)), Vector3::Dot(v1, v2)) * Mathf::Rad2Deg;
+    return std::atan2(Vector3::Dot(n, Vector3::Cross(v1, v2)), Vector3::Dot(v1, v2)) *
+           Mathf::Rad2Deg;
 }
 
 void CarAIController::Awake() {
@@ -83,23 +84,28 @@ void CarAIController::FixedUpdate() {
     // Steering: the front wheels toward the target point.
     if (wheels && moverCar) {
         const Transform& t = transform();
-        const float steer = std::clamp(AngleSigned(t.Forward(), moverCar->finishPos - t.Position(), t.Up()),
-                                       -kMaxSteer, kMaxSteer);
+        const float steer =
+            std::clamp(AngleSigned(t.Forward(), moverCar->finishPos - t.Position(), t.Up()),
+                       -kMaxSteer, kMaxSteer);
         for (const auto& ref : wheels->WheelColliders) {
             WheelCollider* wc = ref.Get();
-            if (wc && t.InverseTransformPoint(wc->transform().Position()).z > 0) wc->steerAngle = steer;
+            if (wc && t.InverseTransformPoint(wc->transform().Position()).z > 0)
+                wc->steerAngle = steer;
         }
     }
 
     // Speed cap at the limit.
     if (rigbody) {
         const Vec3 v = rigbody->Velocity();
-        if (Vector3::Magnitude(v) > curMoveSpeed) rigbody->SetVelocity(Vector3::Normalized(v) * curMoveSpeed);
+        if (Vector3::Magnitude(v) > curMoveSpeed)
+            rigbody->SetVelocity(Vector3::Normalized(v) * curMoveSpeed);
     }
 
     // Bends pull the limit down; on the straight the cruise speed comes back.
-    if (moverCar && moverCar->Breaking) curMoveSpeed = Mathf::Lerp(curMoveSpeed, 0.7f, dt);
-    else moveSpeed = startSpeed * 1.5f;
+    if (moverCar && moverCar->Breaking)
+        curMoveSpeed = Mathf::Lerp(curMoveSpeed, 0.7f, dt);
+    else
+        moveSpeed = startSpeed * 1.5f;
 }
 
 void CarAIController::Describe(StateWriter& w) const {

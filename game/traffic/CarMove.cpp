@@ -88,7 +88,8 @@ void CarMove::ApplyDrive(float accel, float footbrake) {
         }
     }
     const Vec3 v = m_Rigidbody->Velocity();
-    const float angle = Vector3::SqrMagnitude(v) > 0 ? Vector3::Angle(transform().Forward(), v) : 0.0f;
+    const float angle =
+        Vector3::SqrMagnitude(v) > 0 ? Vector3::Angle(transform().Forward(), v) : 0.0f;
     const bool rollingForward = CurrentSpeed() > 5.0f && angle < 10.0f;
     for (const auto& ref : wc) {
         WheelCollider* w = ref.Get();
@@ -105,7 +106,8 @@ void CarMove::ApplyDrive(float accel, float footbrake) {
 void CarMove::CapSpeed() {
     Rigidbody& rb = *m_Rigidbody;
     const Vec3 v = rb.Velocity();
-    if (Vector3::Magnitude(v) * 3.6f > m_Topspeed) rb.SetVelocity(Vector3::Normalized(v) * (m_Topspeed / 3.6f));
+    if (Vector3::Magnitude(v) * 3.6f > m_Topspeed)
+        rb.SetVelocity(Vector3::Normalized(v) * (m_Topspeed / 3.6f));
 }
 
 void CarMove::AddDownForce() {
@@ -123,15 +125,25 @@ void CarMove::TractionControl() {
         AdjustTorque(wc[i]->GetGroundHit(hit) ? hit.forwardSlip : 0.0f);
     };
     switch (m_CarDriveType) {
-        case CarDriveType::FrontWheelDrive: adjust(0); adjust(1); break;
-        case CarDriveType::RearWheelDrive: adjust(2); adjust(3); break;
-        case CarDriveType::FourWheelDrive: for (int i = 0; i < 4; ++i) adjust(i); break;
+        case CarDriveType::FrontWheelDrive:
+            adjust(0);
+            adjust(1);
+            break;
+        case CarDriveType::RearWheelDrive:
+            adjust(2);
+            adjust(3);
+            break;
+        case CarDriveType::FourWheelDrive:
+            for (int i = 0; i < 4; ++i) adjust(i);
+            break;
     }
 }
 
 void CarMove::AdjustTorque(float forwardSlip) {
-    if (forwardSlip >= m_SlipLimit && m_CurrentTorque >= 0) m_CurrentTorque -= 5.0f;
-    else m_CurrentTorque = std::min(m_CurrentTorque + 5.0f, m_FullTorqueOverAllWheels);
+    if (forwardSlip >= m_SlipLimit && m_CurrentTorque >= 0)
+        m_CurrentTorque -= 5.0f;
+    else
+        m_CurrentTorque = std::min(m_CurrentTorque + 5.0f, m_FullTorqueOverAllWheels);
 }
 
 bool CarMove::IsOnSlope() const {

@@ -41,7 +41,8 @@ void CarSensor::FixedUpdate() {
     // is what both the obstacle look and the crosswalk look would have struck first.
     RaycastHit hit;
     const float reach = std::max(sensorLength, kCrosswalkReach);
-    const bool middle = Physics::Raycast(origin, forward, hit, reach, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self);
+    const bool middle = Physics::Raycast(origin, forward, hit, reach, Layers::kDefaultRaycast,
+                                         QueryTriggers::UseGlobal, self);
     if (hornSensor* h = horn.Get()) h->Look(middle ? &hit : nullptr, Layers::kDefaultRaycast);
     Slow = middle && hit.distance <= kCrosswalkReach && HitTagged(hit, "Crosswalk");
     tempStop = false;
@@ -51,7 +52,8 @@ void CarSensor::FixedUpdate() {
         return;
     }
     for (const Vec3& from : {origin + right, origin - right}) {
-        if (Physics::Raycast(from, forward, hit, sensorLength, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, self)) {
+        if (Physics::Raycast(from, forward, hit, sensorLength, Layers::kDefaultRaycast,
+                             QueryTriggers::UseGlobal, self)) {
             tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
             return;
         }

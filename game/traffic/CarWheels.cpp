@@ -56,7 +56,8 @@ void CarWheels::Configure() {
         if (!slot) {
             std::function<GameObject*(Transform&)> find = [&](Transform& t) -> GameObject* {
                 for (Transform* c : t.Children()) {
-                    if (c->gameObject().name == kWheelNames[i] && c->Parent() && &c->Parent()->Root() == &root)
+                    if (c->gameObject().name == kWheelNames[i] && c->Parent() &&
+                        &c->Parent()->Root() == &root)
                         return &c->gameObject();
                     if (GameObject* g = find(*c)) return g;
                 }
@@ -94,8 +95,10 @@ void CarWheels::Configure() {
         auto& wc = holder.AddComponent<WheelCollider>();
         wc.suspensionDistance = 0.28f;
         wc.mass = 20.0f;
-        if (auto* filter = visual->GetComponentInChildren<MeshFilter>(true); filter && filter->sharedMesh)
-            wc.radius = filter->sharedMesh->GetBounds().extents.z * visual->transform().LocalScale().z * 0.92f;
+        if (auto* filter = visual->GetComponentInChildren<MeshFilter>(true);
+            filter && filter->sharedMesh)
+            wc.radius = filter->sharedMesh->GetBounds().extents.z *
+                        visual->transform().LocalScale().z * 0.92f;
         WheelColliders.emplace_back(&wc);
     }
 }

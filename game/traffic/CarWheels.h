@@ -23,7 +23,7 @@ class CarWheels : public Behaviour {
 public:
     CarType m_CarType = CarType::Car;
     WheelsTransforms wheelsTransforms;
-    std::array<Ref<GameObject>, 4> wheel;  // FR, FL, RR, RL
+    std::array<Ref<GameObject>, 4> wheel;            // FR, FL, RR, RL
     std::vector<Ref<WheelCollider>> WheelColliders;  // same order
     bool useCustomCenterOfMass = true;
     Vec3 centerOfMassOffset{0.0f};

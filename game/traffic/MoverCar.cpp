@@ -12,7 +12,8 @@ namespace kemudi {
 
 float MoverCar::CheckAngle(const Vec3& a, const Vec3& b, const Vec3& c) {
     const Vec3 u = a - b, v = c - b;
-    const double denom = std::sqrt(double(Vector3::SqrMagnitude(u)) * double(Vector3::SqrMagnitude(v)));
+    const double denom =
+        std::sqrt(double(Vector3::SqrMagnitude(u)) * double(Vector3::SqrMagnitude(v)));
     if (denom < 1e-15) return 0.0f;
     const double cosine = std::clamp(double(Vector3::Dot(u, v)) / denom, -1.0, 1.0);
     return static_cast<float>(std::acos(cosine) * 180.0 / 3.14159265358979323846);
@@ -66,9 +67,12 @@ bool MoverCar::Advance() {
             Remove();
             return false;
         }
-        if (n == 1) trafficPath = nextPaths[0];
-        else if (Posisi == "Kiri") trafficPath = nextPaths[0];
-        else if (Posisi == "Kanan") trafficPath = nextPaths[1];
+        if (n == 1)
+            trafficPath = nextPaths[0];
+        else if (Posisi == "Kiri")
+            trafficPath = nextPaths[0];
+        else if (Posisi == "Kanan")
+            trafficPath = nextPaths[1];
         TrafficPath* path = trafficPath.Get();
         if (!path) {
             Remove();

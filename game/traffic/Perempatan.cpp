@@ -28,8 +28,10 @@ void Perempatan::Update() {
 void Perempatan::Set(int approach, bool green) {
     const Ref<GameObject>* merah[] = {&Merah1, &Merah2, &Merah3, &Merah4};
     const Ref<GameObject>* hijau[] = {&Hijau1, &Hijau2, &Hijau3, &Hijau4};
-    if (GameObject* g = hijau[approach - 1]->Get(); g && g->ActiveSelf() != green) g->SetActive(green);
-    if (GameObject* r = merah[approach - 1]->Get(); r && r->ActiveSelf() == green) r->SetActive(!green);
+    if (GameObject* g = hijau[approach - 1]->Get(); g && g->ActiveSelf() != green)
+        g->SetActive(green);
+    if (GameObject* r = merah[approach - 1]->Get(); r && r->ActiveSelf() == green)
+        r->SetActive(!green);
 }
 
 void Perempatan::Describe(StateWriter& w) const {

@@ -68,7 +68,9 @@ void Tile::GetNeighborTiles() {
     const Vec3 half(std::fabs(2 * s.x), std::fabs(2 * s.y), std::fabs(2 * s.z));
     const float alongZ = kTileSpacing * std::fabs(s.z);
     const float alongX = kTileSpacing * std::fabs(s.x);
-    auto probe = [&](const Vec3& centre) -> Ref<Tile> { return GetTile(Physics::OverlapBox(centre, half)); };
+    auto probe = [&](const Vec3& centre) -> Ref<Tile> {
+        return GetTile(Physics::OverlapBox(centre, half));
+    };
     auto forward = [&] { return probe(p + f * alongZ); };
     auto backward = [&] {
         const Vec3 c = Custom && boxCollider ? boxCollider->GetBounds().center : p;
@@ -115,9 +117,12 @@ std::vector<Ref<TrafficPath>> Tile::GetNextPaths(const Vec3& point) const {
         for (const auto& ref : tile->paths) {
             TrafficPath* path = ref.Get();
             if (!path || path->pathPositions.empty() || !path->pathPositions.front()) continue;
-            const bool own = std::any_of(paths.begin(), paths.end(), [&](const Ref<TrafficPath>& p) { return p.Get() == path; });
+            const bool own =
+                std::any_of(paths.begin(), paths.end(),
+                            [&](const Ref<TrafficPath>& p) { return p.Get() == path; });
             if (own) continue;
-            if (Vector3::Distance(path->pathPositions.front()->transform().Position(), point) < range)
+            if (Vector3::Distance(path->pathPositions.front()->transform().Position(), point) <
+                range)
                 out.emplace_back(path);
         }
     }

@@ -14,7 +14,8 @@ void TileFinder::FindAllTiles() {
     tileList.clear();
     const Scene* scene = &gameObject().scene();
     for (Component* c : Runtime::Current().AllComponents())
-        if (auto* tile = dynamic_cast<Tile*>(c); tile && !tile->DestroyRequested() && &tile->gameObject().scene() == scene)
+        if (auto* tile = dynamic_cast<Tile*>(c);
+            tile && !tile->DestroyRequested() && &tile->gameObject().scene() == scene)
             tileList.emplace_back(tile);
     Log::Info("Ditemukan " + std::to_string(tileList.size()) + " Tile dalam scene.");
 }
@@ -24,6 +25,8 @@ void TileFinder::GenerateTraffic() {
         if (tile) tile->GetNeighborTiles();
 }
 
-void TileFinder::Describe(StateWriter& w) const { w.Field("tileList", static_cast<int>(tileList.size())); }
+void TileFinder::Describe(StateWriter& w) const {
+    w.Field("tileList", static_cast<int>(tileList.size()));
+}
 
 }  // namespace kemudi

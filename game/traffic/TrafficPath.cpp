@@ -33,7 +33,8 @@ void TrafficPath::Awake() {
     Id = Random::Id128();
     TrafficFolder = GameObject::FindWithTag("TrafficFolder");
     TrafficCars = Resources::LoadAll<TemplateAsset>("Traffic/");
-    TrafficCars.erase(std::remove(TrafficCars.begin(), TrafficCars.end(), nullptr), TrafficCars.end());
+    TrafficCars.erase(std::remove(TrafficCars.begin(), TrafficCars.end(), nullptr),
+                      TrafficCars.end());
     if (TrafficCars.empty()) {
         auto& report = Runtime::Current().Get<TrafficFolderReport>();
         if (!report.reported) {
@@ -95,8 +96,10 @@ void TrafficPath::SpawnCar(int i) {
     GameObject* point = pathPositions[i].Get();
     if (!point) return;
     if (TrafficFolder && TrafficFolder->transform().ChildCount() >= maxCars) return;
-    const TemplateAsset& asset = *TrafficCars[Random::Range(0, static_cast<int>(TrafficCars.size()))];
-    GameObject* car = Instantiate(asset, point->transform().Position(), point->transform().Rotation());
+    const TemplateAsset& asset =
+        *TrafficCars[Random::Range(0, static_cast<int>(TrafficCars.size()))];
+    GameObject* car =
+        Instantiate(asset, point->transform().Position(), point->transform().Rotation());
     if (!car) return;
     if (auto* mover = car->GetComponent<MoverCar>()) {
         mover->trafficPath = this;
@@ -115,7 +118,8 @@ void TrafficPath::Clean() { pathPositions.clear(); }
 
 void TrafficPath::CollectPoints() {
     pathPositions.clear();
-    for (Transform* child : transform().Children()) pathPositions.emplace_back(&child->gameObject());
+    for (Transform* child : transform().Children())
+        pathPositions.emplace_back(&child->gameObject());
 }
 
 void TrafficPath::TrafficLeft() {

@@ -20,7 +20,8 @@ void hornSensor::Start() {
     // (A traffic car's root is not the scene root: the cars sit in the traffic folder.)
     const CarAIController* ai = GetComponentInParent<CarAIController>();
     CarSensor* sensor = ai ? ai->carSensor.Get() : nullptr;
-    if (!sensor || !raycastPoint || ai->rigbody.Get() != body_.Get()) return;  // the same body left out of both
+    if (!sensor || !raycastPoint || ai->rigbody.Get() != body_.Get())
+        return;  // the same body left out of both
     const Transform& own = raycastPoint->transform();
     const Transform& theirs = sensor->transform();
     if (Vector3::Distance(own.Position(), theirs.Position()) > 1e-4f ||
@@ -37,7 +38,8 @@ void hornSensor::FixedUpdate() {
 // What the sensor's middle ray tells about the horn's: the sensor sees everything the
 // horn sees (its mask covers the horn's, triggers at most added) and at least as far.
 hornSensor::Shared hornSensor::FromSensor(const RaycastHit* hit, int sensorMask) const {
-    if (!sensor_ || (layerMask & ~sensorMask) != 0 || lentgh > CarSensor::kCrosswalkReach) return Shared::No;
+    if (!sensor_ || (layerMask & ~sensorMask) != 0 || lentgh > CarSensor::kCrosswalkReach)
+        return Shared::No;
     if (!hit || hit->distance >= lentgh) return Shared::Miss;  // nothing nearer for the horn
     const Collider* c = hit->collider;
     if (c && !c->isTrigger && (layerMask & (1 << c->gameObject().layer))) return Shared::Hit;
@@ -62,7 +64,8 @@ void hornSensor::Look(const RaycastHit* sensorMiddle, int sensorMask) {
             const Vec3 origin = t.TransformPoint(Vec3(v, 0, 0));
             const Vec3 direction = t.TransformDirection(Vector3::Normalized(Vec3(v, 0, lentgh)));
             // Something to honk at is solid: trigger zones (crosswalks) do not count.
-            struck = Physics::Raycast(origin, direction, hit, lentgh, layerMask, QueryTriggers::Ignore, body_.Get());
+            struck = Physics::Raycast(origin, direction, hit, lentgh, layerMask,
+                                      QueryTriggers::Ignore, body_.Get());
         }
         if (struck && hit.distance < kHonkDistance) {
             waitingTime = Random::Range(2.0f, 5.0f);

@@ -47,7 +47,8 @@ std::string Token(const httplib::Request& req) {
 }
 
 std::string Field(const json& j, const char* key) {
-    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+    return j.is_object() && j.contains(key) && j[key].is_string() ? j[key].get<std::string>()
+                                                                  : std::string();
 }
 
 // A small file of the data folder, or nothing (missing or too large).
@@ -74,7 +75,8 @@ struct AccountService::Impl {
 
     // A file of the data folder; none without one (a name that cannot be there).
     std::filesystem::path File(const char* name) const {
-        return settings.dataDir.empty() ? std::filesystem::path() : std::filesystem::path(settings.dataDir) / name;
+        return settings.dataDir.empty() ? std::filesystem::path()
+                                        : std::filesystem::path(settings.dataDir) / name;
     }
 
     // Called under the store's lock.
@@ -82,7 +84,8 @@ struct AccountService::Impl {
         const auto now = std::chrono::steady_clock::now();
         for (auto it = created.begin(); it != created.end();) {
             auto& times = it->second;
-            while (!times.empty() && now - times.front() > std::chrono::minutes(1)) times.pop_front();
+            while (!times.empty() && now - times.front() > std::chrono::minutes(1))
+                times.pop_front();
             it = times.empty() ? created.erase(it) : std::next(it);
         }
         auto it = created.find(address);
@@ -105,13 +108,16 @@ struct AccountService::Impl {
             json body = json::object();
             if (!req.body.empty()) {
                 body = json::parse(req.body, nullptr, false);
-                if (!body.is_object()) return Answer(res, 400, {{"error", "the body is not a JSON object"}});
+                if (!body.is_object())
+                    return Answer(res, 400, {{"error", "the body is not a JSON object"}});
             }
             std::lock_guard lock(storeLock);
             Reply(res, handler(req, body));
         };
-        if (post) http.Post(path, wrapped);
-        else http.Get(path, wrapped);
+        if (post)
+            http.Post(path, wrapped);
+        else
+            http.Get(path, wrapped);
     }
 
     void Routes() {
@@ -119,9 +125,11 @@ struct AccountService::Impl {
         http.set_read_timeout(5, 0);
         http.set_write_timeout(5, 0);
         Route("/v1/login", true, [this](const httplib::Request& req, const json& b) {
-            bool create = b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
+            bool create =
+                b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
             const bool throttled = create && !MayCreate(req.remote_addr);
-            auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"), create && !throttled);
+            auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"),
+                                  create && !throttled);
             if (throttled && r.status == AccountStore::Status::NotFound) {
                 r.status = AccountStore::Status::TooMany;
                 r.error = "too many new accounts from this address; try again in a minute";
@@ -129,18 +137,20 @@ struct AccountService::Impl {
             if (r.status == AccountStore::Status::Created) {
                 created[req.remote_addr].push_back(std::chrono::steady_clock::now());
                 spdlog::info("account {} created", r.player);
-            }
-            else if (r.status == AccountStore::Status::Unauthorized) spdlog::info("login refused: wrong session");
+            } else if (r.status == AccountStore::Status::Unauthorized)
+                spdlog::info("login refused: wrong session");
             return r;
         });
-        Route("/v1/account", false,
-              [this](const httplib::Request& req, const json&) { return store->Account(Token(req)); });
+        Route("/v1/account", false, [this](const httplib::Request& req, const json&) {
+            return store->Account(Token(req));
+        });
         Route("/v1/name", true, [this](const httplib::Request& req, const json& b) {
             return store->SetName(Token(req), Field(b, "name"));
         });
         Route("/v1/unlink", true, [this](const httplib::Request& req, const json& b) {
             auto r = store->Unlink(Token(req), Field(b, "device"));
-            if (r.status == AccountStore::Status::Ok) spdlog::info("account {} unlinked its device", r.player);
+            if (r.status == AccountStore::Status::Ok)
+                spdlog::info("account {} unlinked its device", r.player);
             return r;
         });
         Route("/v1/stats", true, [this](const httplib::Request& req, const json& b) {
@@ -166,7 +176,8 @@ struct AccountService::Impl {
         http.Get("/v1/config", [this](const httplib::Request&, httplib::Response& res) {
             const auto text = ReadSmall(File("config.json"));
             const auto j = text ? json::parse(*text, nullptr, false) : json();
-            Answer(res, j.is_object() ? 200 : 404, j.is_object() ? j : json{{"error", "no config"}});
+            Answer(res, j.is_object() ? 200 : 404,
+                   j.is_object() ? j : json{{"error", "no config"}});
         });
         http.Get("/v1/messages", [this](const httplib::Request& req, httplib::Response& res) {
             long long after = 0;
@@ -181,34 +192,43 @@ struct AccountService::Impl {
             if (all.is_array())
                 for (const auto& m : all)
                     if (m.is_object() && m.contains("id") && m["id"].is_number_integer() &&
-                        m["id"].get<long long>() > after && m.contains("data") && m["data"].is_object())
+                        m["id"].get<long long>() > after && m.contains("data") &&
+                        m["data"].is_object())
                         out.push_back({{"id", m["id"]}, {"data", m["data"]}});
             Answer(res, 200, out);
         });
         // Pictures the game shows (banner, promotion icons, the cross-promotion image):
         // plain names of the data folder's "pictures", nothing else.
-        http.Get(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))", [this](const httplib::Request& req,
-                                                                        httplib::Response& res) {
-            std::error_code ec;
-            if (settings.dataDir.empty()) return Answer(res, 404, {{"error", "no such picture"}});
-            const auto path = File("pictures") / req.matches[1].str();
-            const auto size = std::filesystem::file_size(path, ec);
-            if (ec || size > kMaxPictureBytes) return Answer(res, 404, {{"error", "no such picture"}});
-            std::ifstream f(path, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-            res.set_content(bytes, req.matches[2].str() == "png" ? "image/png" : "image/jpeg");
-        });
+        http.Get(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     std::error_code ec;
+                     if (settings.dataDir.empty())
+                         return Answer(res, 404, {{"error", "no such picture"}});
+                     const auto path = File("pictures") / req.matches[1].str();
+                     const auto size = std::filesystem::file_size(path, ec);
+                     if (ec || size > kMaxPictureBytes)
+                         return Answer(res, 404, {{"error", "no such picture"}});
+                     std::ifstream f(path, std::ios::binary);
+                     std::string bytes((std::istreambuf_iterator<char>(f)),
+                                       std::istreambuf_iterator<char>());
+                     res.set_content(bytes,
+                                     req.matches[2].str() == "png" ? "image/png" : "image/jpeg");
+                 });
         http.Post("/v1/events", [this](const httplib::Request& req, httplib::Response& res) {
             const auto j = json::parse(req.body, nullptr, false);
             if (!j.is_object() || !j.contains("event") || !j["event"].is_string())
-                return Answer(res, 400, {{"error", "an event is a JSON object with an event name"}});
-            if (settings.dataDir.empty()) return Answer(res, 503, {{"error", "events are not kept here"}});
+                return Answer(res, 400,
+                              {{"error", "an event is a JSON object with an event name"}});
+            if (settings.dataDir.empty())
+                return Answer(res, 503, {{"error", "events are not kept here"}});
             std::lock_guard lock(storeLock);
             std::error_code ec;
             const auto path = File("events.jsonl");
             const auto size = std::filesystem::file_size(path, ec);
-            if (!ec && size > settings.maxEventsBytes) return Answer(res, 507, {{"error", "no room for events"}});
-            std::ofstream(path, std::ios::app) << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+            if (!ec && size > settings.maxEventsBytes)
+                return Answer(res, 507, {{"error", "no room for events"}});
+            std::ofstream(path, std::ios::app)
+                << j.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
             Answer(res, 200, json::object());
         });
     }
@@ -224,15 +244,20 @@ bool AccountService::Start(std::string* error) {
     auto& m = *impl_;
     // Without a data folder nothing is written anywhere: the accounts last as long as the run.
     if (m.settings.dataDir.empty())
-        spdlog::warn("kemudi-rooms: no --data-dir, so accounts are kept in memory only and the config, "
-                     "messages and pictures are not served");
-    m.store = AccountStore::Open(m.settings.dataDir.empty() ? ":memory:" : m.File("accounts.db").string(), error);
+        spdlog::warn(
+            "kemudi-rooms: no --data-dir, so accounts are kept in memory only and the config, "
+            "messages and pictures are not served");
+    m.store = AccountStore::Open(
+        m.settings.dataDir.empty() ? ":memory:" : m.File("accounts.db").string(), error);
     if (!m.store) return false;
     m.Routes();
-    m.port = m.settings.port == 0 ? m.http.bind_to_any_port(m.settings.bind)
-                                  : (m.http.bind_to_port(m.settings.bind, m.settings.port) ? m.settings.port : -1);
+    m.port = m.settings.port == 0
+                 ? m.http.bind_to_any_port(m.settings.bind)
+                 : (m.http.bind_to_port(m.settings.bind, m.settings.port) ? m.settings.port : -1);
     if (m.port <= 0) {
-        if (error) *error = "cannot listen for HTTP on " + m.settings.bind + ":" + std::to_string(m.settings.port);
+        if (error)
+            *error = "cannot listen for HTTP on " + m.settings.bind + ":" +
+                     std::to_string(m.settings.port);
         return false;
     }
     m.thread = std::thread([&m] { m.http.listen_after_bind(); });

@@ -9,8 +9,8 @@ namespace kemudi::net {
 
 struct AccountSettings {
     std::string bind = "127.0.0.1";
-    int port = 7778;          // 0: no HTTP service
-    std::string dataDir;      // accounts.db, config.json, messages.json, events.jsonl
+    int port = 7778;      // 0: no HTTP service
+    std::string dataDir;  // accounts.db, config.json, messages.json, events.jsonl
     std::size_t maxEventsBytes = 64u << 20;
     std::size_t newAccountsPerMinute = 10;  // from one address
 };

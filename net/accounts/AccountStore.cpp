@@ -42,7 +42,8 @@ bool IsHex(const std::string& s, std::size_t n) {
 }
 bool IsDevice(const std::string& s) {
     return s.size() >= 8 && s.size() <= 64 &&
-           s.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_") ==
+           s.find_first_not_of(
+               "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-_") ==
                std::string::npos;
 }
 bool IsToken(const std::string& s) { return IsHex(s, 64); }
@@ -52,7 +53,11 @@ int CodePoints(const std::string& s) {
     int count = 0;
     for (std::size_t i = 0; i < s.size(); ++count) {
         const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::size_t n = c < 0x80         ? 1
+                        : (c >> 5) == 6  ? 2
+                        : (c >> 4) == 14 ? 3
+                        : (c >> 3) == 30 ? 4
+                                         : 0;
         if (n == 0 || i + n > s.size()) return -1;
         for (std::size_t k = 1; k < n; ++k)
             if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return -1;
@@ -100,17 +105,22 @@ AccountStore::Result Fail(AccountStore::Status status, std::string error) {
 std::unique_ptr<AccountStore> AccountStore::Open(const std::string& path, std::string* error) {
     std::unique_ptr<AccountStore> store(new AccountStore);
     auto failed = [&](const char* what) -> std::unique_ptr<AccountStore> {
-        if (error) *error = std::string(what) + ": " + (store->db_ ? sqlite3_errmsg(store->db_) : "no database");
+        if (error)
+            *error = std::string(what) + ": " +
+                     (store->db_ ? sqlite3_errmsg(store->db_) : "no database");
         return nullptr;
     };
-    if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(path.c_str(), &store->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK)
         return failed("cannot open the account store");
     sqlite3_busy_timeout(store->db_, 2000);
     const char* schema =
         "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS accounts (player TEXT PRIMARY KEY, title TEXT NOT NULL, device TEXT UNIQUE,"
+        "CREATE TABLE IF NOT EXISTS accounts (player TEXT PRIMARY KEY, title TEXT NOT NULL, device "
+        "TEXT UNIQUE,"
         " token_hash TEXT UNIQUE, name TEXT, name_key TEXT UNIQUE, created INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS stats (player TEXT NOT NULL, name TEXT NOT NULL, value INTEGER NOT NULL,"
+        "CREATE TABLE IF NOT EXISTS stats (player TEXT NOT NULL, name TEXT NOT NULL, value INTEGER "
+        "NOT NULL,"
         " PRIMARY KEY (player, name));";
     if (sqlite3_exec(store->db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failed("cannot set up the account store");
@@ -126,8 +136,10 @@ std::string AccountStore::CheckName(const std::string& name) {
     if (n < 0) return "the name is not UTF-8 text";
     if (n < 5 || n > 24) return "a name has 5 to 24 characters";
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '<' || c == '>') return "the name has a character that is not allowed";
-    if (name.front() == ' ' || name.back() == ' ') return "a name does not start or end with a space";
+        if (c < 0x20 || c == 0x7F || c == '<' || c == '>')
+            return "the name has a character that is not allowed";
+    if (name.front() == ' ' || name.back() == ' ')
+        return "a name does not start or end with a space";
     return {};
 }
 
@@ -141,9 +153,11 @@ std::optional<std::string> AccountStore::PlayerOf(const std::string& token) {
 
 AccountStore::Result AccountStore::Login(const std::string& title, const std::string& device,
                                          const std::string& token, bool create) {
-    if (!IsHex(title, 6)) return Fail(Status::BadInput, "the title identifier is six hexadecimal digits");
+    if (!IsHex(title, 6))
+        return Fail(Status::BadInput, "the title identifier is six hexadecimal digits");
     if (!IsDevice(device)) return Fail(Status::BadInput, "the device identifier is not one");
-    if (!token.empty() && !IsToken(token)) return Fail(Status::BadInput, "the session token is not one");
+    if (!token.empty() && !IsToken(token))
+        return Fail(Status::BadInput, "the session token is not one");
     {
         Stmt q(db_, "SELECT player, token_hash, name FROM accounts WHERE device = ?");
         q.Bind(1, device);
@@ -166,7 +180,9 @@ AccountStore::Result AccountStore::Login(const std::string& title, const std::st
     const long long now = std::chrono::duration_cast<std::chrono::seconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    Stmt ins(db_, "INSERT INTO accounts (player, title, device, token_hash, created) VALUES (?, ?, ?, ?, ?)");
+    Stmt ins(
+        db_,
+        "INSERT INTO accounts (player, title, device, token_hash, created) VALUES (?, ?, ?, ?, ?)");
     ins.Bind(1, r.player).Bind(2, title).Bind(3, device).Bind(4, Sha256(r.token)).Bind(5, now);
     if (ins.Step() != SQLITE_DONE) return Fail(Status::Failed, "the account could not be made");
     return r;
@@ -203,18 +219,20 @@ AccountStore::Result AccountStore::SetName(const std::string& token, const std::
 AccountStore::Result AccountStore::Unlink(const std::string& token, const std::string& device) {
     const auto player = PlayerOf(token);
     if (!player) return Fail(Status::Unauthorized, "not logged in");
-    Stmt up(db_, "UPDATE accounts SET device = NULL, token_hash = NULL WHERE player = ? AND device = ?");
+    Stmt up(db_,
+            "UPDATE accounts SET device = NULL, token_hash = NULL WHERE player = ? AND device = ?");
     up.Bind(1, *player).Bind(2, device);
     if (up.Step() != SQLITE_DONE) return Fail(Status::Failed, "the device could not be unlinked");
-    if (sqlite3_changes(db_) == 0) return Fail(Status::NotFound, "this device is not linked to the account");
+    if (sqlite3_changes(db_) == 0)
+        return Fail(Status::NotFound, "this device is not linked to the account");
     Result r;
     r.status = Status::Ok;
     r.player = *player;
     return r;
 }
 
-AccountStore::Result AccountStore::SetStatistics(const std::string& token,
-                                                 const std::vector<std::pair<std::string, long long>>& stats) {
+AccountStore::Result AccountStore::SetStatistics(
+    const std::string& token, const std::vector<std::pair<std::string, long long>>& stats) {
     const auto player = PlayerOf(token);
     if (!player) return Fail(Status::Unauthorized, "not logged in");
     if (stats.size() > kMaxStats) return Fail(Status::BadInput, "too many statistics");

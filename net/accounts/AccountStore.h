@@ -17,21 +17,24 @@ public:
     enum class Status { Ok, Created, BadInput, Unauthorized, NotFound, NameTaken, TooMany, Failed };
     struct Result {
         Status status = Status::Failed;
-        std::string error;     // what a client is told when it is not Ok/Created
+        std::string error;  // what a client is told when it is not Ok/Created
         std::string player;
         std::string name;
-        std::string token;     // only on the login that created the account
+        std::string token;  // only on the login that created the account
     };
 
     // ":memory:" for tests. Nothing when the file cannot be opened as a store.
-    static std::unique_ptr<AccountStore> Open(const std::string& path, std::string* error = nullptr);
+    static std::unique_ptr<AccountStore> Open(const std::string& path,
+                                              std::string* error = nullptr);
     ~AccountStore();
 
-    Result Login(const std::string& title, const std::string& device, const std::string& token, bool create);
+    Result Login(const std::string& title, const std::string& device, const std::string& token,
+                 bool create);
     Result Account(const std::string& token);
     Result SetName(const std::string& token, const std::string& name);
     Result Unlink(const std::string& token, const std::string& device);
-    Result SetStatistics(const std::string& token, const std::vector<std::pair<std::string, long long>>& stats);
+    Result SetStatistics(const std::string& token,
+                         const std::vector<std::pair<std::string, long long>>& stats);
     std::vector<std::pair<std::string, long long>> Statistics(const std::string& player);
     int Accounts();
 

@@ -52,8 +52,7 @@ RoomClient::~RoomClient() {
     }
 }
 
-template <class F>
-void RoomClient::Notify(F&& f) {
+template <class F> void RoomClient::Notify(F&& f) {
     const auto snapshot = listeners_;
     for (RoomListener* l : snapshot) {
         // A listener removed by an earlier handler is not called any more.
@@ -149,7 +148,8 @@ bool RoomClient::LeaveLobby() {
 }
 
 bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options) {
-    if (state_ != ClientState::ConnectedToMaster && state_ != ClientState::JoinedLobby) return false;
+    if (state_ != ClientState::ConnectedToMaster && state_ != ClientState::JoinedLobby)
+        return false;
     if (name.empty() || name.size() > kMaxRoomName || options.password.size() > kMaxPassword ||
         options.customProperties.size() > kMaxProperties ||
         options.listedProperties.size() > kMaxListedKeys)
@@ -161,7 +161,8 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options)
 }
 
 bool RoomClient::JoinRoom(const std::string& name, const std::string& password) {
-    if (state_ != ClientState::ConnectedToMaster && state_ != ClientState::JoinedLobby) return false;
+    if (state_ != ClientState::ConnectedToMaster && state_ != ClientState::JoinedLobby)
+        return false;
     if (name.empty() || name.size() > kMaxRoomName || password.size() > kMaxPassword) return false;
     if (!SendMessage(msg::JoinRoom{name, password})) return false;
     lobbyBeforeJoin_ = state_ == ClientState::JoinedLobby;
@@ -277,10 +278,13 @@ void RoomClient::OnConnected(PeerId peer) {
 void RoomClient::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) {
     if (peer != server_) return;
     CloseCause cause;
-    if (closingSaid_) cause = closingCause_;
-    else if (timedOut) cause = state_ == ClientState::Connecting ? CloseCause::ConnectFailed : CloseCause::Timeout;
-    else cause = code <= static_cast<std::uint32_t>(kLastCloseCause) ? static_cast<CloseCause>(code)
-                                                                          : CloseCause::None;
+    if (closingSaid_)
+        cause = closingCause_;
+    else if (timedOut)
+        cause = state_ == ClientState::Connecting ? CloseCause::ConnectFailed : CloseCause::Timeout;
+    else
+        cause = code <= static_cast<std::uint32_t>(kLastCloseCause) ? static_cast<CloseCause>(code)
+                                                                    : CloseCause::None;
     EndConnection(cause);
 }
 
@@ -359,7 +363,8 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 closingCause_ = m.cause;
                 closingText_ = m.text;
             } else if constexpr (std::is_same_v<T, msg::LobbyJoined>) {
-                if (state_ != ClientState::JoiningLobby && state_ != ClientState::JoinedLobby) return;
+                if (state_ != ClientState::JoiningLobby && state_ != ClientState::JoinedLobby)
+                    return;
                 state_ = ClientState::JoinedLobby;
                 Notify([](RoomListener& l) { l.OnJoinedLobby(); });
             } else if constexpr (std::is_same_v<T, msg::LobbyLeft>) {
@@ -383,7 +388,8 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 room_->listed = m.listed;
                 room_->master = m.master;
                 for (const auto& p : m.players)
-                    room_->players[p.actor] = Player{p.actor, p.nickname, p.props, p.actor == m.actor, {}};
+                    room_->players[p.actor] =
+                        Player{p.actor, p.nickname, p.props, p.actor == m.actor, {}};
                 localActor_ = m.actor;
                 nextView_ = 1;
                 views_.clear();
@@ -392,9 +398,12 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 Notify([](RoomListener& l) { l.OnJoinedRoom(); });
             } else if constexpr (std::is_same_v<T, msg::JoinFailed>) {
                 if (state_ != ClientState::Joining) return;
-                state_ = lobbyBeforeJoin_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
-                if (m.create) Notify([&](RoomListener& l) { l.OnCreateRoomFailed(m.reason, m.text); });
-                else Notify([&](RoomListener& l) { l.OnJoinRoomFailed(m.reason, m.text); });
+                state_ =
+                    lobbyBeforeJoin_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
+                if (m.create)
+                    Notify([&](RoomListener& l) { l.OnCreateRoomFailed(m.reason, m.text); });
+                else
+                    Notify([&](RoomListener& l) { l.OnJoinRoomFailed(m.reason, m.text); });
             } else if constexpr (std::is_same_v<T, msg::RoomLeft>) {
                 if (state_ != ClientState::Leaving) return;
                 ClearRoom(true);
@@ -436,9 +445,12 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 for (const auto& [k, v] : m.props) room_->props[k] = v;
                 Notify([&](RoomListener& l) { l.OnRoomPropertiesUpdate(m.props); });
             } else if constexpr (std::is_same_v<T, msg::Instantiated>) {
-                if (!room_ || !room_->players.count(m.owner) || OwnerOfView(m.viewId) != m.owner) return;
+                if (!room_ || !room_->players.count(m.owner) || OwnerOfView(m.viewId) != m.owner)
+                    return;
                 views_[m.viewId] = m.owner;
-                if (objects_) objects_->OnInstantiate(m.owner, m.viewId, m.templateName, m.position, m.rotation);
+                if (objects_)
+                    objects_->OnInstantiate(m.owner, m.viewId, m.templateName, m.position,
+                                            m.rotation);
                 DeliverPending(m.viewId);
             } else if constexpr (std::is_same_v<T, msg::Destroyed>) {
                 if (!room_ || views_.erase(m.viewId) == 0) return;
@@ -453,7 +465,8 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 if (!room_->players.count(OwnerOfView(m.viewId))) return;
                 std::size_t bytes = m.method.size();
                 for (const auto& a : m.args) bytes += a.AsBytes().size() + a.AsString().size() + 8;
-                if (pending_.size() >= kMaxPendingCalls || pendingBytes_ + bytes > kMaxPendingBytes) return;
+                if (pending_.size() >= kMaxPendingCalls || pendingBytes_ + bytes > kMaxPendingBytes)
+                    return;
                 pendingBytes_ += bytes;
                 pending_.push_back({m.sender, m.viewId, m.method, m.args, bytes});
             } else if constexpr (std::is_same_v<T, msg::StreamEvent>) {

@@ -115,7 +115,7 @@ public:
     void Flush();  // sends what is queued now
     ClientState State() const { return state_; }
     std::string_view StateName() const { return ClientStateName(state_); }
-    bool IsConnected() const;  // welcomed and not disconnecting
+    bool IsConnected() const;          // welcomed and not disconnecting
     bool IsConnectedAndReady() const;  // ready for a lobby or room operation
     CloseCause LastCloseCause() const { return lastCause_; }
     // The server's own words on why it closed the connection (empty when it gave none).
@@ -187,10 +187,10 @@ private:
     };
 
     // growth: how much longer the server's relayed form is; it must fit the limit too.
-    bool SendMessage(const ClientMessage& m, Channel ch = Channel::Reliable, std::size_t growth = 0);
+    bool SendMessage(const ClientMessage& m, Channel ch = Channel::Reliable,
+                     std::size_t growth = 0);
     void Handle(const ServerMessage& m);
-    template <class F>
-    void Notify(F&& f);
+    template <class F> void Notify(F&& f);
     void ClearRoom(bool destroyObjects);
     void EndConnection(CloseCause cause);
     void DestroyViewsOf(std::int32_t actor);

@@ -63,8 +63,7 @@ bool GetTarget(Reader& r, RpcTarget& t) {
     return true;
 }
 
-template <class E>
-bool GetEnum(Reader& r, E& e, E last) {
+template <class E> bool GetEnum(Reader& r, E& e, E last) {
     std::uint8_t v;
     if (!r.U8(v) || v > static_cast<std::uint8_t>(last)) return r.Fail();
     e = static_cast<E>(v);
@@ -340,7 +339,8 @@ std::optional<ClientMessage> DecodeClientBody(Reader& r, MsgType type) {
         }
         case MsgType::StatusRequest: {
             msg::StatusRequest m;
-            if (!r.AtEnd() && (!r.Str(m.token, kMaxPassword) || m.token.empty())) return std::nullopt;
+            if (!r.AtEnd() && (!r.Str(m.token, kMaxPassword) || m.token.empty()))
+                return std::nullopt;
             return m;
         }
         default: return std::nullopt;
@@ -526,8 +526,7 @@ std::optional<ServerMessage> DecodeServer(std::span<const std::uint8_t> packet,
     return DecodeWith<ServerMessage>(packet, maxMessage, DecodeServerBody);
 }
 
-Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId,
-                     std::span<const std::uint8_t> body) {
+Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId, std::span<const std::uint8_t> body) {
     Bytes out;
     out.reserve(9 + body.size());
     Writer w(out);
@@ -559,7 +558,8 @@ std::size_t EncodedSize(const Properties& props) {
 
 // An entry's share of a list message: the list with it less the list without.
 std::size_t EncodedSize(const RoomInfo& info) {
-    return Encode(ServerMessage{msg::RoomList{{info}}}).size() - Encode(ServerMessage{msg::RoomList{}}).size();
+    return Encode(ServerMessage{msg::RoomList{{info}}}).size() -
+           Encode(ServerMessage{msg::RoomList{}}).size();
 }
 
 std::size_t EncodedSize(const RoomStatus& status) {

@@ -57,7 +57,7 @@ struct RoomOptions {
     bool isVisible = true;
     Properties customProperties;
     std::vector<std::string> listedProperties;  // keys the lobby shows
-    std::string password;  // empty: none; checked by the server, never listed
+    std::string password;                       // empty: none; checked by the server, never listed
     bool operator==(const RoomOptions&) const = default;
 };
 
@@ -99,8 +99,12 @@ struct Hello {
     std::string nickname;  // absent when the version differs from ours
     bool operator==(const Hello&) const = default;
 };
-struct JoinLobby { bool operator==(const JoinLobby&) const = default; };
-struct LeaveLobby { bool operator==(const LeaveLobby&) const = default; };
+struct JoinLobby {
+    bool operator==(const JoinLobby&) const = default;
+};
+struct LeaveLobby {
+    bool operator==(const LeaveLobby&) const = default;
+};
 struct CreateRoom {
     std::string name;
     RoomOptions options;
@@ -111,7 +115,9 @@ struct JoinRoom {
     std::string password;
     bool operator==(const JoinRoom&) const = default;
 };
-struct LeaveRoom { bool operator==(const LeaveRoom&) const = default; };
+struct LeaveRoom {
+    bool operator==(const LeaveRoom&) const = default;
+};
 struct SetPlayerProps {
     Properties props;
     bool operator==(const SetPlayerProps&) const = default;
@@ -170,8 +176,12 @@ struct Closing {
     std::string text;
     bool operator==(const Closing&) const = default;
 };
-struct LobbyJoined { bool operator==(const LobbyJoined&) const = default; };
-struct LobbyLeft { bool operator==(const LobbyLeft&) const = default; };
+struct LobbyJoined {
+    bool operator==(const LobbyJoined&) const = default;
+};
+struct LobbyLeft {
+    bool operator==(const LobbyLeft&) const = default;
+};
 struct RoomList {
     std::vector<RoomInfo> rooms;
     bool operator==(const RoomList&) const = default;
@@ -198,7 +208,9 @@ struct JoinFailed {
     std::string text;
     bool operator==(const JoinFailed&) const = default;
 };
-struct RoomLeft { bool operator==(const RoomLeft&) const = default; };
+struct RoomLeft {
+    bool operator==(const RoomLeft&) const = default;
+};
 struct PlayerJoined {
     PlayerInfo player;
     bool operator==(const PlayerJoined&) const = default;
@@ -265,10 +277,9 @@ using ClientMessage =
 
 using ServerMessage =
     std::variant<msg::Welcome, msg::Closing, msg::LobbyJoined, msg::LobbyLeft, msg::RoomList,
-                 msg::Stats, msg::RoomJoined, msg::JoinFailed, msg::RoomLeft,
-                 msg::PlayerJoined, msg::PlayerLeft, msg::PlayerProps, msg::RoomProps,
-                 msg::Instantiated, msg::Destroyed, msg::RpcEvent, msg::StreamEvent,
-                 msg::Error, msg::Status>;
+                 msg::Stats, msg::RoomJoined, msg::JoinFailed, msg::RoomLeft, msg::PlayerJoined,
+                 msg::PlayerLeft, msg::PlayerProps, msg::RoomProps, msg::Instantiated,
+                 msg::Destroyed, msg::RpcEvent, msg::StreamEvent, msg::Error, msg::Status>;
 
 Bytes Encode(const ClientMessage& m);
 Bytes Encode(const ServerMessage& m);
@@ -282,8 +293,7 @@ std::optional<ServerMessage> DecodeServer(std::span<const std::uint8_t> packet,
 
 // The server relays calls and streams by copying the checked body of the client's
 // packet behind its own header with the sender's actor number.
-Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId,
-                     std::span<const std::uint8_t> body);
+Bytes EncodeRpcEvent(std::int32_t sender, std::int32_t viewId, std::span<const std::uint8_t> body);
 Bytes EncodeStreamEvent(std::int32_t sender, std::int32_t viewId,
                         std::span<const std::uint8_t> body);
 

@@ -19,18 +19,18 @@ inline constexpr bool IsSceneView(std::int32_t viewId) {
 }
 
 // Field bounds every decoder enforces, whatever the message size limit.
-inline constexpr std::size_t kMaxNickname = 64;       // bytes of UTF-8
+inline constexpr std::size_t kMaxNickname = 64;  // bytes of UTF-8
 inline constexpr std::size_t kMaxRoomName = 64;
 inline constexpr std::size_t kMaxPassword = 64;
-inline constexpr std::size_t kMaxKey = 64;            // property keys
+inline constexpr std::size_t kMaxKey = 64;  // property keys
 inline constexpr std::size_t kMaxMethodName = 64;
 inline constexpr std::size_t kMaxTemplateName = 128;
-inline constexpr std::size_t kMaxString = 4096;       // string values
-inline constexpr std::size_t kMaxText = 512;          // reasons and error texts
-inline constexpr std::size_t kMaxArgs = 32;           // call arguments and stream values
-inline constexpr std::size_t kMaxProperties = 64;     // entries of one property map
+inline constexpr std::size_t kMaxString = 4096;    // string values
+inline constexpr std::size_t kMaxText = 512;       // reasons and error texts
+inline constexpr std::size_t kMaxArgs = 32;        // call arguments and stream values
+inline constexpr std::size_t kMaxProperties = 64;  // entries of one property map
 inline constexpr std::size_t kMaxListedKeys = 32;
-inline constexpr std::size_t kMaxListEntries = 256;   // rooms in one room-list or status message
+inline constexpr std::size_t kMaxListEntries = 256;  // rooms in one room-list or status message
 inline constexpr std::size_t kMaxRoomPlayers = 255;
 inline constexpr std::size_t kDefaultMaxMessage = 256 * 1024;
 // Totals, as encoded, so that whatever the server sends about them fits in a message.

@@ -22,11 +22,11 @@ public:
     void F32(float v);
     void Vec3(const NetVec3& v);
     void Quat(const NetQuat& q);
-    void Str(std::string_view s);  // u16 length + bytes
+    void Str(std::string_view s);                // u16 length + bytes
     void Blob(std::span<const std::uint8_t> b);  // u32 length + bytes
     void Raw(std::span<const std::uint8_t> b);
     void Val(const Value& v);
-    void ArgList(const Args& args);  // u8 count + values
+    void ArgList(const Args& args);   // u8 count + values
     void Props(const Properties& p);  // u8 count + (key, value)
     std::size_t Size() const { return out_.size(); }
 
@@ -42,7 +42,10 @@ public:
     bool AtEnd() const { return ok_ && pos_ == data_.size(); }
     std::size_t Offset() const { return pos_; }
     std::size_t Remaining() const { return data_.size() - pos_; }
-    bool Fail() { ok_ = false; return false; }
+    bool Fail() {
+        ok_ = false;
+        return false;
+    }
 
     bool U8(std::uint8_t& v);
     bool Bool(bool& v);  // only 0 or 1

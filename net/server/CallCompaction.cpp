@@ -75,13 +75,10 @@ Compaction Compact(std::span<const BufferedCall> earlier, std::string_view metho
         for (const auto& c : earlier)
             if (pred(c)) out.drop.push_back(c.seq);
     };
-    const auto brakeHeld = std::any_of(earlier.begin(), earlier.end(), [](const BufferedCall& c) {
-        return c.method == "RPC_Rem";
-    });
+    const auto brakeHeld = std::any_of(earlier.begin(), earlier.end(),
+                                       [](const BufferedCall& c) { return c.method == "RPC_Rem"; });
     switch (rule->kind) {
-        case Kind::Press:
-            dropAll([&](const BufferedCall& c) { return c.method == method; });
-            break;
+        case Kind::Press: dropAll([&](const BufferedCall& c) { return c.method == method; }); break;
         case Kind::Release: {
             out.keep = false;
             dropAll([&](const BufferedCall& c) { return InGroup(c, rule->group); });

@@ -12,9 +12,9 @@
 namespace kemudi::net {
 
 struct BufferedCall {
-    std::uint64_t seq;        // position in the room's buffer
+    std::uint64_t seq;  // position in the room's buffer
     std::string_view method;
-    std::string_view key;     // the first argument when it is a string, else empty
+    std::string_view key;  // the first argument when it is a string, else empty
 };
 
 struct Compaction {

@@ -19,7 +19,8 @@ std::unique_ptr<LocalServer> LocalServer::Start(ServerSettings settings, std::st
     std::unique_ptr<LocalServer> s(new LocalServer());
     std::atomic<int> ready{0};  // 1 serving, -1 failed
     std::string why;
-    s->thread_ = std::thread(&LocalServer::Run, s.get(), std::move(settings), std::move(log), &why, &ready);
+    s->thread_ =
+        std::thread(&LocalServer::Run, s.get(), std::move(settings), std::move(log), &why, &ready);
     while (ready.load() == 0) std::this_thread::yield();
     if (ready.load() < 0) {
         s->thread_.join();

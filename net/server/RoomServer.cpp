@@ -36,14 +36,17 @@ struct Throttle {
     double windowStart = -1e9, blockedUntil = -1e9;
     int wrong = 0, strikes = 0;
     bool Blocked(double now) const { return now < blockedUntil; }
-    bool Stale(double now) const { return !Blocked(now) && now - windowStart >= (strikes ? 3600 : 60); }
+    bool Stale(double now) const {
+        return !Blocked(now) && now - windowStart >= (strikes ? 3600 : 60);
+    }
     void Wrong(double now) {
         if (now - windowStart >= 60) {
             windowStart = now;
             wrong = 0;
         }
         if (++wrong < 5) return;
-        blockedUntil = now + std::min(3600.0, 30.0 * static_cast<double>(1 << std::min(strikes, 7)));
+        blockedUntil =
+            now + std::min(3600.0, 30.0 * static_cast<double>(1 << std::min(strikes, 7)));
         ++strikes;
         wrong = 0;
         windowStart = blockedUntil;
@@ -79,14 +82,14 @@ std::size_t ListedBytes(const Properties& props, const std::vector<std::string>&
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
 // Nicknames are unique in a room (letter case aside), so no one can pass for another:
 // a taken one gets " (2)", " (3)", ... within the length bound, cut at a character.
-template <class Members>
-std::string UniqueName(const Members& members, const std::string& wanted) {
+template <class Members> std::string UniqueName(const Members& members, const std::string& wanted) {
     auto taken = [&](const std::string& n) {
         return std::any_of(members.begin(), members.end(),
                            [&](const auto& m) { return SameName(m.nickname, n); });
@@ -95,7 +98,8 @@ std::string UniqueName(const Members& members, const std::string& wanted) {
     for (int i = 2;; ++i) {
         const std::string suffix = " (" + std::to_string(i) + ")";
         std::size_t cut = std::min(wanted.size(), kMaxNickname - suffix.size());
-        while (cut > 0 && cut < wanted.size() && (static_cast<unsigned char>(wanted[cut]) & 0xC0) == 0x80)
+        while (cut > 0 && cut < wanted.size() &&
+               (static_cast<unsigned char>(wanted[cut]) & 0xC0) == 0x80)
             --cut;
         std::string name = wanted.substr(0, cut) + suffix;
         if (!taken(name)) return name;
@@ -170,9 +174,9 @@ struct RoomServer::Room {
         int entries;
         std::size_t bytes;
     };
-    std::unordered_map<std::int32_t, Share> shares;  // of the buffer, by sender
-    std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
-    bool shownInLobby = false;  // the lobby last heard of it as listed
+    std::unordered_map<std::int32_t, Share> shares;         // of the buffer, by sender
+    std::unordered_map<std::int32_t, std::int32_t> views;   // view id -> owner
+    bool shownInLobby = false;                              // the lobby last heard of it as listed
     std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
     int wrongSinceLog = 0, throttledSinceLog = 0;
 
@@ -192,7 +196,8 @@ struct RoomServer::Room {
         if (it == shares.end()) return true;
         const int players = std::max(1, maxPlayers);
         return it->second.entries - freed.entries < maxEntries / players &&
-               it->second.bytes - freed.bytes + bytes <= maxBytes / static_cast<std::size_t>(players);
+               it->second.bytes - freed.bytes + bytes <=
+                   maxBytes / static_cast<std::size_t>(players);
     }
     // What a new buffered call on a player object makes void; nothing is dropped that a
     // joiner still has to receive.
@@ -200,7 +205,8 @@ struct RoomServer::Room {
                              Share& freed) const {
         std::vector<BufferedCall> earlier;
         for (const auto& b : buffer)
-            if (b.viewId == viewId && !b.method.empty()) earlier.push_back({b.seq, b.method, b.key});
+            if (b.viewId == viewId && !b.method.empty())
+                earlier.push_back({b.seq, b.method, b.key});
         Compaction c = Compact(earlier, method, key);
         for (const auto& b : buffer) {
             if (!std::binary_search(c.drop.begin(), c.drop.end(), b.seq)) continue;
@@ -218,10 +224,10 @@ struct RoomServer::Room {
         Share& share = shares[sender];
         ++share.entries;
         share.bytes += packet.size();
-        buffer.push_back({nextSeq++, sender, viewId, ch, std::move(packet), std::move(method), std::move(key)});
+        buffer.push_back(
+            {nextSeq++, sender, viewId, ch, std::move(packet), std::move(method), std::move(key)});
     }
-    template <class Pred>
-    void Unbuffer(Pred drop) {
+    template <class Pred> void Unbuffer(Pred drop) {
         std::erase_if(buffer, [&](const Buffered& b) {
             if (!drop(b)) return false;
             bufferBytes -= b.packet.size();
@@ -302,8 +308,9 @@ struct RoomServer::Handler {
 
     void operator()(const msg::StatusRequest& m) {
         // Hidden rooms and who plays where are for the operator; others see the lobby's view.
-        const bool full = s.transport_.IsLocal(c.peer) ||
-                          (!s.settings_.statusToken.empty() && SamePassword(m.token, s.settings_.statusToken));
+        const bool full =
+            s.transport_.IsLocal(c.peer) ||
+            (!s.settings_.statusToken.empty() && SamePassword(m.token, s.settings_.statusToken));
         s.Log(LogLevel::Info, "status query from " + c.address + (full ? "" : ", lobby view"));
         s.SendStatus(c, full);
         if (!c.welcomed) s.Close(c, CloseCause::StatusDone, "status sent");
@@ -330,17 +337,21 @@ struct RoomServer::Handler {
 
     void Fail(bool create, JoinError reason, const std::string& room, bool quiet = false) {
         ++s.counters_.refused;
-        if (!quiet) s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " + Quote(room) +
-                                  " for " + s.Who(c) + ": " + std::string(JoinErrorName(reason)));
+        if (!quiet)
+            s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " +
+                                      Quote(room) + " for " + s.Who(c) + ": " +
+                                      std::string(JoinErrorName(reason)));
         s.Send(c, msg::JoinFailed{create, reason, std::string(JoinErrorName(reason))});
     }
 
     void operator()(const msg::CreateRoom& m) {
         const auto& o = m.options;
         if (c.room) return Fail(true, JoinError::AlreadyInRoom, m.name);
-        if (m.name.empty() || HasControlChars(m.name)) return Fail(true, JoinError::InvalidName, m.name);
+        if (m.name.empty() || HasControlChars(m.name))
+            return Fail(true, JoinError::InvalidName, m.name);
         if (s.rooms_.count(m.name)) return Fail(true, JoinError::NameTaken, m.name);
-        if (s.RoomCount() >= s.settings_.maxRooms) return Fail(true, JoinError::TooManyRooms, m.name);
+        if (s.RoomCount() >= s.settings_.maxRooms)
+            return Fail(true, JoinError::TooManyRooms, m.name);
         const int maxPlayers = o.maxPlayers == 0 ? s.settings_.maxPlayersPerRoom : o.maxPlayers;
         if (maxPlayers > s.settings_.maxPlayersPerRoom ||
             EncodedSize(o.customProperties) > kMaxRoomPropsBytes ||
@@ -377,8 +388,10 @@ struct RoomServer::Handler {
             // once a minute.
             const double now = s.Now();
             Throttle* there = nullptr;
-            if (auto it = r.guessesFrom.find(c.host); it != r.guessesFrom.end()) there = &it->second;
-            else if (r.guessesFrom.size() < 1024) there = &r.guessesFrom[c.host];
+            if (auto it = r.guessesFrom.find(c.host); it != r.guessesFrom.end())
+                there = &it->second;
+            else if (r.guessesFrom.size() < 1024)
+                there = &r.guessesFrom[c.host];
             if (c.guesses.Blocked(now) || (there && there->Blocked(now))) {
                 ++r.throttledSinceLog;
                 return Fail(false, JoinError::TooManyAttempts, m.name, true);
@@ -406,7 +419,8 @@ struct RoomServer::Handler {
         if (merged.size() > kMaxProperties || EncodedSize(merged) > kMaxPlayerPropsBytes)
             return s.Refuse(c, ErrorCode::InvalidArgument, "player properties over their bound");
         me->props = std::move(merged);
-        s.SendToRoom(*c.room, Channel::Reliable, Encode(ServerMessage{msg::PlayerProps{c.actor, m.props}}));
+        s.SendToRoom(*c.room, Channel::Reliable,
+                     Encode(ServerMessage{msg::PlayerProps{c.actor, m.props}}));
     }
 
     void operator()(const msg::SetRoomProps& m) {
@@ -420,11 +434,18 @@ struct RoomServer::Handler {
             return s.Refuse(c, ErrorCode::InvalidArgument, "listed properties over their bound");
         r.props = std::move(merged);
         bool listChange = false;
-        if (m.setOpen && r.open != m.isOpen) { r.open = m.isOpen; listChange = true; }
-        if (m.setVisible && r.visible != m.isVisible) { r.visible = m.isVisible; listChange = true; }
+        if (m.setOpen && r.open != m.isOpen) {
+            r.open = m.isOpen;
+            listChange = true;
+        }
+        if (m.setVisible && r.visible != m.isVisible) {
+            r.visible = m.isVisible;
+            listChange = true;
+        }
         for (const auto& [k, v] : m.props)
             if (std::find(r.listed.begin(), r.listed.end(), k) != r.listed.end()) listChange = true;
-        s.SendToRoom(r, Channel::Reliable, Encode(ServerMessage{msg::RoomProps{r.open, r.visible, m.props}}));
+        s.SendToRoom(r, Channel::Reliable,
+                     Encode(ServerMessage{msg::RoomProps{r.open, r.visible, m.props}}));
         if (listChange) s.MarkListChanged(r);
     }
 
@@ -439,8 +460,8 @@ struct RoomServer::Handler {
         auto* target = r.Find(m.actor);
         if (!target) return s.Refuse(c, ErrorCode::InvalidArgument, "no such player");
         Conn& victim = *target->conn;
-        s.Log(LogLevel::Info, "kick " + s.Who(victim) + " from " + Quote(r.name) + " by master " +
-                                  s.Who(c));
+        s.Log(LogLevel::Info,
+              "kick " + s.Who(victim) + " from " + Quote(r.name) + " by master " + s.Who(c));
         s.Close(victim, CloseCause::Kicked, "kicked by the master client");
     }
 
@@ -465,7 +486,8 @@ struct RoomServer::Handler {
         if (r.views.count(m.viewId)) return s.Refuse(c, ErrorCode::ViewTaken, "view id taken");
         Bytes out = Encode(ServerMessage{
             msg::Instantiated{c.actor, m.viewId, m.templateName, m.position, m.rotation}});
-        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom, s.settings_.maxBufferedBytesPerRoom) ||
+        if (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
+                         s.settings_.maxBufferedBytesPerRoom) ||
             !s.CanBufferAnywhere(out.size()))
             return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         r.views[m.viewId] = c.actor;
@@ -489,22 +511,27 @@ struct RoomServer::Handler {
         // owner is the master client.
         if (!IsSceneView(m.viewId) && !Owns(m.viewId)) return;
         if (IsSceneView(m.viewId) && IsBuffered(m.target) && c.actor != r.master)
-            return s.Refuse(c, ErrorCode::NotMaster, "buffered scene calls come from the master client");
+            return s.Refuse(c, ErrorCode::NotMaster,
+                            "buffered scene calls come from the master client");
         // A call the sender put with its byte arrays stays with them, buffered and relayed.
-        const Channel ch = HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;
+        const Channel ch =
+            HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;
         Bytes out = EncodeRpcEvent(c.actor, m.viewId, packet.subspan(m.bodyOffset));
         if (out.size() > s.settings_.maxMessageBytes)
             return s.Refuse(c, ErrorCode::InvalidArgument, "call too large to relay");
         Compaction compaction;
         // Compaction tells settings of one kind apart by their first argument.
-        const std::string_view key =
-            !m.args.empty() && m.args[0].Is(ValueType::String) ? std::string_view(m.args[0].AsString()) : "";
+        const std::string_view key = !m.args.empty() && m.args[0].Is(ValueType::String)
+                                         ? std::string_view(m.args[0].AsString())
+                                         : "";
         if (IsBuffered(m.target)) {
             Room::Share freed{0, 0};
-            if (!IsSceneView(m.viewId)) compaction = r.CompactionFor(m.viewId, m.method, key, freed);
-            if (compaction.keep && (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
-                                                 s.settings_.maxBufferedBytesPerRoom, freed) ||
-                                    !s.CanBufferAnywhere(out.size())))
+            if (!IsSceneView(m.viewId))
+                compaction = r.CompactionFor(m.viewId, m.method, key, freed);
+            if (compaction.keep &&
+                (!r.CanBuffer(c.actor, out.size(), s.settings_.maxBufferedPerRoom,
+                              s.settings_.maxBufferedBytesPerRoom, freed) ||
+                 !s.CanBufferAnywhere(out.size())))
                 return s.Refuse(c, ErrorCode::BufferFull, "room buffer full");
         }
         switch (m.target) {
@@ -525,7 +552,8 @@ struct RoomServer::Handler {
                 return std::binary_search(compaction.drop.begin(), compaction.drop.end(), b.seq);
             });
         }
-        if (compaction.keep) r.Buffer(c.actor, m.viewId, ch, std::move(out), m.method, std::string(key));
+        if (compaction.keep)
+            r.Buffer(c.actor, m.viewId, ch, std::move(out), m.method, std::string(key));
     }
 
     void operator()(const msg::Stream& m) {
@@ -533,7 +561,8 @@ struct RoomServer::Handler {
         Room& r = *c.room;
         if (IsSceneView(m.viewId)) {
             if (c.actor != r.master)
-                return s.Refuse(c, ErrorCode::NotMaster, "scene streams come from the master client");
+                return s.Refuse(c, ErrorCode::NotMaster,
+                                "scene streams come from the master client");
         } else if (!Owns(m.viewId)) {
             return;
         }
@@ -658,9 +687,7 @@ void RoomServer::PumpReplays() {
     });
 }
 
-std::size_t RoomServer::BufferedBytes() const {
-    return bufferedBytes_;
-}
+std::size_t RoomServer::BufferedBytes() const { return bufferedBytes_; }
 
 std::size_t RoomServer::QueuedBytes() const {
     std::size_t total = 0;
@@ -705,8 +732,10 @@ void RoomServer::Close(Conn& c, CloseCause cause, const std::string& text, bool 
     if (c.room) LeaveCurrentRoom(c);
     c.StopReplay();
     lobby_.erase(c.peer);
-    if (now) transport_.DisconnectNow(c.peer, static_cast<std::uint32_t>(cause));
-    else transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
+    if (now)
+        transport_.DisconnectNow(c.peer, static_cast<std::uint32_t>(cause));
+    else
+        transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
 }
 
 bool RoomServer::Admit(Conn& c, std::size_t bytes) {
@@ -737,7 +766,8 @@ void RoomServer::OnConnected(PeerId peer) {
     c.host = c.address.substr(0, c.address.rfind(':'));
     c.connectedAt = c.lastActivity = c.windowStart = now;
     c.messages.Init(settings_.messagesPerSecond, settings_.messageBurst, now);
-    c.bytes.Init(static_cast<double>(settings_.bytesPerSecond), static_cast<double>(settings_.byteBurst), now);
+    c.bytes.Init(static_cast<double>(settings_.bytesPerSecond),
+                 static_cast<double>(settings_.byteBurst), now);
     c.errors.Init(20, 20, now);
     transport_.SetPeerTimeout(peer, settings_.timeoutSeconds);
     conns_[peer] = std::move(conn);
@@ -755,9 +785,12 @@ void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     if (c.room) LeaveCurrentRoom(c);
     lobby_.erase(peer);
     std::string cause;
-    if (c.closing) cause = std::string(CloseCauseName(c.cause));
-    else if (timedOut) cause = "timed out";
-    else cause = code == 0 ? "left" : "closed by client (" + std::to_string(code) + ")";
+    if (c.closing)
+        cause = std::string(CloseCauseName(c.cause));
+    else if (timedOut)
+        cause = "timed out";
+    else
+        cause = code == 0 ? "left" : "closed by client (" + std::to_string(code) + ")";
     if (c.welcomed) {
         --welcomed_;
         statsChanged_ = true;
@@ -781,7 +814,8 @@ void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::u
     if (!m) {
         ++counters_.malformed;
         if (++c.malformed > settings_.malformedLimit) {
-            Log(LogLevel::Warning, "connection " + Who(c) + " " + c.address + " closed: malformed messages");
+            Log(LogLevel::Warning,
+                "connection " + Who(c) + " " + c.address + " closed: malformed messages");
             return Close(c, CloseCause::Malformed, "malformed messages");
         }
         return Refuse(c, ErrorCode::Malformed, "malformed message");
@@ -903,7 +937,8 @@ std::vector<std::vector<Entry>> RoomServer::Pages(const std::vector<Entry>& entr
     std::size_t used = 0;
     for (const auto& e : entries) {
         const std::size_t bytes = EncodedSize(e);
-        if (!pages.back().empty() && (used + bytes > PageBudget() || pages.back().size() >= kMaxListEntries)) {
+        if (!pages.back().empty() &&
+            (used + bytes > PageBudget() || pages.back().size() >= kMaxListEntries)) {
             pages.emplace_back();
             used = 0;
         }
@@ -916,7 +951,8 @@ std::vector<std::vector<Entry>> RoomServer::Pages(const std::vector<Entry>& entr
 void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
     if (peers.empty() || entries.empty()) return;
     for (auto& page : Pages(entries))
-        transport_.SendToMany(peers, Channel::Reliable, Encode(ServerMessage{msg::RoomList{std::move(page)}}));
+        transport_.SendToMany(peers, Channel::Reliable,
+                              Encode(ServerMessage{msg::RoomList{std::move(page)}}));
 }
 
 void RoomServer::FlushRoomList() {
@@ -990,7 +1026,8 @@ void RoomServer::Tick() {
         for (auto& [peer, conn] : conns_) {
             Conn& c = *conn;
             if (c.closing) continue;
-            if (!c.welcomed && now - c.connectedAt >= settings_.helloSeconds) late.push_back(&c);
+            if (!c.welcomed && now - c.connectedAt >= settings_.helloSeconds)
+                late.push_back(&c);
             else if (settings_.idleSeconds > 0 && now - c.lastActivity >= settings_.idleSeconds)
                 late.push_back(&c);
         }
@@ -1006,9 +1043,10 @@ void RoomServer::Tick() {
         lastGuessLog_ = now;
         for (auto& [name, r] : rooms_) {
             if (r->wrongSinceLog || r->throttledSinceLog)
-                Log(LogLevel::Warning, "room " + Quote(name) + ": " + std::to_string(r->wrongSinceLog) +
-                                           " wrong passwords and " + std::to_string(r->throttledSinceLog) +
-                                           " tries refused as too many in the last minute");
+                Log(LogLevel::Warning,
+                    "room " + Quote(name) + ": " + std::to_string(r->wrongSinceLog) +
+                        " wrong passwords and " + std::to_string(r->throttledSinceLog) +
+                        " tries refused as too many in the last minute");
             r->wrongSinceLog = r->throttledSinceLog = 0;
             std::erase_if(r->guessesFrom, [&](const auto& g) { return g.second.Stale(now); });
         }

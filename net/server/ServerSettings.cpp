@@ -12,8 +12,10 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
         {"port", "UDP port to listen on", &s.port},
         {"bind", "address to listen on (0.0.0.0 for every interface)", &s.bind},
         {"data-dir", "folder for the server's files", &s.dataDir},
-        {"status-token", "lets --status from another machine see hidden rooms and nicknames "
-         "when it gives this token (empty: this machine only)", &s.statusToken},
+        {"status-token",
+         "lets --status from another machine see hidden rooms and nicknames "
+         "when it gives this token (empty: this machine only)",
+         &s.statusToken},
         {"max-connections", "connections served at once; more are refused as server full",
          &s.maxConnections},
         {"max-rooms", "rooms open at once; more creations are refused", &s.maxRooms},
@@ -31,8 +33,7 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          &s.maxBufferedBytes},
         {"max-queued", "bytes queued for one connection before it is closed as too slow",
          &s.maxQueuedBytesPerPeer},
-        {"max-queued-total", "bytes queued for all connections together",
-         &s.maxQueuedBytes},
+        {"max-queued-total", "bytes queued for all connections together", &s.maxQueuedBytes},
         {"idle", "seconds without a message before a connection is closed (0: never)",
          &s.idleSeconds},
         {"timeout", "seconds without an answer before a peer is taken as gone", &s.timeoutSeconds},
@@ -58,13 +59,15 @@ std::string Validate(const ServerSettings& s) {
         return "max-players must be 1..255";
     if (s.maxMessageBytes < 1024) return "max-message must be at least 1024";
     // Written as !(x > 0) so that NaN, which fails every comparison, is refused too.
-    if (!(s.messagesPerSecond > 0) || !std::isfinite(s.messagesPerSecond) || !(s.messageBurst >= 1) ||
-        !std::isfinite(double(s.messageBurst)))
+    if (!(s.messagesPerSecond > 0) || !std::isfinite(s.messagesPerSecond) ||
+        !(s.messageBurst >= 1) || !std::isfinite(double(s.messageBurst)))
         return "rate and burst must be positive";
     if (s.bytesPerSecond == 0 || s.byteBurst < s.maxMessageBytes)
         return "byte-rate must be positive and byte-burst at least max-message";
-    if (s.maxQueuedBytesPerPeer < 2 * s.maxMessageBytes || s.maxQueuedBytes < s.maxQueuedBytesPerPeer)
-        return "max-queued must be at least twice max-message and max-queued-total at least max-queued";
+    if (s.maxQueuedBytesPerPeer < 2 * s.maxMessageBytes ||
+        s.maxQueuedBytes < s.maxQueuedBytesPerPeer)
+        return "max-queued must be at least twice max-message and max-queued-total at least "
+               "max-queued";
     if (s.maxBufferedPerRoom < 0) return "max-buffered must not be negative";
     if (!(s.idleSeconds >= 0) || !(s.timeoutSeconds > 0) || !(s.helloSeconds > 0) ||
         !std::isfinite(double(s.idleSeconds)) || !std::isfinite(double(s.timeoutSeconds)) ||

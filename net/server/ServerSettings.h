@@ -13,7 +13,7 @@ struct ServerSettings {
     std::uint16_t port = 7777;
     std::string bind = "127.0.0.1";
     std::string dataDir;
-    std::string statusToken;  // empty: the full status is for this machine only
+    std::string statusToken;    // empty: the full status is for this machine only
     int maxConnections = 1024;  // about what one server thread relays in time (docs/benchmarks.md)
     int maxRooms = 1000;
     int maxPlayersPerRoom = 16;

@@ -37,7 +37,8 @@ EnetTransport::~EnetTransport() {
         // told keeps us until it times out.
         enet_host_flush(host_);
         for (auto& [id, peer] : peers_) {
-            if (peer->state != ENET_PEER_STATE_CONNECTED && peer->state != ENET_PEER_STATE_DISCONNECT_LATER)
+            if (peer->state != ENET_PEER_STATE_CONNECTED &&
+                peer->state != ENET_PEER_STATE_DISCONNECT_LATER)
                 continue;
             auto c = closing_.find(id);
             enet_peer_disconnect(peer, kGoodbye | (c == closing_.end() ? 0u : c->second));
@@ -240,8 +241,9 @@ void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
         case ENET_EVENT_TYPE_RECEIVE: {
             const PeerId id = IdOf(ev.peer);
             if (id != kNoPeer && ev.channelID < kChannelCount)
-                handler.OnReceived(id, static_cast<Channel>(ev.channelID),
-                                   std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
+                handler.OnReceived(
+                    id, static_cast<Channel>(ev.channelID),
+                    std::span<const std::uint8_t>(ev.packet->data, ev.packet->dataLength));
             enet_packet_destroy(ev.packet);
             break;
         }

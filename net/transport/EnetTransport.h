@@ -31,9 +31,9 @@ struct HandshakeLimits {
 class EnetTransport final : public Transport {
 public:
     // A listening host; port 0 picks a free port (see Port()).
-    static std::unique_ptr<EnetTransport> Listen(const std::string& bindAddress,
-                                                 std::uint16_t port, std::size_t maxPeers,
-                                                 std::size_t maxPacket, std::string* error);
+    static std::unique_ptr<EnetTransport> Listen(const std::string& bindAddress, std::uint16_t port,
+                                                 std::size_t maxPeers, std::size_t maxPacket,
+                                                 std::string* error);
     // A host for outgoing connections only.
     static std::unique_ptr<EnetTransport> CreateClient(std::size_t maxPacket = kDefaultMaxMessage,
                                                        std::size_t maxPeers = 1);

@@ -54,7 +54,8 @@ void LoopbackHub::CheckTimeouts() {
             side.reported = true;
             LoopbackTransport* ep = side.endpoint;
             ep->ends_.erase(side.id);
-            ep->Push({LoopbackTransport::Event::Disconnected, side.id, Channel::Reliable, {}, 0, true});
+            ep->Push(
+                {LoopbackTransport::Event::Disconnected, side.id, Channel::Reliable, {}, 0, true});
             side.endpoint = nullptr;
         }
     }

@@ -42,7 +42,7 @@ private:
         LoopbackTransport* endpoint = nullptr;
         PeerId id = kNoPeer;
         double timeout = 10.0;
-        bool reported = false;  // its OnDisconnected was queued
+        bool reported = false;   // its OnDisconnected was queued
         std::size_t queued = 0;  // bytes sent to this side not yet dispatched
     };
     struct Link {

@@ -16,7 +16,8 @@ bool Finite(const Value& v) {
         }
         case ValueType::Quat: {
             auto q = v.AsQuat();
-            return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+            return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+                   std::isfinite(q.w);
         }
         default: return true;
     }

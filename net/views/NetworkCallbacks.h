@@ -17,7 +17,8 @@ protected:
 private:
     void Unlisten() {
         if (Runtime::Exists())
-            if (auto* s = Runtime::Current().Find<NetworkService>()) s->Client().RemoveListener(this);
+            if (auto* s = Runtime::Current().Find<NetworkService>())
+                s->Client().RemoveListener(this);
     }
 };
 

@@ -53,7 +53,8 @@ bool NetworkService::SetServerAddress(const std::string& hostPort) {
     return true;
 }
 
-void NetworkService::SetTransportFactory(RoomClient::TransportFactory factory, ClientSettings settings) {
+void NetworkService::SetTransportFactory(RoomClient::TransportFactory factory,
+                                         ClientSettings settings) {
     if (client_->State() != ClientState::Disconnected) return;
     const std::string nick = client_->NickName();
     client_ = std::make_unique<RoomClient>(std::move(factory));
@@ -76,7 +77,8 @@ bool NetworkService::ConnectUsingSettings() {
                 // The port is taken: most likely by a room server already running here
                 // (another game or ./dev server); use that one.
                 if (!localServerStarted_)
-                    Log::Info("in-process room server not started (" + why + "); using 127.0.0.1:7777");
+                    Log::Info("in-process room server not started (" + why +
+                              "); using 127.0.0.1:7777");
             }
         } else {
             ParseHostPort(serverAddress_, kDefaultPort, settings_.host, settings_.port);
@@ -124,7 +126,8 @@ GameObject* NetworkService::Build(std::string_view templ, const Vec3& pos, const
     claim_ = nullptr;
     if (!go) return nullptr;
     if (!claim.taken) {
-        Log::Error("template " + std::string(templ) + " has no NetworkView; it cannot be networked");
+        Log::Error("template " + std::string(templ) +
+                   " has no NetworkView; it cannot be networked");
         kemudi::Destroy(*go);
         return nullptr;
     }
@@ -145,8 +148,10 @@ GameObject* NetworkService::Instantiate(std::string_view templateName, const Vec
     }
     GameObject* go = Build(templateName, position, rotation, viewId, LocalActor());
     if (!go) return nullptr;
-    if (!client_->SendInstantiate(viewId, std::string(templateName), ToNet(position), ToNet(rotation)))
-        Log::Warning("networked " + std::string(templateName) + " could not be announced to the room");
+    if (!client_->SendInstantiate(viewId, std::string(templateName), ToNet(position),
+                                  ToNet(rotation)))
+        Log::Warning("networked " + std::string(templateName) +
+                     " could not be announced to the room");
     return go;
 }
 
@@ -189,7 +194,8 @@ void NetworkService::StreamsOut() {
             if (auto* o = dynamic_cast<StreamObserver*>(c.Get())) o->OnStreamWrite(stream);
         if (stream.Count() == 0) continue;
         if (!stream.Sendable()) {
-            Log::Warning("stream of view " + std::to_string(id) + " not sent: a value cannot travel");
+            Log::Warning("stream of view " + std::to_string(id) +
+                         " not sent: a value cannot travel");
             continue;
         }
         client_->SendStream(id, stream.Values());
@@ -203,11 +209,13 @@ void NetworkService::OnServerError(ErrorCode, const std::string& text) {
     Log::Warning("room service refused: " + text);
 }
 
-void NetworkService::OnInstantiate(std::int32_t owner, std::int32_t viewId, const std::string& templ,
-                                   const NetVec3& position, const NetQuat& rotation) {
+void NetworkService::OnInstantiate(std::int32_t owner, std::int32_t viewId,
+                                   const std::string& templ, const NetVec3& position,
+                                   const NetQuat& rotation) {
     if (Find(viewId)) return;  // already here
     if (!Build(templ, FromNet(position), FromNet(rotation), viewId, owner))
-        Log::Warning("networked " + templ + " of player " + std::to_string(owner) + " could not be built");
+        Log::Warning("networked " + templ + " of player " + std::to_string(owner) +
+                     " could not be built");
 }
 
 void NetworkService::OnDestroy(std::int32_t viewId) {
@@ -227,14 +235,17 @@ void NetworkService::OnRpc(std::int32_t sender, std::int32_t viewId, const std::
     }
     RpcInfo info{sender, nullptr, viewId};
     if (const Room* room = client_->CurrentRoom())
-        if (auto it = room->players.find(sender); it != room->players.end()) info.sender = &it->second;
+        if (auto it = room->players.find(sender); it != room->players.end())
+            info.sender = &it->second;
     int mismatched = 0;
     const int ran = RpcRegistry::Dispatch(view->gameObject(), method, args, info, &mismatched);
     if (ran > 0) return;
     if (mismatched > 0) {
         std::string types;
-        for (const auto& a : args) types += (types.empty() ? "" : ", ") + std::string(ValueTypeName(a.Type()));
-        Log::Warning("RPC " + method + "(" + types + ") does not match the method on " + view->gameObject().name);
+        for (const auto& a : args)
+            types += (types.empty() ? "" : ", ") + std::string(ValueTypeName(a.Type()));
+        Log::Warning("RPC " + method + "(" + types + ") does not match the method on " +
+                     view->gameObject().name);
     } else {
         Log::Warning("RPC " + method + " has no method on " + view->gameObject().name);
     }

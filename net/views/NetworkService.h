@@ -38,13 +38,16 @@ public:
     // Starts a room server on this machine at the loopback port, or says why it could
     // not (then the port is tried anyway: another game may serve it). Set by the app.
     using LocalServerStart = std::function<bool(std::uint16_t port, std::string& why)>;
-    static void SetLocalServerStart(LocalServerStart start) { localServerStart_ = std::move(start); }
+    static void SetLocalServerStart(LocalServerStart start) {
+        localServerStart_ = std::move(start);
+    }
 
     // Builds the template here, as the local player's object, and on every other copy
     // of the room (buffered for later joiners). Null outside a room or without the
     // template. The first NetworkView the template builds (put it on the root, first)
     // takes the object's view id.
-    GameObject* Instantiate(std::string_view templateName, const Vec3& position, const Quat& rotation);
+    GameObject* Instantiate(std::string_view templateName, const Vec3& position,
+                            const Quat& rotation);
     // Destroys a networked object of the local player here and on every copy.
     bool Destroy(GameObject& object);
 
@@ -85,7 +88,8 @@ private:
     static inline LocalServerStart localServerStart_;
     bool localServerStarted_ = false;
     std::unordered_map<std::int32_t, Ref<NetworkView>> views_;
-    std::unordered_map<std::int32_t, Ref<GameObject>> instantiated_;  // root of each networked object
+    std::unordered_map<std::int32_t, Ref<GameObject>>
+        instantiated_;        // root of each networked object
     Claim* claim_ = nullptr;  // the view id an instantiation in progress hands out
     double nextStreamAt_ = 0;
 };

@@ -1,7 +1,6 @@
 #include "net/views/NetworkView.h"
 #include <algorithm>
 
-
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
@@ -57,7 +56,8 @@ bool NetworkView::SendRpc(std::string_view method, RpcTarget target, const Args&
         Log::Warning("RPC " + name + " not sent: " + gameObject().name + " has no view id");
         return false;
     }
-    const bool withBytes = std::find(callsWithBytes.begin(), callsWithBytes.end(), name) != callsWithBytes.end();
+    const bool withBytes =
+        std::find(callsWithBytes.begin(), callsWithBytes.end(), name) != callsWithBytes.end();
     if (!s->Client().SendRpc(viewID, name, target, args, withBytes)) {
         Log::Warning("RPC " + name + " not sent: arguments cannot travel");
         return false;

@@ -38,8 +38,7 @@ public:
 
     // Sends a call to the copies of this object; false (with a warning line) when it
     // cannot go, for instance outside a room.
-    template <class... Ts>
-    bool RPC(std::string_view method, RpcTarget target, const Ts&... args) {
+    template <class... Ts> bool RPC(std::string_view method, RpcTarget target, const Ts&... args) {
         return SendRpc(method, target, Args{ToValue(args)...});
     }
     bool SendRpc(std::string_view method, RpcTarget target, const Args& args);

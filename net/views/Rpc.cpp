@@ -37,8 +37,10 @@ int RpcRegistry::Dispatch(GameObject& object, const std::string& method, const A
             if (c->DestroyRequested()) continue;
             for (const auto& e : it->second) {
                 const int r = e.invoke(*c, args, info);
-                if (r > 0) ++ran;
-                else if (r == 0) ++refused;
+                if (r > 0)
+                    ++ran;
+                else if (r == 0)
+                    ++refused;
             }
         }
     }

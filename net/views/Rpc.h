@@ -4,7 +4,8 @@
 //
 //     KEMUDI_RPC(VehicleLamp, RPC_Lampu);      // void RPC_Lampu();
 //     KEMUDI_RPC(TeloletManager, RPC_Sirene);  // void RPC_Sirene(int nomor);
-//     KEMUDI_RPC(ChatManager, sendChatMaster); // void sendChatMaster(bool, std::string, std::string, const RpcInfo&);
+//     KEMUDI_RPC(ChatManager, sendChatMaster); // void sendChatMaster(bool, std::string,
+//     std::string, const RpcInfo&);
 //
 // A call runs every listed method of that name on the components of the view's object.
 // Parameters may be int, float, bool, std::string, Bytes, Vec3 and Quat (by value or
@@ -84,22 +85,27 @@ template <> struct Arg<Quat> {
 
 template <class P> using Bare = std::remove_cvref_t<P>;
 
-template <class... P>
-constexpr bool LastIsInfo() {
-    if constexpr (sizeof...(P) == 0) return false;
-    else return std::is_same_v<Bare<std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>>, RpcInfo>;
+template <class... P> constexpr bool LastIsInfo() {
+    if constexpr (sizeof...(P) == 0)
+        return false;
+    else
+        return std::is_same_v<Bare<std::tuple_element_t<sizeof...(P) - 1, std::tuple<P...>>>,
+                              RpcInfo>;
 }
 
-template <std::size_t I, std::size_t N, class P>
-bool Check(const Args& args) {
-    if constexpr (I < N) return Arg<Bare<P>>::Is(args[I]);
-    else return true;
+template <std::size_t I, std::size_t N, class P> bool Check(const Args& args) {
+    if constexpr (I < N)
+        return Arg<Bare<P>>::Is(args[I]);
+    else
+        return true;
 }
 
 template <std::size_t I, std::size_t N, class P>
 decltype(auto) Fetch(const Args& args, const RpcInfo& info) {
-    if constexpr (I < N) return Arg<Bare<P>>::Get(args[I]);
-    else return (info);
+    if constexpr (I < N)
+        return Arg<Bare<P>>::Get(args[I]);
+    else
+        return (info);
 }
 
 template <class C, class... P, std::size_t... I>
@@ -119,8 +125,7 @@ public:
     // -1: the component is not of that class; 0: arguments do not fit; 1: ran.
     using Invoker = int (*)(Component&, const Args&, const RpcInfo&);
 
-    template <auto Method>
-    static bool Add(std::string name, const char* className) {
+    template <auto Method> static bool Add(std::string name, const char* className) {
         Table(std::move(name), &Call<Method>, className);
         return true;
     }
@@ -137,8 +142,7 @@ private:
         static constexpr std::size_t Count = sizeof...(P);
     };
 
-    template <auto Method>
-    static int Call(Component& c, const Args& args, const RpcInfo& info) {
+    template <auto Method> static int Call(Component& c, const Args& args, const RpcInfo& info) {
         using C = typename MemberOf<decltype(Method)>::Class;
         auto* obj = dynamic_cast<C*>(&c);
         if (!obj) return -1;
@@ -154,6 +158,6 @@ private:
 }  // namespace kemudi::net
 
 // Lists Class::Method as callable by other players under the method's own name.
-#define KEMUDI_RPC(Class, Method)                                              \
-    [[maybe_unused]] static const bool kemudiRpc_##Class##_##Method =          \
+#define KEMUDI_RPC(Class, Method)                                     \
+    [[maybe_unused]] static const bool kemudiRpc_##Class##_##Method = \
         ::kemudi::net::RpcRegistry::Add<&Class::Method>(#Method, #Class)

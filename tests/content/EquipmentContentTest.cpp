@@ -42,13 +42,14 @@ TEST_F(EquipmentContent, EveryVehicleHasItsLampsHornsWipersAndAnimatedVariants) 
         GameObject* v = Instantiate(name);
         ASSERT_TRUE(v);
         const auto& lamp = v->Get<VehicleLamp>();
-        for (const Ref<Renderer>* r : {&lamp.HeadLamp, &lamp.RearLamp, &lamp.ReverseLamp, &lamp.TurnSignalLeft,
-                                       &lamp.TurnSignalRight}) {
+        for (const Ref<Renderer>* r : {&lamp.HeadLamp, &lamp.RearLamp, &lamp.ReverseLamp,
+                                       &lamp.TurnSignalLeft, &lamp.TurnSignalRight}) {
             ASSERT_TRUE(*r);
             EXPECT_EQ((*r)->gameObject().layer, 14);
             EXPECT_FALSE((*r)->SharedMaterial()->IsKeywordEnabled("_EMISSION"));
         }
-        EXPECT_TRUE(lamp.audioSource && lamp.hornClip && lamp.brakeClip && lamp.signalClip && lamp.reverseClip);
+        EXPECT_TRUE(lamp.audioSource && lamp.hornClip && lamp.brakeClip && lamp.signalClip &&
+                    lamp.reverseClip);
         ASSERT_TRUE(lamp.LampFlare);
         EXPECT_FALSE(lamp.LampFlare->ActiveSelf());
 
@@ -56,7 +57,8 @@ TEST_F(EquipmentContent, EveryVehicleHasItsLampsHornsWipersAndAnimatedVariants) 
         EXPECT_EQ(horns.sirene.size(), 4u);
         EXPECT_EQ(horns.teloletV3.size(), 6u);
         EXPECT_EQ(horns.teloletV4.size(), 6u);
-        EXPECT_NE(horns.audioSource.Get(), lamp.audioSource.Get());  // a horn never cuts the beeper off
+        EXPECT_NE(horns.audioSource.Get(),
+                  lamp.audioSource.Get());  // a horn never cuts the beeper off
 
         const auto& wiper = v->Get<VehicleWiper>();
         EXPECT_TRUE(wiper.Wiper && wiper.WiperKiri && wiper.WiperKanan && wiper.SuaraWiper);
@@ -70,7 +72,8 @@ TEST_F(EquipmentContent, EveryVehicleHasItsLampsHornsWipersAndAnimatedVariants) 
         Destroy(*v);
         rt.Frame(0.02f);
     }
-    for (const char* folder : {"Kanan", "Strobo/StroboAtas", "Strobo/StroboBelakang", "Strobo/StroboDepan"})
+    for (const char* folder :
+         {"Kanan", "Strobo/StroboAtas", "Strobo/StroboBelakang", "Strobo/StroboDepan"})
         EXPECT_FALSE(Resources::List<Texture>(folder).empty()) << folder;
 }
 
@@ -87,7 +90,9 @@ TEST_F(EquipmentContent, SignalStripsRunWhileTheirSideSignals) {
         ASSERT_TRUE(left->gameObject().GetComponent<RetingKiri>());
         ASSERT_TRUE(right->gameObject().GetComponent<RetingKanan>());
         EXPECT_EQ(left->gameObject().layer, 14);
-        auto shown = [&] { return std::pair{left->gameObject().ActiveSelf(), right->gameObject().ActiveSelf()}; };
+        auto shown = [&] {
+            return std::pair{left->gameObject().ActiveSelf(), right->gameObject().ActiveSelf()};
+        };
         auto& lamp = v->Get<VehicleLamp>();
         rt.Frame(0.02f);
         EXPECT_EQ(shown(), std::pair(false, false));

@@ -59,7 +59,7 @@ TEST(PlateTexture, PaintsCapitalsAndMarksWhatItCannotDraw) {
         const char* same;
     } cases[] = {
         {"budi 99", "BUDI 99"},
-        {"Dödö", "D?D?"},                              // one mark per character, not per byte
+        {"Dödö", "D?D?"},                                    // one mark per character, not per byte
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},  // cut after sixteen
     };
     for (const Case& c : cases) {
@@ -104,7 +104,8 @@ TEST_F(Plates, AnotherPlayersCopyShowsItsOwnersNickname) {
     Frames(3);
     ASSERT_TRUE(Net().Client().InRoom());
     const std::int32_t id = other.client.AllocateViewId();
-    other.client.SendInstantiate(id, content::VehicleTemplateNames().front(), {0, 0, 0}, net::NetQuat{});
+    other.client.SendInstantiate(id, content::VehicleTemplateNames().front(), {0, 0, 0},
+                                 net::NetQuat{});
     Frames(3);
     net::NetworkView* view = Net().Find(id);
     ASSERT_TRUE(view);

@@ -36,7 +36,10 @@ TEST(WorldMap, EveryRoadCellIsPlacedWithMatchingEdges) {
 }
 
 TEST(WorldMap, PlacementTurnsNorthTowardEast) {
-    struct Case { TilePlacement p; std::uint8_t edges; };
+    struct Case {
+        TilePlacement p;
+        std::uint8_t edges;
+    };
     const Case cases[] = {
         {{RoadShape::Straight, 0, false}, North | South},
         {{RoadShape::Straight, 90, false}, East | West},
@@ -46,7 +49,8 @@ TEST(WorldMap, PlacementTurnsNorthTowardEast) {
         {{RoadShape::TJunction, 180, false}, South | West | East},
         {{RoadShape::DeadEnd, 270, false}, East},
     };
-    for (const auto& c : cases) EXPECT_EQ(PlacedEdges(c.p), c.edges) << RoadShapeName(c.p.shape) << " " << c.p.yaw;
+    for (const auto& c : cases)
+        EXPECT_EQ(PlacedEdges(c.p), c.edges) << RoadShapeName(c.p.shape) << " " << c.p.yaw;
 }
 
 TEST(WorldMap, BadMapsAreRefusedWithTheLine) {

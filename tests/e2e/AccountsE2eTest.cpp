@@ -23,8 +23,8 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
     TempDir dir("accounts");
     std::filesystem::create_directories(dir.path / "server");
     std::filesystem::create_directories(dir.path / "server" / "pictures");
-    ASSERT_TRUE(kemudi::Bitmap(64, 32, kemudi::Color{1, 0.5f, 0, 1}).SavePng((dir.path / "server" / "pictures" /
-                                                                             "banner.png").string()));
+    ASSERT_TRUE(kemudi::Bitmap(64, 32, kemudi::Color{1, 0.5f, 0, 1})
+                    .SavePng((dir.path / "server" / "pictures" / "banner.png").string()));
     std::ofstream(dir.path / "server" / "messages.json")
         << R"([{"id": 1, "data": {"title": "Bus baru!", "url": "https://example.org/bus"}}])";
     kemudi::net::AccountService service({"127.0.0.1", 0, (dir.path / "server").string()});
@@ -43,11 +43,14 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
                                             "1.3 click BuyButton\n"  // a rewarded unlock
                                             "2.0 click downloadButton\n"
                                             "2.4 click TombolTutupIklan\n"
-                                            "2.5 dump " + dump + "\n"
-                                            "2.6 quit\n");
+                                            "2.5 dump " +
+                                                dump +
+                                                "\n"
+                                                "2.6 quit\n");
         // Paced to the clock: the answers come over real sockets.
-        const Result r = RunKemudi({"--headless", "--fixed-dt", "0.05", "--realtime", "--script", script, "--set",
-                                    "ServicesUrl=" + url, "--set", "AdSeconds=1.0", "--data-dir", (dir.path / who).string()});
+        const Result r = RunKemudi({"--headless", "--fixed-dt", "0.05", "--realtime", "--script",
+                                    script, "--set", "ServicesUrl=" + url, "--set", "AdSeconds=1.0",
+                                    "--data-dir", (dir.path / who).string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
         return ReadJson(dump);
     };
@@ -67,7 +70,8 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
     EXPECT_NE(line.find(R"("event":"CrossPromote")"), std::string::npos) << line;
 
     const auto second = play("second");
-    EXPECT_FALSE(second["prefs"].contains("Username") && second["prefs"]["Username"] == "Supir Satu");
+    EXPECT_FALSE(second["prefs"].contains("Username") &&
+                 second["prefs"]["Username"] == "Supir Satu");
     bool warned = false;
     for (const auto& o : second["objects"])
         if (o["path"].get<std::string>().ends_with("/Warning")) warned = o["active"];

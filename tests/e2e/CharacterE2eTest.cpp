@@ -15,7 +15,8 @@ const nlohmann::json* DriverIn(const nlohmann::json& dump) {
 }
 double Distance(const nlohmann::json& a, const nlohmann::json& b) {
     double d = 0;
-    for (int i = 0; i < 3; ++i) d += std::pow(a["position"][i].get<double>() - b["position"][i].get<double>(), 2);
+    for (int i = 0; i < 3; ++i)
+        d += std::pow(a["position"][i].get<double>() - b["position"][i].get<double>(), 2);
     return std::sqrt(d);
 }
 }  // namespace
@@ -23,34 +24,48 @@ double Distance(const nlohmann::json& a, const nlohmann::json& b) {
 // Out of the van, three seconds' walk, a dance, back to the driver's door and in.
 TEST(Play, WalkDanceAndGetBackIn) {
     TempDir dir("play-walk");
-    const std::string out = dir.File("out.json"), walked = dir.File("walked.json"), dancing = dir.File("dancing.json"),
-                      back = dir.File("back.json"), in = dir.File("in.json");
+    const std::string out = dir.File("out.json"), walked = dir.File("walked.json"),
+                      dancing = dir.File("dancing.json"), back = dir.File("back.json"),
+                      in = dir.File("in.json");
     const std::string script = dir.File("walk.txt",
                                         "1.0 click TombolWalk\n"
-                                        "1.2 dump " + out + "\n"
-                                        "1.5 axis VerticalJoystick 1\n"
-                                        "4.5 axis VerticalJoystick 0\n"
-                                        "4.6 dump " + walked + "\n"
-                                        "4.7 click TombolDancing\n"
-                                        "6.0 dump " + dancing + "\n"
-                                        "6.1 axis VerticalJoystick -1\n"
-                                        "9.3 axis VerticalJoystick 0\n"
-                                        "10.0 dump " + back + "\n"
-                                        "10.2 click TombolRide\n"
-                                        "11.0 dump " + in + "\n"
-                                        "11.1 quit\n");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--fixed-dt",
-                                "0.0166667", "--seed", "1", "--script", script, "--data-dir", dir.path.string()});
+                                        "1.2 dump " +
+                                            out +
+                                            "\n"
+                                            "1.5 axis VerticalJoystick 1\n"
+                                            "4.5 axis VerticalJoystick 0\n"
+                                            "4.6 dump " +
+                                            walked +
+                                            "\n"
+                                            "4.7 click TombolDancing\n"
+                                            "6.0 dump " +
+                                            dancing +
+                                            "\n"
+                                            "6.1 axis VerticalJoystick -1\n"
+                                            "9.3 axis VerticalJoystick 0\n"
+                                            "10.0 dump " +
+                                            back +
+                                            "\n"
+                                            "10.2 click TombolRide\n"
+                                            "11.0 dump " +
+                                            in +
+                                            "\n"
+                                            "11.1 quit\n");
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline",
+                                "--fixed-dt", "0.0166667", "--seed", "1", "--script", script,
+                                "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const auto o = ReadJson(out), w = ReadJson(walked), d = ReadJson(dancing), b = ReadJson(back), i = ReadJson(in);
-    const auto *po = DriverIn(o), *pw = DriverIn(w), *pd = DriverIn(d), *pb = DriverIn(b), *pi = DriverIn(i);
+    const auto o = ReadJson(out), w = ReadJson(walked), d = ReadJson(dancing), b = ReadJson(back),
+               i = ReadJson(in);
+    const auto *po = DriverIn(o), *pw = DriverIn(w), *pd = DriverIn(d), *pb = DriverIn(b),
+               *pi = DriverIn(i);
     ASSERT_TRUE(po && pw && pd && pb && pi);
     auto manager = [](const nlohmann::json* p) { return (*p)["components"]["CharacterManager"]; };
     EXPECT_EQ((*po)["path"], "Play/Driver");  // free of the van
     EXPECT_EQ((*po)["tag"], "Player");
     EXPECT_FALSE(manager(po)["Driving"].get<bool>());
     EXPECT_TRUE(manager(po)["SensorButtonDriving"].get<bool>());  // it stands at the door
-    EXPECT_GT(Distance(*po, *pw), 8.0);                          // about 4 m/s for 3 s
+    EXPECT_GT(Distance(*po, *pw), 8.0);                           // about 4 m/s for 3 s
     EXPECT_FALSE(manager(pw)["SensorButtonDriving"].get<bool>());
     EXPECT_EQ((*pd)["components"]["Animator"]["state"], "Dance 1");
     EXPECT_LT(Distance(*po, *pb), 2.5);

@@ -20,7 +20,8 @@ TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
         {{"--headless", "--fixed-dt", "-1"}, "--fixed-dt"},
         {{"--headless", "--fixed-dt", "nan"}, "--fixed-dt"},
         {{"--headless", "--frames", "-5"}, "must be 0 or more"},
-        {{"--headless", "--script", dir.File("key.txt", "0.0 key down Upp\n")}, "line 1: unknown key 'Upp'"},
+        {{"--headless", "--script", dir.File("key.txt", "0.0 key down Upp\n")},
+         "line 1: unknown key 'Upp'"},
     };
     for (const auto& c : cases) {
         auto args = c.args;
@@ -36,14 +37,19 @@ TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
 TEST(Cli, ARefusedCommandLineStoresNothing) {
     TempDir dir("cli-refused");
     const std::string data = dir.path.string(), dump = dir.File("d.json");
-    ASSERT_EQ(RunKemudi({"--headless", "--frames", "1", "--set", "Jumlah=2", "--data-dir", data}).exitCode, 0);
-    const Result scene = RunKemudi(
-        {"--headless", "--frames", "3", "--set", "Controller=Junk", "--scene", "Nope", "--data-dir", data});
+    ASSERT_EQ(RunKemudi({"--headless", "--frames", "1", "--set", "Jumlah=2", "--data-dir", data})
+                  .exitCode,
+              0);
+    const Result scene = RunKemudi({"--headless", "--frames", "3", "--set", "Controller=Junk",
+                                    "--scene", "Nope", "--data-dir", data});
     EXPECT_EQ(scene.exitCode, 2) << scene.output;
-    const Result type = RunKemudi({"--headless", "--frames", "1", "--set", "Jumlah=abc", "--data-dir", data});
+    const Result type =
+        RunKemudi({"--headless", "--frames", "1", "--set", "Jumlah=abc", "--data-dir", data});
     EXPECT_EQ(type.exitCode, 2) << type.output;
     EXPECT_NE(type.output.find("Jumlah"), std::string::npos) << type.output;
-    ASSERT_EQ(RunKemudi({"--headless", "--frames", "1", "--dump-state", dump, "--data-dir", data}).exitCode, 0);
+    ASSERT_EQ(RunKemudi({"--headless", "--frames", "1", "--dump-state", dump, "--data-dir", data})
+                  .exitCode,
+              0);
     const auto prefs = ReadJson(dump)["prefs"];
     EXPECT_FALSE(prefs.contains("Controller") && prefs["Controller"] == "Junk");
     EXPECT_EQ(prefs["Jumlah"], 2);
@@ -53,8 +59,8 @@ TEST(Cli, AHeadlessScriptWithoutQuitEndsAMinuteAfterItsLastEvent) {
     TempDir dir("cli-end");
     const std::string dump = dir.File("d.json");
     const std::string script = dir.File("s.txt", "# nothing but a comment\n");
-    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.1", "--script", script, "--dump-state", dump,
-                                "--data-dir", dir.path.string()});
+    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.1", "--script", script,
+                                "--dump-state", dump, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NEAR(ReadJson(dump)["time"].get<double>(), 60.0, 0.2);
 }
@@ -65,10 +71,13 @@ TEST(Cli, ScriptedHeadlessRunDumpsStateAndKeepsSettings) {
     const std::string script = dir.File("s.txt",
                                         "# a comment line\n"
                                         "0.5 key down Up   # held from half a second\n"
-                                        "1.0 dump " + mid + "\n"
-                                        "2.0 quit\n");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--fixed-dt", "0.02", "--script", script, "--set",
-                                "GameType=Offline", "--set", "VehicleID=2", "--set", "farClip=450.5", "--set", "Nama=a\xff\xc3\xa9",
+                                        "1.0 dump " +
+                                            mid +
+                                            "\n"
+                                            "2.0 quit\n");
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--fixed-dt", "0.02", "--script",
+                                script, "--set", "GameType=Offline", "--set", "VehicleID=2",
+                                "--set", "farClip=450.5", "--set", "Nama=a\xff\xc3\xa9",
                                 "--dump-state", end, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto m = ReadJson(mid), e = ReadJson(end);
@@ -81,12 +90,14 @@ TEST(Cli, ScriptedHeadlessRunDumpsStateAndKeepsSettings) {
     EXPECT_EQ(e["prefs"]["GameType"], "Offline");
     EXPECT_EQ(e["prefs"]["VehicleID"], 2);
     EXPECT_NEAR(e["prefs"]["farClip"].get<double>(), 450.5, 1e-4);
-    EXPECT_EQ(e["prefs"]["Nama"], "a\\xff\xc3\xa9");  // a stray byte is written escaped, UTF-8 as it is
-    for (const char* key : {"frame", "time", "scene", "objects", "prefs", "log"}) EXPECT_TRUE(e.contains(key)) << key;
+    EXPECT_EQ(e["prefs"]["Nama"],
+              "a\\xff\xc3\xa9");  // a stray byte is written escaped, UTF-8 as it is
+    for (const char* key : {"frame", "time", "scene", "objects", "prefs", "log"})
+        EXPECT_TRUE(e.contains(key)) << key;
 
     // The settings were written to the data folder and are there on the next start.
-    const Result again = RunKemudi({"--headless", "--scene", "Play", "--frames", "1", "--dump-state", end,
-                                    "--data-dir", dir.path.string()});
+    const Result again = RunKemudi({"--headless", "--scene", "Play", "--frames", "1",
+                                    "--dump-state", end, "--data-dir", dir.path.string()});
     ASSERT_EQ(again.exitCode, 0) << again.output;
     EXPECT_EQ(ReadJson(end)["prefs"]["VehicleID"], 2);
 }

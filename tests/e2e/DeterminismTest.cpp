@@ -29,29 +29,36 @@ struct PlayRun {
     nlohmann::json early, end;
 };
 
-PlayRun RunPlay(const TempDir& dir, const std::string& name, const std::string& seed, bool whole = true) {
+PlayRun RunPlay(const TempDir& dir, const std::string& name, const std::string& seed,
+                bool whole = true) {
     const std::string early = dir.File(name + "-early.json"), end = dir.File(name + ".json");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--fixed-dt",
-                                "0.02", "--seed", seed, "--script", dir.File(name + ".txt", Drive(early, whole)),
-                                "--data-dir", (dir.path / name).string(), "--dump-state", end});
+    const Result r =
+        RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--fixed-dt",
+                   "0.02", "--seed", seed, "--script", dir.File(name + ".txt", Drive(early, whole)),
+                   "--data-dir", (dir.path / name).string(), "--dump-state", end});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     return {ReadJson(early), ReadJson(end)};
 }
 
 // Where two documents first differ ("" when they are the same), for a readable failure.
-std::string FirstDifference(const nlohmann::json& a, const nlohmann::json& b, const std::string& at = "") {
+std::string FirstDifference(const nlohmann::json& a, const nlohmann::json& b,
+                            const std::string& at = "") {
     if (a.type() != b.type()) return at + " (" + a.type_name() + " vs " + b.type_name() + ")";
     if (a.is_object()) {
         for (auto it = a.begin(); it != a.end(); ++it) {
             if (!b.contains(it.key())) return at + "/" + it.key() + " (only in the first)";
-            if (auto d = FirstDifference(*it, b[it.key()], at + "/" + it.key()); !d.empty()) return d;
+            if (auto d = FirstDifference(*it, b[it.key()], at + "/" + it.key()); !d.empty())
+                return d;
         }
         return a.size() == b.size() ? "" : at + " (keys only in the second)";
     }
     if (a.is_array()) {
         for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            if (auto d = FirstDifference(a[i], b[i], at + "/" + std::to_string(i)); !d.empty()) return d;
-        return a.size() == b.size() ? "" : at + " (" + std::to_string(a.size()) + " vs " + std::to_string(b.size()) + " items)";
+            if (auto d = FirstDifference(a[i], b[i], at + "/" + std::to_string(i)); !d.empty())
+                return d;
+        return a.size() == b.size() ? ""
+                                    : at + " (" + std::to_string(a.size()) + " vs " +
+                                          std::to_string(b.size()) + " items)";
     }
     return a == b ? "" : at + " (" + a.dump() + " vs " + b.dump() + ")";
 }

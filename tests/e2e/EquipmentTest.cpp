@@ -23,31 +23,34 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     TempDir dir("equipment");
     std::vector<std::string> dumps;
     std::string script;
-    auto at = [&](const char* time, const std::string& what) { script += std::string(time) + " " + what + "\n"; };
+    auto at = [&](const char* time, const std::string& what) {
+        script += std::string(time) + " " + what + "\n";
+    };
     auto dump = [&](const char* time) {
         dumps.push_back(dir.File("d" + std::to_string(dumps.size()) + ".json"));
         at(time, "dump " + dumps.back());
     };
-    dump("0.5");                            // 0: as spawned
+    dump("0.5");  // 0: as spawned
     at("1.0", "click TombolLampu");
-    dump("1.1");                            // 1: lamps on
+    dump("1.1");  // 1: lamps on
     at("1.5", "click TombolSignalLeft");
-    dump("1.6");                            // 2: left lit
+    dump("1.6");  // 2: left lit
     at("2.0", "click TombolHazard");
-    dump("2.1");                            // 3: both lit
-    dump("2.45");                           // 4: both dark, half a blink later
-    at("3.0", "key down N");                // the bell from the keyboard
-    at("2.9", "click TombolKlakson");       // opens the horn panel
-    at("3.1", "click TombolTeloletV3_2");   // the third V3 horn
-    at("3.1", "click Bel (2)");             // the local pads
+    dump("2.1");                           // 3: both lit
+    dump("2.45");                          // 4: both dark, half a blink later
+    at("3.0", "key down N");               // the bell from the keyboard
+    at("2.9", "click TombolKlakson");      // opens the horn panel
+    at("3.1", "click TombolTeloletV3_2");  // the third V3 horn
+    at("3.1", "click Bel (2)");            // the local pads
     at("3.1", "click HornTelolet4");
-    dump("3.2");                            // 5: horn sounding
+    dump("3.2");  // 5: horn sounding
     at("4.0", "key down L");
-    dump("4.1");                            // 6: lamps off again
+    dump("4.1");  // 6: lamps off again
     at("4.2", "quit");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
-                                "TeloletV3_v0_0=3", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
-                                dir.File("script.txt", script), "--data-dir", dir.path.string()});
+    const Result r =
+        RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
+                   "TeloletV3_v0_0=3", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                   dir.File("script.txt", script), "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::vector<nlohmann::json> d;
     for (auto& p : dumps) d.push_back(ReadJson(p));
@@ -70,7 +73,8 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     EXPECT_FALSE(Lit(d[4], "TurnSignalLeft") || Lit(d[4], "TurnSignalRight"));  // blinking
     const auto* panel = FindObject(d[3], "Play/CanvasOffline/PanelKontrol");
     ASSERT_TRUE(panel);
-    EXPECT_EQ((*panel)["components"]["LampIndicator"]["IndRetingKiri"], true);  // the icons blink along
+    EXPECT_EQ((*panel)["components"]["LampIndicator"]["IndRetingKiri"],
+              true);  // the icons blink along
 
     const auto& horns = (*Vehicle(d[5]))["components"]["TeloletManager"];
     EXPECT_EQ(horns["teloletV3"], 6);
@@ -81,7 +85,8 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     EXPECT_EQ((*hornPanel)["components"]["BasuriControl"]["Sirene"], false);
     EXPECT_EQ(FindObject(d[0], "Play/CanvasOffline/PanelKontrol/HornPanel")->at("active"), false);
     for (const char* pad : {"Basuri", "Telolet"}) {
-        const auto* o = FindObject(d[5], std::string("Play/CanvasOffline/PanelKontrol/HornPanel/") + pad);
+        const auto* o =
+            FindObject(d[5], std::string("Play/CanvasOffline/PanelKontrol/HornPanel/") + pad);
         ASSERT_TRUE(o) << pad;
         EXPECT_EQ((*o)["components"]["AudioSource"]["isPlaying"], true) << pad;
     }

@@ -13,11 +13,13 @@ TEST(Play, DrivingThroughTheMudFieldDirtiesTheVan) {
                                         "0.2 key down Up\n"
                                         "1.5 key down Left\n"
                                         "3.2 key up Left\n"
-                                        "4.7 dump " + muddy + "\n"
-                                        "4.8 quit\n");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
-                                "Controller=Arrow", "--fixed-dt", "0.02", "--seed", "1", "--script", script,
-                                "--data-dir", dir.path.string()});
+                                        "4.7 dump " +
+                                            muddy +
+                                            "\n"
+                                            "4.8 quit\n");
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline",
+                                "--set", "Controller=Arrow", "--fixed-dt", "0.02", "--seed", "1",
+                                "--script", script, "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto d = ReadJson(muddy);
     const nlohmann::json* van = FindObject(d, "Play/Van(Clone)");

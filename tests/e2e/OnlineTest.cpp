@@ -44,7 +44,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid_, KEMUDI_ROOMS_BIN, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, KEMUDI_ROOMS_BIN, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);
         out_ = fds[0];
@@ -73,7 +74,8 @@ public:
         while (out_ >= 0) {
             std::smatch m;
             if (std::regex_search(output, m, listening)) return std::stoi(m[1]);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return 0;
             pollfd p{out_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return 0;
@@ -111,7 +113,9 @@ struct Seat {
     Result result;
 };
 
-const nlohmann::json* Find(const nlohmann::json& dump, const std::string& path) { return FindObject(dump, path); }
+const nlohmann::json* Find(const nlohmann::json& dump, const std::string& path) {
+    return FindObject(dump, path);
+}
 
 double Distance(const nlohmann::json& a, const nlohmann::json& b) {
     double d = 0;
@@ -122,14 +126,17 @@ double Distance(const nlohmann::json& a, const nlohmann::json& b) {
 std::vector<const nlohmann::json*> Vehicles(const nlohmann::json& dump) {
     std::vector<const nlohmann::json*> out;
     for (auto& o : dump["objects"])
-        if (o["tag"] == "Player" && o["active"] == true && o["components"].contains("VehicleNetwork")) out.push_back(&o);
+        if (o["tag"] == "Player" && o["active"] == true &&
+            o["components"].contains("VehicleNetwork"))
+            out.push_back(&o);
     return out;
 }
 
 // The driver of a player's vehicle, in it or walking.
 const nlohmann::json* DriverOf(const nlohmann::json& dump, int owner) {
     for (auto& o : dump["objects"])
-        if (o["components"].contains("CharacterNetwork") && o["components"]["CharacterNetwork"]["owner"] == owner)
+        if (o["components"].contains("CharacterNetwork") &&
+            o["components"]["CharacterNetwork"]["owner"] == owner)
             return &o;
     return nullptr;
 }
@@ -156,7 +163,7 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
 
     // Game seconds; every step leaves a few seconds for the others' steps to arrive
     // whichever game started first.
-        const std::string dialog = "CanvasLobby/PasswordPanel/Box/";
+    const std::string dialog = "CanvasLobby/PasswordPanel/Box/";
     auto joinWithPassword = [&](double t, const std::string& password) {
         std::ostringstream s;
         s << t << " click JoinRoomPasswordButton\n"
@@ -167,44 +174,52 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     Seat andi{"Andi", "", {}, {}}, budi{"Budi", "", {}, {}}, cici{"Cici", "", {}, {}};
     // Andi makes the room, drives off and stops, says a line with a listed word and
     // kicks the first other player in his list (Budi).
-    andi.script = "2.0 click OpenCreateRoom\n"
-                  "2.3 text RoomNameInput Jalan Raya\n"
-                  "2.3 text PasswordInput rahas1\n"
-                  "2.6 click ButtonCreateRoom\n"
-                  "4.0 key down Up\n8.0 key up Up\n8.0 key down Space\n"
-                  // Head lamps toggled three times, the left signal, then the hazard lights.
-                  "9.0 click TombolLampu\n9.3 click TombolLampu\n9.6 click TombolLampu\n"
-                  "10.0 click TombolSignalLeft\n10.5 click TombolHazard\n"
-                  // Out of the van, a dance, then another.
-                  "12.0 click TombolWalk\n"
-                  "12.4 click CanvasOnline/CharacterController/Dances/Dance1/TombolDancing\n"
-                  "12.7 click CanvasOnline/CharacterController/Dances/Dance3/TombolDancing\n"
-                  "18.0 text TextSend dasar Bangsat\n"
-                  "18.2 click sendChatOfMasterViaBtn\n"
-                  "21.0 dump " + dir.File("andi-chat.json") + "\n"
-                  "22.0 click TombolListPlayer\n"
-                  "22.5 click KickButton\n"
-                  "26.0 dump " + dir.File("andi-end.json") + "\n"
-                  "27.0 quit\n";
+    andi.script =
+        "2.0 click OpenCreateRoom\n"
+        "2.3 text RoomNameInput Jalan Raya\n"
+        "2.3 text PasswordInput rahas1\n"
+        "2.6 click ButtonCreateRoom\n"
+        "4.0 key down Up\n8.0 key up Up\n8.0 key down Space\n"
+        // Head lamps toggled three times, the left signal, then the hazard lights.
+        "9.0 click TombolLampu\n9.3 click TombolLampu\n9.6 click TombolLampu\n"
+        "10.0 click TombolSignalLeft\n10.5 click TombolHazard\n"
+        // Out of the van, a dance, then another.
+        "12.0 click TombolWalk\n"
+        "12.4 click CanvasOnline/CharacterController/Dances/Dance1/TombolDancing\n"
+        "12.7 click CanvasOnline/CharacterController/Dances/Dance3/TombolDancing\n"
+        "18.0 text TextSend dasar Bangsat\n"
+        "18.2 click sendChatOfMasterViaBtn\n"
+        "21.0 dump " +
+        dir.File("andi-chat.json") +
+        "\n"
+        "22.0 click TombolListPlayer\n"
+        "22.5 click KickButton\n"
+        "26.0 dump " +
+        dir.File("andi-end.json") +
+        "\n"
+        "27.0 quit\n";
     // Budi tries a wrong password, then the right one, gets out and walks off.
-    budi.script = joinWithPassword(6.0, "salah1") + "7.5 dump " + dir.File("budi-wrong.json") + "\n" +
-                  joinWithPassword(8.0, "rahas1") +
-                  "10.5 click TombolWalk\n11.0 axis VerticalJoystick 1\n12.5 axis VerticalJoystick 0\n" +
-                  "21.0 dump " + dir.File("budi-chat.json") + "\n" +
-                  "26.0 dump " + dir.File("budi-end.json") + "\n27.0 quit\n";
+    budi.script =
+        joinWithPassword(6.0, "salah1") + "7.5 dump " + dir.File("budi-wrong.json") + "\n" +
+        joinWithPassword(8.0, "rahas1") +
+        "10.5 click TombolWalk\n11.0 axis VerticalJoystick 1\n12.5 axis VerticalJoystick 0\n" +
+        "21.0 dump " + dir.File("budi-chat.json") + "\n" + "26.0 dump " +
+        dir.File("budi-end.json") + "\n27.0 quit\n";
     // Cici comes late, once Andi stands still, and looks one second after joining.
-    cici.script = joinWithPassword(13.0, "rahas1") + "14.6 dump " + dir.File("cici-joined.json") + "\n" +
-                  "21.0 dump " + dir.File("cici-chat.json") + "\n27.0 quit\n";
+    cici.script = joinWithPassword(13.0, "rahas1") + "14.6 dump " + dir.File("cici-joined.json") +
+                  "\n" + "21.0 dump " + dir.File("cici-chat.json") + "\n27.0 quit\n";
     auto run = [&](Seat& seat) {
-        seat.result = RunKemudi({"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port), "--set",
-                                 "GameType=Online", "--set", "Username=" + seat.nick, "--set", "CharacterID=2", "--scene", "Play", "--script",
-                                 dir.File(seat.nick + ".txt", seat.script), "--data-dir",
-                                 (dir.path / seat.nick).string()});
+        seat.result = RunKemudi(
+            {"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port), "--set",
+             "GameType=Online", "--set", "Username=" + seat.nick, "--set", "CharacterID=2",
+             "--scene", "Play", "--script", dir.File(seat.nick + ".txt", seat.script), "--data-dir",
+             (dir.path / seat.nick).string()});
         for (auto& entry : std::filesystem::directory_iterator(dir.path)) {
             const std::string name = entry.path().filename().string();
             std::string lower = seat.nick;
             lower[0] = static_cast<char>(std::tolower(lower[0]));
-            if (name.rfind(lower + "-", 0) == 0) seat.dumps[name.substr(lower.size() + 1)] = ReadJson(entry.path().string());
+            if (name.rfind(lower + "-", 0) == 0)
+                seat.dumps[name.substr(lower.size() + 1)] = ReadJson(entry.path().string());
         }
     };
     auto a = std::async(std::launch::async, run, std::ref(andi));
@@ -213,10 +228,12 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     a.get();
     b.get();
     c.get();
-    for (Seat* s : {&andi, &budi, &cici}) ASSERT_EQ(s->result.exitCode, 0) << s->nick << "\n" << s->result.output;
+    for (Seat* s : {&andi, &budi, &cici})
+        ASSERT_EQ(s->result.exitCode, 0) << s->nick << "\n" << s->result.output;
     for (Seat* s : {&andi, &budi, &cici})
         for (const char* name : {"chat.json"})
-            ASSERT_TRUE(s->dumps.count(name)) << s->nick << " " << name << "\n" << s->result.output << server.Log();
+            ASSERT_TRUE(s->dumps.count(name)) << s->nick << " " << name << "\n"
+                                              << s->result.output << server.Log();
 
     // The wrong password was refused by the server and said so.
     const nlohmann::json& wrong = budi.dumps["wrong.json"];
@@ -224,7 +241,8 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     EXPECT_TRUE(Active(wrong, "Play/" + dialog + "PasswordWrong"));
 
     // All three in the one room, the line with the listed word starred on every screen.
-    const std::string line = "<color=#00FF00>Andi : </color><color=#ffffffff>dasar *******</color>\n";
+    const std::string line =
+        "<color=#00FF00>Andi : </color><color=#ffffffff>dasar *******</color>\n";
     for (Seat* s : {&andi, &budi, &cici}) {
         const nlohmann::json& d = s->dumps["chat.json"];
         EXPECT_EQ(d["net"]["state"], "Joined") << s->nick;
@@ -257,7 +275,8 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     EXPECT_EQ((*walker)["components"]["CharacterNetwork"]["walking"], true);
     EXPECT_EQ((*walkerCopy)["components"]["CharacterNetwork"]["walking"], true);
     EXPECT_LT(Distance((*walkerCopy)["position"], (*walker)["position"]), 10.0);
-    EXPECT_GT(Distance((*walker)["position"], (*VehicleOf(budiSelf, 2))["position"]), 2.0) << "Budi walked off";
+    EXPECT_GT(Distance((*walker)["position"], (*VehicleOf(budiSelf, 2))["position"]), 2.0)
+        << "Budi walked off";
     for (Seat* s : {&andi, &budi, &cici})
         for (auto& o : s->dumps["chat.json"]["objects"])
             for (const char* stream : {"VehicleNetwork", "CharacterNetwork"})
@@ -277,10 +296,13 @@ TEST(Online, ThreeGamesMeetInAProtectedRoomChatFilteredSeeEachOtherAndTheMasterK
     EXPECT_FALSE((*dancer)["components"]["CharacterManager"]["Driving"].get<bool>());
     EXPECT_EQ((*dancer)["components"]["CharacterManager"]["Character"], "Rina(Clone)");
     EXPECT_EQ((*dancer)["components"]["Animator"]["state"], "Dance 3");
-    EXPECT_LT(Distance((*dancer)["position"], (*DriverOf(andiSelf, 1))["position"]), 1.0) << "where Andi stands";
-    const nlohmann::json* andiSpawn = Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
+    EXPECT_LT(Distance((*dancer)["position"], (*DriverOf(andiSelf, 1))["position"]), 1.0)
+        << "where Andi stands";
+    const nlohmann::json* andiSpawn =
+        Find(andiSelf, "Play/World/Points/OnlineSpawnPoints/SpawnPoint_1");
     ASSERT_TRUE(andiSpawn);
-    EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0) << "Andi drove off";
+    EXPECT_GT(Distance((*VehicleOf(andiSelf, 1))["position"], (*andiSpawn)["position"]), 10.0)
+        << "Andi drove off";
 
     // The master's kick: Budi is out with the reconnect panel, the others go on.
     const nlohmann::json& kicked = budi.dumps["end.json"];
@@ -323,26 +345,36 @@ TEST(Online, ALateJoinerSeesTheOwnersCustomLiveryRimsAndVariants) {
 
     const std::string dialog = "CanvasLobby/PasswordPanel/Box/";
     Seat owner{"Andi", "", {}, {}}, joiner{"Cici", "", {}, {}};
-    owner.script = "2.0 click OpenCreateRoom\n2.3 text RoomNameInput Garasi\n2.3 text PasswordInput rahas1\n"
-                   "2.6 click ButtonCreateRoom\n"
-                   "14.0 dump " + dir.File("andi-end.json") + "\n15.0 quit\n";
-    joiner.script = "8.0 click JoinRoomPasswordButton\n8.3 text " + dialog + "PasswordInput rahas1\n"
-                    "8.5 click " + dialog + "ButtonValidation\n"
-                    "12.0 dump " + dir.File("cici-joined.json") + "\n13.0 quit\n";
+    owner.script =
+        "2.0 click OpenCreateRoom\n2.3 text RoomNameInput Garasi\n2.3 text PasswordInput rahas1\n"
+        "2.6 click ButtonCreateRoom\n"
+        "14.0 dump " +
+        dir.File("andi-end.json") + "\n15.0 quit\n";
+    joiner.script = "8.0 click JoinRoomPasswordButton\n8.3 text " + dialog +
+                    "PasswordInput rahas1\n"
+                    "8.5 click " +
+                    dialog +
+                    "ButtonValidation\n"
+                    "12.0 dump " +
+                    dir.File("cici-joined.json") + "\n13.0 quit\n";
     auto run = [&](Seat& seat, std::vector<std::string> prefs) {
-        std::vector<std::string> args = {"--headless", "--realtime", "--server", "127.0.0.1:" + std::to_string(port),
-                                         "--set", "GameType=Online", "--set", "Username=" + seat.nick, "--scene",
-                                         "Play", "--script", dir.File(seat.nick + ".txt", seat.script), "--data-dir",
-                                         (dir.path / seat.nick).string()};
+        std::vector<std::string> args = {"--headless", "--realtime",
+                                         "--server",   "127.0.0.1:" + std::to_string(port),
+                                         "--set",      "GameType=Online",
+                                         "--set",      "Username=" + seat.nick,
+                                         "--scene",    "Play",
+                                         "--script",   dir.File(seat.nick + ".txt", seat.script),
+                                         "--data-dir", (dir.path / seat.nick).string()};
         for (auto& p : prefs) {
             args.push_back("--set");
             args.push_back(p);
         }
         seat.result = RunKemudi(args);
     };
-    auto a = std::async(std::launch::async, run, std::ref(owner),
-                        std::vector<std::string>{"Livery0=" + picture, "ModelRims0=5", "RimsColor0=#FF0000",
-                                                 "Spoiler_Selected_0=2", "Spoiler_v2_0=3"});
+    auto a = std::async(
+        std::launch::async, run, std::ref(owner),
+        std::vector<std::string>{"Livery0=" + picture, "ModelRims0=5", "RimsColor0=#FF0000",
+                                 "Spoiler_Selected_0=2", "Spoiler_v2_0=3"});
     auto c = std::async(std::launch::async, run, std::ref(joiner), std::vector<std::string>{});
     a.get();
     c.get();

@@ -18,19 +18,26 @@ const nlohmann::json* Player(const nlohmann::json& dump) {
 // spawn point, turns, and its engine model climbs through the gears.
 TEST(Play, ScriptedDriveMovesTurnsAndShiftsUp) {
     TempDir dir("play-drive");
-    const std::string start = dir.File("start.json"), turned = dir.File("turned.json"), mid = dir.File("mid.json"),
-                      end = dir.File("end.json");
-    const std::string script = dir.File("drive.txt",
-                                        "0.1 dump " + start + "\n"
-                                        "0.5 key down Up\n"
-                                        "8.0 dump " + mid + "\n"
-                                        "3.0 key down Right\n"
-                                        "3.5 key up Right\n"
-                                        "4.5 dump " + turned + "\n"
-                                        "20.0 dump " + end + "\n"
-                                        "20.1 quit\n");
-    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--fixed-dt",
-                                "0.0166667", "--seed", "1", "--script", script, "--data-dir", dir.path.string()});
+    const std::string start = dir.File("start.json"), turned = dir.File("turned.json"),
+                      mid = dir.File("mid.json"), end = dir.File("end.json");
+    const std::string script = dir.File("drive.txt", "0.1 dump " + start +
+                                                         "\n"
+                                                         "0.5 key down Up\n"
+                                                         "8.0 dump " +
+                                                         mid +
+                                                         "\n"
+                                                         "3.0 key down Right\n"
+                                                         "3.5 key up Right\n"
+                                                         "4.5 dump " +
+                                                         turned +
+                                                         "\n"
+                                                         "20.0 dump " +
+                                                         end +
+                                                         "\n"
+                                                         "20.1 quit\n");
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline",
+                                "--fixed-dt", "0.0166667", "--seed", "1", "--script", script,
+                                "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto s = ReadJson(start), t = ReadJson(turned), m = ReadJson(mid), e = ReadJson(end);
     const auto *p0 = Player(s), *pt = Player(t), *p1 = Player(m), *p2 = Player(e);
@@ -39,7 +46,8 @@ TEST(Play, ScriptedDriveMovesTurnsAndShiftsUp) {
 
     auto dist = [](const nlohmann::json& a, const nlohmann::json& b) {
         double d = 0;
-        for (int i = 0; i < 3; ++i) d += std::pow(a["position"][i].get<double>() - b["position"][i].get<double>(), 2);
+        for (int i = 0; i < 3; ++i)
+            d += std::pow(a["position"][i].get<double>() - b["position"][i].get<double>(), 2);
         return std::sqrt(d);
     };
     EXPECT_GT(dist(*p0, *p2), 100.0);  // it drove

@@ -20,8 +20,10 @@ struct Result {
 inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) {
-        if (c == '\'') q.append("'\\''");
-        else q.push_back(c);
+        if (c == '\'')
+            q.append("'\\''");
+        else
+            q.push_back(c);
     }
     q.push_back('\'');
     return q;
@@ -49,7 +51,8 @@ inline Result RunKemudi(const std::vector<std::string>& args) {
 struct TempDir {
     std::filesystem::path path;
     explicit TempDir(const std::string& name) {
-        path = std::filesystem::temp_directory_path() / ("kemudi-e2e-" + name + "-" + std::to_string(::getpid()));
+        path = std::filesystem::temp_directory_path() /
+               ("kemudi-e2e-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
     }

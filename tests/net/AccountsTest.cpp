@@ -24,7 +24,9 @@ constexpr const char* kTitle = "A1B2C3";
 
 struct Store : ::testing::Test {
     std::unique_ptr<AccountStore> store = AccountStore::Open(":memory:");
-    AccountStore::Result NewAccount(const std::string& device) { return store->Login(kTitle, device, "", true); }
+    AccountStore::Result NewAccount(const std::string& device) {
+        return store->Login(kTitle, device, "", true);
+    }
 };
 }  // namespace
 
@@ -39,7 +41,8 @@ TEST_F(Store, FirstLoginMakesTheAccountAndOnlyItsSessionLogsInAgain) {
     EXPECT_TRUE(again.token.empty()) << "a token is handed out once";
     // Knowing a device identifier is not enough: it is no password.
     EXPECT_EQ(store->Login(kTitle, "device-0001", "", true).status, Status::Unauthorized);
-    EXPECT_EQ(store->Login(kTitle, "device-0001", std::string(64, 'a'), true).status, Status::Unauthorized);
+    EXPECT_EQ(store->Login(kTitle, "device-0001", std::string(64, 'a'), true).status,
+              Status::Unauthorized);
     EXPECT_EQ(store->Login(kTitle, "device-0002", "", false).status, Status::NotFound);
     EXPECT_EQ(store->Account(first.token).player, first.player);
 }
@@ -52,10 +55,16 @@ TEST_F(Store, NamesAreUniqueWithoutRegardToCaseAndFollowTheRules) {
     EXPECT_EQ(store->SetName(b.token, "Supir Van").status, Status::Ok);
     EXPECT_EQ(store->Account(b.token).name, "Supir Van");
     EXPECT_EQ(store->SetName("", "Nobody Here").status, Status::Unauthorized);
-    const std::string bad[] = {"abcd",        std::string(25, 'x'),     "tab\there", "<b>bold</b>",
-                               " leading",     "trailing ",              "\xff\xfe\xfd\xfc\xfb",
+    const std::string bad[] = {"abcd",
+                               std::string(25, 'x'),
+                               "tab\there",
+                               "<b>bold</b>",
+                               " leading",
+                               "trailing ",
+                               "\xff\xfe\xfd\xfc\xfb",
                                "x'); DROP TABLE accounts; --"};
-    for (const auto& name : bad) EXPECT_EQ(store->SetName(b.token, name).status, Status::BadInput) << name;
+    for (const auto& name : bad)
+        EXPECT_EQ(store->SetName(b.token, name).status, Status::BadInput) << name;
     EXPECT_EQ(store->Accounts(), 2);  // the SQL text above was a (refused) name, nothing more
     EXPECT_EQ(store->SetName(b.token, "Sopir Öjek").status, Status::Ok);  // code points, not bytes
 }
@@ -82,22 +91,27 @@ TEST_F(Store, StatisticsAreKeptAndAnEmptyUpdateRemovesThem) {
 TEST_F(Store, HostileLoginsAreRefusedAndAThousandAccountsStayApart) {
     const struct {
         std::string title, device, token;
-    } bad[] = {{"XYZ123", "device-0001", ""},  {kTitle, "dev", ""}, {kTitle, std::string(65, 'd'), ""},
-               {kTitle, "device 0001", ""},    {kTitle, "device-0001", "short"}, {kTitle, "dev'--0001", ""}};
+    } bad[] = {{"XYZ123", "device-0001", ""},      {kTitle, "dev", ""},
+               {kTitle, std::string(65, 'd'), ""}, {kTitle, "device 0001", ""},
+               {kTitle, "device-0001", "short"},   {kTitle, "dev'--0001", ""}};
     for (const auto& c : bad)
-        EXPECT_EQ(store->Login(c.title, c.device, c.token, true).status, Status::BadInput) << c.device;
+        EXPECT_EQ(store->Login(c.title, c.device, c.token, true).status, Status::BadInput)
+            << c.device;
     std::set<std::string> players;
-    for (int i = 0; i < 1000; ++i) players.insert(NewAccount("device-" + std::to_string(100000 + i)).player);
+    for (int i = 0; i < 1000; ++i)
+        players.insert(NewAccount("device-" + std::to_string(100000 + i)).player);
     EXPECT_EQ(players.size(), 1000u);
     EXPECT_EQ(store->Accounts(), 1000);
 }
 
 TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kemudi-accounts-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kemudi-accounts-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "server");
-    std::ofstream(dir / "server" / "config.json") << R"({"version": "1.6", "banner": "http://x/b.png"})";
+    std::ofstream(dir / "server" / "config.json")
+        << R"({"version": "1.6", "banner": "http://x/b.png"})";
     net::AccountService service({"127.0.0.1", 0, (dir / "server").string()});
     std::string error;
     ASSERT_TRUE(service.Start(&error)) << error;
@@ -119,17 +133,21 @@ TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
     };
     bool loggedIn = false, named = false, infoDone = false, configDone = false;
     std::string failure, shownName;
-    backend.LoginWithDeviceId("device-http-1", true, [&] { loggedIn = true; },
-                              [&](const std::string& e) { failure = e; });
+    backend.LoginWithDeviceId(
+        "device-http-1", true, [&] { loggedIn = true; },
+        [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(loggedIn)) << failure;
     EXPECT_TRUE(fs::exists(dir / "game" / "account-token"));
-    EXPECT_EQ(fs::status(dir / "game" / "account-token").permissions() & fs::perms::others_read, fs::perms::none);
-    backend.UpdateDisplayName("Supir Malam", [&](const std::string& n) { shownName = n, named = true; },
-                              [&](const std::string& e) { failure = e; });
+    EXPECT_EQ(fs::status(dir / "game" / "account-token").permissions() & fs::perms::others_read,
+              fs::perms::none);
+    backend.UpdateDisplayName(
+        "Supir Malam", [&](const std::string& n) { shownName = n, named = true; },
+        [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(named)) << failure;
     EXPECT_EQ(shownName, "Supir Malam");
     platform::AccountBackend::Info info;
-    backend.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; }, [&](const std::string& e) { failure = e; });
+    backend.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; },
+                           [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(infoDone)) << failure;
     EXPECT_EQ(info.displayName, "Supir Malam");
     EXPECT_EQ(info.playerId.size(), 16u);
@@ -151,10 +169,13 @@ TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
     again.SetServer(url2);
     again.SetTitleId(kTitle);
     loggedIn = false;
-    again.LoginWithDeviceId("device-http-1", true, [&] { loggedIn = true; }, [&](const std::string& e) { failure = e; });
+    again.LoginWithDeviceId(
+        "device-http-1", true, [&] { loggedIn = true; },
+        [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(loggedIn)) << failure;
     infoDone = false;
-    again.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; }, [&](const std::string& e) { failure = e; });
+    again.GetAccountInfo([&](const auto& i) { info = i, infoDone = true; },
+                         [&](const std::string& e) { failure = e; });
     ASSERT_TRUE(until(infoDone)) << failure;
     EXPECT_EQ(info.displayName, "Supir Malam");
     restarted.Stop();
@@ -163,7 +184,8 @@ TEST(AccountService, TheGamesClientLogsInNamesItselfAndReadsTheConfigOverHttp) {
 
 TEST(AccountService, OneAddressMakesAtMostTenAccountsAMinute) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("kemudi-accounts-flood-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("kemudi-accounts-flood-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     net::AccountService service({"127.0.0.1", 0, dir.string()});
@@ -174,7 +196,8 @@ TEST(AccountService, OneAddressMakesAtMostTenAccountsAMinute) {
         platform::WebRequest r;
         r.method = "POST";
         r.url = "http://127.0.0.1:" + std::to_string(service.Port()) + "/v1/login";
-        r.body = R"({"title": "A1B2C3", "device": "flood-device-)" + std::to_string(i) + R"(", "create": true})";
+        r.body = R"({"title": "A1B2C3", "device": "flood-device-)" + std::to_string(i) +
+                 R"(", "create": true})";
         statuses.push_back(platform::Fetch(r).status);
     }
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 10);

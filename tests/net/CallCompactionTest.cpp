@@ -13,7 +13,7 @@ namespace {
 // What the calls do to a copy of a vehicle and its character, as the game's effects do.
 struct Copy {
     bool showing = false, head = false, rear = false, reverse = false;
-    int signal = 0;  // 0 none, 1 left, 2 right, 3 hazard
+    int signal = 0;                             // 0 none, 1 left, 2 right, 3 hazard
     std::map<std::string, std::string> values;  // last value of each setting or sound
 
     void Apply(const std::string& method, const std::string& args) {
@@ -26,7 +26,8 @@ struct Copy {
             if (!showing) rear = false;
         } else if (method == "RPC_Mundur" || method == "RPC_MundurOff") {
             reverse = method == "RPC_Mundur";
-        } else if (method == "RPC_SignalLeft" || method == "RPC_SignalRight" || method == "RPC_Hazard") {
+        } else if (method == "RPC_SignalLeft" || method == "RPC_SignalRight" ||
+                   method == "RPC_Hazard") {
             const int mine = method == "RPC_SignalLeft" ? 1 : method == "RPC_SignalRight" ? 2 : 3;
             signal = signal == mine ? 0 : mine;
         } else if (method == "RPC_Sirene" || method.rfind("RPC_Telolet", 0) == 0) {
@@ -52,7 +53,8 @@ Copy Replay(const Recorder& rec, std::int32_t view) {
         if (e.rfind(prefix, 0) != 0) continue;
         const auto open = e.find('(', prefix.size());
         const auto close = e.rfind(") from ");
-        c.Apply(e.substr(prefix.size(), open - prefix.size()), e.substr(open + 1, close - open - 1));
+        c.Apply(e.substr(prefix.size(), open - prefix.size()),
+                e.substr(open + 1, close - open - 1));
     }
     return c;
 }
@@ -80,7 +82,8 @@ protected:
     // The owner's copy: the all form changes it through the echo, the others form at once.
     void Send(Client& owner, std::int32_t view, const Call& c, Copy& mine) {
         owner.client.SendRpc(view, c.method, c.target, c.args);
-        if (c.target == kOthers) mine.Apply(c.method, Show(c.args).substr(1, Show(c.args).size() - 2));
+        if (c.target == kOthers)
+            mine.Apply(c.method, Show(c.args).substr(1, Show(c.args).size() - 2));
     }
     std::uint32_t Buffered() { return server.Status().at(0).buffered; }
 };
@@ -91,23 +94,35 @@ TEST_F(Compaction, ScriptedSequencesReplayToTheSameState) {
     const std::vector<std::vector<Call>> scripts = {
         // Brake held while the head lamps go on and off: the release leaves the tail lamp
         // as the head lamps say.
-        {{"RPC_Rem", kAll, {}}, {"RPC_Lampu", kAll, {}}, {"RPC_Lampu", kAll, {}}, {"RPC_Lampu", kAll, {}},
+        {{"RPC_Rem", kAll, {}},
+         {"RPC_Lampu", kAll, {}},
+         {"RPC_Lampu", kAll, {}},
+         {"RPC_Lampu", kAll, {}},
          {"RPC_RemOff", kAll, {}}},
         // Head lamps off while the brake is held darken it; still held at the end.
         {{"RPC_Lampu", kAll, {}}, {"RPC_Rem", kAll, {}}, {"RPC_Lampu", kAll, {}}},
-        {{"RPC_Lampu", kAll, {}}, {"RPC_Rem", kAll, {}}, {"RPC_Lampu", kAll, {}}, {"RPC_Rem", kAll, {}}},
+        {{"RPC_Lampu", kAll, {}},
+         {"RPC_Rem", kAll, {}},
+         {"RPC_Lampu", kAll, {}},
+         {"RPC_Rem", kAll, {}}},
         // Left then hazard shows the hazard; hazard twice shows nothing.
         {{"RPC_SignalLeft", kAll, {}}, {"RPC_Hazard", kAll, {}}},
         {{"RPC_SignalRight", kAll, {}}, {"RPC_Hazard", kAll, {}}, {"RPC_Hazard", kAll, {}}},
-        {{"RPC_Mundur", kAll, {}}, {"RPC_Lampu", kAll, {}}, {"RPC_MundurOff", kAll, {}}, {"RPC_Mundur", kAll, {}}},
+        {{"RPC_Mundur", kAll, {}},
+         {"RPC_Lampu", kAll, {}},
+         {"RPC_MundurOff", kAll, {}},
+         {"RPC_Mundur", kAll, {}}},
         // Start-up values and sounds: the latest of each wins; variants per mod key.
-        {{"RPC_SetRims", kOthers, {Value(3)}}, {"RPC_SetRims_Default", kOthers, {}},
+        {{"RPC_SetRims", kOthers, {Value(3)}},
+         {"RPC_SetRims_Default", kOthers, {}},
          {"RPC_SetVariantState", kOthers, {Value("Strobo1"), Value(1)}},
          {"RPC_SetVariantState", kOthers, {Value("Bumper"), Value(2)}},
          {"RPC_SetVariantState", kOthers, {Value("Strobo1"), Value(0)}},
-         {"RPC_Sirene", kOthers, {Value(2)}}, {"RPC_TeloletV3", kOthers, {Value(1)}}},
+         {"RPC_Sirene", kOthers, {Value(2)}},
+         {"RPC_TeloletV3", kOthers, {Value(1)}}},
         // Calls without a rule are all kept, in order.
-        {{"RPC_SendMessage", kOthers, {Value(Bytes{1, 2})}}, {"RPC_Lampu", kAll, {}},
+        {{"RPC_SendMessage", kOthers, {Value(Bytes{1, 2})}},
+         {"RPC_Lampu", kAll, {}},
          {"RPC_SendMessage", kOthers, {Value(Bytes{3})}}},
     };
     for (std::size_t i = 0; i < scripts.size(); ++i) {
@@ -138,16 +153,18 @@ TEST_F(Compaction, FourHoursOfBrakingBySixteenPlayersStaysSmallAndReplaysRight) 
         players.back()->client.SendInstantiate(views.back(), "Bus", {}, {});
     }
     Pump();
-    const Call extras[] = {{"RPC_Lampu", kAll, {}}, {"RPC_SignalLeft", kAll, {}}, {"RPC_Hazard", kAll, {}},
-                           {"RPC_Mundur", kAll, {}}, {"RPC_MundurOff", kAll, {}},
-                           {"RPC_Sirene", kOthers, {Value(1)}}, {"RPC_Bel", kOthers, {}}};
+    const Call extras[] = {{"RPC_Lampu", kAll, {}},     {"RPC_SignalLeft", kAll, {}},
+                           {"RPC_Hazard", kAll, {}},    {"RPC_Mundur", kAll, {}},
+                           {"RPC_MundurOff", kAll, {}}, {"RPC_Sirene", kOthers, {Value(1)}},
+                           {"RPC_Bel", kOthers, {}}};
     std::uint32_t most = 0;
     // A four-hour session is 4,800 presses each; a sample of 600 rounds covers every
     // pattern, and the bound does not grow with the length.
     for (int round = 0; round < 600; ++round) {
         for (int p = 0; p < 15; ++p) {
             Send(*players[p], views[p], {"RPC_Rem", kAll, {}}, own[p]);
-            if (rng() % 8 == 0) Send(*players[p], views[p], extras[rng() % std::size(extras)], own[p]);
+            if (rng() % 8 == 0)
+                Send(*players[p], views[p], extras[rng() % std::size(extras)], own[p]);
             Send(*players[p], views[p], {"RPC_RemOff", kAll, {}}, own[p]);
         }
         Pump(2);
@@ -159,7 +176,8 @@ TEST_F(Compaction, FourHoursOfBrakingBySixteenPlayersStaysSmallAndReplaysRight) 
             for (int p = 0; p < 15; ++p) {
                 Copy expect = Replay(players[p]->rec, views[p]);
                 for (const auto& [k, v] : own[p].values) expect.values[k] = v;
-                ASSERT_EQ(Replay(late.rec, views[p]), expect) << "player " << p << " round " << round;
+                ASSERT_EQ(Replay(late.rec, views[p]), expect)
+                    << "player " << p << " round " << round;
             }
             late.client.LeaveRoom();
             Pump();

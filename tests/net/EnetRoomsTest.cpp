@@ -65,13 +65,15 @@ TEST_F(EnetRooms, ShareARoomWithObjectsCallsAndStreams) {
     b.client.JoinRoom("Room One");
     // The three toggles are kept as one (the buffer's compaction).
     ASSERT_TRUE(PumpUntil([&] { return b.rec.Matching("rpc").size() == 2; }));
-    EXPECT_EQ(b.rec.Matching("instantiate"), std::vector<std::string>{"instantiate " + std::to_string(bus) + " Bus of 1"});
+    EXPECT_EQ(b.rec.Matching("instantiate"),
+              std::vector<std::string>{"instantiate " + std::to_string(bus) + " Bus of 1"});
     EXPECT_TRUE(b.rec.lamps[bus]);
 
     // Streams on the unreliable channel: whatever arrives, arrives in order.
     for (int i = 0; i < 20; ++i) a.client.SendStream(bus, {Value(i)});
     a.client.Flush();
-    ASSERT_TRUE(PumpUntil([&] { return b.rec.Saw("stream " + std::to_string(bus) + "(19) from 1"); }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return b.rec.Saw("stream " + std::to_string(bus) + "(19) from 1"); }));
     int last = -1;
     for (const auto& e : b.rec.Matching("stream")) {
         const int v = std::stoi(e.substr(e.find('(') + 1));
@@ -112,7 +114,8 @@ TEST_F(EnetRooms, VanishedClientIsTimedOutThenTheRoomGoesOn) {
     b.client.JoinRoom("Room One");
     ASSERT_TRUE(PumpUntil([&] { return b.client.InRoom(); }));
     b.client.Disconnect();
-    ASSERT_TRUE(PumpUntil([&] { return b.client.State() == ClientState::Disconnected && a.rec.Saw("left Andi"); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return b.client.State() == ClientState::Disconnected && a.rec.Saw("left Andi"); }));
     ClientSettings cs;
     cs.port = server->Port();
     ASSERT_TRUE(b.client.Connect(cs));
@@ -145,7 +148,8 @@ TEST_F(EnetRooms, RandomBytesThenNormalUse) {
         for (int i = 0; i < 300 && !sink.gone; ++i) {
             Bytes junk(rng() % 600);
             for (auto& b : junk) b = static_cast<std::uint8_t>(rng());
-            if (!junk.empty() && rng() % 2) junk[0] = static_cast<std::uint8_t>(1 + rng() % 0x0E);  // a real type
+            if (!junk.empty() && rng() % 2)
+                junk[0] = static_cast<std::uint8_t>(1 + rng() % 0x0E);  // a real type
             noisy->Send(p, static_cast<Channel>(rng() % kChannelCount), junk);
             if (i % 10 == 0) noisy->Service(sink, 0);
         }

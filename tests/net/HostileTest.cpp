@@ -146,7 +146,8 @@ TEST_F(Hostile, NoMemberCanFillTheBufferForAll) {
     // On its own object a player fills only its share (20,000 / 16 entries).
     const auto junk = spam.client.AllocateViewId();
     spam.client.SendInstantiate(junk, "Van", {}, {});
-    for (int i = 0; i < 1300; ++i) spam.client.SendRpc(junk, "RPC_Spam", RpcTarget::AllBuffered, {Value(i)});
+    for (int i = 0; i < 1300; ++i)
+        spam.client.SendRpc(junk, "RPC_Spam", RpcTarget::AllBuffered, {Value(i)});
     Pump();
     EXPECT_TRUE(spam.rec.Saw("error: room buffer full"));
     EXPECT_EQ(server.Status().at(0).buffered, 1u + 1250u);
@@ -185,15 +186,17 @@ TEST_F(Hostile, OneMessageLimitForWhatIsSentAndWhatIsRelayed) {
     a.client.SendInstantiate(bus, "Bus", {}, {});
     const std::size_t limit = server.Settings().maxMessageBytes;
     // Find the byte array that makes the client's call exactly the limit long.
-    const std::size_t overhead = Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(Bytes{})}}}).size();
+    const std::size_t overhead =
+        Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(Bytes{})}}}).size();
     const Bytes exact(limit - overhead, 7), fits(limit - overhead - kRelayGrowth, 7);
     EXPECT_FALSE(a.client.SendRpc(bus, "RPC_X", RpcTarget::Others, {Value(exact)}));
     EXPECT_TRUE(a.client.SendRpc(bus, "RPC_X", RpcTarget::Others, {Value(fits)}));
     Pump();
     EXPECT_EQ(b.rec.Matching("rpc").size(), 1u);
     // A client that sends one at the limit anyway hears why instead of nothing.
-    endpoints["Budi"]->Send(1, Channel::Bulk,
-                            Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(exact)}}}));
+    endpoints["Budi"]->Send(
+        1, Channel::Bulk,
+        Encode(ClientMessage{msg::Rpc{bus, RpcTarget::Others, "RPC_X", {Value(exact)}}}));
     Pump();
     EXPECT_TRUE(a.rec.Saw("error: invalid argument"));
     EXPECT_EQ(b.rec.Matching("rpc").size(), 1u);
@@ -275,7 +278,8 @@ TEST_F(Hostile, PasswordGuessesAreThrottledAndCountedOnceAMinute) {
         return l.find("room \"Kunci\"") != std::string::npos;
     });
     EXPECT_EQ(lines, 1);
-    EXPECT_TRUE(Logged("room \"Kunci\": 5 wrong passwords and 3 tries refused as too many in the last minute"));
+    EXPECT_TRUE(Logged(
+        "room \"Kunci\": 5 wrong passwords and 3 tries refused as too many in the last minute"));
 }
 
 TEST_F(Hostile, NicknamesAreUniqueInARoomSoNoOneSpeaksForAnother) {

@@ -40,14 +40,18 @@ struct Recorder : RoomListener, ObjectHandler {
     }
 
     void OnConnectedToMaster() override { Add("master server"); }
-    void OnDisconnected(CloseCause c) override { Add("disconnected: " + std::string(CloseCauseName(c))); }
+    void OnDisconnected(CloseCause c) override {
+        Add("disconnected: " + std::string(CloseCauseName(c)));
+    }
     void OnJoinedLobby() override { Add("joined lobby"); }
     void OnLeftLobby() override { Add("left lobby"); }
     void OnRoomListUpdate(const std::vector<RoomInfo>& rooms) override {
         lastList = rooms;
         for (const auto& r : rooms) {
-            if (r.playerCount == 0) lobby.erase(r.name);
-            else lobby[r.name] = r;
+            if (r.playerCount == 0)
+                lobby.erase(r.name);
+            else
+                lobby[r.name] = r;
         }
     }
     void OnCreatedRoom() override { Add("created room"); }
@@ -85,7 +89,8 @@ struct Recorder : RoomListener, ObjectHandler {
     void OnRpc(std::int32_t sender, std::int32_t viewId, const std::string& method,
                const Args& args) override {
         if (method == "RPC_Lampu") lamps[viewId] = !lamps[viewId];
-        Add("rpc " + std::to_string(viewId) + " " + method + Show(args) + " from " + std::to_string(sender));
+        Add("rpc " + std::to_string(viewId) + " " + method + Show(args) + " from " +
+            std::to_string(sender));
     }
     void OnStream(std::int32_t sender, std::int32_t viewId, const Args& values) override {
         Add("stream " + std::to_string(viewId) + Show(values) + " from " + std::to_string(sender));
@@ -111,8 +116,9 @@ protected:
 
     explicit LoopbackNet(ServerSettings s = DefaultSettings())
         : serverEnd(hub.CreateEndpoint("server")),
-          server(*serverEnd, s, [this] { return hub.Now(); },
-                 [this](LogLevel, const std::string& line) { log.push_back(line); }) {}
+          server(
+              *serverEnd, s, [this] { return hub.Now(); },
+              [this](LogLevel, const std::string& line) { log.push_back(line); }) {}
 
     // A client connected and welcomed, with the given nickname.
     Client& Connect(const std::string& nick) {

@@ -76,8 +76,9 @@ class Views : public ::testing::Test {
 protected:
     Views()
         : serverEnd(hub.CreateEndpoint("server")),
-          server(*serverEnd, ServerSettings{}, [this] { return hub.Now(); },
-                 [](kemudi::net::LogLevel, const std::string&) {}),
+          server(
+              *serverEnd, ServerSettings{}, [this] { return hub.Now(); },
+              [](kemudi::net::LogLevel, const std::string&) {}),
           remote([this] { return std::unique_ptr<Transport>(hub.CreateEndpoint("remote")); }) {
         Log::SetConsole(false);
         rt.templateFactories["Bus"] = [](GameObject& root) {
@@ -89,7 +90,8 @@ protected:
         rt.templateFactories["Crate"] = [](GameObject& root) { root.AddComponent<Lamp>(); };
         ClientSettings cs;
         cs.host = "server";
-        net().SetTransportFactory([this] { return std::unique_ptr<Transport>(hub.CreateEndpoint("local")); }, cs);
+        net().SetTransportFactory(
+            [this] { return std::unique_ptr<Transport>(hub.CreateEndpoint("local")); }, cs);
         net().Client().SetNickName("Budi");
         remote.client.SetNickName("Andi");
     }
@@ -109,8 +111,10 @@ protected:
     void LocalInRoom(bool create) {
         ASSERT_TRUE(net().ConnectUsingSettings());
         Frame(3);
-        if (create) net().Client().CreateRoom("Room One");
-        else net().Client().JoinRoom("Room One");
+        if (create)
+            net().Client().CreateRoom("Room One");
+        else
+            net().Client().JoinRoom("Room One");
         Frame(3);
         ASSERT_TRUE(net().Client().InRoom());
     }
@@ -119,8 +123,10 @@ protected:
         cs.host = "server";
         remote.client.Connect(cs);
         Frame(3);
-        if (create) remote.client.CreateRoom("Room One");
-        else remote.client.JoinRoom("Room One");
+        if (create)
+            remote.client.CreateRoom("Room One");
+        else
+            remote.client.JoinRoom("Room One");
         Frame(3);
         ASSERT_TRUE(remote.client.InRoom());
     }
@@ -175,7 +181,9 @@ TEST_F(Views, OwnObjectCallsReturnThroughTheServerAndStreamAtTheSendRate) {
     EXPECT_TRUE(log.Contains("stream of view 1001 not sent"));
 
     const auto dump = nlohmann::json::parse(StateDump::ToJson());
-    EXPECT_EQ(dump["net"], nlohmann::json::parse(R"({"state": "Joined", "room": "Room One", "actor": 1, "players": 2})"));
+    EXPECT_EQ(dump["net"],
+              nlohmann::json::parse(
+                  R"({"state": "Joined", "room": "Room One", "actor": 1, "players": 2})"));
 }
 
 TEST_F(Views, RemoteObjectsAreBuiltCalledStreamedAndDestroyed) {
@@ -201,7 +209,8 @@ TEST_F(Views, RemoteObjectsAreBuiltCalledStreamedAndDestroyed) {
 
     // Streams from the owner, read in the order written.
     for (float x : {1.0f, 2.0f, 3.0f})
-        remote.client.SendStream(id, {Value(0.25f), Value(true), Value(NetVec3{x, 0, 0}), Value(NetQuat{})});
+        remote.client.SendStream(
+            id, {Value(0.25f), Value(true), Value(NetVec3{x, 0, 0}), Value(NetQuat{})});
     Frame();
     auto* pose = copy.GetComponent<Pose>();
     ASSERT_EQ(pose->received.size(), 3u);
@@ -237,8 +246,10 @@ TEST_F(Views, SceneObjectTakesStampedCallsFromEveryMember) {
     RemoteInRoom(false);
     EXPECT_TRUE(sceneView.IsMine());  // the master client's
 
-    remote.client.SendRpc(6, "sendChatMaster", RpcTarget::MasterClient, {Value(false), Value("halo"), Value("Andi")});
-    remote.client.SendRpc(6, "sendChatMaster", RpcTarget::MasterClient, {Value(false), Value("palsu"), Value("Budi")});
+    remote.client.SendRpc(6, "sendChatMaster", RpcTarget::MasterClient,
+                          {Value(false), Value("halo"), Value("Andi")});
+    remote.client.SendRpc(6, "sendChatMaster", RpcTarget::MasterClient,
+                          {Value(false), Value("palsu"), Value("Budi")});
     Frame();
     EXPECT_EQ(chat6.lines, std::vector<std::string>{"Andi: halo"});
 }

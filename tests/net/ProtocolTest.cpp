@@ -12,8 +12,13 @@ using namespace kemudi::net;
 namespace {
 
 Args AllTypes() {
-    return {Value(7), Value(-2.5f), Value(true), Value("héllo"), Value(Bytes{0, 1, 255}),
-            Value(NetVec3{1, 2, 3}), Value(NetQuat{0, 0.5f, 0, 0.866f})};
+    return {Value(7),
+            Value(-2.5f),
+            Value(true),
+            Value("héllo"),
+            Value(Bytes{0, 1, 255}),
+            Value(NetVec3{1, 2, 3}),
+            Value(NetQuat{0, 0.5f, 0, 0.866f})};
 }
 
 std::vector<ClientMessage> ClientSamples() {
@@ -37,7 +42,8 @@ std::vector<ClientMessage> ClientSamples() {
         msg::Destroy{2001},
         msg::Rpc{2001, RpcTarget::OthersBuffered, "RPC_Sirene", AllTypes()},
         msg::Stream{2001, AllTypes()},
-        msg::StatusRequest{}, msg::StatusRequest{"operator"},
+        msg::StatusRequest{},
+        msg::StatusRequest{"operator"},
     };
 }
 
@@ -52,8 +58,8 @@ std::vector<ServerMessage> ServerSamples() {
         msg::LobbyLeft{},
         msg::RoomList{{info, RoomInfo{"Gone", 0, 16, true, true, false, true, {}}}},
         msg::Stats{40, 5},
-        msg::RoomJoined{"Room One", 2, 1, 16, true, true, true, false,
-                        {{"Mode", Value(2)}}, {"Mode"}, {p}},
+        msg::RoomJoined{
+            "Room One", 2, 1, 16, true, true, true, false, {{"Mode", Value(2)}}, {"Mode"}, {p}},
         msg::JoinFailed{false, JoinError::WrongPassword, "wrong password"},
         msg::RoomLeft{},
         msg::PlayerJoined{p},
@@ -115,43 +121,66 @@ TEST(Protocol, EveryTruncationAndEveryExtraByteIsRefused) {
 
 TEST(Protocol, DecodersRefuseBrokenFields) {
     auto rpcWith = [](std::string method, Args args) {
-        return Encode(ClientMessage{msg::Rpc{2001, RpcTarget::All, std::move(method), std::move(args)}});
+        return Encode(
+            ClientMessage{msg::Rpc{2001, RpcTarget::All, std::move(method), std::move(args)}});
     };
-    auto patched = [](Bytes b, std::size_t at, std::uint8_t v) { b[at] = v; return b; };
+    auto patched = [](Bytes b, std::size_t at, std::uint8_t v) {
+        b[at] = v;
+        return b;
+    };
     const Bytes lampu = rpcWith("RPC_Lampu", {});
-    struct Case { const char* what; Bytes packet; };
+    struct Case {
+        const char* what;
+        Bytes packet;
+    };
     const Case cases[] = {
         {"NaN stream value", WithFloat(std::numeric_limits<float>::quiet_NaN())},
         {"infinite stream value", WithFloat(std::numeric_limits<float>::infinity())},
-        {"NaN pose", [] {
-             Bytes b = Encode(ClientMessage{msg::Instantiate{2001, "Bus", {1, 2, 3}, {0, 0, 0, 1}}});
+        {"NaN pose",
+         [] {
+             Bytes b =
+                 Encode(ClientMessage{msg::Instantiate{2001, "Bus", {1, 2, 3}, {0, 0, 0, 1}}});
              const float nan = std::nanf("");
              std::memcpy(&b[b.size() - 16], &nan, 4);
-             return b; }()},
+             return b;
+         }()},
         {"empty method name", rpcWith("", {})},
         {"method name too long", rpcWith(std::string(kMaxMethodName + 1, 'a'), {})},
         {"too many arguments", rpcWith("m", Args(kMaxArgs + 1, Value(1)))},
         {"string argument too long", rpcWith("m", {Value(std::string(kMaxString + 1, 'x'))})},
         {"invalid UTF-8", rpcWith("m", {Value(std::string("\xC0\x80"))})},
-        {"unknown value type", [&] { Bytes b = rpcWith("m", {Value(1)}); b[b.size() - 5] = 9; return b; }()},
-        {"bool other than 0/1", [&] { Bytes b = rpcWith("m", {Value(true)}); b.back() = 2; return b; }()},
+        {"unknown value type",
+         [&] {
+             Bytes b = rpcWith("m", {Value(1)});
+             b[b.size() - 5] = 9;
+             return b;
+         }()},
+        {"bool other than 0/1",
+         [&] {
+             Bytes b = rpcWith("m", {Value(true)});
+             b.back() = 2;
+             return b;
+         }()},
         {"unknown target", patched(lampu, 5, 9)},
         {"view id 0", Encode(ClientMessage{msg::Destroy{0}})},
         {"wrong magic", patched(Encode(ClientMessage{msg::Hello{kProtocolVersion, "x"}}), 1, 'X')},
         {"unknown message type", Bytes{0x7F}},
         {"server message sent to the server", Encode(ServerMessage{msg::LobbyJoined{}})},
-        {"duplicate property key", [] {
-             Bytes b = Encode(ClientMessage{msg::SetPlayerProps{{{"a", Value(1)}, {"b", Value(2)}}}});
+        {"duplicate property key",
+         [] {
+             Bytes b =
+                 Encode(ClientMessage{msg::SetPlayerProps{{{"a", Value(1)}, {"b", Value(2)}}}});
              b[b.size() - 6] = 'a';  // second key now equals the first
-             return b; }()},
+             return b;
+         }()},
         {"unknown flag bits", patched(Encode(ClientMessage{msg::SetRoomProps{}}), 1, 0x80)},
     };
     for (const auto& c : cases) EXPECT_FALSE(DecodeClient(c.packet)) << c.what;
 }
 
 TEST(Protocol, MessageSizeLimitIsEnforced) {
-    auto big = Encode(ClientMessage{msg::Rpc{2001, RpcTarget::OthersBuffered, "RPC_SendMessage",
-                                             {Value(Bytes(5000, 7))}}});
+    auto big = Encode(ClientMessage{
+        msg::Rpc{2001, RpcTarget::OthersBuffered, "RPC_SendMessage", {Value(Bytes(5000, 7))}}});
     EXPECT_TRUE(DecodeClient(big, big.size()));
     EXPECT_FALSE(DecodeClient(big, big.size() - 1));
 }
@@ -180,11 +209,21 @@ TEST(Protocol, RelayedBodiesMatchTheFullEncoding) {
 }
 
 TEST(Protocol, Utf8Validation) {
-    struct Case { const char* s; bool ok; };
+    struct Case {
+        const char* s;
+        bool ok;
+    };
     const Case cases[] = {
-        {"plain", true}, {"Sel\xC3\xA4mat", true}, {"\xE2\x82\xAC", true}, {"\xF0\x9F\x98\x80", true},
-        {"\xC3", false}, {"\x80", false}, {"\xC0\xAF", false}, {"\xED\xA0\x80", false},
-        {"\xF4\x90\x80\x80", false}, {"\xE2\x82", false},
+        {"plain", true},
+        {"Sel\xC3\xA4mat", true},
+        {"\xE2\x82\xAC", true},
+        {"\xF0\x9F\x98\x80", true},
+        {"\xC3", false},
+        {"\x80", false},
+        {"\xC0\xAF", false},
+        {"\xED\xA0\x80", false},
+        {"\xF4\x90\x80\x80", false},
+        {"\xE2\x82", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.s), c.ok) << c.s;
 }

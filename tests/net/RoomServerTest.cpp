@@ -114,7 +114,11 @@ TEST_F(Rooms, JoinRefusals) {
     closer.client.SetRoomOpen(false);
     Pump();
 
-    struct Case { const char* room; const char* password; const char* expect; };
+    struct Case {
+        const char* room;
+        const char* password;
+        const char* expect;
+    };
     const Case cases[] = {
         {"Locked", "abc123", "joined room"},
         {"Locked", "abc124", "join failed: wrong password"},
@@ -219,7 +223,8 @@ TEST_F(Rooms, LateJoinerGetsInstantiationsAndBufferedCallsInOrder) {
     Client& b = InRoom("Andi");
     const std::string id = std::to_string(bus);
     EXPECT_EQ(b.rec.events, (std::vector<std::string>{
-                                "master server", "joined room",
+                                "master server",
+                                "joined room",
                                 "instantiate " + id + " Bus of 1",
                                 "rpc " + id + " RPC_Lampu() from 1",  // three toggles kept as one
                                 "rpc " + id + " RPC_Sirene(2) from 1",
@@ -246,8 +251,10 @@ TEST_F(Rooms, LeaversObjectsAndCallsAreGone) {
     EXPECT_TRUE(b.rec.Saw("destroy " + std::to_string(busA)));  // the leaver drops every copy
 
     Client& c = InRoom("Citra");
-    EXPECT_EQ(c.rec.Matching("instantiate"), std::vector<std::string>{"instantiate " + std::to_string(busA) + " Bus of 1"});
-    EXPECT_EQ(c.rec.Matching("rpc"), std::vector<std::string>{"rpc " + std::to_string(busA) + " RPC_Lampu() from 1"});
+    EXPECT_EQ(c.rec.Matching("instantiate"),
+              std::vector<std::string>{"instantiate " + std::to_string(busA) + " Bus of 1"});
+    EXPECT_EQ(c.rec.Matching("rpc"),
+              std::vector<std::string>{"rpc " + std::to_string(busA) + " RPC_Lampu() from 1"});
     EXPECT_EQ(server.Status().at(0).buffered, 2u);
 }
 
@@ -257,7 +264,10 @@ TEST_F(Rooms, CallTargets) {
     Client& c = InRoom("C");
     const auto view = Spawn(b);
     Pump();
-    struct Case { RpcTarget target; bool m, b, c; };
+    struct Case {
+        RpcTarget target;
+        bool m, b, c;
+    };
     const Case cases[] = {
         {RpcTarget::All, true, true, true},
         {RpcTarget::AllBuffered, true, true, true},
@@ -275,7 +285,8 @@ TEST_F(Rooms, CallTargets) {
         EXPECT_EQ(c.rec.Saw(line), k.c) << method;
     }
     // The master's own call to the master comes back through the relay (the chat does this).
-    master.client.SendRpc(5, "sendChatMaster", RpcTarget::MasterClient, {Value(true), Value("hai"), Value("M")});
+    master.client.SendRpc(5, "sendChatMaster", RpcTarget::MasterClient,
+                          {Value(true), Value("hai"), Value("M")});
     Pump();
     EXPECT_TRUE(master.rec.Saw("rpc 5 sendChatMaster(true, \"hai\", \"M\") from 1"));
     EXPECT_FALSE(c.rec.Saw("rpc 5 sendChatMaster(true, \"hai\", \"M\") from 1"));
@@ -300,7 +311,8 @@ TEST_F(Rooms, OnlyTheOwnerCallsAndStreamsOnAPlayerObject) {
     EXPECT_TRUE(a.rec.Matching("stream").empty());
 
     // Instantiating in someone else's id range is refused too.
-    b.client.SendInstantiate(bus + 1, "Bus", kSpawn, kFacing);  // client-side refuses: not its range
+    b.client.SendInstantiate(bus + 1, "Bus", kSpawn,
+                             kFacing);  // client-side refuses: not its range
     EXPECT_FALSE(b.client.SendInstantiate(bus + 1, "Bus", kSpawn, kFacing));
 
     // Scene objects take anyone's calls, stamped with the true sender.
@@ -411,15 +423,16 @@ TEST_F(Rooms, PlayersOnlineCountIsPushed) {
 // A raw endpoint that speaks bytes, for what the client library would never send.
 class RawPeer {
 public:
-    explicit RawPeer(LoopbackHub& hub) : ep_(hub.CreateEndpoint("raw")) { peer_ = ep_->Connect("server", 0); }
+    explicit RawPeer(LoopbackHub& hub) : ep_(hub.CreateEndpoint("raw")) {
+        peer_ = ep_->Connect("server", 0);
+    }
     void Send(const Bytes& b, Channel ch = Channel::Reliable) { ep_->Send(peer_, ch, b); }
     void Send(const ClientMessage& m) { Send(Encode(m)); }
     void Service() { ep_->Service(rec_, 0); }
     std::vector<ServerMessage> received() const { return rec_.got; }
     bool closed() const { return rec_.closed; }
 
-    template <class T>
-    std::vector<T> Of() const {
+    template <class T> std::vector<T> Of() const {
         std::vector<T> out;
         for (const auto& m : rec_.got)
             if (auto* p = std::get_if<T>(&m)) out.push_back(*p);
@@ -445,7 +458,10 @@ TEST_F(Rooms, OtherVersionIsRefusedWithAReason) {
     Bytes hello = Encode(ClientMessage{msg::Hello{kProtocolVersion, "Lama"}});
     hello[5] = static_cast<std::uint8_t>(kProtocolVersion + 1);
     raw.Send(hello);
-    for (int i = 0; i < 3; ++i) { server.Service(0); raw.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        server.Service(0);
+        raw.Service();
+    }
     auto closing = raw.Of<msg::Closing>();
     ASSERT_EQ(closing.size(), 1u);
     EXPECT_EQ(closing[0].cause, CloseCause::VersionMismatch);
@@ -485,9 +501,11 @@ TEST(RoomClientAlone, BulkCallBeforeItsObjectIsHeldUntilTheObjectArrives) {
     };
     say(msg::Welcome{});
     c.client.JoinRoom("r");
-    say(msg::RoomJoined{"r", 1, 2, 16, true, true, false, false, {}, {}, {{1, "me", {}}, {2, "Andi", {}}}});
+    say(msg::RoomJoined{
+        "r", 1, 2, 16, true, true, false, false, {}, {}, {{1, "me", {}}, {2, "Andi", {}}}});
     say(msg::RpcEvent{2, 2001, "RPC_SendMessage", {Value(Bytes{1, 2})}}, Channel::Bulk);
-    say(msg::RpcEvent{3, 3001, "RPC_SendMessage", {Value(Bytes{3})}}, Channel::Bulk);  // nobody's: dropped
+    say(msg::RpcEvent{3, 3001, "RPC_SendMessage", {Value(Bytes{3})}},
+        Channel::Bulk);  // nobody's: dropped
     EXPECT_TRUE(c.rec.Matching("rpc").empty());
     say(msg::Instantiated{2, 2001, "Bus", {}, {}});
     EXPECT_EQ(c.rec.events.back(), "rpc 2001 RPC_SendMessage(bytes[2]) from 2");
@@ -498,19 +516,31 @@ TEST_F(Rooms, BadInputDropsThePacketThenThePeerNeverTheServer) {
     Client& a = InRoom("Budi");
     RawPeer raw(hub);
     raw.Send(ClientMessage{msg::JoinLobby{}});  // before hello: closed at once
-    for (int i = 0; i < 3; ++i) { server.Service(0); raw.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        server.Service(0);
+        raw.Service();
+    }
     EXPECT_TRUE(raw.closed());
 
     RawPeer junk(hub);
     junk.Send(ClientMessage{msg::Hello{kProtocolVersion, "Junk"}});
-    for (int i = 0; i < 3; ++i) { server.Service(0); junk.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        server.Service(0);
+        junk.Service();
+    }
     junk.Send(Bytes{0x0C, 1, 2});
-    for (int i = 0; i < 3; ++i) { server.Service(0); junk.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        server.Service(0);
+        junk.Service();
+    }
     ASSERT_EQ(junk.Of<msg::Error>().size(), 1u);
     EXPECT_EQ(junk.Of<msg::Error>()[0].code, ErrorCode::Malformed);
     EXPECT_FALSE(junk.closed());
     for (int i = 0; i < 20; ++i) junk.Send(Bytes{0xFF});
-    for (int i = 0; i < 3; ++i) { server.Service(0); junk.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        server.Service(0);
+        junk.Service();
+    }
     EXPECT_TRUE(junk.closed());
     EXPECT_EQ(junk.Of<msg::Closing>().at(0).cause, CloseCause::Malformed);
 
@@ -537,7 +567,8 @@ TEST_F(Rooms, RateLimitRefusesThenCloses) {
     EXPECT_EQ(static_cast<int>(a.rec.Matching("rpc").size()), burst - 2);
 
     const int flood = server.Settings().floodLimit;
-    for (int i = 0; i < burst + flood + 1; ++i) a.client.SendRpc(bus, "RPC_Lampu", RpcTarget::All, {});
+    for (int i = 0; i < burst + flood + 1; ++i)
+        a.client.SendRpc(bus, "RPC_Lampu", RpcTarget::All, {});
     Pump();
     EXPECT_EQ(a.rec.events.back(), "disconnected: flooding");
 }
@@ -546,7 +577,10 @@ TEST_F(Rooms, SilentConnectionsAreClosed) {
     RawPeer mute(hub);  // never says hello
     Client& idle = Connect("Diam");
     hub.Advance(server.Settings().helloSeconds);
-    for (int i = 0; i < 3; ++i) { Pump(1); mute.Service(); }
+    for (int i = 0; i < 3; ++i) {
+        Pump(1);
+        mute.Service();
+    }
     EXPECT_TRUE(mute.closed());
     EXPECT_EQ(idle.client.State(), ClientState::ConnectedToMaster);
     hub.Advance(server.Settings().idleSeconds);

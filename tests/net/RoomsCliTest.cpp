@@ -46,6 +46,7 @@ TEST(RoomsCli, BadCommandLineGivesOneLineAndExitCode2) {
         const Result r = RunRooms(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args << ": " << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << ": " << r.output;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << c.args << ": " << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1)
+            << c.args << ": " << r.output;
     }
 }

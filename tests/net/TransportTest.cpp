@@ -54,7 +54,8 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     Recorder rs, rc;
     const PeerId toServer = client->Connect("127.0.0.1", server->Port());
     ASSERT_NE(toServer, kNoPeer);
-    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 1 && rc.log.size() == 1; }));
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc,
+                          [&] { return rs.log.size() == 1 && rc.log.size() == 1; }));
 
     client->Send(toServer, Channel::Reliable, Text("lamp"));
     client->Send(toServer, Channel::Stream, Text("pose"));
@@ -70,7 +71,8 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     EXPECT_EQ(rc.log[1], "ch0 all");
 
     client->Disconnect(toServer, 3);
-    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 5 && rc.log.size() == 3; }));
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc,
+                          [&] { return rs.log.size() == 5 && rc.log.size() == 3; }));
     EXPECT_EQ(rs.log.back(), "closed 3");
     EXPECT_EQ(rc.log.back(), "closed 3");
 
@@ -84,7 +86,8 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     ghost.reset();
     auto idle = EnetTransport::CreateClient();
     Recorder ri;
-    ASSERT_TRUE(PumpUntil(*server, rs, *idle, ri, [&] { return rs.log.size() == 7; }, 10.0));
+    ASSERT_TRUE(PumpUntil(
+        *server, rs, *idle, ri, [&] { return rs.log.size() == 7; }, 10.0));
     EXPECT_EQ(rs.log.back(), "timeout 0");
 }
 
@@ -107,7 +110,8 @@ TEST(EnetTransport, ForgedConnectsNeverTakeTheSlotsOfRealPlayers) {
             flood.back()->Flush();
             server->Service(rs, 0);
         }
-        for (int i = 0; i < 20 && server->HandshakesDropped() < 30 - c.kept; ++i) server->Service(rs, 5);
+        for (int i = 0; i < 20 && server->HandshakesDropped() < 30 - c.kept; ++i)
+            server->Service(rs, 5);
         EXPECT_EQ(server->HalfOpen(), c.kept);
         EXPECT_EQ(server->HandshakesDropped(), 30 - c.kept);
         EXPECT_TRUE(rs.log.empty());
@@ -121,10 +125,19 @@ TEST(EnetTransport, ForgedConnectsNeverTakeTheSlotsOfRealPlayers) {
 }
 
 TEST(EnetTransport, ParseHostPort) {
-    struct Case { const char* text; bool ok; const char* host; std::uint16_t port; };
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* host;
+        std::uint16_t port;
+    };
     const Case cases[] = {
-        {"127.0.0.1:7777", true, "127.0.0.1", 7777}, {"example.org", true, "example.org", 7000},
-        {"h:0", false, "", 0}, {"h:70000", false, "", 0}, {"h:7x", false, "", 0}, {":7", false, "", 0},
+        {"127.0.0.1:7777", true, "127.0.0.1", 7777},
+        {"example.org", true, "example.org", 7000},
+        {"h:0", false, "", 0},
+        {"h:70000", false, "", 0},
+        {"h:7x", false, "", 0},
+        {":7", false, "", 0},
     };
     for (const auto& c : cases) {
         std::string h;

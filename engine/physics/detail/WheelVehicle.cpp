@@ -43,7 +43,8 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
             const ObjRecord* r = RecordOf(obj);
             if (!r) return false;
             if (r->body && !r->body->detect) return false;
-            if (r->kind != ObjKind::Body && !rc.world->LayersCollide(rc.layer, r->go->layer)) return false;
+            if (r->kind != ObjKind::Body && !rc.world->LayersCollide(rc.layer, r->go->layer))
+                return false;
             return true;
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -51,7 +52,8 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
             const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             if (rec && rec->kind == ObjKind::Body) {
                 Collider* c = rc.world->ColliderOf(r.m_collisionObject, index);
-                if (!c || !rc.world->LayersCollide(rc.layer, c->gameObject().layer)) return m_closestHitFraction;
+                if (!c || !rc.world->LayersCollide(rc.layer, c->gameObject().layer))
+                    return m_closestHitFraction;
             }
             child = index;
             return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
@@ -60,7 +62,8 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to,
     hitObject = nullptr;
     hitChild = -1;
     Ray ray(*this, from, to);
-    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules (boxes: RayTest)
+    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;  // spheres, capsules
+                                                                           // (boxes: RayTest)
     world->RayTest(from, to, ray);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = ray.m_hitPointWorld;
@@ -86,7 +89,8 @@ void WheelVehicle::SetWheels(const std::vector<WheelCollider*>& wheels) {
     btVehicleTuning tuning;
     for (auto* w : wheels) {
         addWheel(ToBt(w->center), btVector3(0, -1, 0), btVector3(1, 0, 0),
-                 std::max(w->suspensionDistance, 0.001f), std::max(w->radius, 0.01f), tuning, false);
+                 std::max(w->suspensionDistance, 0.001f), std::max(w->radius, 0.01f), tuning,
+                 false);
     }
 }
 
@@ -95,7 +99,8 @@ void WheelVehicle::PreStep(float) {
     const Transform& bodyT = body_.rb->transform();
     const float mass = ch->getInvMass() > 0 ? 1.0f / ch->getInvMass() : body_.mass;
     const int n = static_cast<int>(wheels_.size());
-    const float g = std::max(0.1f, ch->getGravity().length() > 0 ? ch->getGravity().length() : 9.81f);
+    const float g =
+        std::max(0.1f, ch->getGravity().length() > 0 ? ch->getGravity().length() : 9.81f);
     raycaster.layer = body_.rb->gameObject().layer;
     for (int i = 0; i < n; ++i) {
         extra_[i].rel = world_.RelativeTo(wheels_[i]->transform(), &bodyT);
@@ -120,22 +125,29 @@ void WheelVehicle::PreStep(float) {
         r = std::max(r, 0.01f);
         d = std::max(d, 0.001f);
         const float motor = Sanitize(wc.motorTorque, wc.warnedNonFinite_, go, "motor torque");
-        const float brake = std::max(0.0f, Sanitize(wc.brakeTorque, wc.warnedNonFinite_, go, "brake torque"));
+        const float brake =
+            std::max(0.0f, Sanitize(wc.brakeTorque, wc.warnedNonFinite_, go, "brake torque"));
         const float steer = Sanitize(wc.steerAngle, wc.warnedNonFinite_, go, "steer angle");
-        const float target = std::clamp(std::isfinite(wc.targetPosition) ? wc.targetPosition : 0.5f, 0.05f, 1.0f);
-        const float ratio = std::isfinite(wc.dampingRatio) ? std::max(0.0f, wc.dampingRatio) : 0.45f;
+        const float target =
+            std::clamp(std::isfinite(wc.targetPosition) ? wc.targetPosition : 0.5f, 0.05f, 1.0f);
+        const float ratio =
+            std::isfinite(wc.dampingRatio) ? std::max(0.0f, wc.dampingRatio) : 0.45f;
         const float k = wc.suspensionSpring > 0 && std::isfinite(wc.suspensionSpring)
-                            ? wc.suspensionSpring : share * g / (d * target);
+                            ? wc.suspensionSpring
+                            : share * g / (d * target);
         const float c = wc.suspensionDamper > 0 && std::isfinite(wc.suspensionDamper)
-                            ? wc.suspensionDamper : 2.0f * ratio * std::sqrt(k * share);
+                            ? wc.suspensionDamper
+                            : 2.0f * ratio * std::sqrt(k * share);
         w.m_wheelsRadius = r;
         w.m_suspensionRestLength1 = d;
         w.m_maxSuspensionTravelCm = d * 100.0f;
         w.m_suspensionStiffness = k / mass;
         w.m_wheelsDampingCompression = w.m_wheelsDampingRelaxation = c / mass;
         w.m_maxSuspensionForce = wc.maxSuspensionForce > 0 && std::isfinite(wc.maxSuspensionForce)
-                                     ? wc.maxSuspensionForce : 6.0f * share * g;
-        w.m_rollInfluence = std::clamp(std::isfinite(wc.rollInfluence) ? wc.rollInfluence : 0.3f, 0.0f, 1.0f);
+                                     ? wc.maxSuspensionForce
+                                     : 6.0f * share * g;
+        w.m_rollInfluence =
+            std::clamp(std::isfinite(wc.rollInfluence) ? wc.rollInfluence : 0.3f, 0.0f, 1.0f);
         e.steer = steer * Mathf::Deg2Rad;
         w.m_steering = e.steer;
         w.m_engineForce = motor / r;
@@ -191,12 +203,14 @@ void WheelVehicle::updateVehicle(btScalar dt) {
     }
     for (int i = 0; i < n; ++i) {
         rayCast(m_wheelInfo[i]);
-        extra_[i].ground = m_wheelInfo[i].m_raycastInfo.m_isInContact ? raycaster.hitObject : nullptr;
+        extra_[i].ground =
+            m_wheelInfo[i].m_raycastInfo.m_isInContact ? raycaster.hitObject : nullptr;
         extra_[i].groundChild = raycaster.hitChild;
     }
     const btVector3 com = ch->getCenterOfMassPosition();
     const btMatrix3x3& basis = ch->getCenterOfMassTransform().getBasis();
-    const btVector3 right = basis.getColumn(0), up = basis.getColumn(1), forward = basis.getColumn(2);
+    const btVector3 right = basis.getColumn(0), up = basis.getColumn(1),
+                    forward = basis.getColumn(2);
 
     struct Row {
         int wheel;
@@ -215,7 +229,8 @@ void WheelVehicle::updateVehicle(btScalar dt) {
             btWheelInfo& w = m_wheelInfo[i];
             if (!w.m_raycastInfo.m_isInContact) continue;
             w.m_wheelsSuspensionForce = std::min(w.m_wheelsSuspensionForce, w.m_maxSuspensionForce);
-            const btVector3 impulse = w.m_raycastInfo.m_contactNormalWS * (w.m_wheelsSuspensionForce * dt);
+            const btVector3 impulse =
+                w.m_raycastInfo.m_contactNormalWS * (w.m_wheelsSuspensionForce * dt);
             const btVector3& p = w.m_raycastInfo.m_contactPointWS;
             ch->applyImpulse(impulse, p - com);
             if (btRigidBody* gb = const_cast<btRigidBody*>(btRigidBody::upcast(extra_[i].ground));
@@ -247,8 +262,10 @@ void WheelVehicle::updateVehicle(btScalar dt) {
             row.js = 1.0f / InverseMassAt(*ch, row.rs, row.axle);
             row.ground = const_cast<btRigidBody*>(btRigidBody::upcast(extra_[i].ground));
             if (row.ground && row.ground->getInvMass() <= 0) row.ground = nullptr;
-            row.vg = row.ground ? row.ground->getVelocityInLocalPoint(p - row.ground->getCenterOfMassPosition())
-                                : btVector3(0, 0, 0);
+            row.vg =
+                row.ground
+                    ? row.ground->getVelocityInLocalPoint(p - row.ground->getCenterOfMassPosition())
+                    : btVector3(0, 0, 0);
             const float load = w.m_wheelsSuspensionForce;
             const float grip = std::max(0.0f, wc.gripFactor);
             row.maxF = load * std::max(0.0f, wc.forwardGrip) * grip * dt;
@@ -270,7 +287,8 @@ void WheelVehicle::updateVehicle(btScalar dt) {
             for (Row& row : rows) {
                 const btVector3 vf = v + av.cross(row.r) - row.vg;
                 const btVector3 vs = v + av.cross(row.rs) - row.vg;
-                float nf = std::clamp(row.lf - (vf.dot(row.fwd) + g.dot(row.fwd) * dt) * row.jf, row.lo, row.hi);
+                float nf = std::clamp(row.lf - (vf.dot(row.fwd) + g.dot(row.fwd) * dt) * row.jf,
+                                      row.lo, row.hi);
                 float ns = row.ls - (vs.dot(row.axle) + g.dot(row.axle) * dt) * row.js;
                 row.sliding = false;
                 if (row.maxF <= 1e-9f || row.maxS <= 1e-9f) {
@@ -361,8 +379,10 @@ void WheelVehicle::WriteReadings(int i, bool grounded, const btVector3& vcf, con
         if (sliding && brake > std::fabs(engine) && brake >= 0.99f * maxF) {
             omega = 0;  // locked by the brake
         } else if (sliding && std::fabs(engine) > brake && maxF > 0) {
-            const float excess = std::clamp((std::fabs(engine) - std::fabs(lambdaF)) / maxF, 0.0f, 1.0f);
-            omega = (vf + std::copysign(excess, engine) * std::max(std::fabs(vf), kMinSlipSpeed)) / r;
+            const float excess =
+                std::clamp((std::fabs(engine) - std::fabs(lambdaF)) / maxF, 0.0f, 1.0f);
+            omega =
+                (vf + std::copysign(excess, engine) * std::max(std::fabs(vf), kMinSlipSpeed)) / r;
         }
         wc.angularVelocity_ = omega;
         WheelHit& h = wc.hit_;

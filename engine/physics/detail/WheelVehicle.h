@@ -55,9 +55,8 @@ private:
         const btCollisionObject* ground = nullptr;
         int groundChild = -1;
     };
-    void WriteReadings(int i, bool grounded, const btVector3& v, const btVector3& w,
-                       float lambdaF, float maxF, float engine, float brake, bool sliding,
-                       float dt);
+    void WriteReadings(int i, bool grounded, const btVector3& v, const btVector3& w, float lambdaF,
+                       float maxF, float engine, float brake, bool sliding, float dt);
     void WritePose(int i);
     std::vector<float> LoadShares() const;
 

@@ -73,11 +73,11 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
     ObjRecord record;
     ShapeKey key;
-    RelPose rel;                 // pose of the shape relative to the attached body's object
+    RelPose rel;  // pose of the shape relative to the attached body's object
     std::uint64_t seenVersion = 0;
     bool dirty = true;
     bool needsResolve = true;
-    bool excluded = false;       // a mesh on a dynamic body
+    bool excluded = false;  // a mesh on a dynamic body
     bool warned = false;
 };
 
@@ -183,16 +183,17 @@ public:
     // Queries.
     bool Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, int mask, bool triggers,
                  const Rigidbody* ignore, RaycastHit* hit, std::vector<RaycastHit>* all);
-    bool SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance,
-                    int mask, bool triggers, const Rigidbody* ignore, RaycastHit& hit);
+    bool SphereCast(const Vec3& origin, float radius, const Vec3& dir, float maxDistance, int mask,
+                    bool triggers, const Rigidbody* ignore, RaycastHit& hit);
     std::vector<Collider*> Overlap(btConvexShape& shape, const btTransform& at, int mask,
                                    bool triggers, const Rigidbody* ignore, bool firstOnly);
-    bool ColliderRaycast(const Collider& c, const Vec3& origin, const Vec3& dir,
-                         float maxDistance, RaycastHit& hit);
+    bool ColliderRaycast(const Collider& c, const Vec3& origin, const Vec3& dir, float maxDistance,
+                         RaycastHit& hit);
     Bounds ColliderBounds(const Collider& c);
     // Bullet's rayTest, with boxes (alone or in a compound) hit exactly: its iterative
     // casts cost far more and drift by centimetres on the world's long boxes.
-    void RayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb);
+    void RayTest(const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& cb);
     // Which collider a Bullet object (and compound child or triangle) stands for.
     Collider* ColliderOf(const btCollisionObject* obj, int childIndex) const;
     Rigidbody* BodyOf(const btCollisionObject* obj) const;

@@ -113,7 +113,8 @@ struct Framebuffer {
         *this = {};
     }
     bool Ensure(int width, int height, int s, bool withDepth) {
-        if (fbo && w == width && h == height && samples == s && (depth != 0) == withDepth) return true;
+        if (fbo && w == width && h == height && samples == s && (depth != 0) == withDepth)
+            return true;
         Release();
         w = width;
         h = height;
@@ -122,14 +123,18 @@ struct Framebuffer {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glGenRenderbuffers(1, &color);
         glBindRenderbuffer(GL_RENDERBUFFER, color);
-        if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
-        else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        if (s > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_RGBA8, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         if (withDepth) {
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
-            if (s > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
-            else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            if (s > 0)
+                glRenderbufferStorageMultisample(GL_RENDERBUFFER, s, GL_DEPTH_COMPONENT24, w, h);
+            else
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
         return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -153,7 +158,8 @@ struct Frustum {
     bool Intersects(const Bounds& b) const {
         for (const auto& p : planes) {
             const Vec3 n(p);
-            const float r = std::abs(n.x) * b.extents.x + std::abs(n.y) * b.extents.y + std::abs(n.z) * b.extents.z;
+            const float r = std::abs(n.x) * b.extents.x + std::abs(n.y) * b.extents.y +
+                            std::abs(n.z) * b.extents.z;
             if (glm::dot(n, b.center) + p.w + r < 0.0f) return false;
         }
         return true;
@@ -216,8 +222,9 @@ struct RenderSystem::Gpu::Impl {
     void UploadInstances(const std::vector<float>& data);
     void BindInstances(std::size_t first);
     void ApplyCull(CullMode mode, bool invert);
-    void Collect(const gpu::Frustum& frustum, const Vec3& eye, const Camera* cam, const std::vector<Renderer*>& renderers,
-                 std::uint32_t mask, bool forShadows, std::int64_t frame, RenderStats& stats);
+    void Collect(const gpu::Frustum& frustum, const Vec3& eye, const Camera* cam,
+                 const std::vector<Renderer*>& renderers, std::uint32_t mask, bool forShadows,
+                 std::int64_t frame, RenderStats& stats);
     void SetMaterial(Material& m, bool receive);
     // The per-instance model matrices of `items`, in their order, onto the GPU.
     void UploadItemMatrices();
@@ -231,9 +238,9 @@ struct RenderSystem::Gpu::Impl {
     void SetViewUniforms(const Mat4& viewProj, const Vec3& eye, const Light* sun,
                          const RenderSettings& settings);
     void DrawItems(std::size_t opaqueCount, bool batching, bool invertCulling, RenderStats& stats);
-    void DrawParticles(const gpu::Frustum& frustum, const Mat4& view, const Mat4& viewProj, const Vec3& eye,
-                       const std::vector<Renderer*>& renderers, std::uint32_t mask, bool invert,
-                       std::int64_t frameNo, RenderStats& stats);
+    void DrawParticles(const gpu::Frustum& frustum, const Mat4& view, const Mat4& viewProj,
+                       const Vec3& eye, const std::vector<Renderer*>& renderers, std::uint32_t mask,
+                       bool invert, std::int64_t frameNo, RenderStats& stats);
 };
 
 }  // namespace kemudi

@@ -78,7 +78,7 @@ TEST_F(AnimatorTest, ParametersKeepTheirTypeAndUnknownNamesWarnOnce) {
     LogCapture log;
     animator.SetFloat("Speed", 1.0f);  // names are case-sensitive
     animator.SetFloat("Speed", 1.0f);
-    animator.SetInteger("speed", 5);   // wrong type: nothing changes
+    animator.SetInteger("speed", 5);  // wrong type: nothing changes
     EXPECT_EQ(animator.GetFloat("speed"), 0.75f);
     EXPECT_FALSE(animator.HasParameter("Speed"));
     EXPECT_EQ(log.Count(LogLevel::Warning), 2);
@@ -110,7 +110,7 @@ TEST_F(AnimatorTest, PlaySwitchesByNameAndUnknownStatesChangeNothing) {
 TEST_F(AnimatorTest, CrossFadeBlendsAndReachesTheTarget) {
     animator.SetFloat("speed", 1.0f);  // so that Walk, once reached, stays
     ASSERT_TRUE(animator.CrossFade("Walk", 0.25f));
-    Steps(10);  // 0.2 s of 0.25
+    Steps(10);                     // 0.2 s of 0.25
     EXPECT_EQ(Current(), "Idle");  // still the source until the fade ends
     EXPECT_TRUE(animator.IsInTransition(0));
     EXPECT_EQ(animator.GetNextAnimatorStateInfo(0).name, "Walk");
@@ -262,11 +262,11 @@ TEST(TwoBoneIK, ReachesWhatItCanKeepsBoneLengthsAndBendsTowardTheHint) {
         Vec3 expectedEnd;
     };
     const Case cases[] = {
-        {Vec3(0.4f, -0.2f, 0), 1.0f, Vec3(0.4f, -0.2f, 0)},   // in reach
-        {Vec3(0, -0.3f, 0), 1.0f, Vec3(0, -0.3f, 0)},         // folded to half length
-        {Vec3(3, 0, 0), 1.0f, Vec3(0.6f, 0, 0)},              // too far: straight at it
-        {Vec3(0.4f, -0.2f, 0), 0.0f, Vec3(0, -0.6f, 0)},      // no weight: untouched
-        {Vec3(0.4f, -0.2f, 0), 0.5f, Vec3(0.2f, -0.4f, 0)},   // half weight: half way
+        {Vec3(0.4f, -0.2f, 0), 1.0f, Vec3(0.4f, -0.2f, 0)},  // in reach
+        {Vec3(0, -0.3f, 0), 1.0f, Vec3(0, -0.3f, 0)},        // folded to half length
+        {Vec3(3, 0, 0), 1.0f, Vec3(0.6f, 0, 0)},             // too far: straight at it
+        {Vec3(0.4f, -0.2f, 0), 0.0f, Vec3(0, -0.6f, 0)},     // no weight: untouched
+        {Vec3(0.4f, -0.2f, 0), 0.5f, Vec3(0.2f, -0.4f, 0)},  // half weight: half way
     };
     for (const Case& c : cases) {
         const TwoBoneLimb out = SolveTwoBoneIK(arm, c.goal, arm.root + elbowBack, c.weight);

@@ -7,7 +7,7 @@ using namespace kemudi;
 namespace {
 
 void Steps(ParticleEmitter& e, int steps, float dt, const Vec3& at = Vec3(0),
-         const Quat& rot = Quat(1, 0, 0, 0)) {
+           const Quat& rot = Quat(1, 0, 0, 0)) {
     for (int i = 0; i < steps; ++i) e.Simulate(dt, at, rot);
 }
 
@@ -105,7 +105,8 @@ TEST(ParticleEmitter, GravitySpaceAndSeedShapeTheFlight) {
         e.Emit(1);
         e.Simulate(0.1f, Vec3(10, 0, 0));
         // Local positions are relative: the renderer adds the emitter's pose.
-        EXPECT_EQ(e.Particles()[0].position.x, space == ParticleSimulationSpace::World ? 5.0f : 0.0f);
+        EXPECT_EQ(e.Particles()[0].position.x,
+                  space == ParticleSimulationSpace::World ? 5.0f : 0.0f);
     }
 
     // Direction follows the emitter's rotation (+z turned 90 degrees about y is +x).

@@ -15,7 +15,8 @@ using namespace kemudi;
 namespace {
 
 std::shared_ptr<AudioClip> Tone(float value, float seconds) {
-    return AudioClip::Create("tone", std::vector<float>(std::size_t(seconds * 48000), value), 1, 48000);
+    return AudioClip::Create("tone", std::vector<float>(std::size_t(seconds * 48000), value), 1,
+                             48000);
 }
 
 // The interface-sound pattern: music on a source, clicks played once on top of it.

@@ -20,7 +20,8 @@ namespace {
 constexpr int kRate = AudioEngine::kSampleRate;
 
 std::shared_ptr<AudioClip> Constant(float value, int frames, int frequency = kRate) {
-    return AudioClip::Create("constant", std::vector<float>(std::size_t(frames), value), 1, frequency);
+    return AudioClip::Create("constant", std::vector<float>(std::size_t(frames), value), 1,
+                             frequency);
 }
 
 // A sawtooth whose every sample differs, so a skipped or repeated frame shows.
@@ -68,7 +69,8 @@ TEST_F(AudioTest, OneShotOverLoopSumsAndTheLoopContinues) {
     source.PlayOneShot(Constant(0.5f, 2400), 0.5f);
     Mix during = Render(engine, 2400);
     for (int f = 0; f < 2400; ++f, ++frame) {
-        ASSERT_NEAR(during.Left(f), 0.8f * 0.001f * float(frame % kLoop) + 0.8f * 0.25f, 1e-6f) << f;
+        ASSERT_NEAR(during.Left(f), 0.8f * 0.001f * float(frame % kLoop) + 0.8f * 0.25f, 1e-6f)
+            << f;
         ASSERT_EQ(during.Left(f), during.Right(f));
     }
 
@@ -138,12 +140,12 @@ TEST_F(AudioTest, MixerGroupsFollowTheirDecibelParameters) {
     };
     const Case cases[] = {
         {0, 0, 0, 0.375f},
-        {0, -80, 0, 0.25f},                      // fx silent
-        {0, 0, -80, 0.125f},                     // music silent
-        {-80, 0, 0, 0.0f},                       // master mutes both
-        {0, -6.0206f, 0, 0.25f + 0.0625f},       // half amplitude
+        {0, -80, 0, 0.25f},                          // fx silent
+        {0, 0, -80, 0.125f},                         // music silent
+        {-80, 0, 0, 0.0f},                           // master mutes both
+        {0, -6.0206f, 0, 0.25f + 0.0625f},           // half amplitude
         {-6.0206f, 0, -6.0206f, 0.0625f + 0.0625f},  // gains multiply down the tree
-        {0, -200, 0, 0.25f},                     // clamped to -80: still silence
+        {0, -200, 0, 0.25f},                         // clamped to -80: still silence
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(mixer.SetFloat("mainVolume", c.main));
@@ -152,7 +154,8 @@ TEST_F(AudioTest, MixerGroupsFollowTheirDecibelParameters) {
         Render(engine, 480);  // level changes glide over a few milliseconds
         Mix m = Render(engine, 480);
         for (int f = 0; f < 480; ++f)
-            ASSERT_NEAR(m.Left(f), c.expected, 1e-5f) << c.main << " " << c.fxDb << " " << c.musicDb;
+            ASSERT_NEAR(m.Left(f), c.expected, 1e-5f)
+                << c.main << " " << c.fxDb << " " << c.musicDb;
     }
 
     float db = 1;
@@ -179,7 +182,7 @@ TEST_F(AudioTest, PitchAndSampleRateSetHowLongAClipPlays) {
         int heardFrames;
     };
     // 4800 frames of clip; at 24 kHz it lasts twice as long at our 48 kHz output.
-    const Case cases[] = {{1, kRate, 4800}, {2, kRate, 2400}, {0.5f, kRate, 9600},
+    const Case cases[] = {{1, kRate, 4800},     {2, kRate, 2400},     {0.5f, kRate, 9600},
                           {1, kRate / 2, 9600}, {2, kRate / 2, 4800}, {9, kRate, 1600}};
     for (const Case& c : cases) {
         AudioPlayer source(&engine);
@@ -281,14 +284,33 @@ std::vector<std::uint8_t> Wav(std::uint16_t format, std::uint16_t channels, std:
                               std::uint16_t bits, std::uint16_t blockAlign,
                               std::vector<std::uint8_t> data, std::uint32_t dataSize) {
     std::vector<std::uint8_t> out;
-    auto u16 = [&](std::uint32_t v) { out.push_back(std::uint8_t(v)); out.push_back(std::uint8_t(v >> 8)); };
-    auto u32 = [&](std::uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(t[i])); };
-    tag("RIFF"); u32(0); tag("WAVE");
-    tag("LIST"); u32(3); out.insert(out.end(), {1, 2, 3, 0});  // odd chunk, padded
-    tag("fmt "); u32(16); u16(format); u16(channels); u32(rate);
-    u32(rate * blockAlign); u16(blockAlign); u16(bits);
-    tag("data"); u32(dataSize);
+    auto u16 = [&](std::uint32_t v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(t[i]));
+    };
+    tag("RIFF");
+    u32(0);
+    tag("WAVE");
+    tag("LIST");
+    u32(3);
+    out.insert(out.end(), {1, 2, 3, 0});  // odd chunk, padded
+    tag("fmt ");
+    u32(16);
+    u16(format);
+    u16(channels);
+    u32(rate);
+    u32(rate * blockAlign);
+    u16(blockAlign);
+    u16(bits);
+    tag("data");
+    u32(dataSize);
     out.insert(out.end(), data.begin(), data.end());
     return out;
 }
@@ -306,7 +328,8 @@ TEST(AudioClip, WavDecodesEachSampleFormatAndRejectsBrokenFiles) {
     const Case cases[] = {
         {"8 bit", Wav(1, 1, 8000, 8, 1, pcm8, 4), {-1.0f, 0.0f, 127.0f / 128.0f, -0.5f}},
         {"24 bit", Wav(1, 1, 8000, 24, 3, pcm24, 9), {-1.0f, 8388607.0f / 8388608.0f, 0.5f}},
-        {"data size past the end is cut to the file", Wav(1, 1, 8000, 8, 1, pcm8, 0xFFFFFFFF),
+        {"data size past the end is cut to the file",
+         Wav(1, 1, 8000, 8, 1, pcm8, 0xFFFFFFFF),
          {-1.0f, 0.0f, 127.0f / 128.0f, -0.5f}},
         {"half a frame at the end is dropped", Wav(1, 2, 8000, 8, 2, {0, 0, 255}, 3), {-1, -1}},
         {"three channels", Wav(1, 3, 8000, 8, 3, {0, 0, 0}, 3), {}},
@@ -344,7 +367,10 @@ TEST(AudioClip, OggDecoderRefusesWhatIsNotVorbis) {
     std::vector<std::uint8_t> garbage(4096);
     for (std::size_t i = 0; i < garbage.size(); ++i) garbage[i] = std::uint8_t(i * 37 + 11);
     std::vector<std::uint8_t> fakeOgg = garbage;
-    fakeOgg[0] = 'O'; fakeOgg[1] = 'g'; fakeOgg[2] = 'g'; fakeOgg[3] = 'S';
+    fakeOgg[0] = 'O';
+    fakeOgg[1] = 'g';
+    fakeOgg[2] = 'g';
+    fakeOgg[3] = 'S';
     for (const auto* bytes : {&garbage, &fakeOgg}) {
         std::string error;
         EXPECT_FALSE(AudioClip::FromOgg(*bytes, "bad", &error));
@@ -384,7 +410,8 @@ TEST_F(AudioTest, MixingOnAnotherThreadWhileTheGamePlaysAndDropsClips) {
         p.Play();
         if (round % 4 == 0) p.PlayOneShot(Constant(0.01f, 100));
         if (round % 7 == 0) p.Stop();
-        if (round % 50 == 0) players[std::size_t(round % 8)] = std::make_unique<AudioPlayer>(&engine);
+        if (round % 50 == 0)
+            players[std::size_t(round % 8)] = std::make_unique<AudioPlayer>(&engine);
         engine.Update(0.0f);
     }
     done = true;

@@ -69,37 +69,37 @@ std::vector<std::uint8_t> Setup() {
     b.Put(0, 1);          //   not sparse
     b.Put(0, 5);          //   both codewords one bit long
     b.Put(0, 5);
-    b.Put(0, 4);          //   no lookup
-    b.Put(0, 6);          // one time-domain placeholder
+    b.Put(0, 4);  //   no lookup
+    b.Put(0, 6);  // one time-domain placeholder
     b.Put(0, 16);
-    b.Put(0, 6);          // one floor, type 1, no partitions
+    b.Put(0, 6);  // one floor, type 1, no partitions
     b.Put(1, 16);
     b.Put(0, 5);
-    b.Put(0, 2);          //   multiplier 1
-    b.Put(8, 4);          //   range bits
-    b.Put(0, 6);          // one residue, type 0, empty
+    b.Put(0, 2);  //   multiplier 1
+    b.Put(8, 4);  //   range bits
+    b.Put(0, 6);  // one residue, type 0, empty
     b.Put(0, 16);
     b.Put(0, 24);
     b.Put(0, 24);
     b.Put(0, 24);
-    b.Put(0, 6);          //   one classification
-    b.Put(0, 8);          //   class book 0
-    b.Put(0, 3);          //   no cascade
+    b.Put(0, 6);  //   one classification
+    b.Put(0, 8);  //   class book 0
+    b.Put(0, 3);  //   no cascade
     b.Put(0, 1);
-    b.Put(0, 6);          // one mapping, type 0
+    b.Put(0, 6);  // one mapping, type 0
     b.Put(0, 16);
-    b.Put(0, 1);          //   one submap
-    b.Put(0, 1);          //   no coupling
-    b.Put(0, 2);          //   reserved
-    b.Put(0, 8);          //   submap: unused, floor 0, residue 0
+    b.Put(0, 1);  //   one submap
+    b.Put(0, 1);  //   no coupling
+    b.Put(0, 2);  //   reserved
+    b.Put(0, 8);  //   submap: unused, floor 0, residue 0
     b.Put(0, 8);
     b.Put(0, 8);
-    b.Put(0, 6);          // one mode: short block, mapping 0
+    b.Put(0, 6);  // one mode: short block, mapping 0
     b.Put(0, 1);
     b.Put(0, 16);
     b.Put(0, 16);
     b.Put(0, 8);
-    b.Put(1, 1);          // framing
+    b.Put(1, 1);  // framing
     return b.bytes;
 }
 

@@ -184,7 +184,7 @@ TEST_F(Lifecycle, LookupsByTagNameTypeAndPath) {
     EXPECT_NE(a.GetComponentInChildren<Recorder>(), nullptr);
     EXPECT_EQ(spoiler.GetComponentInParent<Recorder>(), spoiler.GetComponent<Recorder>());
     mods.SetActive(false);
-    EXPECT_EQ(GameObject::Find("Spoiler_0"), nullptr);             // only active ones
+    EXPECT_EQ(GameObject::Find("Spoiler_0"), nullptr);  // only active ones
     EXPECT_EQ(a.GetComponentInChildren<Recorder>(), nullptr);
     EXPECT_NE(a.GetComponentInChildren<Recorder>(true), nullptr);  // unless asked
     EXPECT_NE(a.transform().Find("Mods/Spoiler_0"), nullptr);      // paths see inactive ones

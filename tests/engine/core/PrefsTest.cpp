@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 struct PrefsFile : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("kemudi-prefs-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("kemudi-prefs-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::string path = (dir / "prefs.db").string();
     void SetUp() override {
         fs::remove_all(dir);
@@ -115,8 +116,9 @@ TEST_F(PrefsFile, AForeignPrefsTableIsMovedAsideLikeADamagedFile) {
     {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        sqlite3_exec(db, "CREATE TABLE prefs (name TEXT, value TEXT); INSERT INTO prefs VALUES ('a', 'b');", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(
+            db, "CREATE TABLE prefs (name TEXT, value TEXT); INSERT INTO prefs VALUES ('a', 'b');",
+            nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
     LogCapture log;
@@ -151,7 +153,7 @@ TEST_F(PrefsFile, AStoreThatCannotBeWrittenIsReadAndTheRunKeepsChangesInMemory) 
         EXPECT_EQ(log.Count(LogLevel::Warning), 1);
         EXPECT_FALSE(log.Contains("moved to"));
         EXPECT_EQ(p->GetInt("VehicleID"), 2);  // what the file holds is read
-        p->SetInt("VehicleID", 5);  // kept for this run only
+        p->SetInt("VehicleID", 5);             // kept for this run only
         EXPECT_EQ(p->GetInt("VehicleID"), 5);
     }
     ::kill(pid, SIGKILL);

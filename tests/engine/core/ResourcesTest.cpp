@@ -6,12 +6,20 @@
 using namespace kemudi;
 
 TEST(NaturalOrder, DigitsCompareByValue) {
-    struct Case { const char* a; const char* b; bool less; };
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    };
     const Case cases[] = {
-        {"Livery 2", "Livery 10", true}, {"Livery 10", "Livery 2", false},
-        {"a", "b", true},                {"Rims1", "rims2", true},
-        {"x9y", "x10a", true},           {"x010", "x9", false},
-        {"same", "same", false},         {"Bus", "Bus 1", true},
+        {"Livery 2", "Livery 10", true},
+        {"Livery 10", "Livery 2", false},
+        {"a", "b", true},
+        {"Rims1", "rims2", true},
+        {"x9y", "x10a", true},
+        {"x010", "x9", false},
+        {"same", "same", false},
+        {"Bus", "Bus 1", true},
     };
     for (const auto& c : cases) EXPECT_EQ(NaturalLess(c.a, c.b), c.less) << c.a << " < " << c.b;
 }

@@ -15,18 +15,23 @@ float AngleDiff(float a, float b) { return std::fabs(Mathf::DeltaAngle(a, b)); }
 
 TEST(Rotation, EulerConventions) {
     // Positive yaw turns forward toward right; positive pitch tips forward down.
-    struct Case { Vec3 euler; Vec3 forwardBecomes; };
-    const Case cases[] = {
-        {{0, 90, 0}, {1, 0, 0}},   {{0, -90, 0}, {-1, 0, 0}}, {{0, 180, 0}, {0, 0, -1}},
-        {{90, 0, 0}, {0, -1, 0}},  {{0, 0, 90}, {0, 0, 1}},   {{-90, 90, 0}, {0, 1, 0}},
+    struct Case {
+        Vec3 euler;
+        Vec3 forwardBecomes;
     };
-    for (const auto& c : cases) ExpectVec(Quaternion::Euler(c.euler) * Vec::Forward, c.forwardBecomes);
+    const Case cases[] = {
+        {{0, 90, 0}, {1, 0, 0}},  {{0, -90, 0}, {-1, 0, 0}}, {{0, 180, 0}, {0, 0, -1}},
+        {{90, 0, 0}, {0, -1, 0}}, {{0, 0, 90}, {0, 0, 1}},   {{-90, 90, 0}, {0, 1, 0}},
+    };
+    for (const auto& c : cases)
+        ExpectVec(Quaternion::Euler(c.euler) * Vec::Forward, c.forwardBecomes);
     // Roll turns right toward up... for positive z: +x goes to +y.
     ExpectVec(Quaternion::Euler(0, 0, 90) * Vec::Right, {0, 1, 0});
 }
 
 TEST(Rotation, EulerRoundTripsIn0To360) {
-    const Vec3 cases[] = {{10, 20, 30}, {350, 10, 5}, {45, 270, 180}, {0, 359, 0}, {80, 0, 300}, {0, 0, 0}};
+    const Vec3 cases[] = {{10, 20, 30}, {350, 10, 5}, {45, 270, 180},
+                          {0, 359, 0},  {80, 0, 300}, {0, 0, 0}};
     for (const auto& e : cases) {
         const Vec3 back = Quaternion::ToEuler(Quaternion::Euler(e));
         for (int i = 0; i < 3; ++i) {
@@ -51,7 +56,8 @@ TEST(Rotation, LookRotationAndFromTo) {
     ExpectVec(q * Vec::Forward, glm::normalize(Vec3(1, 0, 1)));
     ExpectVec(q * Vec::Up, {0, 1, 0});
     EXPECT_NEAR(Quaternion::ToEuler(q).y, 45.0f, 1e-3f);
-    ExpectVec(Quaternion::LookRotation({0, 1, 0}) * Vec::Forward, {0, 1, 0});  // straight up is not NaN
+    ExpectVec(Quaternion::LookRotation({0, 1, 0}) * Vec::Forward,
+              {0, 1, 0});  // straight up is not NaN
     ExpectVec(Quaternion::FromToRotation({0, 0, 1}, {0, 0, -1}) * Vec3(0, 0, 1), {0, 0, -1});
     ExpectVec(Quaternion::FromToRotation({1, 0, 0}, {0, 1, 0}) * Vec3(1, 0, 0), {0, 1, 0});
 }
@@ -68,20 +74,31 @@ TEST(Rotation, InterpolationAndRotateTowards) {
 }
 
 TEST(Scalar, Helpers) {
-    struct Case { float got, want; };
+    struct Case {
+        float got, want;
+    };
     float vel = 0;
     const Case cases[] = {
-        {Mathf::MoveTowards(0, 10, 3), 3},       {Mathf::MoveTowards(9, 10, 3), 10},
-        {Mathf::MoveTowards(0, -10, 3), -3},     {Mathf::Lerp(0, 10, 1.5f), 10},
-        {Mathf::LerpUnclamped(0, 10, 1.5f), 15}, {Mathf::DeltaAngle(350, 10), 20},
-        {Mathf::DeltaAngle(10, 350), -20},       {Mathf::DeltaAngle(0, 180), 180},
-        {Mathf::DeltaAngle(0, 540), 180},        {Mathf::RoundHalfEven(2.5f), 2},
-        {Mathf::RoundHalfEven(3.5f), 4},         {Mathf::RoundHalfEven(-2.5f), -2},
-        {Mathf::RoundHalfEven(0.5f), 0},         {Mathf::RoundHalfEven(2.6f), 3},
-        {Mathf::InverseLerp(10, 20, 15), 0.5f},  {Mathf::Repeat(-1, 360), 359},
+        {Mathf::MoveTowards(0, 10, 3), 3},
+        {Mathf::MoveTowards(9, 10, 3), 10},
+        {Mathf::MoveTowards(0, -10, 3), -3},
+        {Mathf::Lerp(0, 10, 1.5f), 10},
+        {Mathf::LerpUnclamped(0, 10, 1.5f), 15},
+        {Mathf::DeltaAngle(350, 10), 20},
+        {Mathf::DeltaAngle(10, 350), -20},
+        {Mathf::DeltaAngle(0, 180), 180},
+        {Mathf::DeltaAngle(0, 540), 180},
+        {Mathf::RoundHalfEven(2.5f), 2},
+        {Mathf::RoundHalfEven(3.5f), 4},
+        {Mathf::RoundHalfEven(-2.5f), -2},
+        {Mathf::RoundHalfEven(0.5f), 0},
+        {Mathf::RoundHalfEven(2.6f), 3},
+        {Mathf::InverseLerp(10, 20, 15), 0.5f},
+        {Mathf::Repeat(-1, 360), 359},
         {Mathf::SmoothDamp(0, 10, vel, 0.3f, 100.0f), 10},  // never overshoots
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_NEAR(cases[i].got, cases[i].want, 1e-4f) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_NEAR(cases[i].got, cases[i].want, 1e-4f) << "case " << i;
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));
     EXPECT_FALSE(Mathf::Approximately(1.0f, 1.001f));
 }
@@ -113,12 +130,20 @@ TEST(VectorAngles, SignedAndUnsigned) {
 }
 
 TEST(Colors, HtmlParseAndFormat) {
-    struct Case { const char* text; bool ok; Color c; };
+    struct Case {
+        const char* text;
+        bool ok;
+        Color c;
+    };
     const Case cases[] = {
-        {"#FF0000", true, {1, 0, 0, 1}},    {"#00ff0080", true, {0, 1, 0, 128 / 255.0f}},
-        {"#fff", true, {1, 1, 1, 1}},       {"red", true, {1, 0, 0, 1}},
-        {"White", true, {1, 1, 1, 1}},      {"#12345", false, {}},
-        {"#GG0000", false, {}},             {"notacolour", false, {}},
+        {"#FF0000", true, {1, 0, 0, 1}},
+        {"#00ff0080", true, {0, 1, 0, 128 / 255.0f}},
+        {"#fff", true, {1, 1, 1, 1}},
+        {"red", true, {1, 0, 0, 1}},
+        {"White", true, {1, 1, 1, 1}},
+        {"#12345", false, {}},
+        {"#GG0000", false, {}},
+        {"notacolour", false, {}},
         {"", false, {}},
     };
     for (const auto& c : cases) {

@@ -35,14 +35,22 @@ public:
     }
 
 private:
-    void OnTriggerEnter(Collider& c) override { events.push_back("TriggerEnter:" + c.gameObject().name); }
-    void OnTriggerStay(Collider& c) override { events.push_back("TriggerStay:" + c.gameObject().name); }
-    void OnTriggerExit(Collider& c) override { events.push_back("TriggerExit:" + c.gameObject().name); }
+    void OnTriggerEnter(Collider& c) override {
+        events.push_back("TriggerEnter:" + c.gameObject().name);
+    }
+    void OnTriggerStay(Collider& c) override {
+        events.push_back("TriggerStay:" + c.gameObject().name);
+    }
+    void OnTriggerExit(Collider& c) override {
+        events.push_back("TriggerExit:" + c.gameObject().name);
+    }
     void OnCollisionEnter(Collision& c) override {
         events.push_back("CollisionEnter:" + c.gameObject->name);
         collisions.push_back(c);
     }
-    void OnCollisionExit(Collision& c) override { events.push_back("CollisionExit:" + c.gameObject->name); }
+    void OnCollisionExit(Collision& c) override {
+        events.push_back("CollisionExit:" + c.gameObject->name);
+    }
 };
 
 class PhysicsTest : public ::testing::Test {
@@ -58,7 +66,8 @@ protected:
     }
     // Ground whose top is at y = 0.
     GameObject& Ground() { return StaticBox("Ground", Vec3(0, -0.5f, 0), Vec3(400, 1, 400)); }
-    Rigidbody& DynamicBox(const std::string& name, Vec3 pos, Vec3 size = Vec3(1.0f), float mass = 1) {
+    Rigidbody& DynamicBox(const std::string& name, Vec3 pos, Vec3 size = Vec3(1.0f),
+                          float mass = 1) {
         auto& go = GameObject::Create(name);
         go.transform().SetPosition(pos);
         go.AddComponent<BoxCollider>().size = size;
@@ -103,8 +112,10 @@ TEST_F(PhysicsTest, BodySettingsTable) {
     const std::vector<Case> cases = {
         {"plain body lands", [](Rigidbody&) {}, 0.45f, 0.55f},
         {"no gravity stays", [](Rigidbody& rb) { rb.useGravity = false; }, 2.99f, 3.01f},
-        {"frozen y stays", [](Rigidbody& rb) { rb.constraints = Freeze::kPositionY; }, 2.99f, 3.01f},
-        {"collisions off falls through", [](Rigidbody& rb) { rb.detectCollisions = false; }, -10.0f, -0.5f},
+        {"frozen y stays", [](Rigidbody& rb) { rb.constraints = Freeze::kPositionY; }, 2.99f,
+         3.01f},
+        {"collisions off falls through", [](Rigidbody& rb) { rb.detectCollisions = false; }, -10.0f,
+         -0.5f},
         {"kinematic stays", [](Rigidbody& rb) { rb.isKinematic = true; }, 2.99f, 3.01f},
         {"heavy drag falls slowly", [](Rigidbody& rb) { rb.drag = 20.0f; }, 2.0f, 2.9f},
     };
@@ -127,7 +138,8 @@ TEST_F(PhysicsTest, FreezeRotationKeepsABoxUprightWhenHitOffCentre) {
     auto& rb = DynamicBox("Crate", Vec3(0, 0.5f, 0));
     rb.SetFreezeRotation(true);
     Steps(5);
-    rb.AddForceAtPosition(Vec3(0, 0, 200), rb.transform().Position() + Vec3(0.5f, 0.4f, 0), ForceMode::Impulse);
+    rb.AddForceAtPosition(Vec3(0, 0, 200), rb.transform().Position() + Vec3(0.5f, 0.4f, 0),
+                          ForceMode::Impulse);
     Steps(30);
     EXPECT_LT(Quaternion::Angle(rb.transform().Rotation(), Quaternion::Identity()), 0.01f);
     EXPECT_GT(rb.transform().Position().z, 1.0f);
@@ -153,7 +165,8 @@ TEST_F(PhysicsTest, TeleportMovesTheBodyAndAZeroedVelocityStaysZero) {
     EXPECT_EQ(rb.Velocity(), Vec3(0.0f));
     Steps(3);
     EXPECT_NEAR(Vector3::Distance(rb.transform().Position(), Vec3(100, 7, 3)), 0.0f, 1e-4f);
-    EXPECT_NEAR(Quaternion::Angle(rb.transform().Rotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.01f);
+    EXPECT_NEAR(Quaternion::Angle(rb.transform().Rotation(), Quaternion::Euler(0, 90, 0)), 0.0f,
+                0.01f);
     EXPECT_EQ(rb.Velocity(), Vec3(0.0f));
 }
 
@@ -181,7 +194,8 @@ TEST_F(PhysicsTest, RaycastOrderMasksTriggersAndIgnoredBody) {
 
     const Vec3 o(0, 0, 0), fwd(0, 0, 1);
     EXPECT_EQ(Names(Physics::RaycastAll(o, fwd)), (Strings{"Near", "Zone", "Mid", "Far"}));
-    EXPECT_EQ(Names(Physics::RaycastAll(o, fwd, kInfinity, Layers::kDefaultRaycast, QueryTriggers::Ignore)),
+    EXPECT_EQ(Names(Physics::RaycastAll(o, fwd, kInfinity, Layers::kDefaultRaycast,
+                                        QueryTriggers::Ignore)),
               (Strings{"Near", "Mid", "Far"}));
     EXPECT_EQ(Names(Physics::RaycastAll(o, fwd, kInfinity, Layers::kAll)),
               (Strings{"Near", "Zone", "Mid", "Hidden", "Far"}));
@@ -201,7 +215,8 @@ TEST_F(PhysicsTest, RaycastOrderMasksTriggersAndIgnoredBody) {
     EXPECT_FALSE(Physics::Raycast(o, -fwd, hit));
     // From inside a collider the ray and the sphere see only what lies beyond it.
     EXPECT_EQ(Names(Physics::RaycastAll(Vec3(0, 0, 5), fwd, 9.0f)), (Strings{"Zone", "Mid"}));
-    ASSERT_TRUE(Physics::SphereCast(Vec3(0, 0, 5), 0.2f, fwd, hit, 20, Layers::kDefaultRaycast, QueryTriggers::Ignore));
+    ASSERT_TRUE(Physics::SphereCast(Vec3(0, 0, 5), 0.2f, fwd, hit, 20, Layers::kDefaultRaycast,
+                                    QueryTriggers::Ignore));
     EXPECT_EQ(hit.gameObject()->name, "Mid");
     EXPECT_NEAR(hit.distance, 4.3f, 0.01f);
 
@@ -211,7 +226,8 @@ TEST_F(PhysicsTest, RaycastOrderMasksTriggersAndIgnoredBody) {
     ASSERT_TRUE(Physics::Raycast(o, fwd, hit));
     EXPECT_EQ(hit.gameObject()->name, "Car");
     EXPECT_EQ(hit.rigidbody, &car);
-    ASSERT_TRUE(Physics::Raycast(o, fwd, hit, kInfinity, Layers::kDefaultRaycast, QueryTriggers::UseGlobal, &car));
+    ASSERT_TRUE(Physics::Raycast(o, fwd, hit, kInfinity, Layers::kDefaultRaycast,
+                                 QueryTriggers::UseGlobal, &car));
     EXPECT_EQ(hit.gameObject()->name, "Near");
 }
 
@@ -238,7 +254,11 @@ TEST_F(PhysicsTest, RaysMeetLongTurnedAndChildBoxesOnTheirFaces) {
         {{200, 0.3f, 300}, {0, -1, 0}, "Ground", 0.3f, 1.0f},
         {{419.5f, 0.6f, -419.5f}, {0, -1, 0}, "Ground", 0.6f, 1.0f},
         {{-430, -0.5f, 0}, {1, 0, 0}, "Ground", 10.0f, 1.0f},
-        {{10, 1, -20}, {-1, 0, 0}, "Turned", 10.0f - 1.0f / std::cos(30 * Mathf::Deg2Rad), std::cos(30 * Mathf::Deg2Rad)},
+        {{10, 1, -20},
+         {-1, 0, 0},
+         "Turned",
+         10.0f - 1.0f / std::cos(30 * Mathf::Deg2Rad),
+         std::cos(30 * Mathf::Deg2Rad)},
         {{30, 5, 0}, {0, -1, 0}, "Roof", 2.0f, 1.0f},
         {{20, 1, 0}, {1, 0, 0}, "Car", 9.0f, 1.0f},
     };
@@ -319,12 +339,14 @@ TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderWithMasksAndTriggers) {
     EXPECT_EQ(Names(Physics::OverlapSphere(Vec3(0.0f), 2.0f, 1 << 6)), (Strings{"A"}));
     EXPECT_EQ(Names(Physics::OverlapSphere(Vec3(0.0f), 2.0f, Layers::kAll, QueryTriggers::Ignore)),
               (Strings{"C", "A", "Car"}));
-    EXPECT_EQ(Names(Physics::OverlapSphere(Vec3(0.0f), 2.0f, Layers::kAll, QueryTriggers::UseGlobal, &car)),
+    EXPECT_EQ(Names(Physics::OverlapSphere(Vec3(0.0f), 2.0f, Layers::kAll, QueryTriggers::UseGlobal,
+                                           &car)),
               (Strings{"C", "A", "Zone"}));
     EXPECT_TRUE(Physics::OverlapSphere(Vec3(0.0f), 1.0f).empty());
     // World-axis box probes, as the road tiles use to find their neighbours.
     EXPECT_EQ(Names(Physics::OverlapBox(Vec3(2, 0, 0), Vec3(0.6f))), (Strings{"C"}));
-    EXPECT_EQ(Names(Physics::OverlapBox(Vec3(0, 0, 0), Vec3(2.0f, 0.1f, 0.1f))), (Strings{"C", "A"}));
+    EXPECT_EQ(Names(Physics::OverlapBox(Vec3(0, 0, 0), Vec3(2.0f, 0.1f, 0.1f))),
+              (Strings{"C", "A"}));
     EXPECT_TRUE(Physics::OverlapBox(Vec3(0, 0, 10), Vec3(1.0f)).empty());
     EXPECT_TRUE(Physics::CheckSphere(Vec3(0, 0, 20), 0.6f));
 }
@@ -420,7 +442,7 @@ TEST_F(PhysicsTest, CollisionEnterOnLandingAndExitWhenLifted) {
     EXPECT_EQ(c.rigidbody, nullptr);
     ASSERT_FALSE(c.contacts.empty());
     EXPECT_NEAR(c.contacts.front().normal.y, 1.0f, 1e-3f);  // from the ground toward the crate
-    EXPECT_GT(c.relativeVelocity.y, 3.0f);                   // the ground rises toward it
+    EXPECT_GT(c.relativeVelocity.y, 3.0f);                  // the ground rises toward it
     EXPECT_EQ(groundLog.collisions.front().rigidbody, &crate);
 
     crate.transform().SetPosition(Vec3(0, 10, 0));
@@ -471,7 +493,8 @@ Cart MakeCart(Vec3 pos) {
     cart.rb = &root.AddComponent<Rigidbody>();
     cart.rb->mass = 1500;
     cart.rb->SetCenterOfMass(Vec3(0, 0.4f, 0));
-    const Vec3 at[4] = {{-0.8f, 0.5f, 1.4f}, {0.8f, 0.5f, 1.4f}, {-0.8f, 0.5f, -1.4f}, {0.8f, 0.5f, -1.4f}};
+    const Vec3 at[4] = {
+        {-0.8f, 0.5f, 1.4f}, {0.8f, 0.5f, 1.4f}, {-0.8f, 0.5f, -1.4f}, {0.8f, 0.5f, -1.4f}};
     for (const Vec3& p : at) {
         auto& w = GameObject::Create("Wheel", &root.transform());
         w.transform().SetLocalPosition(p);
@@ -565,7 +588,8 @@ TEST_F(PhysicsTest, InterpolatedBodyShowsABlendBetweenStepsAndKeepsItsPhysicsPos
     rt.Frames(10, 0.01f);  // two frames per step
     // Frames alternate between a step's pose and halfway to the next.
     ASSERT_EQ(probe.seen.size(), 10u);
-    for (size_t i = 2; i < probe.seen.size(); ++i) EXPECT_NEAR(probe.seen[i] - probe.seen[i - 1], 0.1f, 1e-3f);
+    for (size_t i = 2; i < probe.seen.size(); ++i)
+        EXPECT_NEAR(probe.seen[i] - probe.seen[i - 1], 0.1f, 1e-3f);
     EXPECT_NEAR(rb.transform().Position().z, rb.Position().z, 1e-5f);
 }
 
@@ -582,7 +606,7 @@ TEST_F(PhysicsTest, DestroyedObjectsLeaveTriggersAndWheelHitsCleanly) {
     EXPECT_EQ(hit.collider.Get(), deck.GetComponent<BoxCollider>());
 
     Destroy(deck);
-    rt.Frames(1, 0.0f);  // the end of the frame frees it
+    rt.Frames(1, 0.0f);          // the end of the frame frees it
     EXPECT_FALSE(hit.collider);  // the kept hit reads empty rather than dangling
     Steps(5);
     EXPECT_FALSE(cart.wheels[0]->GetGroundHit(hit) && hit.collider.Get() == nullptr);

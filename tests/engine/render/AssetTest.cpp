@@ -70,7 +70,7 @@ TEST(Materials, PropertiesAndKeywords) {
 
 TEST(Bitmaps, PngRoundTripKeepsRowsBottomUp) {
     Bitmap img(3, 2, {0, 0, 0, 1});
-    img.SetPixel(0, 0, {1, 0, 0, 1});  // bottom-left
+    img.SetPixel(0, 0, {1, 0, 0, 1});     // bottom-left
     img.SetPixel(2, 1, {0, 0, 1, 0.5f});  // top-right
     const auto png = img.EncodePng();
     ASSERT_FALSE(png.empty());
@@ -106,7 +106,8 @@ TEST(Bitmaps, OutsideBytesThatAreNoPictureAreRefused) {
 
 TEST(Meshes, PrimitivesWindClockwiseFromOutside) {
     // The renderer culls by this winding; a primitive wound the other way shows inside out.
-    for (const auto& mesh : {Mesh::CreateBox(), Mesh::CreatePlane(2, 2), Mesh::CreateQuad(), Mesh::CreateSphere()}) {
+    for (const auto& mesh :
+         {Mesh::CreateBox(), Mesh::CreatePlane(2, 2), Mesh::CreateQuad(), Mesh::CreateSphere()}) {
         SCOPED_TRACE(mesh->name);
         ASSERT_TRUE(mesh->IsValid());
         const auto& v = mesh->Vertices();
@@ -143,7 +144,8 @@ TEST(Meshes, BlendShapeWeightsAndBounds) {
     broken.SetTriangles({0, 1, 7});
     EXPECT_FALSE(broken.IsValid());
 
-    const Bounds b = Bounds{Vec3(0), Vec3(1, 2, 3)}.Transformed(TRS({10, 0, 0}, Quaternion::Euler(0, 90, 0), Vec3(2)));
+    const Bounds b = Bounds{Vec3(0), Vec3(1, 2, 3)}.Transformed(
+        TRS({10, 0, 0}, Quaternion::Euler(0, 90, 0), Vec3(2)));
     EXPECT_NEAR(b.center.x, 10.0f, 1e-5f);
     EXPECT_NEAR(b.extents.x, 6.0f, 1e-5f);
     EXPECT_NEAR(b.extents.z, 2.0f, 1e-5f);
@@ -157,15 +159,20 @@ TEST(Quality, LevelsAndValues) {
     EXPECT_EQ(q.Level(), q.LevelCount() - 1);
     q.SetLevel(-1);
     EXPECT_EQ(q.Level(), 0);
-    struct { int asked, got; } aa[] = {{0, 0}, {1, 0}, {2, 2}, {3, 4}, {4, 4}, {8, 8}, {16, 8}, {-5, 0}};
+    struct {
+        int asked, got;
+    } aa[] = {{0, 0}, {1, 0}, {2, 2}, {3, 4}, {4, 4}, {8, 8}, {16, 8}, {-5, 0}};
     for (auto c : aa) {
         q.SetAntiAliasing(c.asked);
         EXPECT_EQ(q.AntiAliasing(), c.got) << c.asked;
     }
-    struct { ShadowResolution r; int size; } sizes[] = {{ShadowResolution::Low, 512},
-                                                       {ShadowResolution::Medium, 1024},
-                                                       {ShadowResolution::High, 2048},
-                                                       {ShadowResolution::VeryHigh, 4096}};
+    struct {
+        ShadowResolution r;
+        int size;
+    } sizes[] = {{ShadowResolution::Low, 512},
+                 {ShadowResolution::Medium, 1024},
+                 {ShadowResolution::High, 2048},
+                 {ShadowResolution::VeryHigh, 4096}};
     for (auto c : sizes) {
         q.SetShadowResolution(c.r);
         EXPECT_EQ(q.ShadowMapSize(), c.size);

@@ -66,8 +66,8 @@ protected:
         cam.backgroundColor = background;
         return cam;
     }
-    MeshRenderer& MakeBox(const Vec3& pos, std::shared_ptr<Material> m, const Vec3& scale = Vec3(1.0f),
-                          std::shared_ptr<Mesh> mesh = nullptr) {
+    MeshRenderer& MakeBox(const Vec3& pos, std::shared_ptr<Material> m,
+                          const Vec3& scale = Vec3(1.0f), std::shared_ptr<Mesh> mesh = nullptr) {
         auto& go = GameObject::Create("Box");
         go.transform().SetPosition(pos);
         go.transform().SetLocalScale(scale);
@@ -196,8 +196,9 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
     ASSERT_EQ(tex.width, 32);
     EXPECT_TRUE(Near(tex.GetPixel(16, 16), red));
     EXPECT_TRUE(Near(tex.GetPixel(1, 1), blue));
-    EXPECT_TRUE(Near(screen.GetPixel(kW / 2, kH / 2), red));  // this frame's texture, not last frame's
-    EXPECT_TRUE(Near(screen.GetPixel(2, 2), grey));          // the target camera left the screen alone
+    EXPECT_TRUE(
+        Near(screen.GetPixel(kW / 2, kH / 2), red));  // this frame's texture, not last frame's
+    EXPECT_TRUE(Near(screen.GetPixel(2, 2), grey));   // the target camera left the screen alone
     EXPECT_EQ(rs->Stats().cameras, 2);
 }
 
@@ -320,7 +321,8 @@ TEST_F(Offscreen, ParticlesDrawAsBillboardsOfTheirSystem) {
     EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {0, 0, 0, 1}));  // nothing emitted yet
     ps.Emit(5);
     img = Frame();
-    EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {0.5f, 0.3f, 0.1f, 1}, 0.05f));  // the spot's opaque middle
+    EXPECT_TRUE(Near(img.GetPixel(kW / 2, kH / 2), {0.5f, 0.3f, 0.1f, 1},
+                     0.05f));  // the spot's opaque middle
     EXPECT_TRUE(Near(img.GetPixel(2, 2), {0, 0, 0, 1}));
     EXPECT_EQ(rs->Stats().sceneDrawCalls, 1);
     EXPECT_EQ(rs->Stats().triangles, 10);
@@ -376,7 +378,7 @@ TEST_F(Offscreen, ScreenshotOfTheTestSceneIsAPng) {
 TEST_F(Offscreen, GlesDrawsTheSameFrameAsDesktopGl) {
     BuildTestScene();
     rs->Quality().SetLevel(3);  // MSAA, shadows: every path
-    auto still = [&] {  // no time passes, so the spinning box holds still
+    auto still = [&] {          // no time passes, so the spinning box holds still
         rt.Frame(0.0f);
         Bitmap img;
         EXPECT_TRUE(rs->ReadScreen(img));

@@ -20,7 +20,8 @@ std::shared_ptr<Texture> MakeCheckerTexture(int size, const Color& a, const Colo
     cells = std::clamp(cells, 1, size);
     Bitmap img(size, size);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) img.SetPixel(x, y, ((x * cells / size + y * cells / size) % 2) ? b : a);
+        for (int x = 0; x < size; ++x)
+            img.SetPixel(x, y, ((x * cells / size + y * cells / size) % 2) ? b : a);
     auto t = Texture::FromImage(std::move(img));
     t->name = "Checker";
     return t;
@@ -31,8 +32,9 @@ GameObject& Make(Scene* scene, const std::string& name, Transform* parent) {
     return scene ? scene->CreateObject(name, parent) : GameObject::Create(name, parent);
 }
 
-GameObject& MakeBox(Scene* scene, const std::string& name, Transform* parent, const std::shared_ptr<Mesh>& mesh,
-                    std::shared_ptr<Material> mat, const Vec3& pos, const Vec3& scale) {
+GameObject& MakeBox(Scene* scene, const std::string& name, Transform* parent,
+                    const std::shared_ptr<Mesh>& mesh, std::shared_ptr<Material> mat,
+                    const Vec3& pos, const Vec3& scale) {
     auto& go = Make(scene, name, parent);
     go.transform().SetLocalPosition(pos);
     go.transform().SetLocalScale(scale);
@@ -49,7 +51,8 @@ TestSceneObjects BuildTestScene(Scene* scene) {
 
     auto groundMat = std::make_shared<Material>("Standard");
     groundMat->name = "Ground";
-    groundMat->mainTexture = MakeCheckerTexture(256, {0.42f, 0.55f, 0.35f, 1}, {0.36f, 0.47f, 0.3f, 1}, 8);
+    groundMat->mainTexture =
+        MakeCheckerTexture(256, {0.42f, 0.55f, 0.35f, 1}, {0.36f, 0.47f, 0.3f, 1}, 8);
     groundMat->mainTextureScale = {10, 10};
     o.ground = &Make(scene, "Ground", root);
     o.ground->AddComponent<MeshFilter>().sharedMesh = Mesh::CreatePlane(80, 80);
@@ -60,8 +63,8 @@ TestSceneObjects BuildTestScene(Scene* scene) {
     crate->name = "Crate";
     crate->mainTexture = MakeCheckerTexture(64, {0.85f, 0.62f, 0.35f, 1}, {0.6f, 0.4f, 0.2f, 1}, 4);
     for (int i = 0; i < 5; ++i) {
-        auto& b = MakeBox(scene, "Box_" + std::to_string(i), root, box, crate, {-6.0f + 3.0f * i, 0.75f, 2.0f},
-                          Vec3(1.5f));
+        auto& b = MakeBox(scene, "Box_" + std::to_string(i), root, box, crate,
+                          {-6.0f + 3.0f * i, 0.75f, 2.0f}, Vec3(1.5f));
         o.boxes.push_back(&b);
     }
     auto& spinning = MakeBox(scene, "Spinner", root, box, crate, {0, 2.6f, 2.0f}, Vec3(1.0f));
@@ -98,8 +101,8 @@ TestSceneObjects BuildTestScene(Scene* scene) {
     o.camera->tag = "MainCamera";
     o.camera->AddComponent<Camera>();
     const Vec3 target(0.0f, 1.0f, 0.0f);
-    o.camera->transform().SetPosition(target + Quaternion::Rotate(Quaternion::Euler(20.0f, 30.0f, 0.0f),
-                                                                  Vec3(0, 0, -14.0f)));
+    o.camera->transform().SetPosition(
+        target + Quaternion::Rotate(Quaternion::Euler(20.0f, 30.0f, 0.0f), Vec3(0, 0, -14.0f)));
     o.camera->transform().LookAt(target);
     return o;
 }

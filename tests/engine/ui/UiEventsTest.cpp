@@ -40,7 +40,8 @@ TEST(UiEvents, CanvasGroupAlphaZeroStillTakesPresses) {
         group.blocksRaycasts = c.blocksRaycasts;
         group.interactable = c.interactable;
         int clicks = 0;
-        Ui::MakeButton(panel.transform(), "TombolLampu", "Lampu", Place::Center({200, 80}), [&] { ++clicks; });
+        Ui::MakeButton(panel.transform(), "TombolLampu", "Lampu", Place::Center({200, 80}),
+                       [&] { ++clicks; });
         w.Frame();
         w.Tap({640, 360});
         EXPECT_EQ(clicks, c.clicks);
@@ -54,7 +55,8 @@ TEST(UiEvents, ClickNeedsTheReleaseOverTheSameButton) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
     int clicks = 0;
-    Ui::MakeButton(canvas.transform(), "A", "A", Place::Center({100, 100}, {-200, 0}), [&] { ++clicks; });
+    Ui::MakeButton(canvas.transform(), "A", "A", Place::Center({100, 100}, {-200, 0}),
+                   [&] { ++clicks; });
     w.Frame();
     w.Down(0, {440, 360});
     w.Move(0, {900, 360});  // slid off
@@ -77,17 +79,19 @@ TEST(UiEvents, EventTriggerOrderAndUsedFlag) {
     std::vector<std::string> seen;
     bool secondSawUsed = false, dragStartedUnused = true;
     const std::pair<EventTriggerType, const char*> kinds[] = {
-        {EventTriggerType::PointerDown, "down"}, {EventTriggerType::PointerUp, "up"},
+        {EventTriggerType::PointerDown, "down"},   {EventTriggerType::PointerUp, "up"},
         {EventTriggerType::PointerClick, "click"}, {EventTriggerType::BeginDrag, "begin"},
-        {EventTriggerType::Drag, "drag"}, {EventTriggerType::EndDrag, "end"},
+        {EventTriggerType::Drag, "drag"},          {EventTriggerType::EndDrag, "end"},
     };
     for (auto [type, name] : kinds)
-        trigger.AddListener(type, [&seen, &dragStartedUnused, n = std::string(name)](PointerEventData& d) {
-            if (n == "drag" && d.used) dragStartedUnused = false;
-            seen.push_back(n);
-            d.Use();
-        });
-    trigger.AddListener(EventTriggerType::PointerDown, [&](PointerEventData& d) { secondSawUsed = d.used; });
+        trigger.AddListener(
+            type, [&seen, &dragStartedUnused, n = std::string(name)](PointerEventData& d) {
+                if (n == "drag" && d.used) dragStartedUnused = false;
+                seen.push_back(n);
+                d.Use();
+            });
+    trigger.AddListener(EventTriggerType::PointerDown,
+                        [&](PointerEventData& d) { secondSawUsed = d.used; });
 
     w.Frame();
     w.Down(0, {640, 360});
@@ -95,7 +99,8 @@ TEST(UiEvents, EventTriggerOrderAndUsedFlag) {
     w.Move(0, {700, 380});
     w.Move(0, {760, 400});
     w.Up(0);
-    const std::vector<std::string> expected = {"down", "begin", "drag", "drag", "up", "click", "end"};
+    const std::vector<std::string> expected = {"down", "begin", "drag", "drag",
+                                               "up",   "click", "end"};
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(secondSawUsed) << "a later listener sees the mark of an earlier one";
     EXPECT_TRUE(dragStartedUnused) << "each event starts unmarked";
@@ -109,7 +114,8 @@ TEST(UiEvents, EventTriggerOrderAndUsedFlag) {
 TEST(UiEvents, SliderAndToggleEvents) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& slider = Ui::MakeSlider(canvas.transform(), "Volume", Place::Center({440, 40}), 0, 10, 0, true);
+    auto& slider =
+        Ui::MakeSlider(canvas.transform(), "Volume", Place::Center({440, 40}), 0, 10, 0, true);
     std::vector<float> values;
     slider.onValueChanged.AddListener([&](float v) { values.push_back(v); });
     w.Frame();
@@ -127,7 +133,8 @@ TEST(UiEvents, SliderAndToggleEvents) {
     slider.minValue = 6;  // a new range pulls the value in
     EXPECT_EQ(slider.Value(), 6.0f);
 
-    auto& mirror = Ui::MakeToggle(canvas.transform(), "Mirror", "Mirror", Place::Center({200, 40}, {0, 200}));
+    auto& mirror =
+        Ui::MakeToggle(canvas.transform(), "Mirror", "Mirror", Place::Center({200, 40}, {0, 200}));
     std::vector<bool> states;
     mirror.onValueChanged.AddListener([&](bool on) { states.push_back(on); });
     w.Frame();
@@ -142,7 +149,8 @@ TEST(UiEvents, SliderAndToggleEvents) {
     // In a group, turning one on turns the other off.
     auto& groupObj = Ui::MakeRect(canvas.transform(), "Group", Place::Fill());
     auto& group = groupObj.gameObject().AddComponent<ToggleGroup>();
-    auto& a = Ui::MakeToggle(groupObj.transform(), "A", "A", Place::Center({100, 40}, {-300, -200}), true);
+    auto& a = Ui::MakeToggle(groupObj.transform(), "A", "A", Place::Center({100, 40}, {-300, -200}),
+                             true);
     auto& b = Ui::MakeToggle(groupObj.transform(), "B", "B", Place::Center({100, 40}, {300, -200}));
     a.SetGroup(&group);
     b.SetGroup(&group);
@@ -156,7 +164,8 @@ TEST(UiEvents, SliderAndToggleEvents) {
 TEST(UiEvents, InputFieldFocusTypingAndReturn) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& field = Ui::MakeInputField(canvas.transform(), "RoomNameInput", Place::Center({400, 60}), "Room", 6);
+    auto& field = Ui::MakeInputField(canvas.transform(), "RoomNameInput", Place::Center({400, 60}),
+                                     "Room", 6);
     std::vector<std::string> ended, submitted;
     field.onEndEdit.AddListener([&](const std::string& s) { ended.push_back(s); });
     field.onSubmit.AddListener([&](const std::string& s) { submitted.push_back(s); });
@@ -211,7 +220,8 @@ TEST(UiEvents, PointerOverWidgetForMouseAndTouches) {
     auto& ghost = Ui::MakeRect(canvas.transform(), "Ghost", Place::Stretch(640, 0, 0, 360));
     ghost.gameObject().AddComponent<CanvasGroup>().alpha = 0;  // invisible, still over
     Ui::MakeImage(ghost.transform(), "Pad", Place::Fill());
-    auto& label = Ui::MakeText(canvas.transform(), "Label", "not a target", Place::Stretch(640, 360, 0, 0));
+    auto& label =
+        Ui::MakeText(canvas.transform(), "Label", "not a target", Place::Stretch(640, 360, 0, 0));
     label.raycastTarget = false;
     auto& es = w.Events();
 
@@ -274,7 +284,8 @@ TEST(UiEvents, ScriptClickByNameOrPathAndTopCanvasFirst) {
 // A world-space canvas (buttons floating at a vehicle's parts) is hit through its camera.
 TEST(UiEvents, ScriptTextEventTypesTheRestOfItsLineIntoAField) {
     std::string error;
-    auto events = ParseScript("1.0 text Canvas/RoomNameInput Jalan #1 raya\n2.0 text RoomNameInput\n", error);
+    auto events =
+        ParseScript("1.0 text Canvas/RoomNameInput Jalan #1 raya\n2.0 text RoomNameInput\n", error);
     ASSERT_TRUE(events) << error;
     ASSERT_EQ(events->size(), 2u);
     EXPECT_EQ((*events)[0].kind, ScriptEvent::Kind::Text);
@@ -284,7 +295,8 @@ TEST(UiEvents, ScriptTextEventTypesTheRestOfItsLineIntoAField) {
 
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& field = Ui::MakeInputField(canvas.transform(), "RoomNameInput", Place::Center({400, 60}), "Room", 0);
+    auto& field = Ui::MakeInputField(canvas.transform(), "RoomNameInput", Place::Center({400, 60}),
+                                     "Room", 0);
     std::vector<std::string> changes;
     field.onValueChanged.AddListener([&](const std::string& s) { changes.push_back(s); });
     EXPECT_TRUE(UiSetText((*events)[0].name, (*events)[0].text));
@@ -356,14 +368,14 @@ TEST(UiEvents, ColorPickerReportsPickedColour) {
     picker.onValueChanged.AddListener([&](Color c) { got.push_back(c); });
     picker.SetColorWithoutNotify({0, 0, 1, 1});  // blue: hue 2/3
     w.Frame();
-    const UiRect sq = picker.SquareRect();      // local, centred on the pivot (640, 360)
+    const UiRect sq = picker.SquareRect();                // local, centred on the pivot (640, 360)
     w.Tap({640 + sq.x + 2, 360 + sq.y + sq.height - 2});  // top-left: white
     ASSERT_EQ(got.size(), 1u);
     EXPECT_NEAR(got[0].r, 1, 0.02f);
     EXPECT_NEAR(got[0].g, 1, 0.02f);
     EXPECT_NEAR(got[0].b, 1, 0.02f);
     const UiRect hue = picker.HueRect();
-    w.Tap({640 + hue.x + hue.width * 0.5f, 360 + hue.y + 0.1f});  // hue 0 keeps s 0: still white
+    w.Tap({640 + hue.x + hue.width * 0.5f, 360 + hue.y + 0.1f});     // hue 0 keeps s 0: still white
     w.Tap({640 + sq.x + sq.width - 1, 360 + sq.y + sq.height - 1});  // top-right: pure red
     EXPECT_NEAR(picker.CurrentColor().r, 1, 0.02f);
     EXPECT_NEAR(picker.CurrentColor().g, 0, 0.02f);

@@ -21,7 +21,8 @@ void ExpectRect(const UiRect& r, float x, float y, float w, float h) {
 TEST(UiLayout, AnchorsFollowTheScreenSize) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas", 0, {1280, 720}, 0.5f);
-    auto& corner = Ui::MakeRect(canvas.transform(), "Corner", Place::At({1, 1}, {-20, -20}, {100, 50}));
+    auto& corner =
+        Ui::MakeRect(canvas.transform(), "Corner", Place::At({1, 1}, {-20, -20}, {100, 50}));
     auto& bar = Ui::MakeRect(canvas.transform(), "Bar", Place::BottomBar(80, 10));
     auto& dot = Ui::MakeRect(corner.transform(), "Dot", Place::Center({20, 20}));
     struct Case {
@@ -33,7 +34,11 @@ TEST(UiLayout, AnchorsFollowTheScreenSize) {
     const Case cases[] = {
         {1280, 720, 1.0f, {1160, 650, 100, 50}, {10, 10, 1260, 80}},
         {2560, 1440, 2.0f, {2320, 1300, 200, 100}, {20, 20, 2520, 160}},
-        {1920, 720, k, {1920 - 120 * k, 720 - 70 * k, 100 * k, 50 * k}, {10 * k, 10 * k, 1920 - 20 * k, 80 * k}},
+        {1920,
+         720,
+         k,
+         {1920 - 120 * k, 720 - 70 * k, 100 * k, 50 * k},
+         {10 * k, 10 * k, 1920 - 20 * k, 80 * k}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.w);
@@ -54,7 +59,8 @@ TEST(UiLayout, AnchorsFollowTheScreenSize) {
 TEST(UiLayout, TransformRotationAndHandWrittenPositions) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& corner = Ui::MakeRect(canvas.transform(), "Corner", Place::At({1, 1}, {-20, -20}, {100, 50}));
+    auto& corner =
+        Ui::MakeRect(canvas.transform(), "Corner", Place::At({1, 1}, {-20, -20}, {100, 50}));
     // A quarter turn about the pivot (counter-clockwise on screen).
     corner.transform().SetLocalEulerAngles({0, 0, 90});
     w.Frame();
@@ -101,7 +107,8 @@ TEST(UiLayout, RadialFillGeometry) {
         {7.0f, Image::kOriginTop, true, 5000, 0, 0},  // clamped
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.amount << " from " << c.origin << (c.clockwise ? " cw" : " ccw"));
+        SCOPED_TRACE(testing::Message()
+                     << c.amount << " from " << c.origin << (c.clockwise ? " cw" : " ccw"));
         UiWorld w;
         auto& canvas = Ui::MakeCanvas("Canvas");
         auto& img = Ui::MakeImage(canvas.transform(), "Circle", Place::Center({100, 50}));
@@ -144,7 +151,8 @@ TEST(UiLayout, ScrollViewToTheBottomAfterRowsGrowIt) {
     EXPECT_NEAR(content.y, viewport.y, 0.01f) << "the last row shows at the bottom";
     EXPECT_NEAR(view.VerticalNormalizedPosition(), 0.0f, 1e-4f);
     view.SetVerticalNormalizedPosition(1);
-    EXPECT_NEAR(view.content->ScreenBounds().y + content.height, viewport.y + viewport.height, 0.01f);
+    EXPECT_NEAR(view.content->ScreenBounds().y + content.height, viewport.y + viewport.height,
+                0.01f);
     // A drag past the end stays clamped.
     w.Down(0, {640, 300});
     w.Move(0, {640, 250});
@@ -158,8 +166,9 @@ TEST(UiLayout, ScrollViewToTheBottomAfterRowsGrowIt) {
     EXPECT_LT(view.VerticalNormalizedPosition(), 1.0f);
 
     // A label row is as tall as its wrapped lines.
-    auto& line = Ui::MakeText(view.content->transform(), "Line", std::string(60, 'w') + " " + std::string(60, 'w'),
-                              Place::Center({0, 10}), 20);
+    auto& line =
+        Ui::MakeText(view.content->transform(), "Line",
+                     std::string(60, 'w') + " " + std::string(60, 'w'), Place::Center({0, 10}), 20);
     w.Frame();
     EXPECT_GT(line.rectTransform().Size().y, 3 * 20.0f);
     EXPECT_NEAR(line.rectTransform().Size().y, line.PreferredHeight(), 0.01f);

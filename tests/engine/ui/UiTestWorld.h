@@ -35,9 +35,15 @@ struct UiWorld {
         if (f) rt.Get<InputFeed>().next.push_back(std::move(f));
         rt.Frame(1.0f / 60.0f);
     }
-    void Down(int finger, Vec2 p) { Frame([=](InputState& in) { in.TouchDown(finger, p); }); }
-    void Move(int finger, Vec2 p) { Frame([=](InputState& in) { in.TouchMove(finger, p); }); }
-    void Up(int finger) { Frame([=](InputState& in) { in.TouchUp(finger); }); }
+    void Down(int finger, Vec2 p) {
+        Frame([=](InputState& in) { in.TouchDown(finger, p); });
+    }
+    void Move(int finger, Vec2 p) {
+        Frame([=](InputState& in) { in.TouchMove(finger, p); });
+    }
+    void Up(int finger) {
+        Frame([=](InputState& in) { in.TouchUp(finger); });
+    }
     void Tap(Vec2 p) {
         Down(0, p);
         Up(0);

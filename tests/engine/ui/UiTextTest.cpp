@@ -15,9 +15,15 @@ using test::UiWorld;
 using Ui::Place;
 
 struct Expected {
-    Expected(std::string t, std::optional<Color> c = {}, float s = 20, bool b = false, bool i = false,
-             int sp = -1, std::string sn = {})
-        : text(std::move(t)), color(c), size(s), bold(b), italic(i), sprite(sp), spriteName(std::move(sn)) {}
+    Expected(std::string t, std::optional<Color> c = {}, float s = 20, bool b = false,
+             bool i = false, int sp = -1, std::string sn = {})
+        : text(std::move(t)),
+          color(c),
+          size(s),
+          bold(b),
+          italic(i),
+          sprite(sp),
+          spriteName(std::move(sn)) {}
     std::string text;
     std::optional<Color> color;
     float size;
@@ -35,13 +41,16 @@ TEST(UiRichText, ParsesTheGameTags) {
     };
     const std::vector<Case> cases = {
         // A chat line with an emoji code replaced by an enlarged sprite.
-        {"<color=#00FF00>Budi : </color><color=#ffffffff>hai <size=150%><sprite=0><size=100%></color>\n",
+        {"<color=#00FF00>Budi : </color><color=#ffffffff>hai "
+         "<size=150%><sprite=0><size=100%></color>\n",
          {{"Budi : ", kGreen}, {"hai ", kWhite}, {"", kWhite, 30, false, false, 0}, {"\n"}}},
         {"<color=#00FF00>New Driver:</color><color=#ffffffff>Budi</color>\n",
          {{"New Driver:", kGreen}, {"Budi", kWhite}, {"\n"}}},
-        {"<b>Tebal</b> <i>miring</i>", {{"Tebal", {}, 20, true}, {" "}, {"miring", {}, 20, false, true}}},
+        {"<b>Tebal</b> <i>miring</i>",
+         {{"Tebal", {}, 20, true}, {" "}, {"miring", {}, 20, false, true}}},
         {"<b><i>x</i></b>", {{"x", {}, 20, true, true}}},
-        {"<color=red>r</color><color=\"blue\">b</color>", {{"r", Color{1, 0, 0, 1}}, {"b", Color{0, 0, 1, 1}}}},
+        {"<color=red>r</color><color=\"blue\">b</color>",
+         {{"r", Color{1, 0, 0, 1}}, {"b", Color{0, 0, 1, 1}}}},
         {"<color=#FF000080>half</color>", {{"half", Color{1, 0, 0, 128 / 255.0f}}}},
         {"<size=40>besar</size>kecil <size=+4>x", {{"besar", {}, 40}, {"kecil "}, {"x", {}, 24}}},
         {"<sprite name=\"smile\"> <sprite index=2>",
@@ -92,8 +101,9 @@ TEST(UiRichText, ParsesTheGameTags) {
 TEST(UiRichText, DrawsColouredGlyphsAndInlineSprites) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& label = Ui::MakeText(canvas.transform(), "TextChat", "<color=#00FF00>ab</color>c<sprite=0>",
-                               Place::Center({400, 60}), 20, TextAnchor::MiddleLeft, kWhite);
+    auto& label =
+        Ui::MakeText(canvas.transform(), "TextChat", "<color=#00FF00>ab</color>c<sprite=0>",
+                     Place::Center({400, 60}), 20, TextAnchor::MiddleLeft, kWhite);
     auto emoji = std::make_shared<SpriteAsset>();
     auto img = UiImage::Create(8, 8);
     emoji->sprites.push_back(Sprite::FromImage(img, "smile"));
@@ -104,9 +114,12 @@ TEST(UiRichText, DrawsColouredGlyphsAndInlineSprites) {
     for (const auto& cmd : l.commands)
         for (std::uint32_t i = cmd.firstIndex; i < cmd.firstIndex + cmd.indexCount; ++i) {
             const UiVertex& v = l.vertices[l.indices[i]];
-            if (cmd.image == img) ++spriteVerts;
-            else if (v.color == kGreen) ++green;
-            else if (v.color == kWhite) ++white;
+            if (cmd.image == img)
+                ++spriteVerts;
+            else if (v.color == kGreen)
+                ++green;
+            else if (v.color == kWhite)
+                ++white;
         }
     EXPECT_EQ(green, 12);  // two glyph quads, six indices each
     EXPECT_EQ(white, 6);
@@ -116,8 +129,8 @@ TEST(UiRichText, DrawsColouredGlyphsAndInlineSprites) {
 TEST(UiText, WrapsAndAligns) {
     UiWorld w;
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& t = Ui::MakeText(canvas.transform(), "Label", "aaa bbb ccc", Place::Center({200, 200}), 20,
-                           TextAnchor::UpperRight);
+    auto& t = Ui::MakeText(canvas.transform(), "Label", "aaa bbb ccc", Place::Center({200, 200}),
+                           20, TextAnchor::UpperRight);
     w.Frame();
     const float oneLine = t.PreferredWidth();
     EXPECT_GT(oneLine, 60.0f);

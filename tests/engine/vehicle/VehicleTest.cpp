@@ -28,9 +28,11 @@ GameObject& FlatGround(float halfLength = 2000.0f, float halfWidth = 200.0f) {
     auto mesh = std::make_shared<CollisionMesh>();
     mesh->name = "Road";
     const float tile = 40.0f;
-    const int nx = static_cast<int>(2 * halfWidth / tile), nz = static_cast<int>(2 * halfLength / tile);
+    const int nx = static_cast<int>(2 * halfWidth / tile),
+              nz = static_cast<int>(2 * halfLength / tile);
     for (int z = 0; z <= nz; ++z)
-        for (int x = 0; x <= nx; ++x) mesh->vertices.push_back({-halfWidth + x * tile, 0, -halfLength + z * tile});
+        for (int x = 0; x <= nx; ++x)
+            mesh->vertices.push_back({-halfWidth + x * tile, 0, -halfLength + z * tile});
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x) {
             const std::uint32_t a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
@@ -48,15 +50,16 @@ GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, Quat rot = Quat(1,
     return go;
 }
 
-VehicleController& Spawn(const VehicleSpec& setup, Vec3 pos = Vec3(0.0f), Quat rot = Quat(1, 0, 0, 0)) {
+VehicleController& Spawn(const VehicleSpec& setup, Vec3 pos = Vec3(0.0f),
+                         Quat rot = Quat(1, 0, 0, 0)) {
     auto& root = GameObject::Create(setup.name);
     root.tag = "Player";
     root.transform().SetPositionAndRotation(pos, rot);
     return BuildVehicle(root, setup);
 }
 
-void Drive(Runtime& rt, VehicleController& vc, int steps, float steer, float throttle, float brake = 0,
-           float handbrake = 0) {
+void Drive(Runtime& rt, VehicleController& vc, int steps, float steer, float throttle,
+           float brake = 0, float handbrake = 0) {
     for (int i = 0; i < steps; ++i) {
         vc.SetInputs(steer, throttle, brake, handbrake);
         rt.FixedSteps(1);
@@ -95,7 +98,8 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              EXPECT_GT(c.vc.ForwardSpeed(), 5.0f);
              EXPECT_GT(Z(c.vc), 10.0f);
              EXPECT_NEAR(c.vc.transform().Position().x, 0.0f, 0.3f);
-             EXPECT_NEAR(c.vc.ForwardSpeed(), Vector3::Dot(c.vc.Body()->Velocity(), c.vc.transform().Forward()), 1e-3f);
+             EXPECT_NEAR(c.vc.ForwardSpeed(),
+                         Vector3::Dot(c.vc.Body()->Velocity(), c.vc.transform().Forward()), 1e-3f);
          }},
         {"negative throttle reverses and stays under the reverse limit",
          [](Ctx& c) {
@@ -130,8 +134,11 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              for (int i = 0; i < c.vc.WheelCount(); ++i) {
                  const WheelReading& w = c.vc.Wheel(i);
                  ASSERT_TRUE(w.grounded);
-                 if (w.driven) EXPECT_EQ(w.angularVelocity, 0.0f) << "wheel " << i;
-                 else EXPECT_NEAR(w.angularVelocity * c.setup.wheelRadius, v, 0.1f * v) << "wheel " << i;
+                 if (w.driven)
+                     EXPECT_EQ(w.angularVelocity, 0.0f) << "wheel " << i;
+                 else
+                     EXPECT_NEAR(w.angularVelocity * c.setup.wheelRadius, v, 0.1f * v)
+                         << "wheel " << i;
              }
          }},
         {"steer plus and minus one reach the maximum steer angle",
@@ -162,7 +169,8 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              const float v = c.vc.ForwardSpeed();
              ASSERT_GT(v, 3.0f);
              for (int i = 0; i < c.vc.WheelCount(); ++i)
-                 EXPECT_NEAR(c.vc.Wheel(i).angularVelocity * c.setup.wheelRadius, v, 0.02f * v) << "wheel " << i;
+                 EXPECT_NEAR(c.vc.Wheel(i).angularVelocity * c.setup.wheelRadius, v, 0.02f * v)
+                     << "wheel " << i;
          }},
         {"extended tyre data only while switched on",
          [](Ctx& c) {

@@ -66,7 +66,7 @@ TEST_F(Ads, ARewardRunsOnlyForAWatchedAdvertisement) {
     int rewards = 0;
     rewarded.ShowAd([&] { ++rewards; });
     EXPECT_TRUE(panel.Showing());
-    rt.Frames(100, 0.02f);  // two of the five seconds
+    rt.Frames(100, 0.02f);     // two of the five seconds
     panel.TombolTutupIklan();  // closed early: nothing
     EXPECT_EQ(rewards, 0);
     rt.Frame(0.02f);
@@ -116,6 +116,8 @@ TEST_F(Ads, CrossPromotionFallsBackToTheBuiltInPictureAndTheSdkStartsOnce) {
     rt.Frames(2, 0.02f);
     const auto& lines = log.Lines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](auto& l) { return l.text.find("initialization complete") != std::string::npos; }),
+                            [](auto& l) {
+                                return l.text.find("initialization complete") != std::string::npos;
+                            }),
               1);
 }

@@ -57,7 +57,8 @@ struct Rig : ::testing::Test {
     }
     void MakeRig(GameObject* player) {
         auto& canvas = Ui::MakeCanvas("CanvasOffline");
-        label = &Ui::MakeText(canvas.transform(), "ModeLabel", "", Ui::Place::At({0.5f, 1}, {0, -10}, {200, 40}));
+        label = &Ui::MakeText(canvas.transform(), "ModeLabel", "",
+                              Ui::Place::At({0.5f, 1}, {0, -10}, {200, 40}));
         looks = &Ui::MakeRect(canvas.transform(), "CameraLooks", Ui::Place::Fill()).gameObject();
         Ui::MakeButton(canvas.transform(), "NextCameraMode", "Camera",
                        Ui::Place::Center({200, 200}), [this] { rig->NextCameraMode(); });
@@ -86,7 +87,7 @@ TEST_F(Rig, CyclingWrapsAfterCinematicNamesTheModeAndShowsLookButtonsOnlyInTheCa
         const char* name;
         bool looks;
     };
-    const Step steps[] = {{2, "Orbit", false},    {3, "LookAt", false}, {4, "Free", false},
+    const Step steps[] = {{2, "Orbit", false},     {3, "LookAt", false}, {4, "Free", false},
                           {5, "Cinematic", false}, {0, "Driver", true},  {1, "Follow", false}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
@@ -195,7 +196,9 @@ TEST_F(Rig, OrbitIgnoresATouchThatStartsOnAButton) {
                     in.TouchMove(0, c.at + Vec2(60.0f * i, 0));
             });
         Frame();  // by now a drag from the button has slid off it
-        if (!c.mouse) { EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns); }
+        if (!c.mouse) {
+            EXPECT_EQ(rig->Orbit.uiBlocking, !c.turns);
+        }
         if (c.turns)
             EXPECT_GT(rig->Orbit.rotationYAxis, yaw + 0.1f);
         else

@@ -131,11 +131,11 @@ TEST_F(Modes, DriverViewLooksIntoTheTurnFromTheSteeringSource) {
         float want;  // the steering value the view follows
     };
     const Case cases[] = {
-        {"Arrow", 540.0f, 1.0f, Vec3(0.0f), 1.0f},    // the arrows' target, not the wheel
+        {"Arrow", 540.0f, 1.0f, Vec3(0.0f), 1.0f},  // the arrows' target, not the wheel
         {"Arrow", 0.0f, -0.5f, Vec3(0.0f), -0.5f},
-        {"Tilt", 540.0f, 1.0f, Vec3(0.0f), 0.0f},     // no accelerometer on a desktop: 0
-        {"Steer", 270.0f, 1.0f, Vec3(0.0f), 0.5f},    // the wheel's GetInput
-        {"", -540.0f, 1.0f, Vec3(0.0f), -1.0f},       // anything else steers by the wheel
+        {"Tilt", 540.0f, 1.0f, Vec3(0.0f), 0.0f},   // no accelerometer on a desktop: 0
+        {"Steer", 270.0f, 1.0f, Vec3(0.0f), 0.5f},  // the wheel's GetInput
+        {"", -540.0f, 1.0f, Vec3(0.0f), -1.0f},     // anything else steers by the wheel
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.controller);
@@ -276,7 +276,8 @@ TEST_F(Modes, MirrorCameraFlipsLeftAndRightAndCullingOnlyWhileItDraws) {
     rt.Frames(3, kDt);
     const Mat4 want = cam.DefaultProjectionMatrix() * glm::scale(Mat4(1.0f), Vec3(-1, 1, 1));
     for (int col = 0; col < 4; ++col)
-        for (int row = 0; row < 4; ++row) EXPECT_NEAR(probe.projection[col][row], want[col][row], 1e-6f);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_NEAR(probe.projection[col][row], want[col][row], 1e-6f);
     EXPECT_TRUE(probe.invertedWhileDrawing);
     EXPECT_FALSE(Graphics::System().InvertCulling());
     // Rebuilt from the default each frame, so a changed field of view is followed and the
@@ -302,7 +303,8 @@ TEST_F(Modes, StandAloneCamerasReportAMissingTargetOnce) {
     V().SetPositionAndRotation(Vec3(0, 0, 0), Quaternion::Identity());
     rt.Frame(kDt);
     const Vec3 wanted(0, 3, -5);
-    EXPECT_NEAR(Vector3::Distance(follow.transform().Position(), wanted * (5.0f * kDt)), 0.0f, 1e-4f);
+    EXPECT_NEAR(Vector3::Distance(follow.transform().Position(), wanted * (5.0f * kDt)), 0.0f,
+                1e-4f);
     rt.Frames(600, kDt);
     EXPECT_LT(Vector3::Distance(follow.transform().Position(), wanted), 1e-3f);
 }

@@ -13,7 +13,8 @@ protected:
         for (int i = 0; i < models; ++i)
             Templates::Register("Character/C" + std::to_string(i), [](GameObject&) {});
         auto& menu = GameObject::Create("CharacterMenu").AddComponent<CharacterMenu>();
-        for (auto* field : {&menu.PrefButton, &menu.NextButton, &menu.SelectButton, &menu.BuyButton})
+        for (auto* field :
+             {&menu.PrefButton, &menu.NextButton, &menu.SelectButton, &menu.BuyButton})
             *field = GameObject::Create("Button");
         return menu;
     }

@@ -24,7 +24,8 @@ TEST_F(CharacterTest, SeatedOutAtPersonPointWalkingAndBackInTheSeat) {
     EXPECT_EQ(Anim().GetCurrentStateName(0), "Drive");
     EXPECT_EQ(Anim().GetIKPositionWeight(AvatarIKGoal::RightHand), 1.0f);
     EXPECT_NEAR(glm::length(Anim().GetIKPosition(AvatarIKGoal::LeftFoot) -
-                            driver->leftFoot->transform().Position()), 0.0f, 1e-4f);
+                            driver->leftFoot->transform().Position()),
+                0.0f, 1e-4f);
     EXPECT_TRUE(driver->characterRigidbody->isKinematic);
     EXPECT_FALSE(driver->characterCollider->Enabled());
     EXPECT_EQ(driver->gameObject().tag, "Untagged");
@@ -122,7 +123,7 @@ TEST_F(CharacterTest, ACharacterOrADanceNumberFromAPeerOutsideItsListIsIgnored) 
     rt().Frame(0.02f);
     EXPECT_EQ(driver->CharacterID, 3);
     EXPECT_EQ(driver->Character->name, "Sari(Clone)");  // natural order of "Character/"
-    EXPECT_FALSE(Ref<GameObject>(old));                  // the old model is gone
+    EXPECT_FALSE(Ref<GameObject>(old));                 // the old model is gone
     EXPECT_EQ(Anim().GetCurrentStateName(0), "Dance 2");
 }
 
@@ -141,8 +142,10 @@ protected:
         hub->cameraController = camera;
         hub->characterCamera = walkingCamera;
         for (auto [field, name] : {std::pair{&hub->CharacterController, "CharacterController"},
-                                   {&hub->VehicleController, "VehicleController"}, {&hub->MinimapFolder, "Minimap"},
-                                   {&hub->tombolCrane, "Crane"}, {&hub->tombolNaik, "TombolRide"},
+                                   {&hub->VehicleController, "VehicleController"},
+                                   {&hub->MinimapFolder, "Minimap"},
+                                   {&hub->tombolCrane, "Crane"},
+                                   {&hub->tombolNaik, "TombolRide"},
                                    {&hub->tombolTurun, "TombolWalk"}})
             *field = GameObject::Create(name);
         rt().Frame(0.02f);

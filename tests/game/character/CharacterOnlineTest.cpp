@@ -38,10 +38,12 @@ TEST_F(CharacterOnline, ALateJoinerSeesTheOtherDriverOutInTheLastDanceWithTheirM
     Device& andi = DeviceInRoom("Andi", "Room One", true);
     const std::int32_t id = andi.client.AllocateViewId();
     andi.client.SendInstantiate(id, "Vehicles/Van", {0, 0, 0}, {0, 0, 0, 1});
-    const std::pair<const char*, net::Args> calls[] = {
-        {"RPC_Character", {Value(2)}}, {"RPC_turunKendaraan", {}}, {"RPC_Dancing", {Value(1)}},
-        {"RPC_Dancing", {Value(3)}}};
-    for (const auto& [method, args] : calls) andi.client.SendRpc(id, method, net::RpcTarget::OthersBuffered, args);
+    const std::pair<const char*, net::Args> calls[] = {{"RPC_Character", {Value(2)}},
+                                                       {"RPC_turunKendaraan", {}},
+                                                       {"RPC_Dancing", {Value(1)}},
+                                                       {"RPC_Dancing", {Value(3)}}};
+    for (const auto& [method, args] : calls)
+        andi.client.SendRpc(id, method, net::RpcTarget::OthersBuffered, args);
     Frames(3);
 
     Join();

@@ -32,7 +32,7 @@ TEST(GarageNames, GridButtonsReadTheirNumberFromTheirName) {
     };
     const Case cases[] = {{"Livery (1)", "Livery", 0, "1"}, {"Livery (7)", "Livery", 6, "7"},
                           {"Rims (3)", "Rims", 2, "3"},     {"Rims (25)", "Rims", 24, "25"},
-                          {"Rims", "Rims", -1, ""},          {"Rims (x)", "Rims", -1, "x"}};
+                          {"Rims", "Rims", -1, ""},         {"Rims (x)", "Rims", -1, "x"}};
     for (const Case& c : cases) {
         std::string shown;
         EXPECT_EQ(ButtonNumber(c.name, c.word, shown), c.index) << c.name;
@@ -50,7 +50,8 @@ protected:
         ModController::shownVehicle = mod;
         ModController::adFree = true;
         dir = fs::temp_directory_path() /
-              ("kemudi-garage-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("kemudi-garage-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::create_directories(dir / "pics");
         Application::SetDataPath((dir / "data").string());
     }
@@ -132,8 +133,9 @@ TEST_F(Garage, ChangingTabUndoesPreviewsAndKeepsCustomizeForTheBodyTab) {
     auto& tabs = host.AddComponent<CustomCar>();
     auto& ready = host.AddComponent<LiveryReadyManager>();
     tabs.liveryReadyManager = &ready;
-    Ref<GameObject>* panels[] = {&tabs.LiveryReady, &tabs.Livery, &tabs.Suspension, &tabs.Body,
-                                 &tabs.Rims,        &tabs.RimsColor, &tabs.Horn,     &tabs.Customize};
+    Ref<GameObject>* panels[] = {&tabs.LiveryReady, &tabs.Livery,   &tabs.Suspension,
+                                 &tabs.Body,        &tabs.Rims,     &tabs.RimsColor,
+                                 &tabs.Horn,        &tabs.Customize};
     for (auto* p : panels) *p = &GameObject::Create("Panel");
     tabs.ModButton = &GameObject::Create("ModButton");
     Frames(1);
@@ -209,8 +211,8 @@ TEST_F(Garage, GalleryPicturesAreCutSquareBoundedAndCopiedPerVehicle) {
         int w, h;
         bool accepted;
     };
-    for (const Case& c : {Case{48, 48, true}, Case{64, 64, true}, Case{65, 65, false}, Case{64, 36, true},
-                          Case{90, 60, true}, Case{90, 66, false}}) {
+    for (const Case& c : {Case{48, 48, true}, Case{64, 64, true}, Case{65, 65, false},
+                          Case{64, 36, true}, Case{90, 60, true}, Case{90, 66, false}}) {
         custom.liveryPath.clear();
         custom.OnPicked(WritePng("p.png", c.w, c.h));
         EXPECT_EQ(good.ActiveSelf(), c.accepted) << c.w << "x" << c.h;
@@ -231,7 +233,8 @@ TEST_F(Garage, GalleryPicturesAreCutSquareBoundedAndCopiedPerVehicle) {
     }
     for (int id : {0, 2}) {
         const std::string kept = Prefs::GetString("Livery" + std::to_string(id));
-        EXPECT_EQ(fs::path(kept).filename().string(), "Livery" + std::to_string(id) + "_bus.jpg.png");
+        EXPECT_EQ(fs::path(kept).filename().string(),
+                  "Livery" + std::to_string(id) + "_bus.jpg.png");
         auto picture = Bitmap::LoadFile(kept);
         ASSERT_TRUE(picture);
         EXPECT_EQ(picture->width, 100);

@@ -24,7 +24,8 @@ struct HornTab : ::testing::Test {
         menu = &panel.AddComponent<HornMenu>();
         for (int i = 0; i < 3; ++i) {
             menu->unlockButtons[i] = &GameObject::Create("TombolBuka", &panel.transform());
-            menu->stateTexts[i] = &GameObject::Create("Status", &panel.transform()).AddComponent<Text>();
+            menu->stateTexts[i] =
+                &GameObject::Create("Status", &panel.transform()).AddComponent<Text>();
         }
         menu->VehicleID = 4;
         menu->UpdateUI();
@@ -37,7 +38,7 @@ TEST_F(HornTab, AnAdFreeUnlockIsKeptForThatVehicleAndOfferedByTheHornPanel) {
     EXPECT_TRUE(Shown(1));
     EXPECT_EQ(menu->stateTexts[1]->text, "Terkunci");
     menu->WatchAdToUnlock(1);
-    menu->WatchAdToUnlock(3);   // no such family: nothing
+    menu->WatchAdToUnlock(3);  // no such family: nothing
     menu->WatchAdToUnlock(-1);
     EXPECT_EQ(Prefs::GetInt("TeloletV3_v0_4"), 3);
     EXPECT_FALSE(Prefs::HasKey("Sirene_v0_4"));

@@ -38,9 +38,10 @@ class Sharing : public OnlineTest {
 protected:
     Sharing() {
         RegisterModCar(rt);
-        dir = std::filesystem::temp_directory_path() /
-              ("kemudi-livery-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir =
+            std::filesystem::temp_directory_path() /
+            ("kemudi-livery-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     ~Sharing() override { std::filesystem::remove_all(dir); }
@@ -177,11 +178,14 @@ protected:
         const auto id = other->client.AllocateViewId();
         other->client.SendInstantiate(id, "ModCar", {}, {});
         auto sendDefault = [&] {
-            other->client.SendRpc(id, "RPC_Livery_Default", net::RpcTarget::OthersBuffered, {}, true);
+            other->client.SendRpc(id, "RPC_Livery_Default", net::RpcTarget::OthersBuffered, {},
+                                  true);
         };
         if (defaultBefore) sendDefault();
-        for (const auto& c : LiveryStream::Chunk(LiveryCodec::Gzip(LiveryCodec::EncodeJpeg(source)), 0, true))
-            other->client.SendRpc(id, "RPC_SendMessage", net::RpcTarget::OthersBuffered, {net::Value(c)});
+        for (const auto& c :
+             LiveryStream::Chunk(LiveryCodec::Gzip(LiveryCodec::EncodeJpeg(source)), 0, true))
+            other->client.SendRpc(id, "RPC_SendMessage", net::RpcTarget::OthersBuffered,
+                                  {net::Value(c)});
         if (defaultAfter) sendDefault();
         Frames(2);
         EXPECT_TRUE(Net().ConnectUsingSettings());
@@ -213,7 +217,8 @@ TEST_F(LateJoin, ADefaultSentAfterTheImageIsWhatTheJoinerEndsWith) {
     LiveryDecoder* dec = JoinAfter(false, true);
     ASSERT_TRUE(dec);
     EXPECT_TRUE(dec->Ready());
-    for (Renderer* r : copy->Get<VehicleMod>().LiveryRenderers()) EXPECT_EQ(MainTextureName(r), "Default");
+    for (Renderer* r : copy->Get<VehicleMod>().LiveryRenderers())
+        EXPECT_EQ(MainTextureName(r), "Default");
 }
 
 }  // namespace

@@ -24,14 +24,25 @@ Bytes Payload(std::size_t n) {
     return b;
 }
 
-Bytes Header(std::uint16_t label, std::uint16_t frame, std::int32_t total, std::int32_t offset, std::uint8_t gzip) {
+Bytes Header(std::uint16_t label, std::uint16_t frame, std::int32_t total, std::int32_t offset,
+             std::uint8_t gzip) {
     Bytes h(15, 0);
     auto u32 = [](std::int32_t v) { return static_cast<std::uint32_t>(v); };
-    const std::uint8_t bytes[15] = {std::uint8_t(label), std::uint8_t(label >> 8), std::uint8_t(frame),
-                                    std::uint8_t(frame >> 8), std::uint8_t(u32(total)), std::uint8_t(u32(total) >> 8),
-                                    std::uint8_t(u32(total) >> 16), std::uint8_t(u32(total) >> 24),
-                                    std::uint8_t(u32(offset)), std::uint8_t(u32(offset) >> 8),
-                                    std::uint8_t(u32(offset) >> 16), std::uint8_t(u32(offset) >> 24), gzip, 0, 0};
+    const std::uint8_t bytes[15] = {std::uint8_t(label),
+                                    std::uint8_t(label >> 8),
+                                    std::uint8_t(frame),
+                                    std::uint8_t(frame >> 8),
+                                    std::uint8_t(u32(total)),
+                                    std::uint8_t(u32(total) >> 8),
+                                    std::uint8_t(u32(total) >> 16),
+                                    std::uint8_t(u32(total) >> 24),
+                                    std::uint8_t(u32(offset)),
+                                    std::uint8_t(u32(offset) >> 8),
+                                    std::uint8_t(u32(offset) >> 16),
+                                    std::uint8_t(u32(offset) >> 24),
+                                    gzip,
+                                    0,
+                                    0};
     std::memcpy(h.data(), bytes, 15);
     return h;
 }
@@ -46,17 +57,20 @@ TEST(LiveryChunks, HeadersMatchHandComputedBytes) {
     const auto chunks = LiveryStream::Chunk(Payload(2801), 1024, true);
     ASSERT_EQ(chunks.size(), 3u);
     const Bytes lastHeader(chunks[2].begin(), chunks[2].begin() + 15);
-    EXPECT_EQ(lastHeader, (Bytes{0xE9, 0x03, 0x00, 0x04, 0xF1, 0x0A, 0x00, 0x00, 0xF0, 0x0A, 0x00, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(lastHeader, (Bytes{0xE9, 0x03, 0x00, 0x04, 0xF1, 0x0A, 0x00, 0x00, 0xF0, 0x0A, 0x00,
+                                 0x00, 0x01, 0x00, 0x00}));
     // The middle chunk: offset 1400 = 78 05 00 00, and its payload is bytes 1400..2799.
     const Bytes midHeader(chunks[1].begin(), chunks[1].begin() + 15);
-    EXPECT_EQ(midHeader, (Bytes{0xE9, 0x03, 0x00, 0x04, 0xF1, 0x0A, 0x00, 0x00, 0x78, 0x05, 0x00, 0x00, 0x01, 0x00, 0x00}));
+    EXPECT_EQ(midHeader, (Bytes{0xE9, 0x03, 0x00, 0x04, 0xF1, 0x0A, 0x00, 0x00, 0x78, 0x05, 0x00,
+                                0x00, 0x01, 0x00, 0x00}));
     EXPECT_EQ(chunks[1][15], Payload(2801)[1400]);
     EXPECT_EQ(chunks[2][15], Payload(2801)[2800]);
     // The first chunk of an ungzipped frame 0.
     const auto plain = LiveryStream::Chunk(Payload(10), 0, false);
     ASSERT_EQ(plain.size(), 1u);
     EXPECT_EQ(Bytes(plain[0].begin(), plain[0].begin() + 15),
-              (Bytes{0xE9, 0x03, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}));
+              (Bytes{0xE9, 0x03, 0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                     0x00, 0x00}));
 }
 
 TEST(LiveryChunks, ChunkCountsAndSizes) {
@@ -78,11 +92,13 @@ TEST(LiveryChunks, ChunkCountsAndSizes) {
         for (std::size_t i = 0; i < chunks.size(); ++i) {
             EXPECT_EQ(chunks[i].size(), c.sizes[i]) << c.payload << " chunk " << i;
             EXPECT_EQ(LiveryStream::ReadHeader(chunks[i])->offset, c.offsets[i]);
-            EXPECT_EQ(LiveryStream::ReadHeader(chunks[i])->total, static_cast<std::int32_t>(c.payload));
+            EXPECT_EQ(LiveryStream::ReadHeader(chunks[i])->total,
+                      static_cast<std::int32_t>(c.payload));
         }
     }
     // Unchunked output: one chunk for the whole image.
-    EXPECT_EQ(LiveryStream::Chunk(Payload(5000), 0, false, LiveryStream::kUnchunkedSize).size(), 1u);
+    EXPECT_EQ(LiveryStream::Chunk(Payload(5000), 0, false, LiveryStream::kUnchunkedSize).size(),
+              1u);
 }
 
 TEST(LiveryChunks, FrameIdsWrapAfter1024) {

@@ -26,7 +26,8 @@ inline std::shared_ptr<Texture> NamedTexture(const std::string& name, Color c) {
     return t;
 }
 
-inline MeshRenderer& MeshObject(GameObject& parent, const std::string& name, std::shared_ptr<Material> m) {
+inline MeshRenderer& MeshObject(GameObject& parent, const std::string& name,
+                                std::shared_ptr<Material> m) {
     auto& go = GameObject::Create(name, &parent.transform());
     auto& filter = go.AddComponent<MeshFilter>();
     filter.sharedMesh = std::make_shared<Mesh>();
@@ -58,8 +59,11 @@ inline void RegisterModCar(Runtime& rt, int rimModels = 25) {
         auto& mods = GameObject::Create("Mods", &root.transform());
         for (auto key : VehicleMod::allModKeys)
             for (int n = 0; n < 6; ++n)
-                if (!(key == "Bodykit" && n == 0) && !(key == "SideSkirt" && n == 0) && !(key == "RearBodykit" && n == 0))
-                    GameObject::Create(std::string(key) + "_" + std::to_string(n), &mods.transform()).SetActive(false);
+                if (!(key == "Bodykit" && n == 0) && !(key == "SideSkirt" && n == 0) &&
+                    !(key == "RearBodykit" && n == 0))
+                    GameObject::Create(std::string(key) + "_" + std::to_string(n),
+                                       &mods.transform())
+                        .SetActive(false);
         auto& mod = root.AddComponent<VehicleMod>();
         mod.VehicleID = 1;
         mod.materialBody = body;

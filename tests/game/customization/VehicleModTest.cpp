@@ -35,7 +35,7 @@ TEST_F(Mods, KeysAreSpelledAsStored) {
 TEST_F(Mods, AStoredUnlockedVariantIsShownAndEverythingElseHidden) {
     Prefs::SetString("GameType", "Offline");
     Unlock("Spoiler", 4);
-    Prefs::SetInt(VehicleMod::SelectedKey("Winglet", 1), 2);  // selected, never unlocked
+    Prefs::SetInt(VehicleMod::SelectedKey("Winglet", 1), 2);   // selected, never unlocked
     Prefs::SetInt(VehicleMod::UnlockKey("Winglet", 2, 1), 1);  // a marker that is not 3
     VehicleMod& mod = Spawn();
     EXPECT_EQ(mod.ActiveVariant("Spoiler"), 4);
@@ -84,7 +84,8 @@ TEST_F(Mods, CallsFromPeersAreAppliedOnlyInsideTheirLists) {
         std::string key;
         int index;
     };
-    for (const Bad& b : {Bad{"Mata", 10}, Bad{"Mata", -1}, Bad{"Mods/../Mata", 2}, Bad{"Turbo", 0}}) {
+    for (const Bad& b :
+         {Bad{"Mata", 10}, Bad{"Mata", -1}, Bad{"Mods/../Mata", 2}, Bad{"Turbo", 0}}) {
         log.Clear();
         mod.RPC_SetVariantState(b.key, b.index);
         EXPECT_EQ(mod.ActiveVariant("Mata"), 1) << b.key << b.index;
@@ -93,10 +94,12 @@ TEST_F(Mods, CallsFromPeersAreAppliedOnlyInsideTheirLists) {
 
     // A built-in livery covers the body and the body kit, never the glass.
     mod.RPC_SetLiveryNumber(1);
-    for (Renderer* r : {mod.MeshBody.Get(), mod.Bodykit_0.Get(), mod.SideSkirt_0.Get(), mod.RearBodykit_0.Get()})
+    for (Renderer* r :
+         {mod.MeshBody.Get(), mod.Bodykit_0.Get(), mod.SideSkirt_0.Get(), mod.RearBodykit_0.Get()})
         EXPECT_EQ(MainTextureName(r), "Livery 2");
     EXPECT_EQ(MainTextureName(mod.MeshGlass.Get()), "Default");
-    EXPECT_EQ(mod.materialBody->mainTexture->name, "Default");  // own copies changed, not the shared one
+    EXPECT_EQ(mod.materialBody->mainTexture->name,
+              "Default");  // own copies changed, not the shared one
     for (int bad : {2, -1, 1 << 30}) {
         log.Clear();
         mod.RPC_SetLiveryNumber(bad);
@@ -197,7 +200,8 @@ TEST_F(ModsOnline, AnotherPlayersCopyTakesItsStateOnlyFromTheCalls) {
     ASSERT_TRUE(copy);
     auto& mod = copy->gameObject().Get<VehicleMod>();
     EXPECT_EQ(mod.ActiveVariant("Spoiler"), -1);
-    other->client.SendRpc(id, "RPC_SetVariantState", net::RpcTarget::OthersBuffered, {net::Value("Spoiler"), net::Value(1)});
+    other->client.SendRpc(id, "RPC_SetVariantState", net::RpcTarget::OthersBuffered,
+                          {net::Value("Spoiler"), net::Value(1)});
     other->client.SendRpc(id, "RPC_SetRims", net::RpcTarget::OthersBuffered, {net::Value(2)});
     Frames(2);
     EXPECT_EQ(mod.ActiveVariant("Spoiler"), 1);

@@ -33,7 +33,9 @@ protected:
         view.steeringWheel = GameObject::Create("Steer", &v.transform());
         return view;
     }
-    CameraController& MakeRig() { return GameObject::Create("Camera").AddComponent<CameraController>(); }
+    CameraController& MakeRig() {
+        return GameObject::Create("Camera").AddComponent<CameraController>();
+    }
 };
 
 TEST_F(VehicleViewTest, WheelModelTurnsHalfItsRangeEachWayAtFullLock) {
@@ -117,11 +119,11 @@ TEST_F(DrivingTest, EngineRecordingFollowsTheCameraIntoAndOutOfTheCabin) {
         int currentCamera;
     };
     const Step steps[] = {
-        {CameraController::kLookAt, nullptr, 0},       // look-at sets nothing, even first
+        {CameraController::kLookAt, nullptr, 0},  // look-at sets nothing, even first
         {CameraController::kFollow, "exterior", 1},
         {CameraController::kOrbit, "exterior", 2},
         {CameraController::kDriver, "interior", 3},
-        {CameraController::kLookAt, "interior", 3},    // keeps the interior recording
+        {CameraController::kLookAt, "interior", 3},  // keeps the interior recording
         {CameraController::kFree, "interior", 3},
         {CameraController::kCinematic, "exterior", 4},
         {CameraController::kDriver, "interior", 3},

@@ -90,7 +90,8 @@ TEST_F(Pad, TheDpadWalksTheMenuAndAPresses) {
     GamepadDriving::UseMenuBindings();
     auto& canvas = Ui::MakeCanvas("Canvas");
     int played = 0;
-    auto& play = Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill(), [&] { ++played; });
+    auto& play =
+        Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill(), [&] { ++played; });
     auto& settings = Ui::MakeButton(canvas.transform(), "Settings", "Settings", Ui::Place::Fill());
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
     nav.root = &canvas.gameObject();

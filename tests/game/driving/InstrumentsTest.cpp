@@ -20,7 +20,8 @@ namespace kemudi::test {
 namespace {
 
 std::shared_ptr<AudioClip> Tone(const char* name, float seconds = 0.5f) {
-    return AudioClip::Create(name, std::vector<float>(std::size_t(seconds * 48000), 0.1f), 1, 48000);
+    return AudioClip::Create(name, std::vector<float>(std::size_t(seconds * 48000), 0.1f), 1,
+                             48000);
 }
 
 TEST(EngineAudioModel, GearBandsAndTargetEngineSpeed) {
@@ -33,14 +34,13 @@ TEST(EngineAudioModel, GearBandsAndTargetEngineSpeed) {
         float target;
     };
     const Case cases[] = {
-        {0.5f, 0, 600.5f},     {-0.5f, 0, 600.5f},   // |wheel speed| < 1: neutral
-        {-50, -1, 650},                               // reverse
-        {100, 1, 700},         {4399, 1, 4999},       // first gear up to 5000
-        {4400, 2, 2500},       {6899, 2, 4999},       // each further gear 2500..5000
-        {6900, 3, 2500},       {11900, 5, 2500},
-        {14399, 5, 4999},
-        {14400, 5, 5000},      {15400, 5, 6000},      // above the top gear it keeps rising
-        {40000, 5, 6000},                             // to maxRpm
+        {0.5f, 0, 600.5f},  {-0.5f, 0, 600.5f},  // |wheel speed| < 1: neutral
+        {-50, -1, 650},                          // reverse
+        {100, 1, 700},      {4399, 1, 4999},     // first gear up to 5000
+        {4400, 2, 2500},    {6899, 2, 4999},     // each further gear 2500..5000
+        {6900, 3, 2500},    {11900, 5, 2500},   {14399, 5, 4999},
+        {14400, 5, 5000},   {15400, 5, 6000},  // above the top gear it keeps rising
+        {40000, 5, 6000},                      // to maxRpm
         {-40000, -1, 6000},
     };
     for (const Case& c : cases) {
@@ -230,7 +230,9 @@ protected:
         sound.AddComponent<SoundManager>().clickClip = Tone("click", 0.05f);
         auto& panel = GameObject::Create("Panel");
         t = &panel.AddComponent<Transmission>();
-        auto image = [&](const char* name) { return &GameObject::Create(name).AddComponent<Image>(); };
+        auto image = [&](const char* name) {
+            return &GameObject::Create(name).AddComponent<Image>();
+        };
         auto object = [&](const char* name, bool on) {
             auto& go = GameObject::Create(name);
             go.SetActive(on);
@@ -259,14 +261,35 @@ TEST_F(TransmissionTest, HandlersSwapPedalsIconsAndWarningAndClick) {
     };
     const Case cases[] = {
         {"R", {}, &Transmission::buttonR, false, true, true, false, false, false, true},
-        {"R then D", &Transmission::buttonR, &Transmission::buttonD, true, false, true, false, false, false, true},
-        {"handbrake on", {}, &Transmission::tombolHandbrakeOn, true, false, false, true, false, true, true},
-        {"warning while set", &Transmission::tombolHandbrakeOn, &Transmission::tombolWarningHandbrake,
-         true, false, false, true, true, true, true},
-        {"warning while released", {}, &Transmission::tombolWarningHandbrake,
-         true, false, true, false, false, false, false},
+        {"R then D", &Transmission::buttonR, &Transmission::buttonD, true, false, true, false,
+         false, false, true},
+        {"handbrake on",
+         {},
+         &Transmission::tombolHandbrakeOn,
+         true,
+         false,
+         false,
+         true,
+         false,
+         true,
+         true},
+        {"warning while set", &Transmission::tombolHandbrakeOn,
+         &Transmission::tombolWarningHandbrake, true, false, false, true, true, true, true},
+        {"warning while released",
+         {},
+         &Transmission::tombolWarningHandbrake,
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false},
         {"release hides the warning",
-         [](Transmission& x) { x.tombolHandbrakeOn(); x.tombolWarningHandbrake(); },
+         [](Transmission& x) {
+             x.tombolHandbrakeOn();
+             x.tombolWarningHandbrake();
+         },
          &Transmission::tombolHandbrakeOff, true, false, true, false, false, false, true},
     };
     for (const Case& c : cases) {

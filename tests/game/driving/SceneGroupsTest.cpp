@@ -26,9 +26,8 @@ TEST_F(PlayScene, GameTypeSwitchesGroupsBeforeTheyWake) {
     };
     // Authored: both groups active, so "changes nothing" shows as both staying on.
     const Case cases[] = {
-        {"Offline", true, false}, {"Online", false, true},
-        {nullptr, true, true},    {"", true, true},
-        {"offline", true, true},  {"Online ", true, true},
+        {"Offline", true, false}, {"Online", false, true}, {nullptr, true, true},
+        {"", true, true},         {"offline", true, true}, {"Online ", true, true},
     };
     for (const Case& c : cases) {
         Runtime& local = Fresh();
@@ -117,7 +116,8 @@ TEST_F(PlayScene, SceneSetupAppliesStoredViewDistanceOnly) {
         SCOPED_TRACE(c.name);
         ASSERT_NE(Camera::Main(), nullptr);
         EXPECT_FLOAT_EQ(Camera::Main()->farClipPlane, c.expected);
-        EXPECT_EQ(log.Contains(LogLevel::Warning, "farClip is not a usable view distance"), c.warns);
+        EXPECT_EQ(log.Contains(LogLevel::Warning, "farClip is not a usable view distance"),
+                  c.warns);
     }
 }
 

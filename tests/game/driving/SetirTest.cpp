@@ -46,9 +46,15 @@ protected:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
-    void Down(Vec2 p) { Frame([=](InputState& in) { in.TouchDown(0, p); }); }
-    void Move(Vec2 p) { Frame([=](InputState& in) { in.TouchMove(0, p); }); }
-    void Up() { Frame([](InputState& in) { in.TouchUp(0); }); }
+    void Down(Vec2 p) {
+        Frame([=](InputState& in) { in.TouchDown(0, p); });
+    }
+    void Move(Vec2 p) {
+        Frame([=](InputState& in) { in.TouchMove(0, p); });
+    }
+    void Up() {
+        Frame([](InputState& in) { in.TouchUp(0); });
+    }
     // How far the image's z rotation is from the given angle, modulo whole turns.
     float ImageOff(float degrees) const {
         return std::fabs(Mathf::DeltaAngle(image->transform().EulerAngles().z, degrees));
@@ -69,8 +75,8 @@ TEST_F(WheelTest, GetInputRoundsToThousandthsHalvesToEven) {
         float maxAngle, angle, expected;
     };
     const Case cases[] = {
-        {540, 270, 0.5f},    {540, 1, 0.002f},     {540, -1, -0.002f},  {540, 540, 1.0f},
-        {540, -540, -1.0f},  {540, 0, 0.0f},       {1000, 2.5f, 0.002f}, {1000, 3.5f, 0.004f},
+        {540, 270, 0.5f},       {540, 1, 0.002f},   {540, -1, -0.002f},   {540, 540, 1.0f},
+        {540, -540, -1.0f},     {540, 0, 0.0f},     {1000, 2.5f, 0.002f}, {1000, 3.5f, 0.004f},
         {1000, -2.5f, -0.002f}, {1000, 0.5f, 0.0f}, {1000, 1.5f, 0.002f},
     };
     for (const Case& c : cases) {

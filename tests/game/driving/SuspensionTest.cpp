@@ -15,8 +15,10 @@ protected:
     Suspension() {
         rt.templateFactories["StanceCar"] = [](GameObject& root) {
             root.AddComponent<net::NetworkView>();
-            const char* names[] = {"WheelFL_Colliders", "WheelFR_Colliders", "WheelRL_Colliders", "WheelRR_Colliders"};
-            const Vec3 at[] = {{-0.8f, 0.4f, 1.5f}, {0.8f, 0.4f, 1.5f}, {-0.8f, 0.4f, -1.5f}, {0.8f, 0.4f, -1.5f}};
+            const char* names[] = {"WheelFL_Colliders", "WheelFR_Colliders", "WheelRL_Colliders",
+                                   "WheelRR_Colliders"};
+            const Vec3 at[] = {
+                {-0.8f, 0.4f, 1.5f}, {0.8f, 0.4f, 1.5f}, {-0.8f, 0.4f, -1.5f}, {0.8f, 0.4f, -1.5f}};
             for (int i = 0; i < 4; ++i)
                 GameObject::Create(names[i], &root.transform()).transform().SetLocalPosition(at[i]);
             auto& lampsFront = GameObject::Create("LampuDepan", &root.transform());
@@ -46,7 +48,8 @@ TEST_F(Suspension, StoredValuesMoveTheWheelsFromTheirBase) {
     Prefs::SetInt("WheelSetting3", 3);
     for (const char* w : {"WheelFL", "WheelRL"}) Prefs::SetFloat(std::string(w) + "_X3", -0.8f);
     for (const char* w : {"WheelFR", "WheelRR"}) Prefs::SetFloat(std::string(w) + "_X3", 0.8f);
-    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) Prefs::SetFloat(std::string(w) + "_Y3", 0.4f);
+    for (const char* w : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"})
+        Prefs::SetFloat(std::string(w) + "_Y3", 0.4f);
     Prefs::SetFloat("OffsetFront3", 0.1f);
     Prefs::SetFloat("TravelFront3", 0.05f);
     Prefs::SetFloat("CamberFront3", 3.0f);
@@ -70,7 +73,7 @@ TEST_F(Suspension, TheGaragePanelCapturesTheBaseOnceAndStoresEveryChange) {
     panel.SetActive(false);
     auto& m = panel.AddComponent<SuspensionManager>();
     m.Player = car;
-    Ref<Slider>* sliders[] = {&m.camberFrontSlider, &m.camberRearSlider, &m.travelFrontSlider,
+    Ref<Slider>* sliders[] = {&m.camberFrontSlider, &m.camberRearSlider,  &m.travelFrontSlider,
                               &m.travelRearSlider,  &m.offsetFrontSlider, &m.offsetRearSlider};
     for (auto* s : sliders) {
         auto& sl = GameObject::Create("Slider").AddComponent<Slider>();
@@ -108,14 +111,15 @@ TEST_F(Suspension, OnlineTheOwnersValuesReachTheOtherCopies) {
     GameObject* own = Net().Instantiate("StanceCar", Vec3(0.0f), Quat(1, 0, 0, 0));
     Frames(2);
     const auto view = own->Get<net::NetworkView>().viewID;
-    EXPECT_TRUE(other.Saw("rpc " + std::to_string(view) + " SetSuspension(0f, 0f, 0.05f, 0f, 0f, 0f) from 2"))
+    EXPECT_TRUE(other.Saw("rpc " + std::to_string(view) +
+                          " SetSuspension(0f, 0f, 0.05f, 0f, 0f, 0f) from 2"))
         << (other.events.empty() ? "" : other.events.back());
 
     const auto id = other.client.AllocateViewId();
     other.client.SendInstantiate(id, "StanceCar", {}, {});
     other.client.SendRpc(id, "SetSuspension", net::RpcTarget::OthersBuffered,
-                         {net::Value(0.0f), net::Value(0.0f), net::Value(0.1f), net::Value(0.0f), net::Value(0.0f),
-                          net::Value(0.0f)});
+                         {net::Value(0.0f), net::Value(0.0f), net::Value(0.1f), net::Value(0.0f),
+                          net::Value(0.0f), net::Value(0.0f)});
     Frames(2);
     auto& copy = Net().Find(id)->gameObject().Get<VehicleSuspension>();
     // The base came from this device's store for the same id (0 here: never captured).

@@ -59,7 +59,8 @@ TEST_F(VehicleInputTest, EachInputReachesItsTargetInItsNumberOfSteps) {
         {"reverse pedal", GameInput::VehicleAccel, &VehicleInput::Accell, 0, -1, 20, nullptr},
         {"brake press", GameInput::VehicleBrake, &VehicleInput::Brake, 0, 1, 10, nullptr},
         {"brake release", GameInput::VehicleBrake, &VehicleInput::Brake, 1, 0, 10, nullptr},
-        {"handbrake release", GameInput::VehicleHandbrake, &VehicleInput::Handbrake, 1, 0, 2, nullptr},
+        {"handbrake release", GameInput::VehicleHandbrake, &VehicleInput::Handbrake, 1, 0, 2,
+         nullptr},
         {"arrow full lock", GameInput::VehicleSteer, &VehicleInput::Steer, 0, 1, 20, "Arrow"},
         {"arrow across", GameInput::VehicleSteer, &VehicleInput::Steer, 1, -1, 40, "Arrow"},
     };

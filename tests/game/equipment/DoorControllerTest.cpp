@@ -44,8 +44,8 @@ struct Doors : ::testing::Test {
         vehicle->tag = "Player";
         if (withDoors) {
             doors = &vehicle->AddComponent<VehicleDoors>();
-            for (const char* name : {"Pintu_Kiri", "Pintu_Kanan", "Pintu_Mesin", "Pintu_Bagasi",
-                                     "Leaf1", "Leaf2"}) {
+            for (const char* name :
+                 {"Pintu_Kiri", "Pintu_Kanan", "Pintu_Mesin", "Pintu_Bagasi", "Leaf1", "Leaf2"}) {
                 auto& d = GameObject::Create(name, &vehicle->transform());
                 d.transform().SetLocalRotation(closed);
             }
@@ -81,17 +81,31 @@ struct GroupCase {
 TEST_F(Doors, EachButtonTurnsItsGroupsTargetsOutAndBack) {
     Build(true);
     const std::vector<GroupCase> cases = {
-        {"left", &DoorController::BukaPintuKiri,
+        {"left",
+         &DoorController::BukaPintuKiri,
          {&VehicleDoors::PintuKiri, &VehicleDoors::PintuDouble1, &VehicleDoors::PintuDouble2},
          {&DoorController::Rotasi_Pintu_Kiri, &DoorController::Rotasi_Pintu_Double1,
           &DoorController::Rotasi_Pintu_Double2},
-         {75.0f, -75.0f, 165.0f}, Vec::Up},
-        {"right", &DoorController::BukaPintuKanan, {&VehicleDoors::PintuKanan},
-         {&DoorController::Rotasi_Pintu_Kanan}, {-75.0f}, Vec::Up},
-        {"engine cover", &DoorController::BukaPintuAtas, {&VehicleDoors::PintuAtas},
-         {&DoorController::Rotasi_Pintu_Atas}, {-75.0f}, Vec::Left},
-        {"luggage door", &DoorController::BukaPintuBawah, {&VehicleDoors::PintuBawah},
-         {&DoorController::Rotasi_Pintu_Bawah}, {60.0f}, Vec::Left},
+         {75.0f, -75.0f, 165.0f},
+         Vec::Up},
+        {"right",
+         &DoorController::BukaPintuKanan,
+         {&VehicleDoors::PintuKanan},
+         {&DoorController::Rotasi_Pintu_Kanan},
+         {-75.0f},
+         Vec::Up},
+        {"engine cover",
+         &DoorController::BukaPintuAtas,
+         {&VehicleDoors::PintuAtas},
+         {&DoorController::Rotasi_Pintu_Atas},
+         {-75.0f},
+         Vec::Left},
+        {"luggage door",
+         &DoorController::BukaPintuBawah,
+         {&VehicleDoors::PintuBawah},
+         {&DoorController::Rotasi_Pintu_Bawah},
+         {60.0f},
+         Vec::Left},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

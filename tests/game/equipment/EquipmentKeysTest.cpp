@@ -67,7 +67,8 @@ TEST_F(Keys, LettersSwitchTheLampsAndHeldKeysLightTheBrakeLamp) {
 
 TEST_F(Keys, TypingIntoTheChatLineSwitchesNothing) {
     auto& canvas = Ui::MakeCanvas("Canvas");
-    auto& field = Ui::MakeInputField(canvas.transform(), "TextSend", Ui::Place::Center({300, 40}), "Pesan...", 120);
+    auto& field = Ui::MakeInputField(canvas.transform(), "TextSend", Ui::Place::Center({300, 40}),
+                                     "Pesan...", 120);
     rt.Frame(0.02f);
     field.ActivateInputField();
     for (const char* key : {"H", "L", "N"}) Tap(key);

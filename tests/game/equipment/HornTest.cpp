@@ -25,7 +25,9 @@ class Horns : public OnlineTest {
 protected:
     Horns() {
         for (const char* folder : {"Sirene", "V3", "V4"})
-            for (int n = 1; n <= 5; ++n) Resources::Add<AudioClip>(std::string(folder) + "/" + std::to_string(n), Horn(folder, n));
+            for (int n = 1; n <= 5; ++n)
+                Resources::Add<AudioClip>(std::string(folder) + "/" + std::to_string(n),
+                                          Horn(folder, n));
         rt.templateFactories["HornCar"] = [](GameObject& root) {
             root.tag = "Player";
             root.AddComponent<net::NetworkView>();
@@ -40,7 +42,8 @@ protected:
     TeloletManager& OnlineCar(bool remoteFirst = false) {
         Prefs::SetString("GameType", "Online");
         other = &DeviceInRoom("Andi", "Room One", true);
-        if (remoteFirst) other->client.SendInstantiate(other->client.AllocateViewId(), "HornCar", {}, {});
+        if (remoteFirst)
+            other->client.SendInstantiate(other->client.AllocateViewId(), "HornCar", {}, {});
         EXPECT_TRUE(Net().ConnectUsingSettings());
         Frames(3);
         Net().Client().JoinRoom("Room One");
@@ -77,8 +80,10 @@ TEST_F(Horns, ANewPressCutsTheSoundingHornOffHereAndOnTheOthersCopies) {
     other->client.SendInstantiate(id, "HornCar", {}, {});
     Frames(2);
     auto& copy = Net().Find(id)->gameObject().Get<TeloletManager>();
-    other->client.SendRpc(id, "RPC_Sirene", net::RpcTarget::OthersBuffered, {net::Value(std::int32_t{4})});
-    other->client.SendRpc(id, "RPC_TeloletV4", net::RpcTarget::OthersBuffered, {net::Value(std::int32_t{2})});
+    other->client.SendRpc(id, "RPC_Sirene", net::RpcTarget::OthersBuffered,
+                          {net::Value(std::int32_t{4})});
+    other->client.SendRpc(id, "RPC_TeloletV4", net::RpcTarget::OthersBuffered,
+                          {net::Value(std::int32_t{2})});
     horns.audioSource->Stop();
     Frames(2);
     EXPECT_TRUE(copy.audioSource->IsPlaying());
@@ -92,10 +97,12 @@ TEST_F(Horns, ANumberOutsideTheListIsIgnoredWithOneWarning) {
     Frames(2);
     for (int nomor : {5, -1, 1 << 30}) {
         log.Clear();
-        other->client.SendRpc(id, "RPC_Sirene", net::RpcTarget::OthersBuffered, {net::Value(std::int32_t(nomor))});
+        other->client.SendRpc(id, "RPC_Sirene", net::RpcTarget::OthersBuffered,
+                              {net::Value(std::int32_t(nomor))});
         Frames(2);
         EXPECT_EQ(log.Count(LogLevel::Warning), 1) << nomor;
-        EXPECT_TRUE(log.Contains("RPC_Sirene: horn " + std::to_string(nomor) + " is not one of the 5 here; ignored"));
+        EXPECT_TRUE(log.Contains("RPC_Sirene: horn " + std::to_string(nomor) +
+                                 " is not one of the 5 here; ignored"));
         EXPECT_EQ(Heard(), 0.0f);
     }
     // A press of our own outside the list sends nothing.
@@ -130,7 +137,8 @@ TEST_F(Horns, ThePanelShowsAFamilyOnlyWhenItsKeyForThisVehicleHolds3) {
         auto& panel = GameObject::Create("HornPanel");
         panel.SetActive(false);
         auto& control = panel.AddComponent<BasuriControl>();
-        for (const char* name : {"Sirene", "TeloletV3", "TeloletV4"}) GameObject::Create(name, &panel.transform());
+        for (const char* name : {"Sirene", "TeloletV3", "TeloletV4"})
+            GameObject::Create(name, &panel.transform());
         control.Sirene = panel.transform().Find("Sirene")->gameObject();
         control.TeloletV3 = panel.transform().Find("TeloletV3")->gameObject();
         control.TeloletV4 = panel.transform().Find("TeloletV4")->gameObject();

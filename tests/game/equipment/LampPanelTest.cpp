@@ -20,15 +20,17 @@ constexpr Color kIdle{0.5f, 0.5f, 0.5f, 1};
 struct Panel : ::testing::Test {
     Runtime rt;
     LampController* lamps = nullptr;
-    std::shared_ptr<Material> mati = Named("Mati"), kuning = Named("Kuning"), putih = Named("Putih"),
-                              merah = Named("Merah");
+    std::shared_ptr<Material> mati = Named("Mati"), kuning = Named("Kuning"),
+                              putih = Named("Putih"), merah = Named("Merah");
 
     static std::shared_ptr<Material> Named(const char* n) {
         auto m = std::make_shared<Material>();
         m->name = n;
         return m;
     }
-    template <class T> T& Make(const char* name) { return GameObject::Create(name).AddComponent<T>(); }
+    template <class T> T& Make(const char* name) {
+        return GameObject::Create(name).AddComponent<T>();
+    }
 
     Panel() {
         Log::SetConsole(false);
@@ -40,8 +42,9 @@ struct Panel : ::testing::Test {
         lamps->LampuKuning = kuning;
         lamps->LampuPutih = putih;
         lamps->LampuMerah = merah;
-        for (auto* r : {&lamps->LampuDepan, &lamps->LampuBelakang, &lamps->LampuBelakangG, &lamps->LampuRetingKiri,
-                        &lamps->LampuRetingKiriG, &lamps->LampuRetingKanan, &lamps->LampuRetingKananG})
+        for (auto* r : {&lamps->LampuDepan, &lamps->LampuBelakang, &lamps->LampuBelakangG,
+                        &lamps->LampuRetingKiri, &lamps->LampuRetingKiriG, &lamps->LampuRetingKanan,
+                        &lamps->LampuRetingKananG})
             *r = &Make<MeshRenderer>("Lamp");
         lamps->LampuNyalaDepan = &GameObject::Create("LampuNyalaDepan");
         lamps->LampuJauh = &GameObject::Create("LampuJauh");
@@ -53,7 +56,9 @@ struct Panel : ::testing::Test {
         LampController::LampuOn = false;
     }
     ~Panel() override { LampController::LampuOn = false; }
-    static std::string Wears(const Ref<Renderer>& r) { return r->SharedMaterial() ? r->SharedMaterial()->name : ""; }
+    static std::string Wears(const Ref<Renderer>& r) {
+        return r->SharedMaterial() ? r->SharedMaterial()->name : "";
+    }
 };
 
 TEST_F(Panel, ReleasingTheHighBeamReturnsTheFrontLampsToWhatTheMainLampsSay) {
@@ -88,7 +93,8 @@ TEST_F(Panel, TheSignalLampsStayYellowWhileOnlyTheIconBlinksAndTheHazardTakesOve
 
     lamps->TombolLampuHazard();
     EXPECT_FALSE(lamps->isKiri);
-    for (auto* r : {&lamps->LampuRetingKiri, &lamps->LampuRetingKananG}) EXPECT_EQ(Wears(*r), "Kuning");
+    for (auto* r : {&lamps->LampuRetingKiri, &lamps->LampuRetingKananG})
+        EXPECT_EQ(Wears(*r), "Kuning");
     EXPECT_EQ(lamps->IndRetingKanan->color, lamps->yellowColor);
     lamps->TombolLampuHazard();
     rt.Frames(25, 0.02f);

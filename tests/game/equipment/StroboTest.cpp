@@ -101,7 +101,8 @@ TEST_F(Strobes, AnEmptyFrameFolderKeepsTheMaterialAndSaysSoOnce) {
     rt.Frames(200, kDt);  // four reloads of the empty folder
     EXPECT_EQ(lamp.material->mainTexture, look);
     EXPECT_EQ(log.Count(LogLevel::Warning), 1);
-    EXPECT_TRUE(log.Contains("StroboDepan on Depan: no frames in \"Strobo/StroboDepan\"; the lamp keeps its look"));
+    EXPECT_TRUE(log.Contains(
+        "StroboDepan on Depan: no frames in \"Strobo/StroboDepan\"; the lamp keeps its look"));
 }
 
 TEST_F(Strobes, TheRearStrobePicksUpNewFramesAtItsNextReload) {
@@ -128,7 +129,8 @@ TEST_F(Strobes, TheMatrixChasesItsFourPatternsOneLightAtATime) {
     auto litNow = [&] {
         std::string s;
         for (auto& l : matrix.lights)
-            if (l->SharedMaterial()->IsKeywordEnabled("_EMISSION")) s += std::to_string(&l - &matrix.lights[0] + 1);
+            if (l->SharedMaterial()->IsKeywordEnabled("_EMISSION"))
+                s += std::to_string(&l - &matrix.lights[0] + 1);
         return s;
     };
     go.SetActive(true);
@@ -137,7 +139,11 @@ TEST_F(Strobes, TheMatrixChasesItsFourPatternsOneLightAtATime) {
         seen += litNow();
         rt.Frames(5, kDt);
     }
-    EXPECT_EQ(seen, "13568" "24579" "13579" "24568");
+    EXPECT_EQ(seen,
+              "13568"
+              "24579"
+              "13579"
+              "24568");
     // Hidden between patterns, it goes on with the next; hidden in the middle of one, it
     // starts that one again, and the light that was on does not stay lit.
     EXPECT_EQ(matrix.currentPatternIndex, 0);
@@ -155,7 +161,8 @@ TEST_F(Strobes, TheMatrixChasesItsFourPatternsOneLightAtATime) {
 
 TEST_F(Strobes, GenerateEquipsTheFiveStrobesOnceAndPutsThemOnTheLampLayer) {
     auto& vehicle = GameObject::Create("Bus");
-    for (const char* name : {"Strobo1_0", "Strobo2_0", "Strobo3_0", "StroboBelakang1_0", "StroboBelakang2_0"}) {
+    for (const char* name :
+         {"Strobo1_0", "Strobo2_0", "Strobo3_0", "StroboBelakang1_0", "StroboBelakang2_0"}) {
         auto& s = GameObject::Create(name, &vehicle.transform());
         s.SetActive(false);
     }

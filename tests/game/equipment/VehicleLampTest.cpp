@@ -16,7 +16,8 @@ namespace {
 
 // A clip that holds one value, so the mix tells the volume it was played at.
 std::shared_ptr<AudioClip> Level(const char* name, float seconds) {
-    return AudioClip::Create(name, std::vector<float>(std::size_t(seconds * 48000), 0.5f), 1, 48000);
+    return AudioClip::Create(name, std::vector<float>(std::size_t(seconds * 48000), 0.5f), 1,
+                             48000);
 }
 
 void BuildLampCar(GameObject& root) {
@@ -24,7 +25,8 @@ void BuildLampCar(GameObject& root) {
     root.AddComponent<net::NetworkView>();
     auto& source = root.AddComponent<AudioSource>();
     source.playOnAwake = false;
-    for (const char* name : {"HeadLamp", "RearLamp", "ReverseLamp", "TurnSignalLeft", "TurnSignalRight"}) {
+    for (const char* name :
+         {"HeadLamp", "RearLamp", "ReverseLamp", "TurnSignalLeft", "TurnSignalRight"}) {
         auto& glass = GameObject::Create(name, &root.transform());
         glass.AddComponent<MeshRenderer>().SetSharedMaterial(std::make_shared<Material>());
     }
@@ -68,7 +70,9 @@ protected:
         rt.Get<AudioService>().Engine().Render(mix.data(), 48);
         return mix[0];
     }
-    static bool Lit(const Ref<Renderer>& r) { return r->SharedMaterial()->IsKeywordEnabled("_EMISSION"); }
+    static bool Lit(const Ref<Renderer>& r) {
+        return r->SharedMaterial()->IsKeywordEnabled("_EMISSION");
+    }
     // Left and right signal lamps, sampled in the middle of each half blink for a while.
     std::vector<std::pair<bool, bool>> Blinks(VehicleLamp& lamp, int halves) {
         std::vector<std::pair<bool, bool>> seen;
@@ -87,8 +91,8 @@ using Seen = std::vector<std::pair<bool, bool>>;
 
 TEST_F(Lamps, GenerateTakesTheNamedGlassesAndPutsThemOnTheLampLayer) {
     VehicleLamp& lamp = OfflineCar();
-    for (const Ref<Renderer>* r : {&lamp.HeadLamp, &lamp.RearLamp, &lamp.ReverseLamp, &lamp.TurnSignalLeft,
-                                   &lamp.TurnSignalRight}) {
+    for (const Ref<Renderer>* r : {&lamp.HeadLamp, &lamp.RearLamp, &lamp.ReverseLamp,
+                                   &lamp.TurnSignalLeft, &lamp.TurnSignalRight}) {
         ASSERT_TRUE(*r);
         EXPECT_EQ((*r)->gameObject().layer, 14) << (*r)->gameObject().name;
     }
@@ -108,7 +112,8 @@ TEST_F(Lamps, HeadLampsToggleTheFlareAndTheFrontAndTailGlass) {
     EXPECT_TRUE(Lit(lamp.HeadLamp) && Lit(lamp.RearLamp));
     EXPECT_FALSE(Lit(lamp.ReverseLamp));
     lamp.TombolLampu();
-    EXPECT_FALSE(lamp.isShowing || lamp.LampFlare->ActiveSelf() || Lit(lamp.HeadLamp) || Lit(lamp.RearLamp));
+    EXPECT_FALSE(lamp.isShowing || lamp.LampFlare->ActiveSelf() || Lit(lamp.HeadLamp) ||
+                 Lit(lamp.RearLamp));
 }
 
 TEST_F(Lamps, BrakeOfflineSoundsAtHalfVolumeAndUnderTheHeadLampsTheTailStaysLit) {
@@ -191,14 +196,34 @@ TEST_F(Lamps, SignalsAndHazardCancelEachOtherAndBlinkInStep) {
     };
     const Case cases[] = {
         // The first press lit its lamp; its routine darkens it at the end of the cycle.
-        {"left then right", &VehicleLamp::TombolSignalLeft, &VehicleLamp::TombolSignalRight,
-         {{true, true}, {false, false}, {false, true}, {false, false}, {false, true}}, false, true, false},
-        {"left then hazard", &VehicleLamp::TombolSignalLeft, &VehicleLamp::TombolHazard,
-         {{true, true}, {false, false}, {true, true}, {false, false}, {true, true}}, false, false, true},
-        {"hazard then off", &VehicleLamp::TombolHazard, &VehicleLamp::TombolHazard,
-         {{true, true}, {false, false}, {false, false}, {false, false}}, false, false, false},
-        {"right then off", &VehicleLamp::TombolSignalRight, &VehicleLamp::TombolSignalRight,
-         {{false, true}, {false, false}, {false, false}}, false, false, false},
+        {"left then right",
+         &VehicleLamp::TombolSignalLeft,
+         &VehicleLamp::TombolSignalRight,
+         {{true, true}, {false, false}, {false, true}, {false, false}, {false, true}},
+         false,
+         true,
+         false},
+        {"left then hazard",
+         &VehicleLamp::TombolSignalLeft,
+         &VehicleLamp::TombolHazard,
+         {{true, true}, {false, false}, {true, true}, {false, false}, {true, true}},
+         false,
+         false,
+         true},
+        {"hazard then off",
+         &VehicleLamp::TombolHazard,
+         &VehicleLamp::TombolHazard,
+         {{true, true}, {false, false}, {false, false}, {false, false}},
+         false,
+         false,
+         false},
+        {"right then off",
+         &VehicleLamp::TombolSignalRight,
+         &VehicleLamp::TombolSignalRight,
+         {{false, true}, {false, false}, {false, false}},
+         false,
+         false,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

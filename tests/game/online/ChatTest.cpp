@@ -38,11 +38,13 @@ TEST(ChatLine, NicknameInGreenMessageInWhiteShortcutsAsSprites) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChatManager::FormatLine(c.pse, c.msg, smileys),
-                  std::string("<color=#00FF00>") + c.pse + " : </color><color=#ffffffff>" + c.shown + "</color>\n")
+                  std::string("<color=#00FF00>") + c.pse + " : </color><color=#ffffffff>" +
+                      c.shown + "</color>\n")
             << c.msg;
     EXPECT_EQ(ChatManager::FormatLine("<b>Cici", "x", {}),
               "<color=#00FF00><noparse><</noparse>b>Cici : </color><color=#ffffffff>x</color>\n");
-    EXPECT_EQ(ChatManager::FormatArrival("Andi"), "<color=#00FF00>New Driver:</color><color=#ffffffff>Andi</color>\n");
+    EXPECT_EQ(ChatManager::FormatArrival("Andi"),
+              "<color=#00FF00>New Driver:</color><color=#ffffffff>Andi</color>\n");
 }
 
 // This frame's keys, given after the frame has cleared the last one's.
@@ -127,17 +129,20 @@ TEST_F(Chat, JoiningShowsTheRoomPanelAndAnnouncesTheArrivalThroughTheMaster) {
 
 TEST_F(Chat, MasterRelaysAGuestsLineToEveryoneOnlyUnderTheSendersOwnName) {
     Device& andi = MasterWithGuest();
-    andi.client.SendRpc(1, "sendChatMaster", RpcTarget::MasterClient, {Value(false), Value("halo"), Value("Andi")});
+    andi.client.SendRpc(1, "sendChatMaster", RpcTarget::MasterClient,
+                        {Value(false), Value("halo"), Value("Andi")});
     Frames(2);
     EXPECT_EQ(chat->TextChat->text, Line("Andi", "halo"));
     EXPECT_EQ(chat->TextPlayer->text, Line("Andi", "halo"));
     EXPECT_TRUE(andi.Saw("rpc 1 SendMsg(false, \"halo\", \"Andi\") from 1"));
 
     // Under another player's name: dropped, not relayed.
-    andi.client.SendRpc(1, "sendChatMaster", RpcTarget::MasterClient, {Value(false), Value("palsu"), Value("Budi")});
+    andi.client.SendRpc(1, "sendChatMaster", RpcTarget::MasterClient,
+                        {Value(false), Value("palsu"), Value("Budi")});
     andi.client.SendRpc(1, "SendMsgConnectionMaster", RpcTarget::MasterClient, {Value("Budi")});
     // A line or arrival that does not come from the master client: not shown.
-    andi.client.SendRpc(1, "SendMsg", RpcTarget::All, {Value(true), Value("langsung"), Value("Andi")});
+    andi.client.SendRpc(1, "SendMsg", RpcTarget::All,
+                        {Value(true), Value("langsung"), Value("Andi")});
     andi.client.SendRpc(1, "SendMsgConnectionAll", RpcTarget::All, {Value("Andi")});
     Frames(2);
     EXPECT_EQ(chat->TextChat->text, Line("Andi", "halo"));

@@ -20,12 +20,12 @@ public:
     void RPC_Sirene(int nomor) { lastSirene = nomor; }
 
     EquipmentAction::Outcome TombolLampu() {
-        return EquipmentAction::Run(GetComponent<net::NetworkView>(), "RPC_Lampu", EquipmentAction::Form::All,
-                                    [this] { RPC_Lampu(); });
+        return EquipmentAction::Run(GetComponent<net::NetworkView>(), "RPC_Lampu",
+                                    EquipmentAction::Form::All, [this] { RPC_Lampu(); });
     }
     EquipmentAction::Outcome TombolBel() {
-        return EquipmentAction::Run(GetComponent<net::NetworkView>(), "RPC_Bel", EquipmentAction::Form::Others,
-                                    [this] { RPC_Bel(); });
+        return EquipmentAction::Run(GetComponent<net::NetworkView>(), "RPC_Bel",
+                                    EquipmentAction::Form::Others, [this] { RPC_Bel(); });
     }
 };
 KEMUDI_RPC(TestLamp, RPC_Lampu);
@@ -105,8 +105,9 @@ TEST_F(Rule, OnlineOthersFormSoundsHereAtOnceAndOnTheOthersThroughTheCall) {
     EXPECT_EQ(lamp.bells, 1);  // not echoed back
     EXPECT_TRUE(other->Saw(Call("RPC_Bel")));
     // Arguments travel in order with the call.
-    EXPECT_EQ(EquipmentAction::Run(&lamp.gameObject().Get<net::NetworkView>(), "RPC_Sirene",
-                                   EquipmentAction::Form::Others, [&] { lamp.RPC_Sirene(2); }, 2),
+    EXPECT_EQ(EquipmentAction::Run(
+                  &lamp.gameObject().Get<net::NetworkView>(), "RPC_Sirene",
+                  EquipmentAction::Form::Others, [&] { lamp.RPC_Sirene(2); }, 2),
               Outcome::RanAndSent);
     Frames(1);
     EXPECT_TRUE(other->Saw(Call("RPC_Sirene", "2")));
@@ -154,9 +155,11 @@ TEST_F(Rule, AlwaysLocalFormRunsHereInEveryModeAndOnlineAlsoGoesToTheOthers) {
     Prefs::SetString("GameType", "Online");
     TestLamp& lamp = OwnCarInRoom();
     auto* view = &lamp.gameObject().Get<net::NetworkView>();
-    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }), Outcome::RanAndSent);
+    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }),
+              Outcome::RanAndSent);
     Prefs::SetString("GameType", "Offline");
-    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }), Outcome::RanLocally);
+    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }),
+              Outcome::RanLocally);
     Frames(2);
     EXPECT_EQ(lamp.bells, 2);
     EXPECT_EQ(other->Count(Call("RPC_Bel")), 1);

@@ -68,14 +68,18 @@ protected:
 
     RoomListEntry* Row(const std::string& name) {
         auto it = lobby->roomListEntries.find(name);
-        return it == lobby->roomListEntries.end() || !it->second ? nullptr : it->second->GetComponent<RoomListEntry>();
+        return it == lobby->roomListEntries.end() || !it->second
+                   ? nullptr
+                   : it->second->GetComponent<RoomListEntry>();
     }
     PlayerListEntry* PlayerRowOf(std::int32_t actor) {
         auto it = room->playerListEntries.find(actor);
-        return it == room->playerListEntries.end() || !it->second ? nullptr
-                                                                   : it->second->GetComponent<PlayerListEntry>();
+        return it == room->playerListEntries.end() || !it->second
+                   ? nullptr
+                   : it->second->GetComponent<PlayerListEntry>();
     }
-    Device& ProtectedRoom(const std::string& nick, const std::string& name, const std::string& password) {
+    Device& ProtectedRoom(const std::string& nick, const std::string& name,
+                          const std::string& password) {
         Device& d = AddDevice(nick);
         net::RoomOptions o;
         o.password = password;
@@ -248,14 +252,16 @@ TEST_F(Lobby, AKickedPlayerSeesWhyAndReconnectsToTheLobby) {
 TEST_F(Lobby, AConnectionThatFailsShowsTheReconnectPanelNotAnEndlessLoadingScreen) {
     net::ClientSettings nowhere;
     nowhere.host = "nowhere";  // no such endpoint on the loopback
-    Net().SetTransportFactory([this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("game")); }, nowhere);
+    Net().SetTransportFactory(
+        [this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("game")); }, nowhere);
     LoadPlay();
     Frames(4);
     EXPECT_EQ(Net().Client().State(), net::ClientState::Disconnected);
     EXPECT_FALSE(manager->LoadingPanel->ActiveSelf());
     EXPECT_FALSE(manager->lobbyPanel->ActiveSelf());
     EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
-    EXPECT_EQ(lobby->ReconnectText->text, LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
+    EXPECT_EQ(lobby->ReconnectText->text,
+              LobbyManager::DisconnectText(net::CloseCause::ConnectFailed));
     // Trying again fails the same way and comes back to the panel.
     lobby->TombolJoinLobby();
     Frames(4);

@@ -30,18 +30,22 @@ struct Device : net::RoomListener, net::ObjectHandler {
         client.AddListener(this);
         client.SetObjectHandler(this);
     }
-    bool Saw(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
-    int Count(const std::string& prefix) const {
-        return static_cast<int>(std::count_if(events.begin(), events.end(),
-                                              [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+    bool Saw(const std::string& e) const {
+        return std::find(events.begin(), events.end(), e) != events.end();
     }
-    void OnInstantiate(std::int32_t owner, std::int32_t viewId, const std::string& templ, const net::NetVec3&,
-                       const net::NetQuat&) override {
+    int Count(const std::string& prefix) const {
+        return static_cast<int>(
+            std::count_if(events.begin(), events.end(),
+                          [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
+    }
+    void OnInstantiate(std::int32_t owner, std::int32_t viewId, const std::string& templ,
+                       const net::NetVec3&, const net::NetQuat&) override {
         objects.push_back(viewId);
         events.push_back("instantiate " + templ + " of " + std::to_string(owner));
     }
     void OnDestroy(std::int32_t viewId) override { std::erase(objects, viewId); }
-    void OnRpc(std::int32_t sender, std::int32_t viewId, const std::string& method, const net::Args& args) override {
+    void OnRpc(std::int32_t sender, std::int32_t viewId, const std::string& method,
+               const net::Args& args) override {
         std::string shown;
         for (const auto& a : args) shown += (shown.empty() ? "" : ", ") + net::ToString(a);
         events.push_back("rpc " + std::to_string(viewId) + " " + method + "(" + shown + ") from " +
@@ -56,11 +60,14 @@ class OnlineTest : public ::testing::Test {
 protected:
     OnlineTest()
         : serverEnd(hub.CreateEndpoint("server")),
-          server(*serverEnd, Settings(), [this] { return hub.Now(); }, [](net::LogLevel, const std::string&) {}) {
+          server(
+              *serverEnd, Settings(), [this] { return hub.Now(); },
+              [](net::LogLevel, const std::string&) {}) {
         Log::SetConsole(false);
         net::ClientSettings cs;
         cs.host = "server";
-        Net().SetTransportFactory([this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("game")); }, cs);
+        Net().SetTransportFactory(
+            [this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("game")); }, cs);
     }
 
     static net::ServerSettings Settings() {
@@ -72,9 +79,8 @@ protected:
     net::NetworkService& Net() { return net::NetworkService::Instance(); }
 
     Device& AddDevice(const std::string& nick) {
-        devices.push_back(std::make_unique<Device>([this, nick] {
-            return std::unique_ptr<net::Transport>(hub.CreateEndpoint(nick));
-        }));
+        devices.push_back(std::make_unique<Device>(
+            [this, nick] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint(nick)); }));
         Device& d = *devices.back();
         d.client.SetNickName(nick);
         net::ClientSettings cs;
@@ -86,8 +92,10 @@ protected:
     Device& DeviceInRoom(const std::string& nick, const std::string& room, bool create) {
         Device& d = AddDevice(nick);
         net::RoomOptions o;
-        if (create) d.client.CreateRoom(room, o);
-        else d.client.JoinRoom(room);
+        if (create)
+            d.client.CreateRoom(room, o);
+        else
+            d.client.JoinRoom(room);
         Frames(3);
         EXPECT_TRUE(d.client.InRoom()) << nick;
         return d;

@@ -64,7 +64,8 @@ protected:
             manager->PanelKontrol = &panel;
             manager->RoomPanel = &roomPanel;
             manager->screenFade = &fade;
-            for (auto* name : {"LoadingPanel", "lobbyPanel", "CreateRoomPanel", "RoomNameWarning", "PasswordWarning"}) {
+            for (auto* name : {"LoadingPanel", "lobbyPanel", "CreateRoomPanel", "RoomNameWarning",
+                               "PasswordWarning"}) {
                 auto& go = Make(name);
                 go.SetActive(false);
                 (std::string(name) == "LoadingPanel"      ? manager->LoadingPanel
@@ -108,7 +109,8 @@ protected:
 };
 
 TEST(OnlineSpawnIndex, ActorsShareTheirLastDigitsPoint) {
-    const std::pair<int, int> cases[] = {{1, 1}, {11, 1}, {21, 1}, {10, 0}, {2, 2}, {19, 9}, {20, 0}};
+    const std::pair<int, int> cases[] = {{1, 1}, {11, 1}, {21, 1}, {10, 0},
+                                         {2, 2}, {19, 9}, {20, 0}};
     for (auto [actor, point] : cases) EXPECT_EQ(OnlineManager::SpawnIndex(actor), point) << actor;
 }
 
@@ -131,13 +133,14 @@ TEST_F(Rooms, FirstPlayerCreatesTheRoomAndSpawnsAtPointOneWithEverythingHandedOv
     GameObject* vehicle = OwnVehicle();
     ASSERT_TRUE(vehicle);
     EXPECT_EQ(manager->Player.Get(), vehicle);
-    EXPECT_EQ(vehicle->name, "Van(Clone)");  // no VehicleID: the first vehicle
+    EXPECT_EQ(vehicle->name, "Van(Clone)");                      // no VehicleID: the first vehicle
     EXPECT_EQ(vehicle->transform().Position(), Vec3(10, 0, 0));  // actor 1: point 1
     EXPECT_EQ(speedo->player.Get(), vehicle);
     EXPECT_EQ(hub->Player.Get(), vehicle);
     EXPECT_TRUE(hub->gameObject().ActiveSelf());  // woke with the vehicle to hand on
     EXPECT_TRUE(manager->PanelKontrol->ActiveSelf());
-    EXPECT_EQ(std::any_cast<Ref<GameObject>>(Net().Client().LocalPlayer()->tagObject).Get(), vehicle);
+    EXPECT_EQ(std::any_cast<Ref<GameObject>>(Net().Client().LocalPlayer()->tagObject).Get(),
+              vehicle);
 }
 
 TEST_F(Rooms, ScreenFadesFromOpaqueOverTwoSeconds) {
@@ -220,12 +223,12 @@ TEST_F(Rooms, CreateRoomButtonChecksNameAndPassword) {
         bool created, hasPassword, nameWarning, passwordWarning;
     };
     const Case cases[] = {
-        {"Kamar", "", false, false, true, false},         // 5 characters
-        {"Kamar1", "", true, false, false, false},        // exactly 6
+        {"Kamar", "", false, false, true, false},          // 5 characters
+        {"Kamar1", "", true, false, false, false},         // exactly 6
         {"Jalan Raya", "abc", false, false, false, true},  // 1 to 5: warned
         {"Jalan Raya", "rahas1", true, true, false, false},
         {"Jalan Raya", "rahasia", true, false, false, false},  // 7: no password
-        {"Kámárü", "", true, false, false, false},  // characters, not bytes
+        {"Kámárü", "", true, false, false, false},             // characters, not bytes
     };
     for (const Case& c : cases) {
         LoadPlay();
@@ -302,7 +305,8 @@ TEST(OnlineNickname, StoredNameOrAMadeUpOneThatTheServiceTakes) {
     EXPECT_EQ(OnlineManager::NicknameFromPrefs().rfind("Sopir", 0), 0u);
     Prefs::SetString("Username", "Budi");
     EXPECT_EQ(OnlineManager::NicknameFromPrefs(), "Budi");
-    Prefs::SetString("Username", std::string("Bu\xff" "di"));
+    Prefs::SetString("Username", std::string("Bu\xff"
+                                             "di"));
     EXPECT_EQ(OnlineManager::NicknameFromPrefs().rfind("Sopir", 0), 0u);
     std::string longName;
     for (int i = 0; i < 40; ++i) longName += "\xc3\xa9";  // 40 two-byte characters

@@ -14,7 +14,8 @@ namespace kemudi::test {
 namespace {
 
 TEST(Censor, ListedWordsAreStarredAnywhereWhateverTheirCaseAndListCharactersAreLiteral) {
-    const std::vector<std::string> words = Censor::SplitLines("kata\r\nbodoh\ra.b\n(x|y)*\n\nfoo\n");
+    const std::vector<std::string> words =
+        Censor::SplitLines("kata\r\nbodoh\ra.b\n(x|y)*\n\nfoo\n");
     EXPECT_EQ(words, (std::vector<std::string>{"kata", "bodoh", "a.b", "(x|y)*", "", "foo", ""}));
     struct Case {
         const char* in;
@@ -24,7 +25,7 @@ TEST(Censor, ListedWordsAreStarredAnywhereWhateverTheirCaseAndListCharactersAreL
         {"Kata kata KATA", "**** **** ****"},
         {"sekatanya", "se****nya"},  // inside a longer word too
         {"dasar BODOH!", "dasar *****!"},
-        {"axb a.b", "axb ***"},         // '.' is a dot, not any character
+        {"axb a.b", "axb ***"},  // '.' is a dot, not any character
         {"x y (x|y)* z", "x y ****** z"},
         {"aman saja", "aman saja"},
         {"", ""},
@@ -61,7 +62,8 @@ TEST_F(Culling, AVehicleBeyondFourHundredMetresIsHiddenAndLeavesThePhysics) {
         float x;
         bool shown;
     };
-    for (Case c : {Case{399.0f, true}, {400.0f, true}, {400.5f, false}, {1000.0f, false}, {10.0f, true}}) {
+    for (Case c :
+         {Case{399.0f, true}, {400.0f, true}, {400.5f, false}, {1000.0f, false}, {10.0f, true}}) {
         other.transform().SetPosition({c.x, 0, 0});
         Frames(1);
         EXPECT_EQ(culling.shown, c.shown) << c.x;

@@ -54,14 +54,19 @@ TEST_F(Catalogued, ACallOutsideTheCatalogueOrSentAnotherWayIsRefusedWithAnError)
     const Case cases[] = {
         {"RPC_Klakson", Form::All, {}, "RPC RPC_Klakson not sent: the game has no such call"},
         {"RPC_Bel", Form::All, {}, "RPC RPC_Bel not sent: it goes OthersBuffered, not AllBuffered"},
-        {"RPC_Sirene", Form::Others, {net::Value(2.0f)},
+        {"RPC_Sirene",
+         Form::Others,
+         {net::Value(2.0f)},
          "RPC RPC_Sirene not sent: arguments (f) do not match its parameters (i)"},
-        {"RPC_Lampu", Form::All, {net::Value(std::int32_t{1})},
+        {"RPC_Lampu",
+         Form::All,
+         {net::Value(std::int32_t{1})},
          "RPC RPC_Lampu not sent: arguments (i) do not match its parameters ()"},
     };
     for (const Case& c : cases) {
         int ran = 0;
-        const auto outcome = EquipmentAction::RunArgs(&view, c.method, c.form, [&] { ++ran; }, c.args);
+        const auto outcome = EquipmentAction::RunArgs(
+            &view, c.method, c.form, [&] { ++ran; }, c.args);
         EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << c.method;
         EXPECT_NE(outcome, EquipmentAction::Outcome::Sent) << c.method;
         EXPECT_NE(outcome, EquipmentAction::Outcome::RanAndSent) << c.method;

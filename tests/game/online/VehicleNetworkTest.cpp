@@ -30,9 +30,12 @@ protected:
             auto& stream = root.AddComponent<VehicleNetwork>();
             for (const char* name : {"Nama", "FrontPlate", "RearPlate"}) {
                 auto& label = GameObject::Create(name, &root.transform()).AddComponent<Text>();
-                if (std::string(name) == "Nama") stream.nama = &label;
-                else if (std::string(name) == "FrontPlate") stream.FrontPlate = &label;
-                else stream.RearPlate = &label;
+                if (std::string(name) == "Nama")
+                    stream.nama = &label;
+                else if (std::string(name) == "FrontPlate")
+                    stream.FrontPlate = &label;
+                else
+                    stream.RearPlate = &label;
             }
         };
         // A vehicle with its driver: the driver's stream rides on the vehicle's view.
@@ -66,7 +69,8 @@ protected:
         ASSERT_TRUE(Net().Client().InRoom());
     }
 
-    static net::Args Values(float steer, float accell, float handbrake, float brake, NetVec3 p, NetQuat q) {
+    static net::Args Values(float steer, float accell, float handbrake, float brake, NetVec3 p,
+                            NetQuat q) {
         return {Value(steer), Value(accell), Value(handbrake), Value(brake), Value(p), Value(q)};
     }
 
@@ -126,7 +130,8 @@ TEST_F(VehicleStream, CopyTakesInputsAndPoseFromItsOwnerAndShowsTheOwnersName) {
     EXPECT_EQ(copy.FrontPlate->text, copy.nama->text);
     EXPECT_EQ(copy.RearPlate->text, copy.nama->text);
 
-    other->client.SendStream(remoteId, Values(-0.5f, 1.0f, 0.0f, 0.25f, {3, 0, 4}, NetQuat{0, 0, 0, 1}));
+    other->client.SendStream(remoteId,
+                             Values(-0.5f, 1.0f, 0.0f, 0.25f, {3, 0, 4}, NetQuat{0, 0, 0, 1}));
     Frames(1);
     EXPECT_EQ(copy.received, 1);
     EXPECT_TRUE(copy.hasTarget);
@@ -159,13 +164,17 @@ TEST_F(VehicleStream, ValuesFromAnotherDeviceAreTakenWholeOrNotAtAll) {
         net::Args values;
     };
     const Case cases[] = {
-        {"one value short", {Value(0.5f), Value(0.5f), Value(0.5f), Value(0.5f), Value(NetVec3{9, 0, 9})}},
-        {"one value more", [] {
+        {"one value short",
+         {Value(0.5f), Value(0.5f), Value(0.5f), Value(0.5f), Value(NetVec3{9, 0, 9})}},
+        {"one value more",
+         [] {
              auto v = Values(0.5f, 0.5f, 0.5f, 0.5f, {9, 0, 9}, NetQuat{});
              v.push_back(Value(1.0f));
              return v;
          }()},
-        {"a bool for the steer", {Value(true), Value(0.5f), Value(0.5f), Value(0.5f), Value(NetVec3{9, 0, 9}), Value(NetQuat{})}},
+        {"a bool for the steer",
+         {Value(true), Value(0.5f), Value(0.5f), Value(0.5f), Value(NetVec3{9, 0, 9}),
+          Value(NetQuat{})}},
         {"steer beyond full lock", Values(1.5f, 0.5f, 0.5f, 0.5f, {9, 0, 9}, NetQuat{})},
         {"throttle not a number", Values(0.5f, nan, 0.5f, 0.5f, {9, 0, 9}, NetQuat{})},
         {"negative handbrake", Values(0.5f, 0.5f, -0.1f, 0.5f, {9, 0, 9}, NetQuat{})},
@@ -187,7 +196,8 @@ TEST_F(VehicleStream, ValuesFromAnotherDeviceAreTakenWholeOrNotAtAll) {
     }
     // One warning for the lot: a peer sending garbage must not flood the log.
     int warnings = 0;
-    for (const auto& line : log.Lines()) warnings += line.text.find("VehicleNetwork") != std::string::npos;
+    for (const auto& line : log.Lines())
+        warnings += line.text.find("VehicleNetwork") != std::string::npos;
     EXPECT_EQ(warnings, 1);
 
     // A slightly unnormalized rotation is taken, normalized.
@@ -207,7 +217,8 @@ TEST_F(VehicleStream, CopyGlidesWithinTenMetresAndJumpsBeyond) {
         bool snapped;
     };
     // A step takes 0.02 * 4 = 8 % of the way.
-    const Case cases[] = {{5.0f, 4.6f, false}, {9.9f, 9.108f, false}, {10.0f, 0.0f, true}, {50.0f, 0.0f, true}};
+    const Case cases[] = {
+        {5.0f, 4.6f, false}, {9.9f, 9.108f, false}, {10.0f, 0.0f, true}, {50.0f, 0.0f, true}};
     for (const Case& c : cases) {
         go.transform().SetPositionAndRotation(Vec3(0.0f), Quat(1, 0, 0, 0));
         stream.targetPosition = Vec3(0, 0, c.distance);
@@ -215,8 +226,10 @@ TEST_F(VehicleStream, CopyGlidesWithinTenMetresAndJumpsBeyond) {
         stream.CorrectPose(0.02f);
         const Vec3 p = go.transform().Position();
         EXPECT_NEAR(c.distance - p.z, c.expectedAfterStep, 1e-4f) << c.distance;
-        const Quat expected = c.snapped ? turned : Quaternion::Nlerp(Quat(1, 0, 0, 0), turned, 0.08f);
-        EXPECT_NEAR(Quaternion::Angle(go.transform().Rotation(), expected), 0.0f, 0.05f) << c.distance;
+        const Quat expected =
+            c.snapped ? turned : Quaternion::Nlerp(Quat(1, 0, 0, 0), turned, 0.08f);
+        EXPECT_NEAR(Quaternion::Angle(go.transform().Rotation(), expected), 0.0f, 0.05f)
+            << c.distance;
     }
     // A long step cannot overshoot: the share is clamped to the whole way.
     go.transform().SetPosition(Vec3(0.0f));
@@ -272,7 +285,9 @@ TEST_F(VehicleStream, TheDriversStreamFollowsTheVehiclesOnItsViewAndPullsAWalkin
     auto& copyNet = copyDriver.Get<CharacterNetwork>();
     auto& copyInput = copyDriver.Get<CharacterInput>();
     auto both = Values(0.1f, 0.2f, 0.0f, 0.0f, {1, 0, 1}, NetQuat{});
-    for (Value v : {Value(0.25f), Value(-1.0f), Value(true), Value(NetVec3{5, 0, 5}), Value(NetQuat{})}) both.push_back(v);
+    for (Value v :
+         {Value(0.25f), Value(-1.0f), Value(true), Value(NetVec3{5, 0, 5}), Value(NetQuat{})})
+        both.push_back(v);
     other->client.SendStream(remoteId, both);
     Frames(1);
     EXPECT_EQ(copyView->gameObject().Get<VehicleNetwork>().received, 1);
@@ -284,7 +299,9 @@ TEST_F(VehicleStream, TheDriversStreamFollowsTheVehiclesOnItsViewAndPullsAWalkin
 
     // Driver values out of range are refused whole; the vehicle's part still counts.
     auto bad = Values(0.1f, 0.2f, 0.0f, 0.0f, {1, 0, 1}, NetQuat{});
-    for (Value v : {Value(3.0f), Value(0.0f), Value(false), Value(NetVec3{9, 0, 9}), Value(NetQuat{})}) bad.push_back(v);
+    for (Value v :
+         {Value(3.0f), Value(0.0f), Value(false), Value(NetVec3{9, 0, 9}), Value(NetQuat{})})
+        bad.push_back(v);
     auto r = net::NetStream::ForReading(bad);
     for (auto& c : copyView->observed) dynamic_cast<net::StreamObserver*>(c.Get())->OnStreamRead(r);
     EXPECT_EQ(copyNet.refused, 1);

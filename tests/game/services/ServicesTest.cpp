@@ -27,13 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 struct Services : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("kemudi-services-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = fs::temp_directory_path() /
+                   ("kemudi-services-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     Runtime rt;
     std::vector<platform::WebRequest> sent;
-    std::function<platform::WebResponse(const platform::WebRequest&)> answer = [](const platform::WebRequest&) {
-        return platform::WebResponse{200, "{}", ""};
-    };
+    std::function<platform::WebResponse(const platform::WebRequest&)> answer =
+        [](const platform::WebRequest&) {
+            return platform::WebResponse{200, "{}", ""};
+        };
 
     Services() {
         Log::SetConsole(false);
@@ -116,9 +118,11 @@ TEST_F(Services, APromotionNeedsAnAddressAndOpensIt) {
 TEST_F(Services, InboxMessagesReachThePopupOnceAndBadOnesAreDropped) {
     auto& sm = MakeServices("{}");
     fs::create_directories(dir / "inbox");
-    std::ofstream(dir / "inbox" / "1.json") << R"({"title": "Promo", "url": "https://example.org", "n": 3})";
+    std::ofstream(dir / "inbox" / "1.json")
+        << R"({"title": "Promo", "url": "https://example.org", "n": 3})";
     std::ofstream(dir / "inbox" / "2.json") << R"(["not", "a", "message"])";
-    std::ofstream(dir / "inbox" / "3.json") << std::string(platform::PushMessages::kMaxMessageBytes + 1, ' ');
+    std::ofstream(dir / "inbox" / "3.json")
+        << std::string(platform::PushMessages::kMaxMessageBytes + 1, ' ');
     LogCapture log;
     rt.Frames(150, 0.02f);  // past a scan of the inbox
     EXPECT_TRUE(sm.popupPanel->ActiveSelf());
@@ -175,10 +179,12 @@ struct Accounts : Services {
 
 TEST_F(Accounts, LoginOncePerRunAndANameOfFiveCharactersIsSent) {
     answer = [](const platform::WebRequest& r) {
-        if (r.url.find("/v1/account") != std::string::npos) return platform::WebResponse{200, R"({"player": "p1"})", ""};
+        if (r.url.find("/v1/account") != std::string::npos)
+            return platform::WebResponse{200, R"({"player": "p1"})", ""};
         if (r.url.find("/v1/name") != std::string::npos)
             return platform::WebResponse{200, R"({"player": "p1", "name": "Andri"})", ""};
-        return platform::WebResponse{201, R"({"player": "p1", "token": ")" + std::string(64, 'a') + R"("})", ""};
+        return platform::WebResponse{
+            201, R"({"player": "p1", "token": ")" + std::string(64, 'a') + R"("})", ""};
     };
     auto& am = MakeAccount();
     rt.Frames(3, 0.02f);

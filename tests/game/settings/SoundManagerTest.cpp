@@ -55,7 +55,7 @@ TEST_F(Fixture, ClickSoundsOnTopOfTheMusicAndTheMusicCarriesOn) {
     rt.Frames(5, 0.02f);
     // not restarted by the click (the hand-made mix above played 10 ms of it too)
     EXPECT_NEAR(source.GetTime(), before + 0.01f + 0.1f, 1e-4f);
-    EXPECT_NEAR(FirstSample(), 0.25f, 1e-6f);             // the click has ended
+    EXPECT_NEAR(FirstSample(), 0.25f, 1e-6f);  // the click has ended
 }
 
 TEST_F(Fixture, TheInstanceEnabledLastServesAndAMissingOneIsSilent) {

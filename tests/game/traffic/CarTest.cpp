@@ -24,7 +24,8 @@ namespace {
 
 using Cars = TrafficFixture;
 
-GameObject& Block(const Vec3& at, const char* tag = "Untagged", int layer = 0, const Vec3& size = Vec3(0.5f, 1, 0.5f)) {
+GameObject& Block(const Vec3& at, const char* tag = "Untagged", int layer = 0,
+                  const Vec3& size = Vec3(0.5f, 1, 0.5f)) {
     auto& go = GameObject::Create(tag);
     go.tag = tag;
     go.layer = layer;
@@ -64,7 +65,10 @@ void RegisterWheeledCar(bool kinematic) {
         rb.mass = 1500;
         rb.isKinematic = kinematic;
         auto& wheels = root.AddComponent<CarWheels>();
-        const Vec3 at[4] = {{0.75f, 0.45f, 1.3f}, {-0.75f, 0.45f, 1.3f}, {0.75f, 0.45f, -1.3f}, {-0.75f, 0.45f, -1.3f}};
+        const Vec3 at[4] = {{0.75f, 0.45f, 1.3f},
+                            {-0.75f, 0.45f, 1.3f},
+                            {0.75f, 0.45f, -1.3f},
+                            {-0.75f, 0.45f, -1.3f}};
         const char* names[4] = {"WheelFR", "WheelFL", "WheelRR", "WheelRL"};
         for (int i = 0; i < 4; ++i) {
             auto& w = GameObject::Create(names[i], &root.transform());
@@ -100,16 +104,19 @@ TEST(CarMath, AngleSignedTurnsPositiveTowardRight) {
         Vec3 to;
         float deg;
     };
-    const Case cases[] = {{{0, 0, 1}, 0}, {{1, 0, 1}, 45}, {{1, 0, 0}, 90}, {{-1, 0, 1}, -45}, {{0, 0, -1}, 180}};
+    const Case cases[] = {
+        {{0, 0, 1}, 0}, {{1, 0, 1}, 45}, {{1, 0, 0}, 90}, {{-1, 0, 1}, -45}, {{0, 0, -1}, 180}};
     for (const Case& c : cases)
-        EXPECT_NEAR(CarAIController::AngleSigned(Vec::Forward, c.to, Vec::Up), c.deg, 1e-3f) << c.to.x << "," << c.to.z;
+        EXPECT_NEAR(CarAIController::AngleSigned(Vec::Forward, c.to, Vec::Up), c.deg, 1e-3f)
+            << c.to.x << "," << c.to.z;
 }
 
 TEST(CarMath, SensorLengthFollowsTheSpeedLimit) {
     struct Case {
         float speed, length;
     };
-    const Case cases[] = {{0.0f, 1}, {0.5f, 1}, {1.0f, 1}, {1.5f, 1.5f}, {12.0f, 12}, {14.99f, 14.99f}, {15.0f, 17}, {16.0f, 17}, {22.5f, 17}};
+    const Case cases[] = {{0.0f, 1},        {0.5f, 1},   {1.0f, 1},   {1.5f, 1.5f}, {12.0f, 12},
+                          {14.99f, 14.99f}, {15.0f, 17}, {16.0f, 17}, {22.5f, 17}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(CarSensor::LengthFor(c.speed), c.length) << c.speed;
 }
 
@@ -149,7 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
         SensorCase{"CarBeyond17At16", 16, {{{0, 0, 17.5f}, "Car", 6}}, false, false},
         SensorCase{"CarOnTheRightRay", 12, {{{1, 0, 8}, "Car", 6}}, true, false},
         SensorCase{"CarOnTheLeftRay", 12, {{{-1, 0, 8}, "Car", 6}}, true, false},
-        SensorCase{"WallFirstHidesTheCar", 12, {{{0, 0, 5}, "Untagged", 0}, {{1, 0, 8}, "Car", 6}}, false, false},
+        SensorCase{"WallFirstHidesTheCar",
+                   12,
+                   {{{0, 0, 5}, "Untagged", 0}, {{1, 0, 8}, "Car", 6}},
+                   false,
+                   false},
         SensorCase{"IgnoreRaycastLayerUnseen", 12, {{{0, 0, 8}, "Car", 2}}, false, false},
         SensorCase{"CrosswalkAhead", 12, {{{0, 0, 12}, "Crosswalk", 0}}, false, true},
         SensorCase{"CrosswalkBeyond15", 12, {{{0, 0, 16}, "Crosswalk", 0}}, false, false}),
@@ -171,11 +182,16 @@ TEST_P(Removal, CarFartherThan400mFromThePlayerGoesThatFrame) {
     rt.Frame(0.02f);  // first frame finds the player
     rt.Frame(0.02f);
     EXPECT_EQ(static_cast<bool>(car), GetParam().kept);
-    if (car) { EXPECT_NEAR(car->GetComponent<CarAIController>()->JarakMobil, GetParam().x, 1e-3f); }
+    if (car) {
+        EXPECT_NEAR(car->GetComponent<CarAIController>()->JarakMobil, GetParam().x, 1e-3f);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cars, Removal, ::testing::Values(DistanceCase{399.5f, true}, DistanceCase{400.5f, false}),
-                         [](const auto& info) { return info.param.kept ? std::string("Kept") : std::string("Removed"); });
+INSTANTIATE_TEST_SUITE_P(Cars, Removal,
+                         ::testing::Values(DistanceCase{399.5f, true}, DistanceCase{400.5f, false}),
+                         [](const auto& info) {
+                             return info.param.kept ? std::string("Kept") : std::string("Removed");
+                         });
 
 TEST_F(Cars, WithoutAPlayerACarIsNeverRemovedByDistance) {
     Load([] {});
@@ -220,7 +236,8 @@ TEST_F(Cars, FrontWheelsSteerTowardTheTargetWithin40Degrees) {
         Vec3 target;
         float steer;
     };
-    for (Case c : {Case{{10, 0, 10}, 45.0f}, Case{{-10, 0, 30}, -18.43f}, Case{{30, 0, 0.01f}, 40.0f}, Case{{-30, 0, 0.01f}, -40.0f}}) {
+    for (Case c : {Case{{10, 0, 10}, 45.0f}, Case{{-10, 0, 30}, -18.43f},
+                   Case{{30, 0, 0.01f}, 40.0f}, Case{{-30, 0, 0.01f}, -40.0f}}) {
         TrafficPath* path = nullptr;
         Load([&] { path = &Lane({{0, 0, 0}, c.target}); });
         auto* car = Instantiate("WheeledCar");
@@ -242,7 +259,8 @@ TEST_F(Cars, FrontWheelsSteerTowardTheTargetWithin40Degrees) {
 TEST_F(Cars, OverturnedCarRemovesItselfAfterFiveSeconds) {
     RegisterWheeledCar(false);
     Load([] { Ground(); });
-    auto* car = Instantiate("WheeledCar", {0, 1.35f, 0}, Quaternion::Euler(0, 0, 180));  // on its roof
+    auto* car =
+        Instantiate("WheeledCar", {0, 1.35f, 0}, Quaternion::Euler(0, 0, 180));  // on its roof
     Ref<GameObject> ref(car);
     rt.FixedSteps(245);  // 4.9 s
     ASSERT_TRUE(ref);
@@ -254,7 +272,8 @@ TEST_F(Cars, OverturnedCarRemovesItselfAfterFiveSeconds) {
 TEST_F(Cars, OverturnTimerRestartsOnceThreeWheelsTouchAgain) {
     RegisterWheeledCar(false);
     Load([] { Ground(); });
-    auto* car = Instantiate("WheeledCar", {0, 1.35f, 0}, Quaternion::Euler(0, 0, 180));  // on its roof
+    auto* car =
+        Instantiate("WheeledCar", {0, 1.35f, 0}, Quaternion::Euler(0, 0, 180));  // on its roof
     Ref<GameObject> ref(car);
     auto& ai = *car->GetComponent<CarAIController>();
     rt.FixedSteps(150);
@@ -315,10 +334,12 @@ TEST_F(Cars, HornRaysFanOutAndKeepToTheirMask) {
         bool honks;
     };
     for (Case c : {Case{{-1.6f, 0, 6}, 6, false, true}, Case{{1.6f, 0, 6}, 6, false, true},
-                   Case{{0, 0, 9}, 6, false, false}, Case{{0, 0, 4}, 0, false, false}, Case{{0, 0, 4}, 6, true, false}}) {
+                   Case{{0, 0, 9}, 6, false, false}, Case{{0, 0, 4}, 0, false, false},
+                   Case{{0, 0, 4}, 6, true, false}}) {
         Load([] {});
         auto& horn = HornRig();
-        Block(c.at, "Car", c.layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger = c.trigger;
+        Block(c.at, "Car", c.layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger =
+            c.trigger;
         rt.Frames(2, 0.02f);
         EXPECT_EQ(horn.waitingTime != 0.0f, c.honks) << c.at.x << "," << c.at.z;
     }
@@ -331,12 +352,10 @@ TEST_F(Cars, HornSharingTheSensorsRaySeesWhatItsOwnWould) {
         std::vector<std::tuple<Vec3, int, bool>> blocks;  // position, layer, trigger
         bool honks;
     };
-    const Case cases[] = {{{{{0, 0, 6}, 6, false}}, true},
-                          {{{{0, 0, 9}, 6, false}}, false},
-                          {{{{0, 0, 3}, 6, true}}, false},
-                          {{{{0, 0, 3}, 6, true}, {{0, 0, 6}, 6, false}}, true},
-                          {{{{0, 0, 4}, 0, false}}, false},
-                          {{{{0, 0, 3}, 0, false}, {{0, 0, 6}, 6, false}}, true}};
+    const Case cases[] = {
+        {{{{0, 0, 6}, 6, false}}, true},  {{{{0, 0, 9}, 6, false}}, false},
+        {{{{0, 0, 3}, 6, true}}, false},  {{{{0, 0, 3}, 6, true}, {{0, 0, 6}, 6, false}}, true},
+        {{{{0, 0, 4}, 0, false}}, false}, {{{{0, 0, 3}, 0, false}, {{0, 0, 6}, 6, false}}, true}};
     for (const Case& c : cases) {
         Load([] {});
         // Two cars in one folder, as the traffic keeps them: the horn looks with its own.
@@ -349,7 +368,8 @@ TEST_F(Cars, HornSharingTheSensorsRaySeesWhatItsOwnWould) {
         auto& horn = HornRig();
         horn.transform().SetParent(&ai.transform(), false);
         for (auto& [at, layer, trigger] : c.blocks)
-            Block(at, "Car", layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger = trigger;
+            Block(at, "Car", layer, Vec3(0.6f, 1, 1)).GetComponent<BoxCollider>()->isTrigger =
+                trigger;
         rt.FixedSteps(2);
         EXPECT_EQ(ai.carSensor->horn.Get(), &horn);
         EXPECT_EQ(horn.waitingTime != 0.0f, c.honks) << &c - cases;
@@ -431,7 +451,8 @@ TEST_F(Cars, DriveSplitsTheTorqueByDriveType) {
         move.m_CarDriveType = c.type;
         move.Move(0.5f, 0, 0, 0);  // in the air: no slip, the torque stays full
         auto& wheels = car->GetComponent<CarWheels>()->WheelColliders;
-        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(wheels[i]->motorTorque, c.torque[i]) << int(c.type) << " wheel " << i;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(wheels[i]->motorTorque, c.torque[i]) << int(c.type) << " wheel " << i;
         EXPECT_FLOAT_EQ(move.AccelInput, 0.5f);
         move.Move(3.0f, 0, 0, 0);
         EXPECT_FLOAT_EQ(move.AccelInput, 1.0f);

@@ -114,7 +114,8 @@ TEST_P(Forks, LaneNameChoosesTheContinuationAtEveryFork) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Mover, Forks,
-                         ::testing::Values(ForkCase{"Kiri", 0}, ForkCase{"Kanan", 1}, ForkCase{"Tengah", -1}),
+                         ::testing::Values(ForkCase{"Kiri", 0}, ForkCase{"Kanan", 1},
+                                           ForkCase{"Tengah", -1}),
                          [](const auto& info) { return std::string(info.param.lane); });
 
 TEST_F(Mover, SingleContinuationIsTakenWhateverTheName) {

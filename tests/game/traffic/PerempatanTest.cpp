@@ -46,9 +46,9 @@ TEST(Perempatan, PhasesByTimer) {
         float t;
         int green;
     };
-    const Case cases[] = {{0.0f, 1},  {9.99f, 1},  {10.0f, 0},  {12.99f, 0}, {13.0f, 2},  {22.99f, 2},
-                          {23.0f, 0}, {25.99f, 0}, {26.0f, 3},  {35.99f, 3}, {36.0f, 0},  {38.99f, 0},
-                          {39.0f, 4}, {48.99f, 4}, {49.0f, 0}};
+    const Case cases[] = {{0.0f, 1},   {9.99f, 1},  {10.0f, 0},  {12.99f, 0}, {13.0f, 2},
+                          {22.99f, 2}, {23.0f, 0},  {25.99f, 0}, {26.0f, 3},  {35.99f, 3},
+                          {36.0f, 0},  {38.99f, 0}, {39.0f, 4},  {48.99f, 4}, {49.0f, 0}};
     for (const Case& c : cases) EXPECT_EQ(Perempatan::GreenApproach(c.t), c.green) << c.t;
 }
 

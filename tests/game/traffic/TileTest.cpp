@@ -23,18 +23,68 @@ struct SlotCase {
 };
 
 const SlotCase kSlotCases[] = {
-    {"StraightEmpty", TileShape::Straight, false, false, {Want::F, Want::B, Want::Empty, Want::Empty}, "Straight"},
-    {"StraightKeepsAuthored", TileShape::Straight, false, true, {Want::Preset, Want::Preset, Want::Preset, Want::Preset}, "Straight"},
-    {"StraightMirrored", TileShape::Straight, true, false, {Want::F, Want::B, Want::Empty, Want::Empty}, "Straight"},
+    {"StraightEmpty",
+     TileShape::Straight,
+     false,
+     false,
+     {Want::F, Want::B, Want::Empty, Want::Empty},
+     "Straight"},
+    {"StraightKeepsAuthored",
+     TileShape::Straight,
+     false,
+     true,
+     {Want::Preset, Want::Preset, Want::Preset, Want::Preset},
+     "Straight"},
+    {"StraightMirrored",
+     TileShape::Straight,
+     true,
+     false,
+     {Want::F, Want::B, Want::Empty, Want::Empty},
+     "Straight"},
     {"CrossEmpty", TileShape::Cross, false, false, {Want::F, Want::B, Want::R, Want::L}, "Cross"},
-    {"CrossOverwrites", TileShape::Cross, false, true, {Want::Preset, Want::B, Want::R, Want::L}, "Cross"},
-    {"CrossMirrored", TileShape::Cross, true, true, {Want::Preset, Want::B, Want::R, Want::L}, "Cross"},
+    {"CrossOverwrites",
+     TileShape::Cross,
+     false,
+     true,
+     {Want::Preset, Want::B, Want::R, Want::L},
+     "Cross"},
+    {"CrossMirrored",
+     TileShape::Cross,
+     true,
+     true,
+     {Want::Preset, Want::B, Want::R, Want::L},
+     "Cross"},
     {"TEmpty", TileShape::T, false, false, {Want::F, Want::Empty, Want::R, Want::L}, "TJuinction"},
-    {"TAuthored", TileShape::T, false, true, {Want::Preset, Want::Preset, Want::R, Want::L}, "TJuinction"},
-    {"TMirrored", TileShape::T, true, true, {Want::B, Want::Preset, Want::L, Want::R}, "TJuinction"},
-    {"TurnEmpty", TileShape::Turn, false, false, {Want::F, Want::Empty, Want::Empty, Want::L}, "Turn"},
-    {"TurnAuthored", TileShape::Turn, false, true, {Want::Preset, Want::Preset, Want::Preset, Want::L}, "Turn"},
-    {"TurnMirrored", TileShape::Turn, true, true, {Want::B, Want::Preset, Want::Preset, Want::L}, "Turn"},
+    {"TAuthored",
+     TileShape::T,
+     false,
+     true,
+     {Want::Preset, Want::Preset, Want::R, Want::L},
+     "TJuinction"},
+    {"TMirrored",
+     TileShape::T,
+     true,
+     true,
+     {Want::B, Want::Preset, Want::L, Want::R},
+     "TJuinction"},
+    {"TurnEmpty",
+     TileShape::Turn,
+     false,
+     false,
+     {Want::F, Want::Empty, Want::Empty, Want::L},
+     "Turn"},
+    {"TurnAuthored",
+     TileShape::Turn,
+     false,
+     true,
+     {Want::Preset, Want::Preset, Want::Preset, Want::L},
+     "Turn"},
+    {"TurnMirrored",
+     TileShape::Turn,
+     true,
+     true,
+     {Want::B, Want::Preset, Want::Preset, Want::L},
+     "Turn"},
 };
 
 class SlotRules : public TrafficFixture, public ::testing::WithParamInterface<SlotCase> {};
@@ -52,7 +102,8 @@ TEST_P(SlotRules, NeighbourSlotsFollowTheShape) {
         l = &AddTile(TileRoot("L", {-40, 0, 0}), TileShape::Straight);
         std::vector<Ref<Tile>> preset;
         if (c.preset) preset.assign(4, Ref<Tile>(far));
-        centre = &AddTile(TileRoot("Centre", {0, 0, 0}, 0, {1, 1, c.mirrored ? -1.0f : 1.0f}), c.shape, preset);
+        centre = &AddTile(TileRoot("Centre", {0, 0, 0}, 0, {1, 1, c.mirrored ? -1.0f : 1.0f}),
+                          c.shape, preset);
     });
     ASSERT_EQ(centre->NeighborTiles.size(), 4u);
     for (int s = 0; s < 4; ++s) {
@@ -104,7 +155,8 @@ TEST_F(Tiles, TurnedTileProbesAlongItsOwnAxes) {
     Tile *centre = nullptr, *east = nullptr;
     Load([&] {
         east = &AddTile(TileRoot("East", {40, 0, 0}), TileShape::Straight);
-        centre = &AddTile(TileRoot("Centre", {0, 0, 0}, 90.0f), TileShape::Straight);  // forward is +x
+        centre =
+            &AddTile(TileRoot("Centre", {0, 0, 0}, 90.0f), TileShape::Straight);  // forward is +x
     });
     EXPECT_EQ(centre->NeighborTiles[0].Get(), east);
     EXPECT_FALSE(centre->NeighborTiles[1]);
@@ -130,13 +182,17 @@ TEST_F(Tiles, CollectsItsLanesAndLinksLaneEndsToNeighbourLaneStarts) {
     Load([&] {
         auto& ra = TileRoot("A", {0, 0, 0});
         a = &Lane({{-2, 0.5f, -18}, {-2, 0.5f, 0}, {-2, 0.5f, 18}}, "Kiri", &ra.transform());
-        ownBack = &Lane({{-2, 0.5f, 22}, {-2, 0.5f, 30}}, "Kiri", &ra.transform());  // own lanes never link
+        ownBack = &Lane({{-2, 0.5f, 22}, {-2, 0.5f, 30}}, "Kiri",
+                        &ra.transform());  // own lanes never link
         ta = &AddTile(ra, TileShape::Straight);
-        ta->NeighborTiles = {Ref<Tile>(), Ref<Tile>(), Ref<Tile>(ta), Ref<Tile>()};  // itself, authored
+        ta->NeighborTiles = {Ref<Tile>(), Ref<Tile>(), Ref<Tile>(ta),
+                             Ref<Tile>()};  // itself, authored
         auto& rb = TileRoot("B", {0, 0, 40});
-        next = &Lane({{-2, 0.5f, 27.9f}, {-2, 0.5f, 40}, {-2, 0.5f, 58}}, "Kiri", &rb.transform());   // 9.9 m away
-        other = &Lane({{2, 0.5f, 58}, {2, 0.5f, 40}, {2, 0.5f, 28.1f}}, "Kanan", &rb.transform());    // starts far away
-        Lane({{-2, 0.5f, 28.1f}, {-2, 0.5f, 40}}, "Kiri", &rb.transform());                          // 10.1 m: too far
+        next = &Lane({{-2, 0.5f, 27.9f}, {-2, 0.5f, 40}, {-2, 0.5f, 58}}, "Kiri",
+                     &rb.transform());  // 9.9 m away
+        other = &Lane({{2, 0.5f, 58}, {2, 0.5f, 40}, {2, 0.5f, 28.1f}}, "Kanan",
+                      &rb.transform());                                      // starts far away
+        Lane({{-2, 0.5f, 28.1f}, {-2, 0.5f, 40}}, "Kiri", &rb.transform());  // 10.1 m: too far
         tb = &AddTile(rb, TileShape::Straight);
     });
     ASSERT_EQ(ta->paths.size(), 2u);
@@ -159,7 +215,8 @@ TEST_F(Tiles, MirroredTileDrivesItsLanesBackwards) {
         p0 = plain->pathPositions[0].Get();
         AddTile(ra, TileShape::Straight);
         auto& rb = TileRoot("Mirrored", {200, 0, 0}, 0, {1, 1, -1});
-        mirrored = &Lane({{198, 0.5f, -18}, {198, 0.5f, 0}, {198, 0.5f, 18}}, "Kiri", &rb.transform());
+        mirrored =
+            &Lane({{198, 0.5f, -18}, {198, 0.5f, 0}, {198, 0.5f, 18}}, "Kiri", &rb.transform());
         m0 = mirrored->pathPositions[0].Get();
         AddTile(rb, TileShape::Straight);
     });
@@ -182,7 +239,8 @@ TEST_F(Tiles, InactiveLanesAreNotCollected) {
 TEST_F(Tiles, LaneAuthoringOperations) {
     auto& lane = GameObject::Create("Kanan");
     std::vector<GameObject*> kids;
-    for (int i = 0; i < 3; ++i) kids.push_back(&GameObject::Create("P" + std::to_string(i), &lane.transform()));
+    for (int i = 0; i < 3; ++i)
+        kids.push_back(&GameObject::Create("P" + std::to_string(i), &lane.transform()));
     auto& path = lane.AddComponent<TrafficPath>();
 
     path.TrafficLeft();

@@ -15,9 +15,16 @@ TEST_F(TrafficWorld, EveryLaneOfTheWorldContinuesOnTheNetwork) {
         ASSERT_GE(lane->pathPositions.size(), 2u);
         ++byCount[lane->nextPaths.size()];
         // Only the lanes running into a dead end stop: cars leave the road there.
-        const bool deadEnd = lane->gameObject().transform().Parent()->gameObject().GetComponent<Tile>()->NeighborTiles[0] == nullptr &&
+        const bool deadEnd = lane->gameObject()
+                                     .transform()
+                                     .Parent()
+                                     ->gameObject()
+                                     .GetComponent<Tile>()
+                                     ->NeighborTiles[0] == nullptr &&
                              lane->nextPaths.empty();
-        if (!deadEnd) { EXPECT_GE(lane->nextPaths.size(), 1u) << lane->gameObject().Path(); }
+        if (!deadEnd) {
+            EXPECT_GE(lane->nextPaths.size(), 1u) << lane->gameObject().Path();
+        }
         const int n = int(lane->pathPositions.size());
         const Vec3 end = P(*lane, n - 1), heading = Flat(end - P(*lane, n - 2));
         for (auto& ref : lane->nextPaths) {
@@ -26,13 +33,16 @@ TEST_F(TrafficWorld, EveryLaneOfTheWorldContinuesOnTheNetwork) {
             EXPECT_NE(next->TileId, lane->TileId);
             EXPECT_LT(Vector3::Distance(P(*next, 0), end), 10.0f);
             // Traffic carries on the same way: no lane leads into the oncoming one.
-            EXPECT_GT(Vector3::Dot(Vector3::Normalized(heading), Vector3::Normalized(Flat(P(*next, 1) - P(*next, 0)))), 0.5f)
+            EXPECT_GT(Vector3::Dot(Vector3::Normalized(heading),
+                                   Vector3::Normalized(Flat(P(*next, 1) - P(*next, 0)))),
+                      0.5f)
                 << lane->gameObject().Path() << " -> " << next->gameObject().Path();
         }
         // Points face the way the lane is driven.
         for (int i = 0; i + 1 < n; ++i) {
             const Vec3 d = Vector3::Normalized(Flat(P(*lane, i + 1) - P(*lane, i)));
-            EXPECT_GT(Vector3::Dot(lane->pathPositions[i]->transform().Forward(), d), 0.7f) << lane->gameObject().Path();
+            EXPECT_GT(Vector3::Dot(lane->pathPositions[i]->transform().Forward(), d), 0.7f)
+                << lane->gameObject().Path();
         }
     }
     EXPECT_GT(byCount[1], 0);
@@ -40,7 +50,8 @@ TEST_F(TrafficWorld, EveryLaneOfTheWorldContinuesOnTheNetwork) {
     EXPECT_TRUE(log.Contains(LogLevel::Info, " Tile dalam scene."));
     EXPECT_EQ(log.Count(LogLevel::Error), 0);
     int lights = 0;
-    for (Component* c : Runtime::Current().AllComponents()) lights += dynamic_cast<Perempatan*>(c) != nullptr;
+    for (Component* c : Runtime::Current().AllComponents())
+        lights += dynamic_cast<Perempatan*>(c) != nullptr;
     EXPECT_GT(lights, 0);
 }
 
@@ -145,14 +156,16 @@ TEST_F(TrafficWorld, OfflineTrafficDrivesKeepsItsLanesAndClearsFarAway) {
         for (int step = 0; step < 50; ++step) {
             rt.FixedSteps(1);
             for (GameObject* car : Cars())
-                ASSERT_LE(Vector3::Distance(car->transform().Position(), player), 400.0f) << car->name;
+                ASSERT_LE(Vector3::Distance(car->transform().Position(), player), 400.0f)
+                    << car->name;
         }
         for (GameObject* car : Cars()) {
             worst = std::max(worst, DistanceToLanes(car->transform().Position(), lanes));
             const float v = Vector3::Magnitude(car->GetComponent<Rigidbody>()->Velocity());
             standing[car] = v < 0.5f ? standing[car] + 1 : 0;
-            EXPECT_LT(standing[car], 15) << car->name << " stuck at " << car->transform().Position().x << ","
-                                         << car->transform().Position().z;
+            EXPECT_LT(standing[car], 15)
+                << car->name << " stuck at " << car->transform().Position().x << ","
+                << car->transform().Position().z;
         }
     }
     EXPECT_LT(worst, 3.0f);

@@ -29,8 +29,8 @@ std::vector<int> TargetsOfCars() {
 
 struct InitialCase {
     const char* name;
-    std::vector<float> xs;    // point distances from the player, in lane order
-    std::vector<int> targets; // targetPoint of every car spawned on the first frame
+    std::vector<float> xs;     // point distances from the player, in lane order
+    std::vector<int> targets;  // targetPoint of every car spawned on the first frame
 };
 
 class InitialPass : public TrafficFixture, public ::testing::WithParamInterface<InitialCase> {};
@@ -110,8 +110,11 @@ TEST_P(Blocking, OnlyCollidersOnTheMaskedLayersBlockAPoint) {
     EXPECT_EQ(TargetsOfCars().size(), GetParam().cars);
 }
 
-INSTANTIATE_TEST_SUITE_P(Spawning, Blocking, ::testing::Values(BlockCase{6, 0}, BlockCase{0, 1}, BlockCase{2, 1}),
-                         [](const auto& info) { return "Layer" + std::to_string(info.param.layer); });
+INSTANTIATE_TEST_SUITE_P(Spawning, Blocking,
+                         ::testing::Values(BlockCase{6, 0}, BlockCase{0, 1}, BlockCase{2, 1}),
+                         [](const auto& info) {
+                             return "Layer" + std::to_string(info.param.layer);
+                         });
 
 TEST_F(Spawning, NoCarBeyondTheLiveCarLimit) {
     RegisterStandInCar();

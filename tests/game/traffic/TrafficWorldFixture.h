@@ -87,7 +87,8 @@ struct TrafficWorld : ::testing::Test {
     static std::vector<TrafficPath*> Lanes() {
         std::vector<TrafficPath*> out;
         for (Component* c : Runtime::Current().AllComponents())
-            if (auto* p = dynamic_cast<TrafficPath*>(c); p && !p->DestroyRequested()) out.push_back(p);
+            if (auto* p = dynamic_cast<TrafficPath*>(c); p && !p->DestroyRequested())
+                out.push_back(p);
         return out;
     }
     // The live cars: the traffic folder's children.
@@ -119,7 +120,9 @@ inline float DistanceToLanes(const Vec3& q, const std::vector<TrafficPath*>& lan
             best = std::min(best, DistanceToSegment(q, P(*lane, int(i)), P(*lane, int(i) + 1)));
         // The few metres between one lane's end and the next one's start.
         for (auto& next : lane->nextPaths)
-            best = std::min(best, DistanceToSegment(q, P(*lane, int(lane->pathPositions.size()) - 1), P(*next, 0)));
+            best = std::min(
+                best,
+                DistanceToSegment(q, P(*lane, int(lane->pathPositions.size()) - 1), P(*next, 0)));
     }
     return best;
 }
