@@ -7,8 +7,7 @@
 
 #include "engine/core/Log.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 namespace kemudi {
 
@@ -182,45 +181,81 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
     return Create(std::move(name), std::move(samples), channels, int(rate), error);
 }
 
+namespace {
+// Xiph's own decoder reads the stream from memory through these.
+struct OggMemory {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+std::size_t OggRead(void* out, std::size_t size, std::size_t count, void* source) {
+    auto& m = *static_cast<OggMemory*>(source);
+    if (size == 0) return 0;
+    const std::size_t n = std::min(count, (m.bytes.size() - m.at) / size);
+    std::memcpy(out, m.bytes.data() + m.at, n * size);
+    m.at += n * size;
+    return n;
+}
+int OggSeek(void* source, ogg_int64_t offset, int whence) {
+    auto& m = *static_cast<OggMemory*>(source);
+    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(m.at)
+                                                                          : ogg_int64_t(m.bytes.size());
+    if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+    const ogg_int64_t to = base + offset;
+    if (offset > ogg_int64_t(m.bytes.size()) || to < 0 || to > ogg_int64_t(m.bytes.size())) return -1;
+    m.at = std::size_t(to);
+    return 0;
+}
+long OggTell(void* source) { return long(static_cast<OggMemory*>(source)->at); }
+}  // namespace
+
 std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> bytes, std::string name,
                                               std::string* error) {
     if (bytes.size() < 4 || bytes.size() > std::size_t(1) << 30) {
         Fail(error, "not an Ogg Vorbis stream");
         return nullptr;
     }
-    int vorbisError = 0;
-    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &vorbisError, nullptr);
-    if (!v) {
-        Fail(error, "not an Ogg Vorbis stream (decoder error " + std::to_string(vorbisError) + ")");
+    OggMemory memory{bytes};
+    OggVorbis_File file;
+    const ov_callbacks callbacks{OggRead, OggSeek, nullptr, OggTell};
+    if (const int rc = ov_open_callbacks(&memory, &file, nullptr, 0, callbacks); rc != 0) {
+        Fail(error, "not an Ogg Vorbis stream (decoder error " + std::to_string(rc) + ")");
         return nullptr;
     }
-    const stb_vorbis_info info = stb_vorbis_get_info(v);
-    // More than two channels are folded down to stereo by the decoder.
-    const int channels = std::min(info.channels, 2);
-    if (!CheckLayout(std::max(channels, 0), int(std::min<unsigned>(info.sample_rate, 1u << 30)), 0,
-                     error)) {
-        stb_vorbis_close(v);
+    const vorbis_info* info = ov_info(&file, -1);
+    const int channels = info ? std::min(info->channels, 2) : 0;  // more are cut to the first two
+    const long rate = info ? info->rate : 0;
+    if (!CheckLayout(std::max(channels, 0), int(std::clamp<long>(rate, 0, 1L << 30)), 0, error)) {
+        ov_clear(&file);
         return nullptr;
     }
     std::vector<float> samples;
-    const unsigned declared = stb_vorbis_stream_length_in_samples(v);
-    if (declared > 0 && declared <= kMaxFrames) samples.reserve(std::size_t(declared) * channels);
-    constexpr int kChunkFrames = 4096;
-    std::vector<float> chunk(std::size_t(kChunkFrames) * channels);
-    for (;;) {
-        const int got =
-            stb_vorbis_get_samples_float_interleaved(v, channels, chunk.data(), int(chunk.size()));
-        if (got <= 0) break;
+    for (int section = 0;;) {
+        float** pcm = nullptr;
+        const long got = ov_read_float(&file, &pcm, 4096, &section);
+        if (got == OV_HOLE) continue;  // a gap in the data: the decoder goes on after it
+        if (got < 0) {
+            ov_clear(&file);
+            Fail(error, "damaged Ogg Vorbis stream (decoder error " + std::to_string(got) + ")");
+            return nullptr;
+        }
+        if (got == 0) break;
+        // A chained stream must keep the first part's layout.
+        const vorbis_info* now = ov_info(&file, section);
+        if (!now || std::min(now->channels, 2) != channels || now->rate != rate) {
+            ov_clear(&file);
+            Fail(error, "Ogg Vorbis stream changes its channels or rate");
+            return nullptr;
+        }
         if (std::int64_t(samples.size() / channels) + got > kMaxFrames) {
-            stb_vorbis_close(v);
+            ov_clear(&file);
             Fail(error, "clip too long");
             return nullptr;
         }
-        samples.insert(samples.end(), chunk.begin(),
-                       chunk.begin() + std::ptrdiff_t(got) * channels);
+        for (long i = 0; i < got; ++i)
+            for (int c = 0; c < channels; ++c) samples.push_back(pcm[c][i]);
     }
-    stb_vorbis_close(v);
-    return Create(std::move(name), std::move(samples), channels, int(info.sample_rate), error);
+    ov_clear(&file);
+    return Create(std::move(name), std::move(samples), channels, int(rate), error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromMemory(std::span<const std::uint8_t> bytes,
