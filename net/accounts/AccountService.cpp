@@ -20,6 +20,7 @@ namespace kemudi::net {
 using json = nlohmann::json;
 
 namespace {
+constexpr int kWorkers = 32;
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
 
 int HttpStatus(AccountStore::Status s) {
@@ -122,8 +123,13 @@ struct AccountService::Impl {
 
     void Routes() {
         http.set_payload_max_length(kMaxBody);
-        http.set_read_timeout(5, 0);
-        http.set_write_timeout(5, 0);
+        // A connection that sends nothing holds a worker only briefly, and there are enough
+        // workers that a handful of idle sockets cannot keep honest players waiting.
+        http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+        http.set_read_timeout(1, 0);
+        http.set_write_timeout(2, 0);
+        http.set_keep_alive_max_count(8);
+        http.set_keep_alive_timeout(1);
         Route("/v1/login", true, [this](const httplib::Request& req, const json& b) {
             bool create =
                 b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();

@@ -1,6 +1,10 @@
 // The account service: device login with a session token, names, unlinking, statistics,
 // hostile inputs; and the game's client against the real HTTP service on loopback.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -204,4 +208,28 @@ TEST(AccountService, OneAddressMakesAtMostTenAccountsAMinute) {
     EXPECT_EQ(statuses.back(), 429);
     service.Stop();
     fs::remove_all(dir);
+}
+
+TEST(AccountService, IdleConnectionsDoNotKeepAnHonestPlayerWaiting) {
+    net::AccountService service({"127.0.0.1", 0, ""});
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    // A hostile client opens connections and sends nothing on them.
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(service.Port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) idle.push_back(fd);
+    }
+    ASSERT_GE(idle.size(), 36u);
+    platform::WebRequest r;
+    r.url = "http://127.0.0.1:" + std::to_string(service.Port()) + "/v1/messages";
+    r.timeoutMs = 10000;  // with five-second reads on eight workers it took about 25 s
+    const auto answer = platform::Fetch(r);
+    EXPECT_EQ(answer.status, 200) << answer.error;
+    for (int fd : idle) ::close(fd);
+    service.Stop();
 }
