@@ -252,6 +252,7 @@ void WorldImpl::Remove(Rigidbody& rb) {
     }
     for (auto* cs : bs->triggers) {
         cs->attached = nullptr;
+        cs->record.body = nullptr;  // still in the broadphase until rebuilt: it must not read bs
         cs->dirty = true;
     }
     for (auto* cs : colliders_) cs->needsResolve = true;

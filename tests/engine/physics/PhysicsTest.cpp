@@ -618,3 +618,23 @@ TEST_F(PhysicsTest, DestroyedObjectsLeaveTriggersAndWheelHitsCleanly) {
     EXPECT_EQ(zoneLog.Count("TriggerExit:Cart"), 1);
     EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 0);
 }
+
+// A body goes while its own trigger still touches something, and a collider made the same
+// frame is built during that teardown: the trigger must not be read as moving with the gone
+// body (the sanitizer build catches the read of the freed body).
+TEST_F(PhysicsTest, ABodyWithATriggerGoesWhileACollidersWaitsToBeBuilt) {
+    StaticBox("Zone", Vec3(0, 1, 0), Vec3(6, 2, 6)).GetComponent<BoxCollider>()->isTrigger = true;
+    auto& carrier = GameObject::Create("Carrier");
+    carrier.transform().SetPosition(Vec3(0, 1, 0));
+    carrier.AddComponent<Rigidbody>().isKinematic = true;  // removed first when the object goes
+    carrier.AddComponent<BoxCollider>().size = Vec3(1.0f);
+    auto& sensor = carrier.AddComponent<BoxCollider>();
+    sensor.size = Vec3(3.0f);
+    sensor.isTrigger = true;
+    Steps(3);
+    StaticBox("Late", Vec3(0, 1, 0), Vec3(2.0f));  // waits for the next build
+    Destroy(carrier);
+    rt.Frames(1, 0.0f);
+    Steps(3);
+    EXPECT_EQ(PhysicsWorld::Get().BodyCount(), 0);
+}
