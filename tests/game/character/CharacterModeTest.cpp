@@ -117,13 +117,13 @@ TEST_F(CharacterTest, ACharacterOrADanceNumberFromAPeerOutsideItsListIsIgnored) 
     EXPECT_EQ(Anim().GetCurrentStateName(0), "Drive");
     EXPECT_EQ(log.Count(LogLevel::Warning), 2);  // one for each kind, however many came
 
-    GameObject* old = driver->Character.Get();
+    Ref<GameObject> old(driver->Character.Get());  // a weak handle: the model is freed
     driver->RPC_Character(3);
     driver->RPC_Dancing(2);
     rt().Frame(0.02f);
     EXPECT_EQ(driver->CharacterID, 3);
     EXPECT_EQ(driver->Character->name, "Sari(Clone)");  // natural order of "Character/"
-    EXPECT_FALSE(Ref<GameObject>(old));                 // the old model is gone
+    EXPECT_FALSE(old);                                  // the old model is gone
     EXPECT_EQ(Anim().GetCurrentStateName(0), "Dance 2");
 }
 

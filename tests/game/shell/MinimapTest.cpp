@@ -83,15 +83,16 @@ TEST_F(Minimap, TheMapTurnsWithTheHeadingWhileArrowIconsAndNorthStayUpright) {
 
 TEST_F(Minimap, WithoutOneMinimapMarkedObjectsGoAndTwoAreAnError) {
     LogCapture log;
-    auto& lonely = Marker({1, 0, 1});
+    Ref<GameObject> lonely(Marker({1, 0, 1}).gameObject());  // weak: it is freed at the frame's end
     rt.Frame(kDt);
-    EXPECT_TRUE(lonely.gameObject().DestroyRequested());
+    EXPECT_FALSE(lonely);
     Make();
     Make();
     auto& twice = Marker({1, 0, 1});
     twice.markerSprite = nullptr;
+    Ref<GameObject> twiceObject(twice.gameObject());
     rt.Frame(kDt);
-    EXPECT_TRUE(twice.gameObject().DestroyRequested());
+    EXPECT_FALSE(twiceObject);
     EXPECT_TRUE(
         log.Contains(LogLevel::Error, "You have more than one MinimapManager in the scene."));
     EXPECT_TRUE(log.Contains(LogLevel::Error, " Please, specify the marker sprite."));
