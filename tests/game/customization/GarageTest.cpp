@@ -15,6 +15,7 @@
 #include "game/customization/LiveryManager.h"
 #include "game/customization/LiveryReadyManager.h"
 #include "game/customization/ModController.h"
+#include "game/customization/RewardedLivery.h"
 #include "game/customization/RimsManager.h"
 #include "tests/game/online/OnlineFixture.h"
 
@@ -195,6 +196,42 @@ TEST_F(Garage, KeepingOneKindOfLiveryDeletesTheOther) {
     custom.TombolRewardedLivery();
     EXPECT_FALSE(Prefs::HasKey("LiveryReady1"));
     EXPECT_TRUE(Prefs::HasKey("Livery1"));
+}
+
+TEST_F(Garage, TheBuiltInListIsKeptThroughItsOwnSurvivingRewardedAdvertisement) {
+    auto& first = GameObject::Create("RewardedLivery").AddComponent<RewardedLivery>();
+    Ref<GameObject> second(GameObject::Create("RewardedLivery (again)"));
+    second->AddComponent<RewardedLivery>();
+    Frames(1);
+    EXPECT_FALSE(second) << "a later copy destroys itself";
+    EXPECT_EQ(&RewardedLivery::Instance(), &first);
+    ASSERT_TRUE(first.IsReady());
+    auto& notReady = GameObject::Create("ModalAdsNotReady");
+    notReady.SetActive(false);
+    first.ModalAdsNotReady = &notReady;
+
+    auto& ready = GameObject::Create("Garage").AddComponent<LiveryReadyManager>();
+    Frames(1);
+    ready.setupAds = false;
+    ready.VehicleID = 1;
+    ready.vehicleBody = mod->materialBody;
+    ready.TombolChangeLivery(1);
+    Prefs::SetString("Livery1", "/old.png");
+    Prefs::SetInt("AdFillRate", 0);     // the loaded one shows; the next load fails
+    ready.TombolRewardedLiveryReady();  // the house advertisement runs its course at once
+    EXPECT_EQ(Prefs::GetInt("LiveryReady1", -1), 1);
+    EXPECT_FALSE(Prefs::HasKey("Livery1"));
+
+    // Nothing ready now: nothing kept, and the notice shows.
+    Prefs::DeleteKey("LiveryReady1");
+    Frames(2);
+    ASSERT_FALSE(first.IsReady());
+    LogCapture log;
+    ready.TombolRewardedLiveryReady();
+    Frames(2);
+    EXPECT_TRUE(log.Contains(LogLevel::Info, "Ad not ready!"));
+    EXPECT_TRUE(notReady.ActiveSelf());
+    EXPECT_FALSE(Prefs::HasKey("LiveryReady1"));
 }
 
 TEST_F(Garage, GalleryPicturesAreCutSquareBoundedAndCopiedPerVehicle) {
