@@ -7,6 +7,7 @@
 #include "game/ads/ConsentController.h"
 #include "game/ads/HouseAdPanel.h"
 #include "game/ads/RewardedAdManager.h"
+#include "game/customization/RewardedLivery.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/LoadingManager.h"
 #include "platform/Ads.h"
@@ -78,6 +79,8 @@ void BuildAds(LoadingManager& loading) {
                    });
     auto& rewarded = GameObject::Create("RewardedAdManager", &c).AddComponent<RewardedAdManager>();
     rewarded.ModalAdsNotReady = notReadyPanel;
+    GameObject::Create("RewardedLivery", &c).AddComponent<RewardedLivery>().ModalAdsNotReady =
+        notReadyPanel;
 }
 
 void BuildConsentSetting(Transform& settingsBox) {

@@ -204,7 +204,7 @@ void BuildGaragePanel(MenuUi& m) {
                &MenuManager::TombolHome);
     MenuButton(m, g, "TombolScene", "Lanjut", Place::At({1, 0}, {-30, 30}, {240, 76}),
                &MenuManager::TombolScene);
-    auto& mods = GameObject::Create("ModButton", &m.canvas);
+    auto& mods = GameObject::Create("ModButton");  // world-space buttons at the shown vehicle
     mods.SetActive(false);
     m.menu.ModButton = &mods;
 }
