@@ -94,6 +94,31 @@ TEST_F(Panels, FirstLaunchAppliesTheDefaultsAndStoresNothingUntilSaved) {
     EXPECT_EQ(Prefs::GetInt("FPSTarget"), 40);
     EXPECT_EQ(Prefs::GetInt("mirror"), 1);
     EXPECT_EQ(Prefs::GetInt("Qualitylevel"), 3);
+    EXPECT_EQ(Prefs::GetInt("AntiAliaslevel"), 2);
+    EXPECT_EQ(Prefs::GetInt("antiAliasSlider"), 1);
+}
+
+TEST_F(Panels, AntiAliasingIsStoredAsCountAndPositionAndLoadsFromEither) {
+    const struct {
+        int level, slider;  // -1: key absent
+        int samples;
+        const char* label;
+    } cases[] = {{8, -1, 8, "8x"}, {-1, 2, 4, "4x"}, {0, 3, 0, "Off"}, {-1, 9, 0, "Off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.slider));
+        Prefs::DeleteAll();
+        Prefs::SetInt("Qualitylevel", 2);
+        if (c.level >= 0) Prefs::SetInt("AntiAliaslevel", c.level);
+        if (c.slider >= 0) Prefs::SetInt("antiAliasSlider", c.slider);
+        auto& g = Graphics();
+        EXPECT_EQ(g.CurrentSettings.AntiAliaslevel, c.samples);
+        EXPECT_EQ(kemudi::Graphics::Quality().AntiAliasing(), c.samples);
+        EXPECT_EQ(g.antiAliasingText->text, c.label);
+        g.UI_SetAntiAliasing(4);
+        g.UI_SaveSettings();
+        EXPECT_EQ(Prefs::GetInt("AntiAliaslevel"), 4);
+        EXPECT_EQ(Prefs::GetInt("antiAliasSlider"), 2);
+    }
 }
 
 // On a software renderer the first launch takes that renderer's level with its own
