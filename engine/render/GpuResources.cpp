@@ -38,8 +38,10 @@ RenderSystem::Gpu::~Gpu() {
     glDeleteVertexArrays(1, &d.spriteVao);
     glDeleteBuffers(1, &d.spriteVbo);
     glDeleteBuffers(1, &d.spriteEbo);
-    for (Program* p : {&d.mesh, &d.shadow, &d.sprite})
+    for (Program* p : {&d.shadow, &d.sprite})
         if (p->id) glDeleteProgram(p->id);
+    for (auto& [bits, mp] : d.meshPrograms)
+        if (mp.prog.id) glDeleteProgram(mp.prog.id);
 }
 
 GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
