@@ -68,7 +68,7 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     }
     Ref<TeleportManager> t(tm);
 
-    auto& panel = Ui::MakePanel(c, "TeleportPanel", Place::Fill(), Color{0, 0, 0, 0.55f});
+    auto& panel = Ui::MakePanel(c, "TeleportPanel", Place::Fill(), Ui::DefaultTheme().shade);
     auto& box = Ui::MakePanel(panel.transform(), "Box", Place::Center({700, 460}));
     auto& strip =
         Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
@@ -106,7 +106,8 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     ThemedHeader(box.gameObject(), &strip, &title, nullptr, &close);
     panel.gameObject().SetActive(false);
 
-    auto& ready = Ui::MakePanel(c, "ReadyTeleportPannel", Place::Fill(), Color{0, 0, 0, 0.55f});
+    auto& ready =
+        Ui::MakePanel(c, "ReadyTeleportPannel", Place::Fill(), Ui::DefaultTheme().shade);
     auto& rbox = Ui::MakePanel(ready.transform(), "Box", Place::Center({560, 260}));
     auto& rstrip =
         Ui::MakeImage(rbox.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
@@ -172,7 +173,7 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     view.texture = texture;
     view.raycastTarget = false;
     auto& frame = Ui::MakeImage(root.transform(), "MapFrame", Place::Fill(),
-                                Sprites::Ring(256, 0.04f), Color{0.92f, 0.92f, 0.92f, 1});
+                                Sprites::Ring(256, 0.04f), Ui::DefaultTheme().button);
     frame.raycastTarget = false;
 
     auto& mapRect = Ui::MakeRect(root.transform(), "MinimapManager", Place::Fill());
@@ -187,7 +188,7 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     northImage.raycastTarget = false;
     north.gameObject().AddComponent<NorthIcon>().imageRectTransform = &northImage.rectTransform();
     auto& arrow = Ui::MakeImage(mapRect.transform(), "MapArrow", Place::Center({20, 20}),
-                                Dot({0.95f, 0.2f, 0.15f, 1}, 32, true));
+                                Dot({1, 1, 1, 1}, 32, true), Ui::DefaultTheme().accent);
     arrow.raycastTarget = false;
     arrow.gameObject().AddComponent<MapArrow>();
     auto& mm = mapRect.gameObject().AddComponent<MinimapManager>();
@@ -195,10 +196,11 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
 
     // The six destinations show on the map.
     if (!destinations) return;
-    const SpriteHandle dot = Dot({0.2f, 0.6f, 1.0f, 1}, 32);
+    const SpriteHandle dot = Dot({1, 1, 1, 1}, 32);
     for (Transform* d : destinations->transform().Children()) {
         auto& marker = GameObject::Create("MapMarker", d).AddComponent<MapMarker>();
         marker.markerSprite = dot;
+        marker.markerColor = Ui::DefaultTheme().button;
         marker.markerSize = markerSize;
     }
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
+#include "net/server/RoomDirectory.h"
 #include "net/server/ServerSettings.h"
 #include "net/transport/Transport.h"
 
@@ -52,6 +53,20 @@ public:
     std::vector<RoomStatus> Status(bool full = true) const;
     const ServerCounters& Counters() const { return counters_; }
     const ServerSettings& Settings() const { return settings_; }
+
+    // Rooms of other servers (the registry); null: this server stands alone.
+    void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
+    bool HoldsRoom(const std::string& name) const { return rooms_.count(name) != 0; }
+    // This server's rooms as the lobby shows them, hidden ones too.
+    std::vector<RoomInfo> RoomInfos() const;
+    // The directory's side: lobby entries of other servers' rooms, a name claim answered
+    // (ticket: the connection's serial), the totals of players and rooms changed.
+    void PushLobbyEntries(const std::vector<RoomInfo>& entries);
+    void Claimed(std::uint64_t ticket, bool granted);
+    void TotalsChanged() { statsChanged_ = true; }
+    // Players and rooms of every server the directory knows, this one's included.
+    int TotalPlayers() const;
+    int TotalRooms() const;
     // Bytes of every room's buffer.
     std::size_t BufferedBytes() const;
     // Bytes queued for every connection together, held replays included.
@@ -98,7 +113,7 @@ private:
     std::vector<std::vector<Entry>> Pages(const std::vector<Entry>& entries) const;
     void SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers);
     RoomInfo InfoOf(const Room& room) const;
-    void SendStatus(Conn& c, bool full);
+    void SendStatus(Conn& c, bool full, bool withServers = false);
 
     Transport& transport_;
     ServerSettings settings_;
@@ -125,6 +140,12 @@ private:
     std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
     double lastPressureLog_ = -1e9;
     ServerCounters counters_;
+    RoomDirectory* directory_ = nullptr;
+    struct PendingCreate {
+        PeerId peer;
+        msg::CreateRoom request;
+    };
+    std::unordered_map<std::uint64_t, PendingCreate> pendingCreates_;  // by connection serial
 };
 
 }  // namespace kemudi::net

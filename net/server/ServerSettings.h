@@ -33,6 +33,9 @@ struct ServerSettings {
     double statsIntervalSeconds = 1;
     int malformedLimit = 10;  // malformed messages per 10 s before the connection is closed
     int floodLimit = 2000;    // refused-for-rate messages per 10 s before it is closed
+    std::string registry;       // redis://HOST:PORT shared with other servers; empty: alone
+    double registryTtl = 5;     // seconds a stopped server stays in the other lobbies at most
+    std::string publicAddress;  // HOST:PORT other servers send clients to; empty: bind:port
 };
 
 struct SettingInfo {
@@ -46,6 +49,9 @@ std::vector<SettingInfo> Describe(ServerSettings& s);
 // Connection slots to open: the ones beyond max-connections let those over it hear
 // "server full" instead of nothing (a quarter of all slots at most hold handshakes).
 std::size_t TransportSlots(const ServerSettings& s);
+
+// "redis://HOST:PORT" or "HOST:PORT" (port 6379 when left out); false when neither.
+bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port);
 
 // Empty when the settings are usable, otherwise what is wrong.
 std::string Validate(const ServerSettings& s);
