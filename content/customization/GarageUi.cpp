@@ -111,7 +111,7 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
 }
 
 void BuildGallery(Transform& canvas, GalleryPicker& picker) {
-    auto& backdrop = Ui::MakePanel(canvas, "GalleryPanel", Place::Fill(), Color{0, 0, 0, 0.6f});
+    auto& backdrop = Ui::MakePanel(canvas, "GalleryPanel", Place::Fill(), Ui::DefaultTheme().shade);
     backdrop.gameObject().SetActive(false);
     picker.dialog = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center({820, 620}));
