@@ -141,6 +141,12 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
         mine,
         all([](LoadClient* c) { return c->client.State() == ClientState::ConnectedToMaster; }), 30);
     if (!ok) fail("clients did not connect");
+    // Servers sharing a registry place rooms by their loads: those must be known first,
+    // as they would be when players come over minutes and not all in one second.
+    if (ok && o.servers.size() > 1)
+        PumpUntil(
+            mine, [&] { return mine.front()->client.CountOfPlayers() >= o.rooms * o.playersPerRoom; },
+            10);
     if (ok) {
         for (auto* c : mine)
             if (c->index == 0) {
@@ -174,7 +180,14 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
                 return done;
             },
             30);
-        if (!ok) fail("clients did not join");
+        if (!ok) {
+            for (auto* c : mine)
+                if (!c->client.InRoom())
+                    std::fprintf(stderr, "kemudi-rooms-load: %s not in its room: %s at %s\n",
+                                 c->client.NickName().c_str(), c->client.StateName().data(),
+                                 c->client.ServerAddress().c_str());
+            fail("clients did not join");
+        }
     }
     if (ok) {
         for (auto* c : mine) {
