@@ -264,6 +264,7 @@ TEST_F(Registry, DeadServerLeavesTheLobbyAndARegistryOutageIsSurvived) {
     const double gone =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_LT(gone, kTtl + 1.0);
+    std::printf("[ measured ] \"Ruang B\" left A's lobby %.2f s after B was killed\n", gone);
     ASSERT_TRUE(WaitFor([&] { return b1.client.State() == ClientState::Disconnected; }));
     EXPECT_TRUE(b1.rec.Saw("disconnected: timeout"));
 
