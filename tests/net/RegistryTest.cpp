@@ -75,6 +75,7 @@ protected:
     Process Spawn(const std::vector<std::string>& args, const std::string& name) {
         Process p;
         p.log = tmp + "/" + name + "-" + std::to_string(procs.size()) + ".log";
+        std::fflush(nullptr);  // nothing buffered here is written again by the child
         p.pid = ::fork();
         if (p.pid == 0) {
             std::freopen(p.log.c_str(), "w", stdout);
