@@ -459,6 +459,11 @@ void WorldImpl::RayTest(const btVector3& from, const btVector3& to,
     if (rayGridVersion_ != objectsVersion_) {
         rayGrid_.Build(dynamics_->getCollisionObjectArray());
         rayGridVersion_ = objectsVersion_;
+        placedVersion_ = moversVersion_ - 1;
+    }
+    if (placedVersion_ != moversVersion_) {
+        rayGrid_.PlaceMovers();
+        placedVersion_ = moversVersion_;
     }
     struct Visitor : RayGrid::Visitor {
         RayWalk& walk;
