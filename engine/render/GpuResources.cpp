@@ -203,6 +203,7 @@ GpuTarget* RenderSystem::Gpu::Impl::UseTarget(const RenderTexture& rt) {
 }
 
 GLuint RenderSystem::Gpu::Impl::UseUiImage(const UiImageHandle& img) {
+    if (img) img->Ready();
     if (!img || img->width <= 0 || img->height <= 0 ||
         img->pixels.size() < std::size_t(img->width) * img->height * 4)
         return whiteTex;

@@ -437,6 +437,10 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     const std::uint8_t px[8] = {0, 0, 255, 255, 255, 255, 255, 255};  // blue, white
     std::copy(px, px + 8, sprite->pixels.begin());
     sprite->MarkChanged();
+    // A deferred picture is painted when the renderer first uploads it.
+    auto painted = UiImage::Deferred(1, 1, [](UiImage& img) {
+        img.pixels = {255, 255, 0, 255};  // yellow
+    });
     auto& ui = rt.Get<UiCompositor>();
     const int id = ui.AddSource([&](UiDrawList& list, const UiScreen& screen) {
         EXPECT_EQ(screen.width, kW);
@@ -444,6 +448,7 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
         list.AddQuad({0, 0, 10, 10}, {1, 0, 0, 1});
         list.AddQuad({0, 0, float(kW), float(kH)}, {0, 1, 0, 0.5f}, nullptr, {0, 0}, {1, 1}, &clip);
         list.AddQuad({100, 0, 20, 10}, {1, 1, 1, 1}, sprite);
+        list.AddQuad({130, 0, 10, 10}, {1, 1, 1, 1}, painted);
     });
     const Bitmap img = Frame();
     EXPECT_TRUE(Near(img.GetPixel(5, 5), {1, 0, 0, 1}));
@@ -451,7 +456,8 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     EXPECT_TRUE(Near(img.GetPixel(5, 50), {0, 0, 0, 1}));      // outside the clip rect
     EXPECT_TRUE(Near(img.GetPixel(104, 5), {0, 0, 1, 1}));
     EXPECT_TRUE(Near(img.GetPixel(115, 5), {1, 1, 1, 1}));
-    EXPECT_EQ(rs->Stats().uiDrawCalls, 3);
+    EXPECT_TRUE(Near(img.GetPixel(135, 5), {1, 1, 0, 1}));
+    EXPECT_EQ(rs->Stats().uiDrawCalls, 4);
     ui.RemoveSource(id);
 }
 

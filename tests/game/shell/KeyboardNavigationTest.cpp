@@ -114,8 +114,7 @@ TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     nav.root = &canvas.gameObject();
     nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
     nav.onlyInDialogs = true;
-    nav.openKey = "T";
-    nav.openDialog = &dialog.gameObject();
+    nav.openers = {{"T", &dialog.gameObject()}};
     rt.Frame(kDt);
     Key("Tab");  // the walking jump, not a selection
     Key("Space");
