@@ -1,5 +1,7 @@
 #include "net/client/RoomClient.h"
 
+#include "net/protocol/Batch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -343,9 +345,8 @@ void RoomClient::DeliverPending(std::int32_t viewId) {
 
 void RoomClient::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
     if (peer != server_) return;
-    auto m = DecodeServer(data, settings_.maxMessageBytes);
-    if (!m) return;  // a broken packet changes nothing
-    Handle(*m);
+    // A broken packet changes nothing; a broken message in a batch only itself.
+    for (const auto& m : DecodeServerPacket(data, settings_.maxMessageBytes)) Handle(m);
 }
 
 void RoomClient::Handle(const ServerMessage& sm) {

@@ -49,6 +49,7 @@ enum class MsgType : std::uint8_t {
     StreamEvent = 0x51,
     Error = 0x52,
     Status = 0x53,
+    Batch = 0x54,  // several of the above in one packet (net/protocol/Batch.h)
 };
 
 struct RoomOptions {
