@@ -18,19 +18,20 @@ void AppendToBatch(Bytes& batch, std::span<const std::uint8_t> message) {
 bool SplitBatch(std::span<const std::uint8_t> batch, std::size_t maxMessage,
                 std::vector<std::span<const std::uint8_t>>& parts) {
     parts.clear();
-    if (!IsBatch(batch)) return false;
-    std::size_t at = kBatchHeader;
-    while (at < batch.size()) {
-        if (batch.size() - at < kBatchEntryHeader) break;
-        const std::size_t n = batch[at] | static_cast<std::size_t>(batch[at + 1]) << 8;
-        at += kBatchEntryHeader;
-        if (n == 0 || n > maxMessage || n > batch.size() - at || batch[at] == kBatch) break;
-        parts.push_back(batch.subspan(at, n));
-        at += n;
+    if (!IsBatch(batch) || batch.size() == kBatchHeader) return false;
+    for (std::size_t at = kBatchHeader; at < batch.size();) {
+        const std::size_t left = batch.size() - at;
+        const std::size_t n =
+            left < kBatchEntryHeader ? 0 : batch[at] | static_cast<std::size_t>(batch[at + 1]) << 8;
+        if (n == 0 || n > maxMessage || n > left - kBatchEntryHeader ||
+            batch[at + kBatchEntryHeader] == kBatch) {
+            parts.clear();
+            return false;
+        }
+        parts.push_back(batch.subspan(at + kBatchEntryHeader, n));
+        at += kBatchEntryHeader + n;
     }
-    if (at == batch.size() && !parts.empty()) return true;
-    parts.clear();
-    return false;
+    return true;
 }
 
 std::vector<ServerMessage> DecodeServerPacket(std::span<const std::uint8_t> packet,

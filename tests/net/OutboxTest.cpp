@@ -153,6 +153,7 @@ TEST(Batch, BrokenFramingIsRefusedWhole) {
         {kBatch, 0, 0},                // an empty message
         {kBatch, 5, 0, 0x46},          // cut short
         {kBatch, 2, 0, 0x46, 1, 1},    // a stray byte of length
+        {kBatch, 1, 0, 0x46, 0, 9},    // a length past the end
         {kBatch, 1, 0, kBatch},        // a batch inside
         {kBatch, 0, 8, 0x46, 1, 2, 3}, // longer than the message limit
         {0x46, 1, 0, 0x43},            // not a batch
