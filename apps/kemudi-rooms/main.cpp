@@ -12,6 +12,7 @@
 #include "net/protocol/Messages.h"
 #include "net/accounts/AccountService.h"
 #include "net/server/OperatorHttp.h"
+#include "net/registry/RegistryDirectory.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/EnetTransport.h"
 
@@ -56,7 +57,7 @@ int PrintStatus(const std::string& address, const std::string& token) {
         std::string token;
         void OnConnected(PeerId) override {
             connected = true;
-            const Bytes b = Encode(ClientMessage{msg::StatusRequest{token}});
+            const Bytes b = Encode(ClientMessage{msg::StatusRequest{token, true}});
             t->Send(server, Channel::Reliable, b);
         }
         void OnDisconnected(PeerId, std::uint32_t, bool) override { gone = true; }
@@ -96,11 +97,15 @@ int PrintStatus(const std::string& address, const std::string& token) {
     std::printf("kemudi-rooms at %s: up %u s, %d players online, %d rooms\n", address.c_str(),
                 head.uptimeSeconds, head.playersOnline, head.roomCount);
     for (const auto& page : reader.pages) {
-        for (const auto& r : page.rooms) {
-            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u\n",
+        for (std::size_t i = 0; i < page.rooms.size(); ++i) {
+            const auto& r = page.rooms[i];
+            // Servers sharing a registry name the one that holds each room.
+            const std::string server =
+                i < page.servers.size() ? "  server " + Printable(page.servers[i]) : "";
+            std::printf("room \"%s\"  %zu/%d  %s %s%s  master %d  buffered %u%s\n",
                         Printable(r.name).c_str(), r.players.size(), r.maxPlayers,
                         r.isOpen ? "open" : "closed", r.isVisible ? "visible" : "hidden",
-                        r.hasPassword ? "  password" : "", r.master, r.buffered);
+                        r.hasPassword ? "  password" : "", r.master, r.buffered, server.c_str());
             for (const auto& p : r.players) {
                 if (p.actor == 0) continue;  // a lobby view: counts only
                 std::printf("  %3d  %s%s\n", p.actor, Printable(p.nickname).c_str(),
@@ -202,6 +207,17 @@ int main(int argc, char** argv) {
     }
 
     RoomServer server(*transport, settings);
+    std::unique_ptr<RegistryDirectory> directory;
+    if (!settings.registry.empty()) {
+        RegistrySettings rs;
+        ParseRegistryUrl(settings.registry, rs.host, rs.port);
+        rs.ttlSeconds = settings.registryTtl;
+        const std::string self = settings.publicAddress.empty()
+                                     ? settings.bind + ":" + std::to_string(transport->Port())
+                                     : settings.publicAddress;
+        directory = std::make_unique<RegistryDirectory>(rs, settings.registry, self);
+        server.SetDirectory(directory.get());
+    }
     // The operator's view reads copies the server's thread hands over twice a second.
     OperatorHttp operatorView;
     if (operatorPort > 0) {
@@ -230,6 +246,8 @@ int main(int argc, char** argv) {
         server.PlayersOnline(), n.connections, n.received, n.relayed, n.refused, n.malformed);
     server.Shutdown();
     for (int i = 0; i < 20; ++i) server.Service(5);
+    server.SetDirectory(nullptr);
+    directory.reset();  // takes this server out of the registry
     accounts.Stop();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "game/ads/ConsentController.h"
 #include "game/ads/HouseAdPanel.h"
 #include "game/ads/RewardedAdManager.h"
+#include "game/customization/RewardedLivery.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/LoadingManager.h"
 #include "platform/Ads.h"
@@ -27,7 +28,8 @@ void BuildAds(LoadingManager& loading) {
     auto& house = canvas.gameObject().AddComponent<HouseAdPanel>();
     Ref<HouseAdPanel> h(house);
 
-    auto& panel = Ui::MakePanel(c, "HouseAd", Place::Fill(), Color{0.04f, 0.12f, 0.3f, 0.97f});
+    auto& panel = Ui::MakePanel(c, "HouseAd", Place::Fill(),
+                                Ui::WithAlpha(Ui::DefaultTheme().panel, 0.97f));
     Ui::MakeText(panel.transform(), "Label", "Iklan", Place::At({0, 1}, {30, -20}, {200, 40}), 22);
     house.headline =
         &Ui::MakeText(panel.transform(), "Headline", "", Place::Center({1000, 120}, {0, 60}), 56,
@@ -77,6 +79,8 @@ void BuildAds(LoadingManager& loading) {
                    });
     auto& rewarded = GameObject::Create("RewardedAdManager", &c).AddComponent<RewardedAdManager>();
     rewarded.ModalAdsNotReady = notReadyPanel;
+    GameObject::Create("RewardedLivery", &c).AddComponent<RewardedLivery>().ModalAdsNotReady =
+        notReadyPanel;
 }
 
 void BuildConsentSetting(Transform& settingsBox) {

@@ -21,8 +21,8 @@ void FadeEnds(std::vector<float>& s, int frames) {
 }  // namespace
 
 std::shared_ptr<AudioClip> BrakeClip() {
-    static const auto clip = [] {
-        const int n = int(kRate * 0.6f);
+    static const int n = int(kRate * 0.6f);
+    static const auto clip = AudioClip::Deferred("Brake", n, 1, kRate, [] {
         std::vector<float> s(n);
         unsigned seed = 5;
         float lp = 0, hp = 0;
@@ -35,15 +35,15 @@ std::shared_ptr<AudioClip> BrakeClip() {
             s[i] = 0.35f * hp * std::exp(-t * 5.0f) * std::min(1.0f, t * 40.0f);
         }
         FadeEnds(s, 200);
-        return AudioClip::Create("Brake", std::move(s), 1, kRate);
-    }();
+        return s;
+    });
     return clip;
 }
 
 std::shared_ptr<AudioClip> WiperClip() {
-    static const auto clip = [] {
-        // Rubber over glass: soft filtered noise swelling twice per loop.
-        const int n = kRate * 2;
+    // Rubber over glass: soft filtered noise swelling twice per loop.
+    constexpr int n = kRate * 2;
+    static const auto clip = AudioClip::Deferred("Wiper", n, 1, kRate, [] {
         std::vector<float> s(n);
         unsigned seed = 9;
         float lp = 0;
@@ -54,8 +54,8 @@ std::shared_ptr<AudioClip> WiperClip() {
             const float sweep = std::pow(std::sin(kTau * t / 2.0f), 2.0f);
             s[i] = 0.5f * lp * sweep + 0.02f * std::sin(kTau * 90.0f * t) * sweep;
         }
-        return AudioClip::Create("Wiper", std::move(s), 1, kRate);
-    }();
+        return s;
+    });
     return clip;
 }
 

@@ -50,10 +50,15 @@ struct Step {
     float seconds;
 };
 
-std::vector<float> PlayTune(const std::vector<Step>& tune) {
+// Its length in frames: the steps and a tenth of a second to ring out.
+int TuneFrames(const std::vector<Step>& tune) {
     float total = 0;
     for (auto& s : tune) total += s.seconds;
-    const int n = int(total * kRate) + kRate / 10;
+    return int(total * kRate) + kRate / 10;
+}
+
+std::vector<float> PlayTune(const std::vector<Step>& tune) {
+    const int n = TuneFrames(tune);
     std::vector<float> out(n, 0.0f);
     std::vector<Trumpet> voices(4);
     int at = 0;
@@ -76,8 +81,10 @@ std::vector<float> PlayTune(const std::vector<Step>& tune) {
     return out;
 }
 
+int SirenFrames(float seconds) { return int(seconds * kRate); }
+
 std::vector<float> Siren(float seconds, auto&& pitchAt) {
-    const int n = int(seconds * kRate);
+    const int n = SirenFrames(seconds);
     std::vector<float> s(n);
     float phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -92,23 +99,28 @@ std::vector<float> Siren(float seconds, auto&& pitchAt) {
 
 using Clips = std::vector<std::shared_ptr<AudioClip>>;
 
+// Every clip's samples are made when it is first played.
 Clips MakeHornClips() {
     Clips clips;
-    auto Add = [&](const std::string& path, std::vector<float> samples) {
-        clips.push_back(AudioClip::Create(path, std::move(samples), 1, kRate));
+    auto AddSiren = [&](const std::string& path, float seconds, float (*pitchAt)(float)) {
+        clips.push_back(AudioClip::Deferred(path, SirenFrames(seconds), 1, kRate,
+                                            [=] { return Siren(seconds, pitchAt); }));
+    };
+    auto AddTune = [&](const std::string& path, const std::vector<Step>& tune) {
+        clips.push_back(AudioClip::Deferred(path, TuneFrames(tune), 1, kRate,
+                                            [tune] { return PlayTune(tune); }));
     };
     // Sirens: wail, yelp, hi-lo and a rising whoop.
-    Add("Sirene/1", Siren(3.0f, [](float t) {
-            return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f));
-        }));
-    Add("Sirene/2", Siren(2.0f, [](float t) {
-            return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f);
-        }));
-    Add("Sirene/3",
-        Siren(2.4f, [](float t) { return std::fmod(t, 0.8f) < 0.4f ? 960.0f : 720.0f; }));
-    Add("Sirene/4", Siren(1.6f, [](float t) {
-            return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f);
-        }));
+    AddSiren("Sirene/1", 3.0f, [](float t) {
+        return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f));
+    });
+    AddSiren("Sirene/2", 2.0f, [](float t) {
+        return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f);
+    });
+    AddSiren("Sirene/3", 2.4f, [](float t) { return std::fmod(t, 0.8f) < 0.4f ? 960.0f : 720.0f; });
+    AddSiren("Sirene/4", 1.6f, [](float t) {
+        return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f);
+    });
 
     // V3: three trumpets.
     const std::vector<std::vector<Step>> v3 = {
@@ -119,7 +131,7 @@ Clips MakeHornClips() {
         {{{12, 7}, 0.3f}, {{11, 7}, 0.3f}, {{9, 5}, 0.3f}, {{7, 4, 0}, 0.8f}},
         {{{0, 7}, 0.25f}, {{0, 7}, 0.12f}, {{3, 10}, 0.25f}, {{5, 12}, 0.8f}},
     };
-    for (std::size_t i = 0; i < v3.size(); ++i) Add("V3/" + std::to_string(i + 1), PlayTune(v3[i]));
+    for (std::size_t i = 0; i < v3.size(); ++i) AddTune("V3/" + std::to_string(i + 1), v3[i]);
 
     // V4: four trumpets, fuller chords.
     const std::vector<std::vector<Step>> v4 = {
@@ -143,7 +155,7 @@ Clips MakeHornClips() {
          {{2, 5, 9, 14}, 0.5f},
          {{0, 4, 7, 12}, 0.9f}},
     };
-    for (std::size_t i = 0; i < v4.size(); ++i) Add("V4/" + std::to_string(i + 1), PlayTune(v4[i]));
+    for (std::size_t i = 0; i < v4.size(); ++i) AddTune("V4/" + std::to_string(i + 1), v4[i]);
     return clips;
 }
 }  // namespace

@@ -13,10 +13,11 @@ namespace {
 constexpr int kRate = 22050;
 constexpr float kTau = 6.28318530718f;
 
-std::shared_ptr<AudioClip> Cache(const std::string& name, auto&& make) {
+// Each clip is made once, and its samples only when it is first played or read.
+std::shared_ptr<AudioClip> Cache(const std::string& name, int frames, auto make) {
     static std::map<std::string, std::shared_ptr<AudioClip>> cache;
     auto& c = cache[name];
-    if (!c) c = AudioClip::Create(name, make(), 1, kRate);
+    if (!c) c = AudioClip::Deferred(name, frames, 1, kRate, std::move(make));
     return c;
 }
 float Noise(unsigned& state) {
@@ -34,7 +35,7 @@ void Fade(std::vector<float>& s, int frames) {
 }  // namespace
 
 std::shared_ptr<AudioClip> EngineClip(bool interior) {
-    return Cache(interior ? "EngineInterior" : "EngineExterior", [&] {
+    return Cache(interior ? "EngineInterior" : "EngineExterior", kRate, [interior] {
         // Whole cycles of every partial in one second, so the loop is seamless.
         std::vector<float> s(kRate);
         const float base = 36.0f;  // Hz: a diesel at idle
@@ -60,8 +61,8 @@ std::shared_ptr<AudioClip> EngineClip(bool interior) {
 }
 
 std::shared_ptr<AudioClip> HornClip(float baseHz) {
-    return Cache("Horn" + std::to_string(int(baseHz)), [&] {
-        const int n = int(kRate * 0.9f);
+    const int n = int(kRate * 0.9f);
+    return Cache("Horn" + std::to_string(int(baseHz)), n, [n, baseHz] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
@@ -75,8 +76,8 @@ std::shared_ptr<AudioClip> HornClip(float baseHz) {
 }
 
 std::shared_ptr<AudioClip> SirenClip() {
-    return Cache("Siren", [] {
-        const int n = kRate * 2;
+    constexpr int n = kRate * 2;
+    return Cache("Siren", n, [] {
         std::vector<float> s(n);
         float phase = 0;
         for (int i = 0; i < n; ++i) {
@@ -90,8 +91,8 @@ std::shared_ptr<AudioClip> SirenClip() {
 }
 
 std::shared_ptr<AudioClip> BellClip() {
-    return Cache("Bell", [] {
-        const int n = int(kRate * 1.2f);
+    const int n = int(kRate * 1.2f);
+    return Cache("Bell", n, [n] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
@@ -106,8 +107,8 @@ std::shared_ptr<AudioClip> BellClip() {
 }
 
 std::shared_ptr<AudioClip> ClickClip() {
-    return Cache("Click", [] {
-        const int n = kRate / 30;
+    constexpr int n = kRate / 30;
+    return Cache("Click", n, [] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
@@ -118,8 +119,8 @@ std::shared_ptr<AudioClip> ClickClip() {
 }
 
 std::shared_ptr<AudioClip> TickClip() {
-    return Cache("Tick", [] {
-        const int n = kRate / 20;
+    constexpr int n = kRate / 20;
+    return Cache("Tick", n, [] {
         std::vector<float> s(n);
         unsigned seed = 11;
         for (int i = 0; i < n; ++i) {
@@ -132,8 +133,8 @@ std::shared_ptr<AudioClip> TickClip() {
 }
 
 std::shared_ptr<AudioClip> BeepClip() {
-    return Cache("Beep", [] {
-        const int n = int(kRate * 0.35f);
+    const int n = int(kRate * 0.35f);
+    return Cache("Beep", n, [n] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) s[i] = 0.3f * std::sin(kTau * 1000.0f * float(i) / kRate);
         Fade(s, 200);
@@ -142,10 +143,10 @@ std::shared_ptr<AudioClip> BeepClip() {
 }
 
 std::shared_ptr<AudioClip> MusicClip() {
-    return Cache("Music", [] {
-        // Four bars of four chords, a soft arpeggio over a bass note each beat.
-        const float bpm = 90, beat = 60.0f / bpm;
-        const int n = int(kRate * beat * 16);
+    // Four bars of four chords, a soft arpeggio over a bass note each beat.
+    constexpr float bpm = 90, beat = 60.0f / bpm;
+    const int n = int(kRate * beat * 16);
+    return Cache("Music", n, [n] {
         std::vector<float> s(n);
         const float chords[4][3] = {{261.6f, 329.6f, 392.0f},
                                     {220.0f, 261.6f, 329.6f},

@@ -39,11 +39,14 @@ float Fbm(float u, float v, int size, int seed) {
 }
 Color Mix(const Color& a, const Color& b, float t) { return ColorUtil::Lerp(a, b, t); }
 
-std::shared_ptr<Texture> Make(const std::string& name, int size, auto&& pixel) {
-    Bitmap img(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) img.SetPixel(x, y, pixel(x, y));
-    auto t = Texture::FromImage(std::move(img));
+// The picture is painted when the texture is first drawn or read.
+std::shared_ptr<Texture> Make(const std::string& name, int size, auto pixel) {
+    auto t = Texture::Deferred(size, size, [size, pixel] {
+        Bitmap img(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) img.SetPixel(x, y, pixel(x, y));
+        return img;
+    });
     t->name = name;
     return t;
 }
@@ -177,7 +180,7 @@ std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& bas
                                        const Color& stripe, int pattern) {
     auto& t = Cached("Livery:" + name);
     if (!t) {
-        t = Texture::FromImage(LiveryImage(base, stripe, pattern));
+        t = Texture::Deferred(256, 256, [=] { return LiveryImage(base, stripe, pattern); });
         t->name = name;
     }
     return t;

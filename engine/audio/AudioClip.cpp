@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/Log.h"
 
@@ -70,9 +71,40 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::int64_t frames,
+                                               int channels, int frequency,
+                                               std::function<std::vector<float>()> make,
+                                               std::string* error) {
+    if (!CheckLayout(channels, frequency, frames, error) || !make) return nullptr;
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->name_ = std::move(name);
+    clip->frames_ = frames;
+    clip->channels_ = channels;
+    clip->frequency_ = frequency;
+    clip->make_ = std::move(make);
+    clip->made_.store(false, std::memory_order_release);
+    return clip;
+}
+
+void AudioClip::MakeNow() const {
+    std::lock_guard lock(making_);
+    if (made_.load(std::memory_order_relaxed)) return;
+    std::vector<float> samples = std::exchange(make_, nullptr)();
+    const auto want = std::size_t(frames_ * channels_);
+    if (samples.size() != want) {
+        Log::Error("AudioClip '" + name_ + "': made " + std::to_string(samples.size()) +
+                   " samples, not the " + std::to_string(want) + " it was given");
+        samples.resize(want, 0.0f);
+    }
+    for (float& s : samples)
+        if (!std::isfinite(s)) s = 0.0f;
+    data_ = std::move(samples);
+    made_.store(true, std::memory_order_release);
+}
+
 float AudioClip::Sample(std::int64_t frame, int channel) const {
     if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0.0f;
-    return data_[std::size_t(frame * channels_ + channel)];
+    return Made()[std::size_t(frame * channels_ + channel)];
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> bytes, std::string name,
@@ -296,8 +328,9 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
 }
 
 std::vector<std::uint8_t> AudioClip::EncodeWav(bool floatSamples) const {
+    const std::vector<float>& samples = Made();
     const std::uint32_t bytesPerSample = floatSamples ? 4 : 2;
-    const std::uint32_t dataBytes = std::uint32_t(data_.size()) * bytesPerSample;
+    const std::uint32_t dataBytes = std::uint32_t(samples.size()) * bytesPerSample;
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
     PutTag(out, "RIFF");
@@ -313,7 +346,7 @@ std::vector<std::uint8_t> AudioClip::EncodeWav(bool floatSamples) const {
     Put16(out, bytesPerSample * 8);
     PutTag(out, "data");
     Put32(out, dataBytes);
-    for (float s : data_) {
+    for (float s : samples) {
         if (floatSamples) {
             std::uint32_t u;
             std::memcpy(&u, &s, 4);

@@ -2,9 +2,12 @@
 // A sound recording held in memory as interleaved float samples (mono or stereo).
 // Clips are immutable once made, so the mixer thread can read them while the game
 // thread hands them around; they are shared through std::shared_ptr.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +29,15 @@ public:
                                              int channels, int frequency,
                                              std::string* error = nullptr);
 
+    // A clip of a known layout whose samples are made on first read (a mix that plays
+    // it, Sample, EncodeWav), so a run without sound output never makes them. `make` must
+    // give frames * channels samples; it may run on whichever thread reads first, so the
+    // audio engine reads a clip on the game thread before a device plays it.
+    static std::shared_ptr<AudioClip> Deferred(std::string name, std::int64_t frames,
+                                               int channels, int frequency,
+                                               std::function<std::vector<float>()> make,
+                                               std::string* error = nullptr);
+
     // Decoders for outside bytes; every size and count is checked before use.
     static std::shared_ptr<AudioClip> FromWav(std::span<const std::uint8_t> bytes, std::string name,
                                               std::string* error = nullptr);
@@ -43,7 +55,9 @@ public:
     // Length in sample frames (one frame holds a sample per channel).
     std::int64_t samples() const { return frames_; }
     float length() const { return frequency_ > 0 ? float(double(frames_) / frequency_) : 0.0f; }
-    std::span<const float> data() const { return data_; }
+    std::span<const float> data() const { return Made(); }
+    // False while a deferred clip's samples have not been made yet.
+    bool IsMade() const { return made_.load(std::memory_order_acquire); }
     // Sample of one channel at a frame; out-of-range reads give 0.
     float Sample(std::int64_t frame, int channel) const;
 
@@ -52,8 +66,17 @@ public:
 
 private:
     AudioClip() = default;
+    const std::vector<float>& Made() const {
+        if (!made_.load(std::memory_order_acquire)) MakeNow();
+        return data_;
+    }
+    void MakeNow() const;
+
     std::string name_;
-    std::vector<float> data_;
+    mutable std::vector<float> data_;
+    mutable std::function<std::vector<float>()> make_;
+    mutable std::atomic<bool> made_{true};
+    mutable std::mutex making_;
     std::int64_t frames_ = 0;
     int channels_ = 1;
     int frequency_ = 48000;

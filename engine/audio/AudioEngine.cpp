@@ -320,6 +320,9 @@ bool AudioEngine::OpenDevice() {
         return false;
     }
     impl_->device = device;
+    // The device starts held: what already plays gets its samples made here, not in a mix.
+    for (const auto& v : impl_->voices)
+        if (v.active && v.clip) v.clip->data();
     Log::Info(std::string("AudioEngine: playing through ") + SDL_GetCurrentAudioDriver());
     SDL_PauseAudioDevice(device, impl_->paused ? 1 : 0);
     return true;
@@ -428,6 +431,7 @@ AudioPlayer::~AudioPlayer() {
 void AudioPlayer::Play() {
     if (!engine_ || !clip) return;
     auto& impl = *engine_->impl_;
+    if (impl.device) clip->data();  // a deferred clip is made here, before any mix reads it
     std::lock_guard lock(impl.mutex);
     auto& source = impl.sources[slot_];
     impl.Sync(source);
@@ -445,6 +449,7 @@ void AudioPlayer::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     }
     if (!engine_) return;
     auto& impl = *engine_->impl_;
+    if (impl.device) oneShot->data();
     std::lock_guard lock(impl.mutex);
     impl.Sync(impl.sources[slot_]);
     const int index = impl.Allocate();

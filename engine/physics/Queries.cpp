@@ -381,7 +381,19 @@ struct RayWalk : btBroadphaseRayCallback {
 void WorldImpl::RayTest(const btVector3& from, const btVector3& to,
                         btCollisionWorld::RayResultCallback& cb) {
     RayWalk walk(from, to, cb);
-    broadphase_->rayTest(from, to, walk);
+    if (rayGridVersion_ != objectsVersion_) {
+        rayGrid_.Build(dynamics_->getCollisionObjectArray());
+        rayGridVersion_ = objectsVersion_;
+    }
+    struct Visitor : RayGrid::Visitor {
+        RayWalk& walk;
+        explicit Visitor(RayWalk& w) : walk(w) {}
+        btScalar Reach() const override { return walk.cb.m_closestHitFraction; }
+        bool Visit(const btCollisionObject* obj) override {
+            return walk.process(obj->getBroadphaseHandle());
+        }
+    } visitor(walk);
+    if (!rayGrid_.Walk(from, to, visitor)) broadphase_->rayTest(from, to, walk);
 }
 
 bool WorldImpl::Raycast(const Vec3& origin, const Vec3& dir, float maxDistance, int mask,

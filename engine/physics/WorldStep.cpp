@@ -162,6 +162,7 @@ void WorldImpl::UpdateStatic(ColliderState& cs, bool force) {
     }
     cs.object->setWorldTransform(ToBt(p, q));
     dynamics_->updateSingleAabb(cs.object.get());
+    ++objectsVersion_;
 }
 
 void WorldImpl::SyncIn(float dt) {

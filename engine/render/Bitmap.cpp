@@ -14,7 +14,9 @@ namespace {
 std::uint8_t ToByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 1.0f) return 255;
-    return std::uint8_t(std::lround(v * 255.0f));
+    // Rounds half away from zero, as lround does; exact in double, and without a libm call
+    // for every channel of every generated pixel.
+    return std::uint8_t(int(double(v * 255.0f) + 0.5));
 }
 }  // namespace
 

@@ -23,6 +23,7 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun,
         sun->intensity <= 0.0f)
         return;
     const int size = q.ShadowMapSize();
+    d.softShadows = q.SoftShadows();
     if (d.shadowSize != size || !d.shadowFbo) {
         if (!d.shadowFbo) {
             glGenFramebuffers(1, &d.shadowFbo);

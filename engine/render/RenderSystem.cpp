@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/GpuRenderer.h"
@@ -19,7 +21,38 @@
 
 namespace kemudi {
 
-RenderSystem::RenderSystem() = default;
+namespace {
+std::string RenderSection() {
+    nlohmann::json j;
+    auto* rs = Runtime::Exists() ? Runtime::Current().Find<RenderSystem>() : nullptr;
+    if (!rs) return j.dump();
+    static const char* const kModes[] = {"null", "window", "offscreen", "auto"};
+    const auto& s = rs->Stats();
+    auto& q = rs->Quality();
+    j["mode"] = kModes[int(rs->Mode())];
+    j["gpu"] = rs->GpuName();
+    j["level"] = q.LevelName();
+    j["levelIndex"] = q.Level();
+    j["defaultLevel"] = q.DefaultLevel();
+    j["antiAliasing"] = q.AntiAliasing();
+    j["shadowMapSize"] = q.Shadows() ? q.ShadowMapSize() : 0;
+    j["renderScale"] = q.RenderScale();
+    j["frame"] = s.frame;
+    j["frameMs"] = s.frameMs;
+    j["drawMs"] = s.drawMs;
+    j["drawCalls"] = s.drawCalls;
+    j["triangles"] = s.triangles;
+    j["sceneDrawCalls"] = s.sceneDrawCalls;
+    j["shadowDrawCalls"] = s.shadowDrawCalls;
+    j["uiDrawCalls"] = s.uiDrawCalls;
+    j["cameras"] = s.cameras;
+    j["visibleRenderers"] = s.visibleRenderers;
+    j["culledRenderers"] = s.culledRenderers;
+    return j.dump();
+}
+}  // namespace
+
+RenderSystem::RenderSystem() { StateDump::AddSection("render", RenderSection); }
 
 RenderSystem::~RenderSystem() { Close(); }
 
@@ -57,7 +90,7 @@ bool RenderSystem::Open(const RenderOptions& options) {
             if (gpu->Init(why)) {
                 gpu_ = std::move(gpu);
                 mode_ = RenderMode::Window;
-                UpdateScreenFromOutput();
+                Opened();
                 return true;
             }
             Log::Error("Renderer: window GL unusable: " + why);
@@ -78,13 +111,24 @@ bool RenderSystem::Open(const RenderOptions& options) {
             gpu_ = std::move(gpu);
             mode_ = RenderMode::Offscreen;
             gles_ = options.gles;
-            UpdateScreenFromOutput();
+            Opened();
             return true;
         }
     }
     Log::Error("Renderer: no offscreen GL (" + why + "); drawing nothing");
     UpdateScreenFromOutput();
     return false;
+}
+
+void RenderSystem::Opened() {
+    UpdateScreenFromOutput();
+    const std::string name = GpuName();
+    const bool software = QualitySettings::IsSoftwareRenderer(name);
+    quality_.SetDefaultLevel(software ? QualitySettings::kSoftwareDefaultLevel
+                                      : QualitySettings::kGpuDefaultLevel);
+    if (software)
+        Log::Info("Renderer: " + name + " draws on the CPU; default quality \"" +
+                  quality_.LevelPreset(quality_.DefaultLevel()).name + "\"");
 }
 
 void RenderSystem::Close() {
@@ -184,9 +228,22 @@ void SendHook(Camera& cam, Hook hook) {
 }  // namespace
 
 void RenderSystem::DrawFrame() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const double sinceLast =
+        framesDrawn_ > 0
+            ? std::chrono::duration<double, std::milli>(start - lastFrameStart_).count()
+            : 0.0;
+    lastFrameStart_ = start;
     ++framesDrawn_;
     stats_ = {};
     stats_.frame = framesDrawn_;
+    stats_.frameMs = sinceLast;
+    struct DrawTime {  // stamps the drawing time on every way out
+        RenderStats& s;
+        Clock::time_point t0;
+        ~DrawTime() { s.drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+    } drawTime{stats_, start};
     const auto cams = SortedCameras();
     if (!gpu_) {
         for (Camera* cam : cams) {

@@ -11,6 +11,10 @@
 //
 // Without Open() the service runs as the null renderer: cameras still receive their
 // OnPreCull / OnPreRender / OnPostRender hooks every frame, nothing is drawn.
+//
+// State dumps get a "render" section: what the last frame cost (draw calls, triangles,
+// times) and the quality level it was drawn at.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,6 +61,8 @@ struct RenderStats {
     int uiDrawCalls = 0;
     int visibleRenderers = 0;  // summed over cameras
     int culledRenderers = 0;   // outside a camera's view or beyond its far clip
+    double drawMs = 0;   // wall time of drawing the frame (the GPU may still be busy)
+    double frameMs = 0;  // wall time from the start of the frame before to this one's
 };
 
 // Scene-wide lighting beside the sun.
@@ -136,6 +142,8 @@ public:
 private:
     class Gpu;
     void UpdateScreenFromOutput();
+    // A GL output is up: screen size, and the default quality for this renderer.
+    void Opened();
     std::vector<Camera*> SortedCameras() const;
 
     RenderMode mode_ = RenderMode::Null;
@@ -154,6 +162,7 @@ private:
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::int64_t framesDrawn_ = 0;
+    std::chrono::steady_clock::time_point lastFrameStart_{};
 };
 
 namespace Graphics {

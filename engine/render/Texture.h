@@ -4,6 +4,7 @@
 // texture a camera draws into (mirror, minimap); read it back with
 // RenderSystem::ReadPixels.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,10 @@ public:
     static std::shared_ptr<Texture> FromImage(Bitmap image);
     // Nothing when the file is missing or not a picture.
     static std::shared_ptr<Texture> LoadFile(const std::string& path);
+    // A texture of a known size whose picture is made when something first needs its
+    // pixels (the renderer's upload, a read, an edit), so a run that never draws it never
+    // pays for it. `make` must give a picture of that size.
+    static std::shared_ptr<Texture> Deferred(int width, int height, std::function<Bitmap()> make);
 
     std::string name;
     FilterMode filterMode = FilterMode::Bilinear;
@@ -36,9 +41,14 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     // The CPU copy; empty for a render texture.
-    const Bitmap& GetImage() const { return image_; }
-    Color GetPixel(int x, int y) const { return image_.GetPixel(x, y); }
-    void SetPixel(int x, int y, const Color& c) { image_.SetPixel(x, y, c); }
+    const Bitmap& GetImage() const { return Made(); }
+    Color GetPixel(int x, int y) const { return Made().GetPixel(x, y); }
+    void SetPixel(int x, int y, const Color& c) {
+        Made();
+        image_.SetPixel(x, y, c);
+    }
+    // False while a deferred picture has not been made yet.
+    bool IsMade() const { return !make_; }
     // Replaces the picture and takes its size (no Apply() needed).
     void SetImage(Bitmap image);
     // Replaces the picture with decoded PNG or JPEG bytes and takes their size; on
@@ -52,7 +62,14 @@ public:
     std::uint64_t Id() const { return id_.value; }
 
 protected:
-    Bitmap image_;
+    const Bitmap& Made() const {
+        if (make_) MakeNow();
+        return image_;
+    }
+    void MakeNow() const;
+
+    mutable Bitmap image_;
+    mutable std::function<Bitmap()> make_;  // set while the picture is still to be made
     int width_ = 0, height_ = 0;
     std::uint64_t version_ = NextAssetStamp();
     AssetId id_;

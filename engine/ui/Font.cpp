@@ -35,7 +35,7 @@ FT_Library Library() {
 struct Font::Face {
     FT_Face face = nullptr;
     std::string path;
-    UiImageHandle atlas;
+    UiImageHandle atlas;  // made with the face's first glyph: a face never drawn costs no 4 MB
     int penX = kPad, penY = kPad, shelfHeight = 0;  // shelf packer, bottom-up
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
     std::unordered_map<int, FontMetrics> metrics;
@@ -51,12 +51,24 @@ struct Font::Face {
         currentSize = px;
         return true;
     }
+    // White glyphs whose coverage is the alpha.
+    UiImage& Atlas() {
+        if (!atlas) {
+            atlas = UiImage::Create(kAtlasSize, kAtlasSize);
+            Blank();
+        }
+        return *atlas;
+    }
+    void Blank() {
+        for (std::size_t i = 0; i < atlas->pixels.size(); i += 4) {
+            atlas->pixels[i] = atlas->pixels[i + 1] = atlas->pixels[i + 2] = 255;
+            atlas->pixels[i + 3] = 0;
+        }
+        atlas->MarkChanged();
+    }
     void ClearAtlas() {
         glyphs.clear();
-        std::fill(atlas->pixels.begin(), atlas->pixels.end(), std::uint8_t(0));
-        for (std::size_t i = 0; i < atlas->pixels.size(); i += 4)
-            atlas->pixels[i] = atlas->pixels[i + 1] = atlas->pixels[i + 2] = 255;
-        atlas->MarkChanged();
+        if (atlas) Blank();
         penX = penY = kPad;
         shelfHeight = 0;
     }
@@ -93,8 +105,6 @@ std::shared_ptr<Font> Font::Load(std::string name, std::string regular, std::str
             continue;
         }
         face->path = paths[i];
-        face->atlas = UiImage::Create(kAtlasSize, kAtlasSize);
-        face->ClearAtlas();
         f->faces_[i] = std::move(face);
     }
     return f;
@@ -111,7 +121,9 @@ Font::Face* Font::FaceFor(FontStyle style) {
 
 UiImageHandle Font::Atlas(FontStyle style) {
     Face* f = FaceFor(style);
-    return f ? f->atlas : nullptr;
+    if (!f) return nullptr;
+    f->Atlas();
+    return f->atlas;
 }
 
 void Font::Reset() {
@@ -173,7 +185,7 @@ const GlyphInfo& Font::Glyph(char32_t cp, int px, FontStyle style) {
                 Reset();
                 return Glyph(cp, px, style);
             }
-            UiImage& img = *f->atlas;
+            UiImage& img = f->Atlas();
             // FreeType rows run top-down; the atlas's row 0 is the bottom.
             for (int r = 0; r < h; ++r) {
                 const std::uint8_t* src = bm.buffer + std::ptrdiff_t(r) * bm.pitch;

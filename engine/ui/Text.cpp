@@ -159,9 +159,6 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
     const float top = rect.y + rect.height;
     float y = row == 0 ? top : row == 1 ? rect.y + (rect.height + total) * 0.5f : rect.y + total;
 
-    const UiImageHandle atlases[4] = {font.Atlas(FontStyle::Normal), font.Atlas(FontStyle::Bold),
-                                      font.Atlas(FontStyle::Italic),
-                                      font.Atlas(FontStyle::BoldItalic)};
     float caretX = rect.x, caretBase = y;
     FontMetrics baseM = metrics(baseSize, st.fontStyle);
     for (std::size_t li = 0; li < lines.size(); ++li) {
@@ -196,7 +193,7 @@ TextLayout LayoutText(std::string_view text, const TextSettings& st, const UiRec
                     q.uv0 = g.uv0;
                     q.uv1 = g.uv1;
                     q.color = it.run->color;
-                    q.image = atlases[static_cast<int>(it.style)];
+                    q.image = font.Atlas(it.style);
                     out.quads.push_back(q);
                 }
             }

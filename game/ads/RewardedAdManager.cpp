@@ -14,40 +14,17 @@ RewardedAdManager& RewardedAdManager::Instance() {
 
 void RewardedAdManager::Awake() {
     if (!KeepSingleInstance(instance_, *this)) return;
-    LoadAd();
+    _rewardedAd.Load(AdsConfig::Rewarded());
 }
 
 void RewardedAdManager::OnDestroy() {
     if (instance_.Get() == this) instance_ = nullptr;
 }
 
-void RewardedAdManager::LoadAd() {
-    Ref<RewardedAdManager> self(*this);
-    platform::AdService::Get().Load(
-        platform::AdFormat::Rewarded, AdsConfig::Rewarded(),
-        [self](platform::AdHandle ad, std::optional<std::string> error) {
-            if (!self || error || !ad) return;  // a failed load is neither logged nor retried
-            self->_rewardedAd = ad;
-            ad->OnAdFullScreenContentClosed = [self] {
-                if (self) self->LoadAd();
-            };
-        });
-}
-
 void RewardedAdManager::ShowAd(std::function<void()> onRewarded) {
-    if (!IsReady()) {
-        Log::Info("Ad not ready!");
-        if (ModalAdsNotReady) ModalAdsNotReady->SetActive(true);
-        return;
-    }
-    _onRewarded = std::move(onRewarded);
-    Ref<RewardedAdManager> self(*this);
-    _rewardedAd->Show([self] {
-        if (!self || !self->_onRewarded) return;
-        auto reward = std::move(self->_onRewarded);
-        self->_onRewarded = nullptr;
-        reward();
-    });
+    if (_rewardedAd.Show(std::move(onRewarded))) return;
+    Log::Info("Ad not ready!");
+    if (ModalAdsNotReady) ModalAdsNotReady->SetActive(true);
 }
 
 void RewardedAdManager::Describe(StateWriter& w) const { w.Field("ready", IsReady()); }

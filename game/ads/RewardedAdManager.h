@@ -7,7 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
-#include "platform/Ads.h"
+#include "game/ads/RewardedSlot.h"
 
 namespace kemudi {
 
@@ -20,7 +20,7 @@ public:
     Ref<GameObject> ModalAdsNotReady;
 
     void ShowAd(std::function<void()> onRewarded);
-    bool IsReady() const { return _rewardedAd && _rewardedAd->CanShowAd(); }
+    bool IsReady() const { return _rewardedAd.IsReady(); }
 
     void Describe(StateWriter& w) const override;
 
@@ -29,10 +29,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    void LoadAd();
     static inline Ref<RewardedAdManager> instance_;
-    platform::AdHandle _rewardedAd;
-    std::function<void()> _onRewarded;
+    RewardedSlot _rewardedAd;
 };
 
 }  // namespace kemudi

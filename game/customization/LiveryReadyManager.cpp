@@ -10,8 +10,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
-#include "game/ads/RewardedAdManager.h"
 #include "game/customization/ButtonNumber.h"
+#include "game/customization/RewardedLivery.h"
 #include "game/customization/TextureHelper.h"
 #include "game/settings/SoundManager.h"
 
@@ -51,7 +51,7 @@ void LiveryReadyManager::TombolRewardedLiveryReady() {
     if (setupAds)
         keep();
     else
-        RewardedAdManager::Instance().ShowAd(keep);
+        RewardedLivery::Instance().ShowAd(keep);
 }
 
 void LiveryReadyManager::ResetLiveryPreview() {

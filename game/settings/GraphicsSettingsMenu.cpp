@@ -14,6 +14,8 @@
 namespace kemudi {
 
 namespace {
+constexpr int kSamples[] = {0, 2, 4, 8};
+
 void SetText(const Ref<Text>& t, std::string s) {
     if (t) t->text = std::move(s);
 }
@@ -25,10 +27,19 @@ void GraphicsSettingsMenu::Awake() {
     d.FPSTarget = DefaultSettings.FPSTarget;
     if (DefaultSettings.ShadowResolution >= 0 && DefaultSettings.ShadowResolution <= 3)
         d.ShadowResolution = DefaultSettings.ShadowResolution;
-    static const int kSamples[] = {0, 2, 4, 8};
     const int aa = int(DefaultSettings.AntiAliaslevel);
     if (aa >= 0 && aa <= 3) d.AntiAliaslevel = kSamples[aa];
     d.RenderScale = DefaultSettings.RenderScale;
+    // A renderer that asks for another level (a software one) gets that level's own
+    // values: the panel's anti-aliasing and shadows are for a real GPU.
+    const auto& q = Graphics::Quality();
+    if (q.DefaultLevel() != d.Qualitylevel) {
+        const auto& preset = q.LevelPreset(q.DefaultLevel());
+        d.Qualitylevel = q.DefaultLevel();
+        d.AntiAliaslevel = preset.antiAliasing;
+        d.ShadowResolution = int(preset.shadowResolution);
+        d.RenderScale = std::clamp(preset.renderScale, kMinRenderScale, kMaxRenderScale);
+    }
 
     if (Prefs::HasKey("mirror")) isMirror = Prefs::GetInt("mirror") == 1;
     SetMenu::MenuVariablesSimple s = d;
@@ -45,7 +56,11 @@ void GraphicsSettingsMenu::Awake() {
         if (Prefs::HasKey("FPSTarget"))
             s.FPSTarget = SettingsValue::StoredInt("FPSTarget", kMinFps, kMaxFps, d.FPSTarget);
         s.ShadowResolution = Prefs::GetInt("ShadowResolution");
-        s.AntiAliaslevel = Prefs::GetInt("AntiAliaslevel");
+        // The sample count; a store that only has the choice's position still counts.
+        const int slider = Prefs::GetInt("antiAliasSlider", -1);
+        s.AntiAliaslevel = Prefs::HasKey("AntiAliaslevel") ? Prefs::GetInt("AntiAliaslevel")
+                           : slider >= 0 && slider <= 3   ? kSamples[slider]
+                                                          : 0;
     }
     if (Prefs::HasKey("RenderScale"))
         s.RenderScale = SettingsValue::StoredFloat("RenderScale", kMinRenderScale, kMaxRenderScale,
@@ -147,6 +162,10 @@ void GraphicsSettingsMenu::UI_SaveSettings() {
     Prefs::SetInt("FPSTarget", CurrentSettings.FPSTarget);
     Prefs::SetInt("ShadowResolution", CurrentSettings.ShadowResolution);
     Prefs::SetInt("AntiAliaslevel", CurrentSettings.AntiAliaslevel);
+    // The position of the choice in Off, 2x, 4x, 8x (a count between them rounds up).
+    int slider = 0;
+    while (slider < 3 && kSamples[slider] < CurrentSettings.AntiAliaslevel) ++slider;
+    Prefs::SetInt("antiAliasSlider", slider);
     Prefs::SetFloat("RenderScale", CurrentSettings.RenderScale);
     Prefs::SetInt("mirror", isMirror ? 1 : 0);
 }

@@ -24,6 +24,39 @@ void Collect(GameObject& go, std::vector<Selectable*>& out) {
     for (Transform* child : go.transform().Children()) Collect(child->gameObject(), out);
 }
 
+UiRect Bounds(Selectable& s) {
+    auto* rect = s.GetComponent<RectTransform>();
+    return rect ? rect->ScreenBounds() : UiRect{};
+}
+
+// Reading order: rows from the top (screen y grows upwards), each row left to right.
+// A widget joins the row of the one above it when its middle is level with that
+// one's extent, so a slightly taller neighbour does not start a row of its own.
+void ScreenOrder(std::vector<Selectable*>& list) {
+    std::stable_sort(list.begin(), list.end(), [](Selectable* a, Selectable* b) {
+        const UiRect ra = Bounds(*a), rb = Bounds(*b);
+        return ra.y + ra.height > rb.y + rb.height;
+    });
+    std::vector<Selectable*> out;
+    for (size_t start = 0; start < list.size();) {
+        const UiRect lead = Bounds(*list[start]);
+        size_t end = start + 1;
+        while (end < list.size()) {
+            const UiRect r = Bounds(*list[end]);
+            if (r.y + r.height * 0.5f < lead.y) break;
+            ++end;
+        }
+        std::stable_sort(list.begin() + std::ptrdiff_t(start), list.begin() + std::ptrdiff_t(end),
+                         [](Selectable* a, Selectable* b) { return Bounds(*a).x < Bounds(*b).x; });
+        start = end;
+    }
+}
+
+Vec2 Centre(Selectable& s) {
+    const UiRect r = Bounds(s);
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
 bool AnyKeyDown(std::initializer_list<const char*> keys) {
     return std::any_of(keys.begin(), keys.end(),
                        [](const char* k) { return Input::GetKeyDown(k); });
@@ -33,7 +66,47 @@ bool AnyKeyDown(std::initializer_list<const char*> keys) {
 std::vector<Selectable*> KeyboardNavigation::Candidates(GameObject& scope) {
     std::vector<Selectable*> out;
     Collect(scope, out);
+    ScreenOrder(out);
     return out;
+}
+
+void KeyboardNavigation::MoveToward(Vec2 direction) {
+    GameObject* scope = Scope();
+    if (!scope) return;
+    const auto list = Candidates(*scope);
+    if (list.empty()) return;
+    auto& events = EventSystem::Current();
+    GameObject* current = events.CurrentSelectedGameObject();
+    const auto at = std::find_if(list.begin(), list.end(),
+                                 [&](Selectable* s) { return &s->gameObject() == current; });
+    if (at == list.end()) {
+        events.SetSelectedGameObject(&list.front()->gameObject());
+        return;
+    }
+    // The nearest widget ahead, a sideways step counting double; one in line with the
+    // selection (in its row or column) comes before any other. None ahead: stay.
+    const UiRect own = Bounds(**at);
+    const Vec2 from = Centre(**at);
+    const Vec2 side{-direction.y, direction.x};
+    const bool horizontal = direction.x != 0.0f;
+    auto inLine = [&](const UiRect& r) {
+        return horizontal ? r.y < own.y + own.height && own.y < r.y + r.height
+                          : r.x < own.x + own.width && own.x < r.x + r.width;
+    };
+    Selectable* best = nullptr;
+    bool bestInLine = false;
+    float bestScore = 0;
+    for (Selectable* s : list) {
+        const Vec2 d = Centre(*s) - from;
+        const float ahead = d.x * direction.x + d.y * direction.y;
+        if (s == *at || ahead < 1.0f) continue;
+        const float across = 2.0f * (d.x * side.x + d.y * side.y);
+        const float score = ahead * ahead + across * across;
+        const bool line = inLine(Bounds(*s));
+        if (!best || (line && !bestInLine) || (line == bestInLine && score < bestScore))
+            best = s, bestInLine = line, bestScore = score;
+    }
+    if (best) events.SetSelectedGameObject(&best->gameObject());
 }
 
 GameObject* KeyboardNavigation::Scope() const {
@@ -126,12 +199,15 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
-    const bool opening = !openKey.empty() && Input::GetKeyDown(openKey);
+    const auto opener = std::find_if(openers.begin(), openers.end(), [](const Opener& o) {
+        return !o.key.empty() && Input::GetKeyDown(o.key);
+    });
+    const bool opening = opener != openers.end();
     if (!opening && !AnyKeyDown({"Escape", "Tab", "Up", "Down", "Left", "Right", "Return",
                                  "Keypad Enter", "Space"}))
         return;  // most frames: nothing to look at
-    if (opening && openDialog && Scope() == root.Get()) {
-        openDialog->SetActive(true);
+    if (opening && opener->dialog && Scope() == root.Get()) {
+        opener->dialog->SetActive(true);
         keyboard_ = true;
         Move(1);
         return;
@@ -145,10 +221,11 @@ void KeyboardNavigation::Update() {
     const bool typing = events.WantsTextInput();
     const bool shift = Input::GetKey("Left Shift") || Input::GetKey("Right Shift");
     int step = 0;
+    Vec2 toward{0.0f};
     if (Input::GetKeyDown("Tab")) step = shift ? -1 : 1;
     if (!typing) {
-        if (AnyKeyDown({"Down"})) step = 1;
-        if (AnyKeyDown({"Up"})) step = -1;
+        if (AnyKeyDown({"Down"})) toward = {0, -1};
+        if (AnyKeyDown({"Up"})) toward = {0, 1};
         const int side = Input::GetKeyDown("Right") ? 1 : Input::GetKeyDown("Left") ? -1 : 0;
         if (side != 0) {
             GameObject* current = events.CurrentSelectedGameObject();
@@ -160,7 +237,7 @@ void KeyboardNavigation::Update() {
                 slider->SetValue(slider->Value() + side * delta);
                 keyboard_ = true;
             } else {
-                step = side;
+                toward = {float(side), 0};
             }
         }
         if (AnyKeyDown({"Return", "Keypad Enter", "Space"})) {
@@ -171,6 +248,9 @@ void KeyboardNavigation::Update() {
     if (step != 0) {
         keyboard_ = true;
         Move(step);
+    } else if (toward != Vec2(0.0f)) {
+        keyboard_ = true;
+        MoveToward(toward);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Menus without a mouse: Tab, Down and Right move the selection to the next widget (Shift+Tab,
-// Up and Left back), Left and Right move a selected slider instead, Return or Space presses
+// Menus without a mouse: Tab moves the selection to the next widget in reading order (rows
+// from the top, each left to right; Shift+Tab back), the arrows to the nearest widget in
+// their direction, Left and Right move a selected slider instead, Return or Space presses
 // the selection, Escape closes the open dialog or else goes back a screen. While a dialog is
 // open only its widgets are walked (any full-screen dialog on a canvas at or above this
 // screen's, whoever built it); Escape closes the screen's own dialogs. A frame marks the
@@ -12,6 +13,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
 
 namespace kemudi {
 
@@ -24,15 +26,19 @@ public:
     std::vector<Ref<GameObject>> dialogs;  // this screen's dialogs: Escape closes them
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
     bool onlyInDialogs = false;  // the drive: its keys belong to the vehicle until a dialog opens
-    std::string openKey;         // opens `openDialog` from the keyboard (the drive's "T")
-    Ref<GameObject> openDialog;
+    struct Opener {
+        std::string key;
+        Ref<GameObject> dialog;
+    };
+    std::vector<Opener> openers;  // dialogs a key opens (the drive's "T" for teleport)
     Ref<Image> focusFrame;  // on a pixel-unit canvas above the menus
 
-    // Interactable widgets under scope, in screen order.
+    // Interactable widgets under scope, in reading order on the screen.
     static std::vector<Selectable*> Candidates(GameObject& scope);
     GameObject* Scope() const;
     GameObject* TopModal() const;
-    void Move(int step);
+    void Move(int step);  // along the reading order, wrapping round
+    void MoveToward(Vec2 direction);
     void Press();
     bool Back();
 

@@ -72,7 +72,10 @@ void RoomClient::RemoveListener(RoomListener* l) { std::erase(listeners_, l); }
 bool RoomClient::Connect(const ClientSettings& settings) {
     if (state_ != ClientState::Disconnected) return false;
     settings_ = settings;
-    if (transport_) retired_ = std::move(transport_);
+    if (transport_) retired_.push_back(std::move(transport_));
+    DropMove();
+    redirects_ = false;
+    redirected_ = false;
     transport_ = factory_ ? factory_() : EnetTransport::CreateClient(settings.maxMessageBytes);
     if (!transport_) {
         lastCause_ = CloseCause::ConnectFailed;
@@ -81,7 +84,7 @@ bool RoomClient::Connect(const ClientSettings& settings) {
     server_ = transport_->Connect(settings.host, settings.port);
     if (server_ == kNoPeer) {
         lastCause_ = CloseCause::ConnectFailed;
-        retired_ = std::move(transport_);
+        retired_.push_back(std::move(transport_));
         return false;
     }
     transport_->SetPeerTimeout(server_, settings.timeoutSeconds);
@@ -111,7 +114,12 @@ void RoomClient::Service(int timeoutMs) {
         t->Service(*this, timeoutMs);
         if (transport_.get() == t) t->Flush();
     }
-    retired_.reset();
+    if (next_) {
+        Transport* t = next_.get();
+        t->Service(nextHandler_, 0);
+        if (next_.get() == t) t->Flush();
+    }
+    retired_.clear();
 }
 
 void RoomClient::Flush() {
@@ -156,7 +164,11 @@ bool RoomClient::CreateRoom(const std::string& name, const RoomOptions& options)
         options.customProperties.size() > kMaxProperties ||
         options.listedProperties.size() > kMaxListedKeys)
         return false;
-    if (!SendMessage(msg::CreateRoom{name, options})) return false;
+    msg::CreateRoom m{name, options, redirects_, false};
+    if (!SendMessage(m)) return false;
+    lastIsCreate_ = true;
+    lastCreate_ = std::move(m);
+    redirected_ = false;
     lobbyBeforeJoin_ = state_ == ClientState::JoinedLobby;
     state_ = ClientState::Joining;
     return true;
@@ -166,7 +178,11 @@ bool RoomClient::JoinRoom(const std::string& name, const std::string& password) 
     if (state_ != ClientState::ConnectedToMaster && state_ != ClientState::JoinedLobby)
         return false;
     if (name.empty() || name.size() > kMaxRoomName || password.size() > kMaxPassword) return false;
-    if (!SendMessage(msg::JoinRoom{name, password})) return false;
+    msg::JoinRoom m{name, password, redirects_};
+    if (!SendMessage(m)) return false;
+    lastIsCreate_ = false;
+    lastJoin_ = std::move(m);
+    redirected_ = false;
     lobbyBeforeJoin_ = state_ == ClientState::JoinedLobby;
     state_ = ClientState::Joining;
     return true;
@@ -293,7 +309,8 @@ void RoomClient::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
 void RoomClient::EndConnection(CloseCause cause) {
     if (room_) ClearRoom(true);
     server_ = kNoPeer;
-    retired_ = std::move(transport_);  // not destroyed while it may be dispatching
+    retired_.push_back(std::move(transport_));  // not destroyed while it may be dispatching
+    DropMove();
     state_ = ClientState::Disconnected;
     lastCause_ = cause;
     lastText_ = closingSaid_ ? closingText_ : std::string();
@@ -477,9 +494,116 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 Notify([&](RoomListener& l) { l.OnServerError(m.code, m.text); });
             } else if constexpr (std::is_same_v<T, msg::Status>) {
                 // Only the operator's status query reads these.
+            } else if constexpr (std::is_same_v<T, msg::Features>) {
+                if (state_ == ClientState::Authenticating)
+                    redirects_ = (m.bits & kFeatureRedirects) != 0;
+            } else if constexpr (std::is_same_v<T, msg::Redirect>) {
+                StartMove(m);
             }
         },
         sm);
+}
+
+std::string RoomClient::ServerAddress() const {
+    if (state_ == ClientState::Disconnected) return {};
+    return settings_.host + ":" + std::to_string(settings_.port);
+}
+
+void RoomClient::StartMove(const msg::Redirect& m) {
+    // Only for what this client asked, only once, only where it asked to be sent.
+    const std::string& asked = lastIsCreate_ ? lastCreate_.name : lastJoin_.name;
+    if (state_ != ClientState::Joining || !redirects_ || next_ || redirected_ ||
+        m.create != lastIsCreate_ || m.name != asked)
+        return;
+    std::string host;
+    std::uint16_t port = 0;
+    redirected_ = true;
+    if (!ParseHostPort(m.address, 0, host, port) || port == 0) return MoveFailed();
+    next_ = factory_ ? factory_() : EnetTransport::CreateClient(settings_.maxMessageBytes);
+    nextPeer_ = next_ ? next_->Connect(host, port) : kNoPeer;
+    if (nextPeer_ == kNoPeer) return MoveFailed();
+    next_->SetPeerTimeout(nextPeer_, std::min(settings_.timeoutSeconds, 5.0));
+    nextRedirects_ = false;
+    nextAddress_ = host + ":" + std::to_string(port);
+}
+
+void RoomClient::NextHandler::OnConnected(PeerId peer) {
+    if (peer != client.nextPeer_) return;
+    const Bytes hello = Encode(ClientMessage{msg::Hello{kProtocolVersion, client.nickname_}});
+    client.next_->Send(peer, Channel::Reliable, hello);
+}
+
+void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t, bool) {
+    if (peer == client.nextPeer_) client.MoveFailed();
+}
+
+void RoomClient::NextHandler::OnReceived(PeerId peer, Channel,
+                                         std::span<const std::uint8_t> data) {
+    if (peer != client.nextPeer_) return;
+    const Transport* next = client.next_.get();
+    bool moved = false;
+    for (const auto& m : DecodeServerPacket(data, client.settings_.maxMessageBytes)) {
+        if (moved) {  // what follows the welcome is the new connection's
+            client.Handle(m);
+        } else if (auto* f = std::get_if<msg::Features>(&m)) {
+            client.nextRedirects_ = (f->bits & kFeatureRedirects) != 0;
+        } else if (auto* w = std::get_if<msg::Welcome>(&m)) {
+            client.FinishMove(*w);
+            moved = client.transport_.get() == next;
+        }
+    }
+}
+
+void RoomClient::FinishMove(const msg::Welcome& welcome) {
+    if (state_ != ClientState::Joining) return DropMove();  // the player gave up meanwhile
+    // The old server hears a goodbye; the new one takes the lobby (when the player was in
+    // it) and the join, which it answers as usual.
+    transport_->Disconnect(server_, 0);
+    transport_->Flush();
+    retired_.push_back(std::move(transport_));
+    transport_ = std::move(next_);
+    server_ = nextPeer_;
+    nextPeer_ = kNoPeer;
+    ParseHostPort(nextAddress_, settings_.port, settings_.host, settings_.port);
+    redirects_ = nextRedirects_;
+    playersOnline_ = welcome.playersOnline;
+    roomsOnline_ = welcome.rooms;
+    closingSaid_ = false;
+    if (lobbyBeforeJoin_) SendMessage(msg::JoinLobby{});
+    if (lastIsCreate_) {
+        msg::CreateRoom m = lastCreate_;
+        m.followsRedirect = false;
+        m.placed = true;
+        SendMessage(m);
+    } else {
+        msg::JoinRoom m = lastJoin_;
+        m.followsRedirect = false;
+        SendMessage(m);
+    }
+    transport_->Flush();
+}
+
+void RoomClient::MoveFailed() {
+    DropMove();
+    if (state_ != ClientState::Joining) return;
+    if (lastIsCreate_) {
+        // The chosen server is gone: this one makes the room after all.
+        msg::CreateRoom m = lastCreate_;
+        m.followsRedirect = false;
+        m.placed = true;
+        SendMessage(m);
+        return;
+    }
+    state_ = lobbyBeforeJoin_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
+    const std::string why = "the room's server cannot be reached";
+    Notify([&](RoomListener& l) { l.OnJoinRoomFailed(JoinError::NotFound, why); });
+}
+
+void RoomClient::DropMove() {
+    if (!next_) return;
+    if (nextPeer_ != kNoPeer) next_->Drop(nextPeer_);
+    nextPeer_ = kNoPeer;
+    retired_.push_back(std::move(next_));
 }
 
 }  // namespace kemudi::net

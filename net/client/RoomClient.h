@@ -172,6 +172,10 @@ public:
 
     // Round trip to the server in milliseconds (0 when not connected).
     double RoundTripMs() const;
+    // "HOST:PORT" of the server connected to; a redirect changes it.
+    std::string ServerAddress() const;
+    // The last join or create was sent to another server, which the client now talks to.
+    bool WasRedirected() const { return redirected_; }
 
     void OnConnected(PeerId peer) override;
     void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
@@ -198,7 +202,8 @@ private:
 
     TransportFactory factory_;
     std::unique_ptr<Transport> transport_;
-    std::unique_ptr<Transport> retired_;  // closed, destroyed once no longer dispatching
+    // Closed, destroyed once no longer dispatching.
+    std::vector<std::unique_ptr<Transport>> retired_;
     PeerId server_ = kNoPeer;
     ClientSettings settings_;
     ClientState state_ = ClientState::Disconnected;
@@ -218,6 +223,30 @@ private:
     std::vector<RoomListener*> listeners_;
     ObjectHandler* objects_ = nullptr;
     bool lobbyBeforeJoin_ = false;
+
+    // A join or create the server sends to another one (Redirect): the new connection is
+    // made while the old one stays, so a server that cannot be reached leaves the player
+    // where he was. One redirect per join, so servers can never bounce a client around.
+    struct NextHandler final : TransportHandler {
+        RoomClient& client;
+        explicit NextHandler(RoomClient& c) : client(c) {}
+        void OnConnected(PeerId peer) override;
+        void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
+        void OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override;
+    };
+    void StartMove(const msg::Redirect& m);
+    void FinishMove(const msg::Welcome& welcome);
+    void MoveFailed();
+    void DropMove();
+    NextHandler nextHandler_{*this};
+    std::unique_ptr<Transport> next_;
+    PeerId nextPeer_ = kNoPeer;
+    bool redirects_ = false, nextRedirects_ = false;  // the server follows with Redirect
+    bool redirected_ = false;
+    bool lastIsCreate_ = false;
+    msg::CreateRoom lastCreate_;
+    msg::JoinRoom lastJoin_;
+    std::string nextAddress_;
 };
 
 }  // namespace kemudi::net

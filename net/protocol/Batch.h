@@ -12,7 +12,7 @@
 
 namespace kemudi::net {
 
-inline constexpr std::uint8_t kBatch = 0x54;
+inline constexpr std::uint8_t kBatch = 0x56;
 inline constexpr std::size_t kBatchHeader = 1;        // the type byte
 inline constexpr std::size_t kBatchEntryHeader = 2;   // each message's length
 inline constexpr std::size_t kMaxBatchEntry = 65535;  // bytes of one message in a batch

@@ -88,11 +88,13 @@ struct ClientEncoder {
         w.Props(m.options.customProperties);
         PutStrings(w, m.options.listedProperties);
         w.Str(m.options.password);
+        if (m.followsRedirect || m.placed) PutFlags(w, {m.followsRedirect, m.placed});
     }
     void operator()(const msg::JoinRoom& m) {
         Put(w, MsgType::JoinRoom);
         w.Str(m.name);
         w.Str(m.password);
+        if (m.followsRedirect) PutFlags(w, {m.followsRedirect});
     }
     void operator()(const msg::LeaveRoom&) { Put(w, MsgType::LeaveRoom); }
     void operator()(const msg::SetPlayerProps& m) {
@@ -133,7 +135,8 @@ struct ClientEncoder {
     }
     void operator()(const msg::StatusRequest& m) {
         Put(w, MsgType::StatusRequest);
-        if (!m.token.empty()) w.Str(m.token);
+        if (!m.token.empty() || m.withServers) w.Str(m.token);
+        if (m.withServers) PutFlags(w, {m.withServers});
     }
 };
 
@@ -255,6 +258,19 @@ struct ServerEncoder {
                 w.Str(p.nickname);
             }
         }
+        if (m.servers.empty()) return;
+        w.U16(static_cast<std::uint16_t>(m.servers.size()));
+        for (const auto& s : m.servers) w.Str(s);
+    }
+    void operator()(const msg::Features& m) {
+        Put(w, MsgType::Features);
+        w.U32(m.bits);
+    }
+    void operator()(const msg::Redirect& m) {
+        Put(w, MsgType::Redirect);
+        w.Bool(m.create);
+        w.Str(m.name);
+        w.Str(m.address);
     }
 };
 
@@ -282,11 +298,18 @@ std::optional<ClientMessage> DecodeClientBody(Reader& r, MsgType type) {
                 !GetStrings(r, o.listedProperties, kMaxListedKeys, kMaxKey) ||
                 !r.Str(o.password, kMaxPassword))
                 return std::nullopt;
+            // Flags are new: older clients end the message before them, and a flags byte
+            // is only sent with a bit set.
+            if (!r.AtEnd() && (!GetFlags(r, 2, {&m.followsRedirect, &m.placed}) ||
+                               !(m.followsRedirect || m.placed)))
+                return std::nullopt;
             return m;
         }
         case MsgType::JoinRoom: {
             msg::JoinRoom m;
             if (!r.Str(m.name, kMaxRoomName) || !r.Str(m.password, kMaxPassword))
+                return std::nullopt;
+            if (!r.AtEnd() && (!GetFlags(r, 1, {&m.followsRedirect}) || !m.followsRedirect))
                 return std::nullopt;
             return m;
         }
@@ -339,7 +362,10 @@ std::optional<ClientMessage> DecodeClientBody(Reader& r, MsgType type) {
         }
         case MsgType::StatusRequest: {
             msg::StatusRequest m;
-            if (!r.AtEnd() && (!r.Str(m.token, kMaxPassword) || m.token.empty()))
+            if (r.AtEnd()) return m;
+            if (!r.Str(m.token, kMaxPassword)) return std::nullopt;
+            // A token alone is never empty; an empty one comes with the flags.
+            if (r.AtEnd() ? m.token.empty() : !GetFlags(r, 1, {&m.withServers}) || !m.withServers)
                 return std::nullopt;
             return m;
         }
@@ -475,6 +501,26 @@ std::optional<ServerMessage> DecodeServerBody(Reader& r, MsgType type) {
                 for (auto& p : s.players)
                     if (!r.I32(p.actor) || !r.Str(p.nickname, kMaxNickname)) return std::nullopt;
             }
+            if (r.AtEnd()) return m;
+            // Asked for withServers: one holder per room.
+            std::size_t holders;
+            if (!GetCount(r, holders, kMaxListEntries) || holders != m.rooms.size())
+                return std::nullopt;
+            m.servers.resize(holders);
+            for (auto& s : m.servers)
+                if (!r.Str(s, kMaxAddress)) return std::nullopt;
+            return m;
+        }
+        case MsgType::Features: {
+            msg::Features m;
+            if (!r.U32(m.bits)) return std::nullopt;
+            return m;
+        }
+        case MsgType::Redirect: {
+            msg::Redirect m;
+            if (!r.Bool(m.create) || !r.Str(m.name, kMaxRoomName) || m.name.empty() ||
+                !r.Str(m.address, kMaxAddress) || m.address.empty())
+                return std::nullopt;
             return m;
         }
         default: return std::nullopt;

@@ -49,8 +49,13 @@ enum class MsgType : std::uint8_t {
     StreamEvent = 0x51,
     Error = 0x52,
     Status = 0x53,
-    Batch = 0x54,  // several of the above in one packet (net/protocol/Batch.h)
+    Features = 0x54,
+    Redirect = 0x55,
+    Batch = 0x56,  // several of the above in one packet (net/protocol/Batch.h)
 };
+
+// Feature bits a server announces in Features, before its Welcome.
+inline constexpr std::uint32_t kFeatureRedirects = 1u << 0;  // answers joins with Redirect
 
 struct RoomOptions {
     std::uint8_t maxPlayers = 16;
@@ -109,11 +114,14 @@ struct LeaveLobby {
 struct CreateRoom {
     std::string name;
     RoomOptions options;
+    bool followsRedirect = false;  // the client reconnects where a Redirect sends it
+    bool placed = false;           // sent here by a Redirect: create it here
     bool operator==(const CreateRoom&) const = default;
 };
 struct JoinRoom {
     std::string name;
     std::string password;
+    bool followsRedirect = false;
     bool operator==(const JoinRoom&) const = default;
 };
 struct LeaveRoom {
@@ -162,6 +170,7 @@ struct Stream {
 };
 struct StatusRequest {
     std::string token;  // the operator's; empty (and absent on the wire) for anyone else
+    bool withServers = false;  // name the server that holds each room
     bool operator==(const StatusRequest&) const = default;
 };
 
@@ -267,7 +276,19 @@ struct Status {
     std::int32_t roomCount = 0;
     bool last = true;  // more status messages follow when false
     std::vector<RoomStatus> rooms;
+    std::vector<std::string> servers{};  // holder of each room, when asked withServers
     bool operator==(const Status&) const = default;
+};
+struct Features {
+    std::uint32_t bits = 0;
+    bool operator==(const Features&) const = default;
+};
+// The room is held by the room server at address ("HOST:PORT", from the registry).
+struct Redirect {
+    bool create = false;
+    std::string name;
+    std::string address;
+    bool operator==(const Redirect&) const = default;
 };
 }  // namespace msg
 
@@ -280,7 +301,8 @@ using ServerMessage =
     std::variant<msg::Welcome, msg::Closing, msg::LobbyJoined, msg::LobbyLeft, msg::RoomList,
                  msg::Stats, msg::RoomJoined, msg::JoinFailed, msg::RoomLeft, msg::PlayerJoined,
                  msg::PlayerLeft, msg::PlayerProps, msg::RoomProps, msg::Instantiated,
-                 msg::Destroyed, msg::RpcEvent, msg::StreamEvent, msg::Error, msg::Status>;
+                 msg::Destroyed, msg::RpcEvent, msg::StreamEvent, msg::Error, msg::Status,
+                 msg::Features, msg::Redirect>;
 
 Bytes Encode(const ClientMessage& m);
 Bytes Encode(const ServerMessage& m);

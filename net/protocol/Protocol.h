@@ -27,6 +27,7 @@ inline constexpr std::size_t kMaxMethodName = 64;
 inline constexpr std::size_t kMaxTemplateName = 128;
 inline constexpr std::size_t kMaxString = 4096;    // string values
 inline constexpr std::size_t kMaxText = 512;       // reasons and error texts
+inline constexpr std::size_t kMaxAddress = 255;    // "HOST:PORT" of a room server
 inline constexpr std::size_t kMaxArgs = 32;        // call arguments and stream values
 inline constexpr std::size_t kMaxProperties = 64;  // entries of one property map
 inline constexpr std::size_t kMaxListedKeys = 32;

@@ -252,6 +252,7 @@ struct RoomServer::Conn {
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
+    bool creating = false;  // a room name is being claimed in the registry
     CloseCause cause = CloseCause::None;
     Room* room = nullptr;
     std::int32_t actor = 0;
@@ -284,6 +285,7 @@ struct RoomServer::Handler {
     Conn& c;
     std::span<const std::uint8_t> packet;
     Channel channel = Channel::Reliable;  // the one the message came on
+    bool claimed = false;                 // a create whose name the registry granted
 
     bool InRoom() {
         if (c.room) return true;
@@ -305,7 +307,8 @@ struct RoomServer::Handler {
         s.statsChanged_ = true;
         s.Log(LogLevel::Info, "connection #" + std::to_string(c.serial) + " " + c.address + " " +
                                   Quote(c.nickname) + " welcomed");
-        s.Send(c, msg::Welcome{kProtocolVersion, s.welcomed_, s.RoomCount()});
+        if (s.directory_) s.Send(c, msg::Features{kFeatureRedirects});
+        s.Send(c, msg::Welcome{kProtocolVersion, s.TotalPlayers(), s.TotalRooms()});
     }
 
     void operator()(const msg::StatusRequest& m) {
@@ -314,7 +317,7 @@ struct RoomServer::Handler {
             s.transport_.IsLocal(c.peer) ||
             (!s.settings_.statusToken.empty() && SamePassword(m.token, s.settings_.statusToken));
         s.Log(LogLevel::Info, "status query from " + c.address + (full ? "" : ", lobby view"));
-        s.SendStatus(c, full);
+        s.SendStatus(c, full, m.withServers);
         if (!c.welcomed) s.Close(c, CloseCause::StatusDone, "status sent");
     }
 
@@ -328,6 +331,9 @@ struct RoomServer::Handler {
             all.push_back(s.InfoOf(*room));
             room->shownInLobby = true;
         }
+        if (s.directory_)
+            for (const auto& other : s.directory_->OtherRooms())
+                if (other.info.isVisible) all.push_back(other.info);
         const PeerId me = c.peer;
         s.SendRoomList(all, std::span(&me, 1));
     }
@@ -348,10 +354,27 @@ struct RoomServer::Handler {
 
     void operator()(const msg::CreateRoom& m) {
         const auto& o = m.options;
-        if (c.room) return Fail(true, JoinError::AlreadyInRoom, m.name);
+        if (c.room || c.creating) return Fail(true, JoinError::AlreadyInRoom, m.name);
         if (m.name.empty() || HasControlChars(m.name))
             return Fail(true, JoinError::InvalidName, m.name);
         if (s.rooms_.count(m.name)) return Fail(true, JoinError::NameTaken, m.name);
+        if (s.directory_ && !claimed) {
+            const auto place =
+                s.directory_->PlaceRoom(m.name, m.followsRedirect && !m.placed, c.serial);
+            switch (place.kind) {
+                case RoomDirectory::Placement::Here: break;
+                case RoomDirectory::Placement::Taken:
+                    return Fail(true, JoinError::NameTaken, m.name);
+                case RoomDirectory::Placement::Elsewhere:
+                    s.Log(LogLevel::Debug, "create " + Quote(m.name) + " for " + s.Who(c) +
+                                               " sent to " + place.address);
+                    return s.Send(c, msg::Redirect{true, m.name, place.address});
+                case RoomDirectory::Placement::Wait:
+                    c.creating = true;
+                    s.pendingCreates_[c.serial] = {c.peer, m};
+                    return;
+            }
+        }
         if (s.RoomCount() >= s.settings_.maxRooms)
             return Fail(true, JoinError::TooManyRooms, m.name);
         const int maxPlayers = o.maxPlayers == 0 ? s.settings_.maxPlayersPerRoom : o.maxPlayers;
@@ -379,9 +402,15 @@ struct RoomServer::Handler {
     }
 
     void operator()(const msg::JoinRoom& m) {
-        if (c.room) return Fail(false, JoinError::AlreadyInRoom, m.name);
+        if (c.room || c.creating) return Fail(false, JoinError::AlreadyInRoom, m.name);
         auto it = s.rooms_.find(m.name);
-        if (it == s.rooms_.end()) return Fail(false, JoinError::NotFound, m.name);
+        if (it == s.rooms_.end()) {
+            // Held by another server: the address comes from the registry only.
+            if (s.directory_ && m.followsRedirect)
+                if (auto holder = s.directory_->HolderOf(m.name); !holder.empty())
+                    return s.Send(c, msg::Redirect{false, m.name, holder});
+            return Fail(false, JoinError::NotFound, m.name);
+        }
         Room& r = *it->second;
         if (!r.open) return Fail(false, JoinError::Closed, m.name);
         if (static_cast<int>(r.members.size()) >= r.maxPlayers)
@@ -938,6 +967,7 @@ void RoomServer::LeaveCurrentRoom(Conn& c) {
             closedRooms_.push_back(std::move(gone));
         }
         const std::string name = r.name;
+        if (directory_) directory_->RoomClosed(name);
         bufferedBytes_ -= r.bufferBytes;
         std::erase(listChanged_, name);
         rooms_.erase(name);
@@ -1018,17 +1048,78 @@ void RoomServer::FlushRoomList() {
     SendRoomList(entries, scratch_);
 }
 
-void RoomServer::SendStatus(Conn& c, bool full) {
-    auto pages = Pages(Status(full));
+void RoomServer::SendStatus(Conn& c, bool full, bool withServers) {
+    std::vector<RoomStatus> rooms = Status(full);
+    std::vector<std::string> holders(rooms.size(), directory_ ? directory_->SelfAddress() : "");
+    if (directory_) {
+        for (const auto& other : directory_->OtherRooms()) {
+            if (!full && !other.info.isVisible) continue;
+            RoomStatus st;  // what the registry knows: counts, no players' names
+            st.name = other.info.name;
+            st.maxPlayers = other.info.maxPlayers;
+            st.isOpen = other.info.isOpen;
+            st.isVisible = other.info.isVisible;
+            st.hasPassword = other.info.hasPassword;
+            st.players.resize(other.info.playerCount);
+            rooms.push_back(std::move(st));
+            holders.push_back(other.server);
+        }
+    }
+    auto pages = Pages(rooms);
+    std::size_t first = 0;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         msg::Status page;
         page.uptimeSeconds = static_cast<std::uint32_t>(Now() - startedAt_);
-        page.playersOnline = welcomed_;
-        page.roomCount = RoomCount();
+        page.playersOnline = TotalPlayers();
+        page.roomCount = TotalRooms();
+        if (withServers)
+            page.servers.assign(holders.begin() + static_cast<std::ptrdiff_t>(first),
+                                holders.begin() +
+                                    static_cast<std::ptrdiff_t>(first + pages[i].size()));
+        first += pages[i].size();
         page.rooms = std::move(pages[i]);
         page.last = i + 1 == pages.size();
         Send(c, page);
     }
+}
+
+std::vector<RoomInfo> RoomServer::RoomInfos() const {
+    std::vector<RoomInfo> out;
+    out.reserve(rooms_.size());
+    for (const auto& [name, r] : rooms_) out.push_back(InfoOf(*r));
+    return out;
+}
+
+void RoomServer::PushLobbyEntries(const std::vector<RoomInfo>& entries) {
+    if (entries.empty() || lobby_.empty()) return;
+    scratch_.assign(lobby_.begin(), lobby_.end());
+    SendRoomList(entries, scratch_);
+}
+
+void RoomServer::Claimed(std::uint64_t ticket, bool granted) {
+    auto pending = pendingCreates_.find(ticket);
+    if (pending == pendingCreates_.end()) return;
+    const PendingCreate p = std::move(pending->second);
+    pendingCreates_.erase(pending);
+    auto it = conns_.find(p.peer);
+    if (it == conns_.end() || it->second->serial != ticket || it->second->closing) {
+        if (granted && directory_ && !rooms_.count(p.request.name))
+            directory_->RoomClosed(p.request.name);
+        return;
+    }
+    Conn& c = *it->second;
+    c.creating = false;
+    Handler h{*this, c, {}, Channel::Reliable, true};
+    if (!granted) return h.Fail(true, JoinError::NameTaken, p.request.name);
+    h(p.request);
+}
+
+int RoomServer::TotalPlayers() const {
+    return welcomed_ + (directory_ ? directory_->OtherPlayers() : 0);
+}
+
+int RoomServer::TotalRooms() const {
+    return RoomCount() + (directory_ ? static_cast<int>(directory_->OtherRooms().size()) : 0);
 }
 
 std::vector<RoomStatus> RoomServer::Status(bool full) const {
@@ -1082,6 +1173,7 @@ OperatorSnapshot RoomServer::Snapshot() const {
     s.delivery = stats_.delivery;
     s.bufferedBytes = bufferedBytes_;
     s.queuedBytes = QueuedBytes();
+    if (directory_) s.registry = directory_->StateText();
     return s;
 }
 
@@ -1127,6 +1219,7 @@ void RoomServer::Tick() {
         pressureLogged_ = dropped;
         lastPressureLog_ = now;
     }
+    if (directory_) directory_->Poll(*this);
     FlushRoomList();
     if (statsChanged_ && now - lastStats_ >= settings_.statsIntervalSeconds) {
         statsChanged_ = false;
@@ -1135,7 +1228,7 @@ void RoomServer::Tick() {
         for (const auto& [peer, c] : conns_)
             if (c->welcomed && !c->closing) scratch_.push_back(peer);
         outbox_.SendToMany(scratch_, Channel::Reliable,
-                           Encode(ServerMessage{msg::Stats{welcomed_, RoomCount()}}));
+                           Encode(ServerMessage{msg::Stats{TotalPlayers(), TotalRooms()}}));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "net/server/OperatorStats.h"
 #include "net/server/OperatorView.h"
 #include "net/server/Outbox.h"
+#include "net/server/RoomDirectory.h"
 #include "net/server/ServerSettings.h"
 #include "net/transport/Transport.h"
 
@@ -55,6 +56,20 @@ public:
     std::vector<RoomStatus> Status(bool full = true) const;
     const ServerCounters& Counters() const { return counters_; }
     const ServerSettings& Settings() const { return settings_; }
+
+    // Rooms of other servers (the registry); null: this server stands alone.
+    void SetDirectory(RoomDirectory* directory) { directory_ = directory; }
+    bool HoldsRoom(const std::string& name) const { return rooms_.count(name) != 0; }
+    // This server's rooms as the lobby shows them, hidden ones too.
+    std::vector<RoomInfo> RoomInfos() const;
+    // The directory's side: lobby entries of other servers' rooms, a name claim answered
+    // (ticket: the connection's serial), the totals of players and rooms changed.
+    void PushLobbyEntries(const std::vector<RoomInfo>& entries);
+    void Claimed(std::uint64_t ticket, bool granted);
+    void TotalsChanged() { statsChanged_ = true; }
+    // Players and rooms of every server the directory knows, this one's included.
+    int TotalPlayers() const;
+    int TotalRooms() const;
     // Bytes of every room's buffer.
     std::size_t BufferedBytes() const;
     // Bytes queued for every connection together, held replays included.
@@ -105,7 +120,7 @@ private:
     std::vector<std::vector<Entry>> Pages(const std::vector<Entry>& entries) const;
     void SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers);
     RoomInfo InfoOf(const Room& room) const;
-    void SendStatus(Conn& c, bool full);
+    void SendStatus(Conn& c, bool full, bool withServers = false);
 
     Transport& transport_;
     ServerSettings settings_;
@@ -136,6 +151,12 @@ private:
     Outbox outbox_;
     double passOpened_ = 0;          // when the pass before handed its output over
     std::uint64_t passReceived_ = 0;  // counters_.received then
+    RoomDirectory* directory_ = nullptr;
+    struct PendingCreate {
+        PeerId peer;
+        msg::CreateRoom request;
+    };
+    std::unordered_map<std::uint64_t, PendingCreate> pendingCreates_;  // by connection serial
 };
 
 }  // namespace kemudi::net

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "net/protocol/Protocol.h"
+#include "net/transport/EnetTransport.h"
 
 namespace kemudi::net {
 
@@ -51,12 +52,32 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          "milliseconds between the passes that send what arrived (0: pass as soon as "
          "anything arrives)",
          &s.tickMs},
+        {"registry",
+         "redis://HOST:PORT of the registry shared with other room servers: one lobby over "
+         "all of them (empty: this server stands alone)",
+         &s.registry},
+        {"registry-ttl",
+         "seconds within which a server that stops leaves the other servers' lobbies "
+         "(heartbeats every third of it)",
+         &s.registryTtl},
+        {"public-address",
+         "HOST:PORT the other servers send players to (empty: --bind and --port; needed when "
+         "--bind is 0.0.0.0)",
+         &s.publicAddress},
     };
 }
 
 std::size_t TransportSlots(const ServerSettings& s) {
     return static_cast<std::size_t>(
         std::min(4095, s.maxConnections + std::max(256, s.maxConnections / 2)));
+}
+
+bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port) {
+    std::string rest = url;
+    if (rest.rfind("redis://", 0) == 0) rest = rest.substr(8);
+    if (!rest.empty() && rest.back() == '/') rest.pop_back();
+    if (rest.empty() || rest.find_first_of("/@?") != std::string::npos) return false;
+    return ParseHostPort(rest, 6379, host, port) && !host.empty() && port != 0;
 }
 
 std::string Validate(const ServerSettings& s) {
@@ -85,6 +106,22 @@ std::string Validate(const ServerSettings& s) {
     if (s.malformedLimit < 0 || s.floodLimit < 0) return "limits must not be negative";
     if (s.batchBytes > 65535) return "batch-bytes must be 0..65535";
     if (!(s.tickMs >= 0) || !(s.tickMs <= 100)) return "tick-ms must be 0..100";
+    if (!s.registry.empty()) {
+        std::string host;
+        std::uint16_t port;
+        if (!ParseRegistryUrl(s.registry, host, port))
+            return "registry must be redis://HOST:PORT";
+        if (!(s.registryTtl >= 0.3) || !(s.registryTtl <= 3600))
+            return "registry-ttl must be 0.3..3600";
+        if (!s.publicAddress.empty()) {
+            if (s.publicAddress.size() > kMaxAddress ||
+                !ParseHostPort(s.publicAddress, 0, host, port) || host.empty() || port == 0)
+                return "public-address must be HOST:PORT";
+        } else if (s.bind.empty() || s.bind == "0.0.0.0" || s.bind == "::") {
+            return "with --registry and --bind " + (s.bind.empty() ? "''" : s.bind) +
+                   ", --public-address must say where players reach this server";
+        }
+    }
     return {};
 }
 

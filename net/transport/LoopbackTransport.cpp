@@ -155,18 +155,29 @@ void LoopbackTransport::Drop(PeerId peer) {
 void LoopbackTransport::Service(TransportHandler& handler, int) {
     if (hub_) hub_->CheckTimeouts();
     // Only what is queued now: handlers that answer at once must not loop forever.
+    std::deque<Event> late;
+    const int lateChannel = hub_ && hub_->lateChannel_ ? int(*hub_->lateChannel_) : -1;
     for (std::size_t n = inbox_.size(); n > 0 && !inbox_.empty(); --n) {
         Event e = std::move(inbox_.front());
         inbox_.pop_front();
-        switch (e.kind) {
-            case Event::Connected: handler.OnConnected(e.peer); break;
-            case Event::Disconnected: handler.OnDisconnected(e.peer, e.code, e.timedOut); break;
-            case Event::Received:
-                if (auto end = ends_.find(e.peer); end != ends_.end())
-                    end->second.link->side[end->second.side].queued -= e.data.size();
-                handler.OnReceived(e.peer, e.channel, e.data);
-                break;
-        }
+        if (e.kind == Event::Received && int(e.channel) == lateChannel)
+            late.push_back(std::move(e));
+        else
+            Dispatch(handler, e);
+    }
+    for (Event& e : late)
+        if (ends_.count(e.peer)) Dispatch(handler, e);  // not dropped meanwhile
+}
+
+void LoopbackTransport::Dispatch(TransportHandler& handler, Event& e) {
+    switch (e.kind) {
+        case Event::Connected: handler.OnConnected(e.peer); break;
+        case Event::Disconnected: handler.OnDisconnected(e.peer, e.code, e.timedOut); break;
+        case Event::Received:
+            if (auto end = ends_.find(e.peer); end != ends_.end())
+                end->second.link->side[end->second.side].queued -= e.data.size();
+            handler.OnReceived(e.peer, e.channel, e.data);
+            break;
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // In-process transport for tests that need exact timing: packets arrive in order at the
-// receiver's next Service(); time is the hub's own clock, advanced by hand, and a peer
+// receiver's next Service() (or, with a late channel set, that channel's after the rest);
+// time is the hub's own clock, advanced by hand, and a peer
 // that vanishes is reported as timed out once its timeout has passed on that clock.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +35,10 @@ public:
     void Sever(LoopbackTransport& endpoint);
     // Drops every packet sent on the stream channel while set.
     void SetDropStreams(bool drop) { dropStreams_ = drop; }
+    // While set, each Service() hands over the packets of this channel after everything
+    // else it delivers, as a network whose channels are independent may: each channel
+    // keeps its own order, but a packet sent later on another channel overtakes.
+    void SetLateChannel(std::optional<Channel> channel) { lateChannel_ = channel; }
     std::size_t PacketsSent() const { return packets_; }
 
 private:
@@ -58,6 +64,7 @@ private:
 
     double now_ = 0;
     bool dropStreams_ = false;
+    std::optional<Channel> lateChannel_;
     std::size_t packets_ = 0;
     int unnamed_ = 0;
     std::unordered_map<std::string, LoopbackTransport*> endpoints_;
@@ -103,6 +110,7 @@ private:
 
     PeerId Attach(LoopbackHub::Link* link, int side);
     void Push(Event e) { inbox_.push_back(std::move(e)); }
+    void Dispatch(TransportHandler& handler, Event& e);
 
     LoopbackHub* hub_;
     std::string address_;

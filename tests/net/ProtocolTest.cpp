@@ -34,6 +34,9 @@ std::vector<ClientMessage> ClientSamples() {
         msg::LeaveLobby{},
         msg::CreateRoom{"Room One", o},
         msg::JoinRoom{"Room One", "abc123"},
+        msg::JoinRoom{"Room One", "", true},
+        msg::CreateRoom{"Room One", o, true, false},
+        msg::CreateRoom{"Room One", {}, true, true},
         msg::LeaveRoom{},
         msg::SetPlayerProps{{{"VehicleID", Value(3)}}},
         msg::SetRoomProps{true, false, true, true, {{"k", Value(1.5f)}}},
@@ -44,6 +47,8 @@ std::vector<ClientMessage> ClientSamples() {
         msg::Stream{2001, AllTypes()},
         msg::StatusRequest{},
         msg::StatusRequest{"operator"},
+        msg::StatusRequest{"", true},
+        msg::StatusRequest{"operator", true},
     };
 }
 
@@ -72,7 +77,24 @@ std::vector<ServerMessage> ServerSamples() {
         msg::StreamEvent{2, 2001, AllTypes()},
         msg::Error{ErrorCode::NotOwner, "not the owner"},
         msg::Status{3600, 2, 1, true, {st}},
+        msg::Status{3600, 2, 1, true, {st}, {"10.0.0.2:7777"}},
+        msg::Features{kFeatureRedirects},
+        msg::Redirect{true, "Room One", "10.0.0.2:7777"},
     };
+}
+
+// Newer optional fields at the end: a message cut right before them is the older form.
+template <class Message> std::size_t OlderFormSize(Message m) {
+    std::visit(
+        [](auto& x) {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, msg::CreateRoom>) x.followsRedirect = x.placed = false;
+            if constexpr (std::is_same_v<T, msg::JoinRoom>) x.followsRedirect = false;
+            if constexpr (std::is_same_v<T, msg::Status>) x.servers.clear();
+            if constexpr (std::is_same_v<T, msg::StatusRequest>) x.withServers = false;
+        },
+        m);
+    return Encode(m).size();
 }
 
 // Overwrites the first float of a packet's value list with a non-finite value.
@@ -105,6 +127,7 @@ TEST(Protocol, EveryTruncationAndEveryExtraByteIsRefused) {
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             // A status request cut before its token is the token-less request itself.
             if (std::holds_alternative<msg::StatusRequest>(m) && n == 1) continue;
+            if (n == OlderFormSize(m) && n != bytes.size()) continue;
             EXPECT_FALSE(DecodeClient(std::span(bytes.data(), n))) << m.index() << " cut at " << n;
         }
         bytes.push_back(0);
@@ -112,8 +135,10 @@ TEST(Protocol, EveryTruncationAndEveryExtraByteIsRefused) {
     }
     for (const auto& m : ServerSamples()) {
         auto bytes = Encode(m);
-        for (std::size_t n = 0; n < bytes.size(); ++n)
+        for (std::size_t n = 0; n < bytes.size(); ++n) {
+            if (n == OlderFormSize(m)) continue;
             EXPECT_FALSE(DecodeServer(std::span(bytes.data(), n))) << m.index() << " cut at " << n;
+        }
         bytes.push_back(0);
         EXPECT_FALSE(DecodeServer(bytes)) << m.index();
     }

@@ -392,6 +392,53 @@ TEST(AudioClip, CreateChecksItsArguments) {
     EXPECT_EQ(clip->Sample(5, 0), 0.0f);
 }
 
+// A deferred clip reports its layout at once, is made on its first read (once, though
+// two threads read together), and is heard as the same clip made at once would be.
+TEST_F(AudioTest, DeferredClipsAreMadeOnFirstReadAndSoundTheSame) {
+    std::vector<float> saw(480);
+    for (int i = 0; i < 480; ++i) saw[std::size_t(i)] = 0.001f * float(i);
+    std::atomic<int> made{0};
+    auto clip = AudioClip::Deferred("saw", 480, 1, kRate, [&] {
+        ++made;
+        return saw;
+    });
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->samples(), 480);
+    EXPECT_FLOAT_EQ(clip->length(), 0.01f);
+
+    // The silent output only moves positions: it never needs the samples.
+    AudioPlayer source(&engine);
+    source.clip = clip;
+    source.Play();
+    engine.Update(0.005f);
+    EXPECT_NEAR(source.GetTime(), 0.005f, 1e-5f);
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(clip->IsMade());
+
+    source.Stop();
+    source.Play();
+    std::thread other([&] { (void)clip->Sample(7, 0); });
+    const Mix heard = Render(engine, 10);
+    other.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(clip->IsMade());
+    for (int f = 0; f < 10; ++f) EXPECT_FLOAT_EQ(heard.Left(f), saw[std::size_t(f)]) << f;
+    EXPECT_EQ(clip->EncodeWav(), AudioClip::Create("saw", saw, 1, kRate)->EncodeWav());
+
+    // A maker that gives the wrong length is an error, and the clip keeps its length.
+    LogCapture log;
+    auto wrong = AudioClip::Deferred("short", 100, 1, kRate, [] {
+        return std::vector<float>{0.5f, std::nanf("")};
+    });
+    EXPECT_EQ(wrong->data().size(), 100u);
+    EXPECT_EQ(wrong->Sample(0, 0), 0.5f);
+    EXPECT_EQ(wrong->Sample(1, 0), 0.0f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "short"));
+    std::string error;
+    EXPECT_FALSE(AudioClip::Deferred("rate", 10, 1, 10, [] { return std::vector<float>(10); },
+                                     &error));
+}
+
 // The device callback mixes on its own thread while the game starts, stops and drops
 // clips. Run under the sanitizers (./dev asan) this catches a clip freed while mixed.
 TEST_F(AudioTest, MixingOnAnotherThreadWhileTheGamePlaysAndDropsClips) {

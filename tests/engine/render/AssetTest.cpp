@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -102,6 +103,45 @@ TEST(Bitmaps, OutsideBytesThatAreNoPictureAreRefused) {
     EXPECT_TRUE(t.LoadImage(Bitmap(8, 2, {1, 0, 0, 1}).EncodePng()));
     EXPECT_EQ(t.Width(), 8);
     EXPECT_EQ(t.Height(), 2);
+}
+
+// A deferred texture has its size at once and its picture on first use: read, edited or
+// replaced. A maker giving another size leaves it blank (with an error), not resized.
+TEST(Textures, DeferredPicturesAreMadeOnFirstUse) {
+    int made = 0;
+    auto make = [&made] {
+        ++made;
+        Bitmap img(4, 2, {0, 0, 1, 1});
+        img.SetPixel(3, 1, {1, 0, 0, 1});
+        return img;
+    };
+    auto t = Texture::Deferred(4, 2, make);
+    EXPECT_EQ(t->Width(), 4);
+    EXPECT_EQ(t->Height(), 2);
+    EXPECT_FALSE(t->IsMade());
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(t->GetImage().pixels, make().pixels);
+    made = 0;
+    EXPECT_EQ(t->GetPixel(3, 1), (Color{1, 0, 0, 1}));
+    EXPECT_TRUE(t->IsMade());
+    EXPECT_EQ(made, 0);  // made once, by the first read
+
+    auto edited = Texture::Deferred(4, 2, make);
+    edited->SetPixel(0, 0, {0, 1, 0, 1});  // an edit lands on the made picture
+    EXPECT_EQ(edited->GetPixel(0, 0), (Color{0, 1, 0, 1}));
+    EXPECT_EQ(edited->GetPixel(3, 1), (Color{1, 0, 0, 1}));
+    auto replaced = Texture::Deferred(4, 2, make);
+    made = 0;
+    replaced->SetImage(Bitmap(1, 1, {1, 1, 1, 1}));
+    EXPECT_EQ(replaced->GetPixel(0, 0), (Color{1, 1, 1, 1}));
+    EXPECT_EQ(made, 0);
+
+    LogCapture log;
+    auto wrong = Texture::Deferred(8, 8, make);
+    wrong->name = "wrong";
+    EXPECT_EQ(wrong->GetImage().width, 8);
+    EXPECT_EQ(wrong->GetPixel(7, 7), (Color{1, 1, 1, 1}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "wrong"));
 }
 
 TEST(Meshes, PrimitivesWindClockwiseFromOutside) {

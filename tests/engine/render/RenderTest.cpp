@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -274,10 +276,57 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
-    img = Frame();
-    EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
-    EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);
-    EXPECT_GT(rs->Stats().shadowDrawCalls, 0);
+    for (bool soft : {true, false}) {  // four filtered taps, or the one of the low levels
+        SCOPED_TRACE(soft ? "soft" : "one tap");
+        rs->Quality().SetSoftShadows(soft);
+        img = Frame();
+        EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
+        EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);
+        EXPECT_GT(rs->Stats().shadowDrawCalls, 0);
+    }
+}
+
+TEST_F(Offscreen, StateDumpTellsWhatTheLastFrameCost) {
+    MakeCamera({0, 0, -4}, {0, 0, 0});
+    MakeBox({0, 0, 0}, Unlit({1, 0, 0, 1}));
+    Frame();
+    Frame();
+    const auto dump = nlohmann::json::parse(StateDump::ToJson());
+    ASSERT_TRUE(dump.contains("render"));
+    const auto& r = dump["render"];
+    EXPECT_EQ(r["mode"], "offscreen");
+    EXPECT_EQ(r["level"], rs->Quality().LevelName());
+    EXPECT_EQ(r["drawCalls"], rs->Stats().drawCalls);
+    EXPECT_EQ(r["triangles"], 12);
+    EXPECT_GT(r["frameMs"].get<double>(), 0.0);
+    EXPECT_GT(r["drawMs"].get<double>(), 0.0);
+}
+
+// The level a renderer starts at: a software one is offered the cheap level, and a
+// level set before the renderer is known stays.
+TEST(Quality, DefaultLevelFollowsTheRendererUnlessALevelWasSet) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } names[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Software Rasterizer", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+                 {"", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(QualitySettings::IsSoftwareRenderer(n.renderer), n.software) << n.renderer;
+
+    QualitySettings q;
+    EXPECT_EQ(q.Level(), QualitySettings::kGpuDefaultLevel);
+    q.SetDefaultLevel(QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(q.Level(), QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(q.AntiAliasing(), 0);
+    EXPECT_FALSE(q.SoftShadows());
+    q.SetLevel(4);
+    q.SetDefaultLevel(QualitySettings::kGpuDefaultLevel);
+    EXPECT_EQ(q.Level(), 4);
+    EXPECT_EQ(q.DefaultLevel(), QualitySettings::kGpuDefaultLevel);
 }
 
 TEST_F(Offscreen, AntiAliasingAndRenderScaleSoftenEdges) {
@@ -338,6 +387,10 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     const std::uint8_t px[8] = {0, 0, 255, 255, 255, 255, 255, 255};  // blue, white
     std::copy(px, px + 8, sprite->pixels.begin());
     sprite->MarkChanged();
+    // A deferred picture is painted when the renderer first uploads it.
+    auto painted = UiImage::Deferred(1, 1, [](UiImage& img) {
+        img.pixels = {255, 255, 0, 255};  // yellow
+    });
     auto& ui = rt.Get<UiCompositor>();
     const int id = ui.AddSource([&](UiDrawList& list, const UiScreen& screen) {
         EXPECT_EQ(screen.width, kW);
@@ -345,6 +398,7 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
         list.AddQuad({0, 0, 10, 10}, {1, 0, 0, 1});
         list.AddQuad({0, 0, float(kW), float(kH)}, {0, 1, 0, 0.5f}, nullptr, {0, 0}, {1, 1}, &clip);
         list.AddQuad({100, 0, 20, 10}, {1, 1, 1, 1}, sprite);
+        list.AddQuad({130, 0, 10, 10}, {1, 1, 1, 1}, painted);
     });
     const Bitmap img = Frame();
     EXPECT_TRUE(Near(img.GetPixel(5, 5), {1, 0, 0, 1}));
@@ -352,7 +406,8 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     EXPECT_TRUE(Near(img.GetPixel(5, 50), {0, 0, 0, 1}));      // outside the clip rect
     EXPECT_TRUE(Near(img.GetPixel(104, 5), {0, 0, 1, 1}));
     EXPECT_TRUE(Near(img.GetPixel(115, 5), {1, 1, 1, 1}));
-    EXPECT_EQ(rs->Stats().uiDrawCalls, 3);
+    EXPECT_TRUE(Near(img.GetPixel(135, 5), {1, 1, 0, 1}));
+    EXPECT_EQ(rs->Stats().uiDrawCalls, 4);
     ui.RemoveSource(id);
 }
 

@@ -167,6 +167,60 @@ TEST_F(Sharing, OnlineWithoutACustomImageEachChunkSaysDefaultAndABuiltInLiverySe
     EXPECT_EQ(other->Count(Calls(secondView, "RPC_SetLiveryNumber")), 1);
 }
 
+// Calls with byte arrays travel on their own channel, which a real network does not keep
+// in step with the others. Here that channel always arrives last, so a call sent later on
+// the ordinary channel overtakes; a late joiner must still get this vehicle's livery calls
+// in the order the owner sent them, whichever of image and default came last.
+TEST_F(Sharing, ALateJoinerGetsTheLiveryCallsInOrderWhenTheChannelsReorder) {
+    struct Case {
+        bool defaultLast;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {{true, {"RPC_SendMessage", "RPC_SendMessage", "RPC_Livery_Default"}},
+                          {false, {"RPC_Livery_Default", "RPC_SendMessage", "RPC_SendMessage"}}};
+    InRoom();
+    hub.SetLateChannel(net::Channel::Bulk);
+    const auto chunks = LiveryStream::Chunk(LiveryStream::Bytes(2000, 9), 0, false);
+    for (const Case& c : cases) {
+        GameObject* car = Net().Instantiate("ModCar", Vec3(0.0f), Quat(1, 0, 0, 0));
+        car->Get<LiveryEncoder>().onChunk = [](const LiveryStream::Bytes&) {};  // sent by hand
+        Frames(2);
+        const auto view = car->Get<net::NetworkView>().viewID;
+        auto& send = car->Get<SendManager>();
+        auto image = [&] {
+            Prefs::SetString("Livery1", "/livery.png");
+            for (const auto& chunk : chunks) send.SendToOthers(chunk);
+        };
+        auto byDefault = [&] {
+            Prefs::DeleteKey("Livery1");
+            send.SendToOthers(chunks[0]);
+        };
+        if (c.defaultLast) {
+            image();
+            byDefault();
+        } else {
+            byDefault();
+            image();
+        }
+        car->Get<VehicleMod>().SyncVariantMod("Spoiler", 1);  // on the ordinary channel
+        Frames(2);
+        Device& late = DeviceInRoom(c.defaultLast ? "Cici" : "Dodi", "Room One", false);
+        std::vector<std::string> livery;
+        std::size_t firstLivery = 0, variant = 0;
+        for (std::size_t i = 0; i < late.events.size(); ++i) {
+            const std::string& e = late.events[i];
+            for (const char* m : {"RPC_SendMessage", "RPC_Livery_Default"})
+                if (e.rfind(Calls(view, m), 0) == 0) {
+                    if (livery.empty()) firstLivery = i;
+                    livery.push_back(m);
+                }
+            if (e.rfind(Calls(view, "RPC_SetVariantState"), 0) == 0) variant = i;
+        }
+        EXPECT_EQ(livery, c.order);
+        EXPECT_LT(variant, firstLivery) << "the channels did not reorder";
+    }
+}
+
 // The owner is another device that filled the room's buffer before this game joined: its
 // vehicle, its image chunks and, when asked, a default livery before or after them.
 class LateJoin : public Sharing {
@@ -175,6 +229,7 @@ protected:
         Prefs::SetString("GameType", "Online");
         LoadScene("Play", [](Scene&) {});
         other = &DeviceInRoom("Andi", "Room One", true);
+        hub.SetLateChannel(net::Channel::Bulk);  // the chunks' channel overtaken throughout
         const auto id = other->client.AllocateViewId();
         other->client.SendInstantiate(id, "ModCar", {}, {});
         auto sendDefault = [&] {

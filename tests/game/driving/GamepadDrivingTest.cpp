@@ -90,9 +90,10 @@ TEST_F(Pad, TheDpadWalksTheMenuAndAPresses) {
     GamepadDriving::UseMenuBindings();
     auto& canvas = Ui::MakeCanvas("Canvas");
     int played = 0;
-    auto& play =
-        Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill(), [&] { ++played; });
-    auto& settings = Ui::MakeButton(canvas.transform(), "Settings", "Settings", Ui::Place::Fill());
+    auto& play = Ui::MakeButton(canvas.transform(), "Play", "Play",
+                                Ui::Place::Center({200, 50}, {0, 50}), [&] { ++played; });
+    auto& settings = Ui::MakeButton(canvas.transform(), "Settings", "Settings",
+                                    Ui::Place::Center({200, 50}, {0, -50}));
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
     nav.root = &canvas.gameObject();
     auto press = [&](const char* button) {

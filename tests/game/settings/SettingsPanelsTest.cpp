@@ -94,6 +94,52 @@ TEST_F(Panels, FirstLaunchAppliesTheDefaultsAndStoresNothingUntilSaved) {
     EXPECT_EQ(Prefs::GetInt("FPSTarget"), 40);
     EXPECT_EQ(Prefs::GetInt("mirror"), 1);
     EXPECT_EQ(Prefs::GetInt("Qualitylevel"), 3);
+    EXPECT_EQ(Prefs::GetInt("AntiAliaslevel"), 2);
+    EXPECT_EQ(Prefs::GetInt("antiAliasSlider"), 1);
+}
+
+TEST_F(Panels, AntiAliasingIsStoredAsCountAndPositionAndLoadsFromEither) {
+    const struct {
+        int level, slider;  // -1: key absent
+        int samples;
+        const char* label;
+    } cases[] = {{8, -1, 8, "8x"}, {-1, 2, 4, "4x"}, {0, 3, 0, "Off"}, {-1, 9, 0, "Off"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.slider));
+        Prefs::DeleteAll();
+        Prefs::SetInt("Qualitylevel", 2);
+        if (c.level >= 0) Prefs::SetInt("AntiAliaslevel", c.level);
+        if (c.slider >= 0) Prefs::SetInt("antiAliasSlider", c.slider);
+        auto& g = Graphics();
+        EXPECT_EQ(g.CurrentSettings.AntiAliaslevel, c.samples);
+        EXPECT_EQ(kemudi::Graphics::Quality().AntiAliasing(), c.samples);
+        EXPECT_EQ(g.antiAliasingText->text, c.label);
+        g.UI_SetAntiAliasing(4);
+        g.UI_SaveSettings();
+        EXPECT_EQ(Prefs::GetInt("AntiAliaslevel"), 4);
+        EXPECT_EQ(Prefs::GetInt("antiAliasSlider"), 2);
+    }
+}
+
+// On a software renderer the first launch takes that renderer's level with its own
+// values; a level the player stored is kept on any renderer.
+TEST_F(Panels, ASoftwareRendererStartsAtItsOwnLevelAndAStoredChoiceStays) {
+    auto& q = kemudi::Graphics::Quality();
+    q.SetDefaultLevel(QualitySettings::kSoftwareDefaultLevel);
+    auto& first = Graphics();
+    EXPECT_EQ(q.Level(), QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(first.qualityLevelText->text, q.LevelName());
+    EXPECT_EQ(q.AntiAliasing(), 0);
+    EXPECT_EQ(first.antiAliasingText->text, "Off");
+    EXPECT_EQ(first.shadowResolutionText->text, "low");
+    first.UI_SetQualityLevel(3);
+    first.UI_SetAntiAliasing(4);
+    first.UI_SaveSettings();
+
+    auto& again = Graphics();
+    EXPECT_EQ(again.CurrentSettings.Qualitylevel, 4);
+    EXPECT_EQ(q.Level(), 4);
+    EXPECT_EQ(q.AntiAliasing(), 4);
 }
 
 TEST_F(Panels, StepsAreClampedAndAStepThatChangesNothingAppliesNothing) {

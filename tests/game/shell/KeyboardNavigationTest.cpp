@@ -10,12 +10,13 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     auto& canvas = Ui::MakeCanvas("Canvas");
     Transform& c = canvas.transform();
     int played = 0, backs = 0;
-    auto& play = Ui::MakeButton(c, "Play", "Play", Ui::Place::Fill(), [&] { ++played; });
-    Ui::MakeButton(c, "Off", "Off", Ui::Place::Fill()).interactable = false;  // skipped
-    auto& settings = Ui::MakeButton(c, "Settings", "Settings", Ui::Place::Fill());
+    auto row = [](float y) { return Ui::Place::Center({200, 50}, {0, y}); };
+    auto& play = Ui::MakeButton(c, "Play", "Play", row(100), [&] { ++played; });
+    Ui::MakeButton(c, "Off", "Off", row(0)).interactable = false;  // skipped
+    auto& settings = Ui::MakeButton(c, "Settings", "Settings", row(-100));
     auto& dialog = Ui::MakePanel(c, "Dialog", Ui::Place::Fill());
-    auto& slider = Ui::MakeSlider(dialog.transform(), "Volume", Ui::Place::Fill(), 0, 1, 0.5f);
-    auto& mute = Ui::MakeToggle(dialog.transform(), "Mute", "", Ui::Place::Fill());
+    auto& slider = Ui::MakeSlider(dialog.transform(), "Volume", row(50), 0, 1, 0.5f);
+    auto& mute = Ui::MakeToggle(dialog.transform(), "Mute", "", row(-50));
     dialog.gameObject().SetActive(false);
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
     nav.root = &canvas.gameObject();
@@ -43,7 +44,9 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     Key("Left");
     Key("Left");
     EXPECT_NEAR(slider.Value(), 0.45f, 1e-5f);
-    Key("Up");
+    Key("Up");  // nothing above: the selection stays
+    EXPECT_EQ(selected(), &slider.gameObject());
+    Key("Down");
     EXPECT_EQ(selected(), &mute.gameObject());
     Key("Space");
     EXPECT_TRUE(mute.IsOn());
@@ -53,6 +56,50 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     EXPECT_EQ(backs, 0);
     Key("Escape");
     EXPECT_EQ(backs, 1);
+}
+
+// Built in a scrambled order: Tab follows the screen, not the tree; the arrows go to the
+// nearest widget their way, one in the same row or column first, and stay at an edge.
+TEST_F(ShellFixture, TabReadsTheScreenAndArrowsGoToTheNearestWidgetTheirWay) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    //   A  B  C
+    //   D     E     (D a little lower and taller, still in that row)
+    //      F
+    const struct {
+        const char* name;
+        Vec2 at, size;
+    } widgets[] = {{"E", {300, 0}, {160, 60}},    {"C", {300, 200}, {160, 60}},
+                   {"F", {0, -200}, {160, 60}},   {"A", {-300, 200}, {160, 60}},
+                   {"D", {-300, -10}, {160, 80}}, {"B", {0, 200}, {160, 60}}};
+    for (const auto& w : widgets)
+        Ui::MakeButton(canvas.transform(), w.name, w.name, Ui::Place::Center(w.size, w.at));
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    rt.Frame(kDt);
+    auto selected = [] {
+        GameObject* go = EventSystem::Current().CurrentSelectedGameObject();
+        return go ? go->name : std::string("-");
+    };
+    std::string order;
+    for (int i = 0; i < 7; ++i) {
+        Key("Tab");
+        order += selected();
+    }
+    EXPECT_EQ(order, "ABCDEFA");
+    input.Next([](InputState& in) { in.KeyDown("Left Shift"); });
+    Key("Tab");
+    EXPECT_EQ(selected(), "F");
+    input.Next([](InputState& in) { in.KeyUp("Left Shift"); });
+
+    const struct {
+        const char* key;
+        const char* to;
+    } steps[] = {{"Up", "B"},    {"Left", "A"}, {"Down", "D"}, {"Right", "E"}, {"Up", "C"},
+                 {"Right", "C"}, {"Left", "B"}, {"Down", "F"}, {"Left", "D"}};
+    for (const auto& s : steps) {
+        Key(s.key);
+        EXPECT_EQ(selected(), s.to) << s.key;
+    }
 }
 
 TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
@@ -67,8 +114,7 @@ TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     nav.root = &canvas.gameObject();
     nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
     nav.onlyInDialogs = true;
-    nav.openKey = "T";
-    nav.openDialog = &dialog.gameObject();
+    nav.openers = {{"T", &dialog.gameObject()}};
     rt.Frame(kDt);
     Key("Tab");  // the walking jump, not a selection
     Key("Space");
