@@ -1,12 +1,14 @@
 #include "platform/WebClient.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 
 namespace kemudi::platform {
 
@@ -33,19 +35,51 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto& t = *static_cast<Transfer*>(user);
     return t.cancelled && *t.cancelled && (*t.cancelled)() ? 1 : 0;
 }
+
+// libcurl and the two dozen libraries it pulls in are opened with the first request, not
+// at every start of the game: most runs never make one, and loading them took longer
+// than building the menu.
+struct Curl {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&::curl_easy_perform) easy_perform = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+    decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    bool ok = false;
+
+    Curl() {
+        void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return;
+        auto get = [lib](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        ok = get(global_init, "curl_global_init") && get(easy_init, "curl_easy_init") &&
+             get(easy_setopt, "curl_easy_setopt") && get(easy_perform, "curl_easy_perform") &&
+             get(easy_getinfo, "curl_easy_getinfo") && get(easy_strerror, "curl_easy_strerror") &&
+             get(easy_cleanup, "curl_easy_cleanup") && get(slist_append, "curl_slist_append") &&
+             get(slist_free_all, "curl_slist_free_all") &&
+             global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    }
+};
 }  // namespace
 
 WebResponse Fetch(const WebRequest& request, const std::function<bool()>& cancelled) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    static const Curl lib;
     WebResponse r;
-    CURL* curl = initialised ? curl_easy_init() : nullptr;
+    CURL* curl = lib.ok ? lib.easy_init() : nullptr;
     if (!curl) {
         r.error = "no web client";
         return r;
     }
+    const auto curl_easy_setopt = lib.easy_setopt;
     Transfer t{&r.body, request.maxBytes, false, &cancelled};
     curl_slist* headers = nullptr;
-    for (const auto& h : request.headers) headers = curl_slist_append(headers, h.c_str());
+    for (const auto& h : request.headers) headers = lib.slist_append(headers, h.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     // Only web addresses: no file://, no other protocol, not even through a redirect.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -68,17 +102,17 @@ WebResponse Fetch(const WebRequest& request, const std::function<bool()>& cancel
     } else if (request.method != "GET") {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = lib.easy_perform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     r.status = static_cast<int>(status);
     if (t.tooLarge)
         r.error = "answer larger than " + std::to_string(request.maxBytes) + " bytes";
     else if (code != CURLE_OK)
-        r.error = curl_easy_strerror(code);
+        r.error = lib.easy_strerror(code);
     if (!r.error.empty()) r.body.clear();
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
     return r;
 }
 

@@ -39,6 +39,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error,
     cli.add_option("--screenshot", o.screenshot, "write a PNG of the last frame here");
     cli.add_option("--dump-state", o.dumpState, "write a JSON state dump here at the end");
     cli.add_option("--data-dir", o.dataDir, "where settings and liveries are kept");
+    cli.add_option("--theme", o.theme, "dress every screen in this UI theme file");
     cli.add_option("--server", o.server, "room server HOST:PORT (default: one started in-process)");
     cli.add_option("--width", o.width, "window width")->check(CLI::Range(320, 7680));
     cli.add_option("--height", o.height, "window height")->check(CLI::Range(240, 4320));

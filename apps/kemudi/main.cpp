@@ -10,6 +10,7 @@
 #include "LocalRooms.h"
 #include "Options.h"
 #include "Presentation.h"
+#include "content/shell/ShellUi.h"
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -125,6 +126,8 @@ int main(int argc, char** argv) {
     if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
         return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
     app::RegisterContent(opt);
+    if (!opt.theme.empty() && !content::UseUiThemeFile(opt.theme, error))
+        return Fail("--theme: " + error);
     std::string scene = opt.scene.empty() ? "Menu" : opt.scene;
     if (!SceneManager::Exists(scene)) return Fail("unknown scene '" + scene + "'");
     std::vector<std::pair<std::string, PrefValue>> sets;

@@ -1,9 +1,10 @@
-// Cold start of the game to its first frame of the menu, as a whole program: the
-// process is started, builds the menu scene (loading overlay, showroom, panels, theme),
-// runs one frame and exits. Headless, and in a real window when a display is there
-// (run it under xvfb-run); each against the floor of the same executable run for no frame
-// at all (process, content registration and, in a window, the window and GL context, but
-// no scene). A fresh data folder every run, so nothing is stored yet.
+// Cold start of the game as a whole program: the process is started, builds a scene,
+// runs one frame and exits. The menu (loading overlay, showroom, panels, theme) headless
+// and, when a display is there (run it under xvfb-run), in a real window; and the Play
+// scene (the town, traffic, the player's vehicle, the driving screen) headless. Each
+// against the floor of the same executable run for no frame at all (process, content
+// registration and, in a window, the window and GL context, but no scene). A fresh data
+// folder every run, so nothing is stored yet.
 //   bench_cold_start [runs]      (default 7; ours and the floor in turns, medians reported)
 #include <sys/wait.h>
 
@@ -62,18 +63,23 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const bool display = std::getenv("DISPLAY") != nullptr;
     const Paired headless = InTurns("--headless --frames 1", "--headless --frames 0", runs);
+    const Paired play =
+        InTurns("--headless --scene Play --frames 1", "--headless --frames 0", runs);
     Paired window;
     if (display) window = InTurns("--frames 1", "--frames 0", runs);
-    std::printf("| run | menu | floor (no frame) | ratio (range of pairs) |\n|---|---|---|---|\n");
-    std::printf("| headless, --frames 1 | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", headless.ms,
-                headless.floorMs, headless.ratio, headless.lo, headless.hi);
-    if (display)
-        std::printf("| window, first frame shown | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n",
-                    window.ms, window.floorMs, window.ratio, window.lo, window.hi);
+    std::printf("| run | ours | floor (no frame) | ratio (range of pairs) |\n|---|---|---|---|\n");
+    auto row = [](const char* what, const Paired& p) {
+        std::printf("| %s | %.0f ms | %.0f ms | %.2f (%.2f-%.2f) |\n", what, p.ms, p.floorMs,
+                    p.ratio, p.lo, p.hi);
+    };
+    row("menu, headless, --frames 1", headless);
+    row("Play, headless, --frames 1", play);
+    if (display) row("menu, window, first frame shown", window);
     std::printf(
         "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"headless_ratio\": %.3f, "
-        "\"window_ms\": %.1f, "
-        "\"window_floor_ms\": %.1f, \"window_ratio\": %.3f}\n",
-        headless.ms, headless.floorMs, headless.ratio, window.ms, window.floorMs, window.ratio);
-    return headless.ms < 0 ? 1 : 0;
+        "\"play_headless_ms\": %.1f, \"play_headless_ratio\": %.3f, "
+        "\"window_ms\": %.1f, \"window_floor_ms\": %.1f, \"window_ratio\": %.3f}\n",
+        headless.ms, headless.floorMs, headless.ratio, play.ms, play.ratio, window.ms,
+        window.floorMs, window.ratio);
+    return headless.ms < 0 || play.ms < 0 ? 1 : 0;
 }

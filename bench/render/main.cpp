@@ -3,8 +3,10 @@
 // 1280 x 720. The same scene runs with batching off and on, and the frame time (GPU
 // finished), draw calls and triangles of each are printed side by side. A third run is
 // the floor: the same boxes unlit, without ground, shadows, MSAA or UI.
+// `--scene play` measures the game's own Play scene instead (PlayBench.cpp).
 //
-//   bench_render [--frames N] [--width W] [--height H] [--quality L] [--markdown]
+//   bench_render [--scene boxes|play] [--frames N] [--width W] [--height H] [--quality L]
+//                [--turns N] [--markdown]
 // Other arguments (those `./dev bench` passes to every benchmark) are ignored.
 #include <algorithm>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/render/PlayBench.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -70,7 +73,9 @@ Result Measure(Runtime& rt, RenderSystem& rs, GameObject& camera, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 200, width = 1280, height = 720, quality = 3;
+    int frames = 200, width = 1280, height = 720, quality = -1;
+    bench::PlayBenchOptions play;
+    std::string scene = "boxes";
     bool markdown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -85,10 +90,26 @@ int main(int argc, char** argv) {
             next(height);
         else if (a == "--quality")
             next(quality);
+        else if (a == "--turns")
+            next(play.turns);
+        else if (a == "--scene" && i + 1 < argc)
+            scene = argv[++i];
         else if (a == "--markdown")
             markdown = true;
     }
     frames = std::max(frames, 10);
+    if (scene == "play") {
+        Log::SetConsole(false);
+        play.width = width;
+        play.height = height;
+        play.level = quality;
+        play.turns = std::max(play.turns, 3);
+        return bench::RunPlayScene(play);
+    }
+    if (scene != "boxes") {
+        std::fprintf(stderr, "bench_render: unknown scene '%s' (boxes or play)\n", scene.c_str());
+        return 2;
+    }
 
     Log::SetConsole(false);
     Runtime rt;
@@ -97,7 +118,7 @@ int main(int argc, char** argv) {
         std::printf("bench_render: no offscreen GL context; skipped\n");
         return 0;
     }
-    rs.Quality().SetLevel(quality);
+    if (quality >= 0) rs.Quality().SetLevel(quality);
 
     // The scene.
     auto box = Mesh::CreateBox();

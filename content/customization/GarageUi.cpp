@@ -1,11 +1,17 @@
 #include "content/customization/GarageUi.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "content/shell/ShellUi.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/customization/CameraMenu.h"
 #include "game/customization/CustomCar.h"
@@ -13,6 +19,7 @@
 #include "game/customization/HornMenu.h"
 #include "game/customization/LiveryManager.h"
 #include "game/customization/LiveryReadyManager.h"
+#include "game/customization/ModButton.h"
 #include "game/customization/ModController.h"
 #include "game/customization/RimsManager.h"
 #include "game/customization/VehicleMod.h"
@@ -62,8 +69,9 @@ Button& Call(Transform& parent, std::string name, std::string label, const Place
 }
 
 // A side panel of the garage for one tab, hidden until its tab is pressed.
-Transform& TabPanel(Transform& garage, const char* name, const char* title) {
-    auto& panel = Ui::MakePanel(garage, name, Place::At({1, 1}, {-30, -100}, {470, 470}));
+Transform& TabPanel(Transform& garage, const char* name, const char* title,
+                    const Place& place = Place::At({1, 1}, {-30, -100}, {470, 470})) {
+    auto& panel = Ui::MakePanel(garage, name, place);
     Ui::MakeText(panel.transform(), "Judul", title, Place::At({0.5f, 1}, {0, -8}, {440, 44}), 28,
                  TextAnchor::MiddleCenter);
     panel.gameObject().SetActive(false);
@@ -103,7 +111,7 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
 }
 
 void BuildGallery(Transform& canvas, GalleryPicker& picker) {
-    auto& backdrop = Ui::MakePanel(canvas, "GalleryPanel", Place::Fill(), Color{0, 0, 0, 0.6f});
+    auto& backdrop = Ui::MakePanel(canvas, "GalleryPanel", Place::Fill(), Ui::DefaultTheme().shade);
     backdrop.gameObject().SetActive(false);
     picker.dialog = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center({820, 620}));
@@ -191,20 +199,32 @@ void BuildRimsColor(Transform& panel, RimsManager& manager) {
     });
 }
 
-// One panel per mod key with an item per variant; the key buttons switch between them.
-void BuildBody(Transform& panel, ModMenuManager& switcher) {
-    auto& keys = Ui::MakeRect(panel, "Keys", Place::At({0.5f, 1}, {0, -54}, {440, 190}));
+// The key list: each key opens its mod panel in the Customize panel beside it.
+void BuildBody(Transform& panel, ModMenuManager& switcher, GameObject& customize) {
+    auto& keys = Ui::MakeRect(panel, "Keys", Place::Stretch(14, 4, 14, 52));
     Ui::AddGridLayout(keys.gameObject(), {142, 34}, {4, 4}, 3);
-    auto& root = Ui::MakeRect(panel, "ModPanels", Place::Stretch(10, 8, 10, 250));
-    switcher.modPanelRoot = &root.gameObject();
     Ref<ModMenuManager> s(switcher);
+    Ref<GameObject> shown(customize);
     for (auto key : VehicleMod::allModKeys) {
         const std::string k(key);
         Ui::MakeButton(keys.transform(), "Mod" + k, KeyLabel(key), Place::Center({142, 34}),
-                       [s, k] {
+                       [s, shown, k] {
                            SoundManager::playClick();
+                           if (shown) shown->SetActive(true);
                            if (s) s->ShowOnly(k);
                        });
+    }
+}
+
+// One panel per mod key with an item per variant, switched by the key list and by the
+// buttons on the vehicle.
+void BuildCustomize(Transform& panel, ModMenuManager& switcher) {
+    Ui::MakeText(panel, "Petunjuk", "Ketuk bagian kendaraan untuk memilih",
+                 Place::At({0.5f, 1}, {0, -50}, {440, 26}), 18, TextAnchor::MiddleCenter);
+    auto& root = Ui::MakeRect(panel, "ModPanels", Place::Stretch(10, 8, 10, 80));
+    switcher.modPanelRoot = &root.gameObject();
+    for (auto key : VehicleMod::allModKeys) {
+        const std::string k(key);
         auto& modPanel = Ui::MakeRect(root.transform(), "Panel_" + k, Place::Fill());
         auto& title =
             Ui::MakeText(modPanel.transform(), "Title", "", Place::At({0.5f, 1}, {0, 0}, {440, 26}),
@@ -234,6 +254,63 @@ void BuildBody(Transform& panel, ModMenuManager& switcher) {
                      .gameObject();
         }
         modPanel.gameObject().SetActive(false);
+    }
+}
+
+// A button in the world per mod key: group / <key> / canvas / button. The key objects are
+// moved to the shown vehicle's parts when a vehicle is selected.
+void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
+    for (auto key : VehicleMod::allModKeys) {
+        auto& at = GameObject::Create(std::string(key), &group.transform());
+        auto& face = GameObject::Create("Canvas", &at.transform());
+        face.AddComponent<RectTransform>();
+        face.transform().SetLocalScale(Vec3(0.01f));  // 100 units to the metre
+        auto& canvas = face.AddComponent<Canvas>();
+        canvas.renderMode = Canvas::RenderMode::WorldSpace;
+        canvas.rectTransform().SetSizeDelta({130, 52});
+        auto& button = Themed(
+            Ui::MakeButton(face.transform(), "ModButton", KeyLabel(key), Place::Fill(), [] {}),
+            ThemeRole::Main);
+        if (auto* label = button.gameObject().GetComponentInChildren<Text>()) label->fontSize = 22;
+        button.gameObject().AddComponent<ModButton>().menuManager = &switcher;
+    }
+}
+
+// Each key's button just outside the middle of that key's first variant on the vehicle;
+// where parts lie close together (the roof), the later buttons step aside or up so that
+// no two sit on one another.
+void PlaceModButtons(GameObject& group, GameObject& vehicle) {
+    const Transform& v = vehicle.transform();
+    const Vec3 centre = v.Position() + Vec3(0, 1.2f, 0);
+    const Vec3 side = v.Right() * 1.35f, up(0, 0.6f, 0);
+    const Vec3 steps[] = {Vec3(0.0f), side,      -side,    up,           up + side,
+                          up - side,  up * 2.0f, 2.0f * up + side, 2.0f * up - side};
+    std::vector<Vec3> placed;
+    for (Transform* at : group.transform().Children()) {
+        Transform* part = v.Find("Mods/" + at->gameObject().name + "_0");
+        if (!part) continue;
+        Bounds b{part->Position(), Vec3(0.0f)};
+        bool first = true;
+        for (auto* r : part->gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
+            const Bounds rb = r->WorldBounds();
+            if (first) b = rb;
+            b.Encapsulate(rb.Min());
+            b.Encapsulate(rb.Max());
+            first = false;
+        }
+        Vec3 out = b.center - centre;
+        out = glm::length(out) > 1e-3f ? glm::normalize(out) : Vec3(0, 1, 0);
+        const Vec3 wanted = b.center + out * 0.6f;
+        Vec3 pos = wanted;
+        for (const Vec3& step : steps) {
+            pos = wanted + step;
+            if (std::none_of(placed.begin(), placed.end(), [&](const Vec3& p) {
+                    return std::abs(p.y - pos.y) < 0.55f && glm::length(p - pos) < 1.3f;
+                }))
+                break;
+        }
+        placed.push_back(pos);
+        at->SetPosition(pos);
     }
 }
 
@@ -322,8 +399,14 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     BuildRims(rimsPanel, rims);
     Transform& colorPanel = TabPanel(garage, "RimsColor", "Warna velg");
     BuildRimsColor(colorPanel, rims);
-    Transform& bodyPanel = TabPanel(garage, "Body", "Body kit dan aksesori");
-    BuildBody(bodyPanel, switcher);
+    Transform& customizePanel = TabPanel(garage, "Customize", "Modifikasi",
+                                         Place::At({1, 1}, {-30, -100}, {470, 244}));
+    BuildCustomize(customizePanel, switcher);
+    Transform& bodyPanel = TabPanel(garage, "Body", "Body kit dan aksesori",
+                                    Place::At({1, 1}, {-30, -352}, {470, 246}));
+    BuildBody(bodyPanel, switcher, customizePanel.gameObject());
+    tabs.Customize = &customizePanel.gameObject();
+    if (menu.ModButton) BuildModButtons(*menu.ModButton, switcher);
     Transform& stancePanel = TabPanel(garage, "Suspension", "Suspensi");
     Ref<SuspensionManager> stance(BuildSuspension(stancePanel));
     tabs.Suspension = &stancePanel.gameObject();
@@ -344,26 +427,39 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     };
     const Tab bar[] = {{"TombolLiveryReady", "Livery", &CustomCar::TombolLiveryReady},
                        {"TombolLivery", "Galeri", &CustomCar::TombolLivery},
+                       {"TombolCustomize", "Modifikasi", &CustomCar::TombolCustomize},
                        {"TombolBody", "Body kit", &CustomCar::TombolBody},
                        {"TombolRims", "Velg", &CustomCar::TombolRims},
                        {"TombolRimsColor", "Warna velg", &CustomCar::TombolRimsColor},
                        {"TombolSuspension", "Suspensi", &CustomCar::TombolSuspension},
                        {"TombolHorn", "Klakson", &CustomCar::TombolHorn}};
-    for (int i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < std::size(bar); ++i) {
         auto& b = Call(garage, bar[i].name, bar[i].label,
-                       Place::At({0, 1}, {30, -110 - i * 66.0f}, {210, 56}), tabs, bar[i].handler);
+                       Place::At({0, 1}, {30, -106 - static_cast<float>(i) * 62.0f}, {210, 54}),
+                       tabs, bar[i].handler);
         Themed(b, ThemeRole::Sidebar);
     }
     Ref<RimsManager> rimsRef(rims);
 
-    // The garage camera orbits the showroom while the garage is open.
+    // The menu camera orbits the showroom vehicle, or the character on the character
+    // screen, and comes back to the vehicle on the home screen.
+    Ref<CameraMenu> orbitRef;
     if (GameObject* cam = SceneRoot(scene, "MainCamera")) {
         auto& orbit = cam->AddComponent<CameraMenu>();
         orbit.SpawnPointCar = menu.SpawnPoint;
-        orbit.distance = 12.0f;
-        orbit.distanceMin = 6.0f;
-        orbit.distanceMax = 20.0f;
-        orbit.onlyWhileShown = &garage.gameObject();
+        orbit.SpawnPointCharacter = SceneRoot(scene, "SpawnPointCharacter");
+        orbit.TombolCameraCar();
+        orbitRef = orbit;
+        auto home = menu.onHome;
+        menu.onHome = [home, orbitRef] {
+            if (home) home();
+            if (orbitRef) orbitRef->TombolCameraCar();
+        };
+        auto character = menu.onCharacterPanel;
+        menu.onCharacterPanel = [character, orbitRef] {
+            if (character) character();
+            if (orbitRef) orbitRef->TombolCameraCharacter();
+        };
     }
 
     // The editors work on the vehicle the player selected.
@@ -372,8 +468,10 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     Ref<CustomCar> t(tabs);
     Ref<MenuManager> menuRef(menu);
     auto before = menu.onSelect;
-    menu.onSelect = [before, r, l, rimsRef, t, menuRef, stance, horn](int id, GameObject* shown) {
+    menu.onSelect = [before, r, l, rimsRef, t, menuRef, stance, horn, orbitRef](int id,
+                                                                                GameObject* shown) {
         if (before) before(id, shown);
+        if (orbitRef) orbitRef->distance = 10.0f;  // closer in the garage
         if (stance) stance->Player = shown;
         if (horn) {
             horn->VehicleID = id;
@@ -403,6 +501,7 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
             rimsRef->RimsPaint();
         }
         ModController::shownVehicle = mod;
+        if (menuRef && menuRef->ModButton && shown) PlaceModButtons(*menuRef->ModButton, *shown);
         if (t) t->TombolLiveryReady();
     };
 }

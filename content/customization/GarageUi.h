@@ -1,7 +1,7 @@
 #pragma once
 // The garage screens of the main menu: the tab bar, built-in liveries, the gallery
-// livery with its file chooser, rim models and colour, the mod panels, and the camera
-// that orbits the shown vehicle while the garage is open.
+// livery with its file chooser, rim models and colour, the mod panels with their buttons
+// on the shown vehicle, and the menu camera that orbits the vehicle or the character.
 namespace kemudi {
 class MenuManager;
 class Scene;

@@ -76,7 +76,8 @@ Image& IconButton(Transform& parent, const char* name, SpriteHandle icon, float 
                   std::function<void()> onClick) {
     auto& b = Ui::MakeButton(parent, name, "", Place::At({0, 0.5f}, {x, 0}, {70, 70}),
                              std::move(onClick));
-    auto& image = Ui::MakeImage(b.transform(), "Icon", Place::Center({52, 52}), std::move(icon));
+    auto& image = Ui::MakeImage(b.transform(), "Icon", Place::Center({52, 52}), std::move(icon),
+                                Ui::DefaultTheme().icon);
     image.raycastTarget = false;
     return image;
 }
@@ -169,6 +170,8 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     auto& bar = Ui::MakeRect(p, "LampButtons", Place::At({1, 1}, {-15, -132}, {380, 76}));
     Transform& b = bar.transform();
     auto& indicator = panel.AddComponent<LampIndicator>();
+    indicator.originalColor = Ui::WithAlpha(Ui::DefaultTheme().icon, 0.75f);
+    indicator.activeColor = Ui::DefaultTheme().accent;
     indicator.IndRetingKiri = &IconButton(b, "TombolSignalLeft", ArrowSprite(false), 0, [h] {
         if (h) h->TombolSignalLeft();
     });

@@ -7,19 +7,21 @@
 namespace kemudi::content {
 
 namespace {
-// Paints a picture by a coverage function over -1..1 on both axes (y up).
-SpriteHandle Paint(int size, const char* name, auto&& shade) {
-    auto img = UiImage::Create(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
-            const Color c = shade(u, v);
-            std::uint8_t* p = &img->pixels[(std::size_t(y) * size + x) * 4];
-            p[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255);
-            p[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255);
-            p[2] = std::uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255);
-            p[3] = std::uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255);
-        }
+// Paints a picture by a coverage function over -1..1 on both axes (y up), when it is
+// first drawn.
+SpriteHandle Paint(int size, const char* name, auto shade) {
+    auto img = UiImage::Deferred(size, size, [size, shade](UiImage& img) {
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float u = (x + 0.5f) / size * 2 - 1, v = (y + 0.5f) / size * 2 - 1;
+                const Color c = shade(u, v);
+                std::uint8_t* p = &img.pixels[(std::size_t(y) * size + x) * 4];
+                p[0] = std::uint8_t(std::clamp(c.r, 0.0f, 1.0f) * 255);
+                p[1] = std::uint8_t(std::clamp(c.g, 0.0f, 1.0f) * 255);
+                p[2] = std::uint8_t(std::clamp(c.b, 0.0f, 1.0f) * 255);
+                p[3] = std::uint8_t(std::clamp(c.a, 0.0f, 1.0f) * 255);
+            }
+    });
     return Sprite::FromImage(img, name);
 }
 float Edge(float d, float width = 0.02f) { return std::clamp(0.5f - d / width, 0.0f, 1.0f); }

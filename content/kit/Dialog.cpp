@@ -8,7 +8,8 @@ using Ui::Place;
 
 Image& MakeDialog(Transform& parent, std::string name, std::string title, Vec2 size,
                   bool closable) {
-    auto& backdrop = Ui::MakePanel(parent, std::move(name), Place::Fill(), Color{0, 0, 0, 0.55f});
+    auto& backdrop =
+        Ui::MakePanel(parent, std::move(name), Place::Fill(), Ui::DefaultTheme().shade);
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
     Ui::MakeText(box.transform(), "Header", std::move(title),
                  Place::At({0.5f, 1}, {0, -12}, {size.x - 80, 50}), 30, TextAnchor::MiddleCenter);

@@ -26,8 +26,10 @@ namespace kemudi::content {
 namespace {
 using Ui::Place;
 
-const Color kWarning{1, 0.35f, 0.25f, 1};
-const Color kDim{0.75f, 0.78f, 0.82f, 1};
+const Color kWarning{1, 0.35f, 0.25f, 1};  // a refusal reads red whatever the theme
+
+// Secondary labels: the theme's text, a little quieter.
+Color Dim() { return Ui::WithAlpha(Ui::DefaultTheme().text, 0.75f); }
 
 // A handler of a component that may be gone by the time of the click.
 template <class T, class F> std::function<void()> On(T& target, F f) {
@@ -80,7 +82,7 @@ GameObject& Hidden(GameObject& go) {
 
 // A full-screen backdrop with a centred box, for the dialogs.
 RectTransform& Dialog(Transform& canvas, const char* name, Vec2 size) {
-    auto& shade = Ui::MakePanel(canvas, name, Place::Fill(), Color{0, 0, 0, 0.6f});
+    auto& shade = Ui::MakePanel(canvas, name, Place::Fill(), Ui::DefaultTheme().shade);
     auto& box = Ui::MakePanel(shade.transform(), "Box", Place::Center(size));
     Hidden(shade.gameObject());
     return box.rectTransform();
@@ -92,18 +94,19 @@ void AddRowHeight(GameObject& row, float height) {
 
 // One row of the room list, made for each listed room.
 RoomListEntry* RoomRow(Transform& parent) {
-    auto& row = Ui::MakePanel(parent, "RoomListEntry", Place::TopBar(64), Color{1, 1, 1, 0.08f});
+    auto& row = Ui::MakePanel(parent, "RoomListEntry", Place::TopBar(64),
+                              Ui::WithAlpha(Ui::DefaultTheme().text, 0.08f));
     AddRowHeight(row.gameObject(), 64);
     Transform& r = row.transform();
     auto& entry = row.gameObject().AddComponent<RoomListEntry>();
     entry.RoomNameText = &Ui::MakeText(r, "RoomNameText", "", Place::Stretch(20, 0, 520, 0), 26);
     entry.RoomPlayersText =
         &Ui::MakeText(r, "RoomPlayersText", "", Place::At({1, 0.5f}, {-230, 0}, {150, 50}), 24,
-                      TextAnchor::MiddleRight, kDim);
+                      TextAnchor::MiddleRight, Dim());
     auto& lock = Ui::MakePanel(r, "LockIcon", Place::At({1, 0.5f}, {-390, 0}, {110, 40}),
                                Ui::DefaultTheme().accent);
     Ui::MakeText(lock.transform(), "Text", "Bersandi", Place::Fill(), 20, TextAnchor::MiddleCenter,
-                 Color{0.1f, 0.1f, 0.1f, 1});
+                 Ui::DefaultTheme().fieldText);
     entry.LockIcon = &lock.gameObject();
     entry.JoinRoomButton =
         &Ui::MakeButton(r, "JoinRoomButton", "Masuk", Place::At({1, 0.5f}, {-10, 0}, {200, 50}),
@@ -119,7 +122,8 @@ RoomListEntry* RoomRow(Transform& parent) {
 
 // One row of the in-room player list.
 PlayerListEntry* PlayerRow(Transform& parent) {
-    auto& row = Ui::MakePanel(parent, "PlayerListEntry", Place::TopBar(40), Color{1, 1, 1, 0.08f});
+    auto& row = Ui::MakePanel(parent, "PlayerListEntry", Place::TopBar(40),
+                              Ui::WithAlpha(Ui::DefaultTheme().text, 0.08f));
     AddRowHeight(row.gameObject(), 40);
     auto& entry = row.gameObject().AddComponent<PlayerListEntry>();
     entry.playerNameText =
@@ -132,12 +136,13 @@ PlayerListEntry* PlayerRow(Transform& parent) {
 }
 
 void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
-    auto& lobby = Ui::MakePanel(c, "LobbyPanel", Place::Fill(), Color{0.06f, 0.07f, 0.09f, 0.92f});
+    auto& lobby = Ui::MakePanel(c, "LobbyPanel", Place::Fill(),
+                                Ui::WithAlpha(Ui::DefaultTheme().panel, 0.92f));
     Transform& l = lobby.transform();
     Ui::MakeText(l, "Title", "Lobby", Place::At({0.5f, 1}, {0, -20}, {400, 60}), 40,
                  TextAnchor::MiddleCenter);
     Ui::MakeText(l, "OnlineLabel", "Pemain online", Place::At({1, 1}, {-110, -30}, {260, 40}), 24,
-                 TextAnchor::MiddleRight, kDim);
+                 TextAnchor::MiddleRight, Dim());
     auto& online =
         Ui::MakeText(l, "NumberPlayerOnline", "00", Place::At({1, 1}, {-40, -30}, {70, 40}), 28,
                      TextAnchor::MiddleRight);
@@ -145,19 +150,19 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
     auto& rooms = Ui::MakeText(l, "RoomCount", "0", Place::At({1, 1}, {-40, -70}, {70, 30}), 22,
                                TextAnchor::MiddleRight);
     Ui::MakeText(l, "RoomLabel", "Room", Place::At({1, 1}, {-110, -70}, {260, 30}), 22,
-                 TextAnchor::MiddleRight, kDim);
+                 TextAnchor::MiddleRight, Dim());
 
     auto& list = Ui::MakeScrollView(l, "RoomListScroll", Place::Stretch(40, 110, 40, 110), 6);
     GameObject& rows = list.content->gameObject();
     rows.name = "RoomList";
     rows.AddComponent<RoomNumber>().text = &rooms;
     auto& none = Ui::MakeText(list.transform(), "NoRoomText", "Belum ada room. Buat room baru!",
-                              Place::Center({700, 40}), 24, TextAnchor::MiddleCenter, kDim);
+                              Place::Center({700, 40}), 24, TextAnchor::MiddleCenter, Dim());
     none.raycastTarget = false;
     lm.NoRoomText = &none.gameObject();
 
     auto& status = Ui::MakeText(l, "ConnectionStatus", "", Place::At({0, 0}, {40, 20}, {400, 30}),
-                                18, TextAnchor::MiddleLeft, kDim);
+                                18, TextAnchor::MiddleLeft, Dim());
     lobby.gameObject().AddComponent<ConnectionStatus>().text = &status;
     Ref<GameObject> createPanel;  // set below
     auto& bar = Ui::MakeRect(l, "Buttons", Place::At({1, 0}, {-40, 30}, {700, 60}));
@@ -242,7 +247,8 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
 
 void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
     auto& panel =
-        Ui::MakePanel(c, "ReconnectPanel", Place::Fill(), Color{0.06f, 0.07f, 0.09f, 0.95f});
+        Ui::MakePanel(c, "ReconnectPanel", Place::Fill(),
+                      Ui::WithAlpha(Ui::DefaultTheme().panel, 0.95f));
     Transform& p = panel.transform();
     auto& why = Ui::MakeText(p, "ReconnectText", "", Place::Center({900, 60}, {0, 80}), 30,
                              TextAnchor::MiddleCenter);
@@ -258,7 +264,7 @@ void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
 GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     // Top left, between the door buttons and the minimap.
     auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {200, -80}, {440, 280}),
-                               Color{0, 0, 0, 0.45f});
+                               Ui::WithAlpha(Ui::DefaultTheme().shade, 0.45f));
     room.gameObject().AddComponent<CanvasGroup>();
     Transform& r = room.transform();
     auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {420, 32}), 24,
@@ -266,7 +272,7 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {-10, -34}, {70, 28}), 20,
                                TextAnchor::MiddleRight);
     auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -34}, {340, 28}), 20,
-                              TextAnchor::MiddleRight, kDim);
+                              TextAnchor::MiddleRight, Dim());
     auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {-10, -62}, {420, 28}), 18,
                                 TextAnchor::MiddleRight);
     auto& tabChat =

@@ -77,7 +77,7 @@ Transform& MenuPanel(MenuUi& m, std::string name, bool shown, Ref<GameObject>& f
 // A dialog over the menu: a dimmed backdrop, a box with a title and a close button.
 Transform& MenuDialog(MenuUi& m, std::string name, std::string title, Ref<GameObject>& field,
                       Vec2 size = {760, 520}) {
-    auto& backdrop = Ui::MakePanel(m.canvas, name, Place::Fill(), Color{0, 0, 0, 0.55f});
+    auto& backdrop = Ui::MakePanel(m.canvas, name, Place::Fill(), Ui::DefaultTheme().shade);
     backdrop.gameObject().SetActive(false);
     field = &backdrop.gameObject();
     auto& box = Ui::MakePanel(backdrop.transform(), "Box", Place::Center(size));
@@ -204,7 +204,7 @@ void BuildGaragePanel(MenuUi& m) {
                &MenuManager::TombolHome);
     MenuButton(m, g, "TombolScene", "Lanjut", Place::At({1, 0}, {-30, 30}, {240, 76}),
                &MenuManager::TombolScene);
-    auto& mods = GameObject::Create("ModButton", &m.canvas);
+    auto& mods = GameObject::Create("ModButton");  // world-space buttons at the shown vehicle
     mods.SetActive(false);
     m.menu.ModButton = &mods;
 }
@@ -311,8 +311,8 @@ void BuildKeyboard(MenuUi& m) {
 }  // namespace
 
 void BuildMenuScene(Scene& scene) {
-    auto& loading = BuildLoadingManager(kSetupAds);
     BeginTheme();
+    auto& loading = BuildLoadingManager(kSetupAds);
     BuildAds(loading);
     BuildServicesManager();
     auto& menuObject = scene.CreateObject("MenuManager");

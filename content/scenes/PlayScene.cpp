@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
@@ -62,8 +63,7 @@ void HoldButton(Image& image, std::function<void(float)> set, float pressed) {
 
 Button& SmallButton(Transform& parent, const char* name, const char* label, const Place& place,
                     std::function<void()> onClick) {
-    auto& b = Ui::MakeButton(parent, name, label, place, std::move(onClick));
-    return b;
+    return Themed(Ui::MakeButton(parent, name, label, place, std::move(onClick)), ThemeRole::Main);
 }
 
 struct DrivingPanel {
@@ -80,6 +80,7 @@ struct DrivingPanel {
 DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraRotate& rotate,
                                std::function<void()> onMenu, std::function<void()> onHide) {
     DrivingPanel s;
+    const Ui::Theme& th = Ui::DefaultTheme();
     auto& panel = Ui::MakeRect(canvas, "PanelKontrol", Place::Fill());
     panel.gameObject().AddComponent<CanvasGroup>();
     s.panel = &panel.gameObject();
@@ -93,8 +94,8 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Steering wheel, bottom left.
     auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
-    auto& wheel =
-        Ui::MakeImage(wheelGroup.transform(), "Setir", Place::Fill(), SteeringWheelSprite());
+    auto& wheel = Ui::MakeImage(wheelGroup.transform(), "Setir", Place::Fill(),
+                                SteeringWheelSprite(), th.icon);
     wheel.gameObject().AddComponent<EventTrigger>();
     wheel.gameObject().AddComponent<CanvasGroup>();
     auto& setir = wheelGroup.gameObject().AddComponent<Setir>();
@@ -104,10 +105,10 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     // Arrow buttons (the "Arrow" controller), in the wheel's place.
     auto& arrows = Ui::MakeRect(p, "Arrows", Place::At({0, 0}, {30, 40}, {300, 140}));
     HoldButton(Ui::MakeImage(arrows.transform(), "TombolKiri",
-                             Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false)),
+                             Place::At({0, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(false), th.icon),
                GameInput::VehicleSteer, -1.0f);
     HoldButton(Ui::MakeImage(arrows.transform(), "TombolKanan",
-                             Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true)),
+                             Place::At({1, 0.5f}, {0, 0}, {130, 130}), ArrowSprite(true), th.icon),
                GameInput::VehicleSteer, 1.0f);
     arrows.gameObject().SetActive(false);
     cm.Arrows = &arrows.gameObject();
@@ -115,15 +116,15 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     // Pedals, bottom right: gas (forward or, with R selected, backward) and brake.
     auto& pedals = Ui::MakeRect(p, "Pedals", Place::At({1, 0}, {-30, 30}, {300, 200}));
     auto& gas = Ui::MakeImage(pedals.transform(), "Gas", Place::At({1, 0}, {0, 0}, {110, 190}),
-                              PedalSprite(false));
+                              PedalSprite(false), th.icon);
     HoldButton(gas, GameInput::VehicleAccel, 1.0f);
     auto& reverse =
         Ui::MakeImage(pedals.transform(), "GasMundur", Place::At({1, 0}, {0, 0}, {110, 190}),
-                      PedalSprite(false), {1.0f, 0.8f, 0.8f, 1});
+                      PedalSprite(false), th.accent);
     HoldButton(reverse, GameInput::VehicleAccel, -1.0f);
     reverse.gameObject().SetActive(false);
     auto& brake = Ui::MakeImage(pedals.transform(), "Rem", Place::At({0, 0}, {20, 0}, {150, 130}),
-                                PedalSprite(true));
+                                PedalSprite(true), th.icon);
     HoldButton(brake, GameInput::VehicleBrake, 1.0f);
 
     // Transmission selector and handbrake, above the pedals.
@@ -189,7 +190,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     auto& looks = Ui::MakeRect(p, "CameraLooks", Place::Fill());
     auto look = [&](const char* name, bool right, Vec2 anchor, Vec2 offset) {
         auto& img = Ui::MakeImage(looks.transform(), name, Place::At(anchor, offset, {90, 90}),
-                                  ArrowSprite(right), {1, 1, 1, 0.6f});
+                                  ArrowSprite(right), Ui::WithAlpha(th.icon, 0.6f));
         auto& trigger = img.gameObject().AddComponent<EventTrigger>();
         Ref<CameraRotate> r(rotate);
         trigger.AddListener(EventTriggerType::PointerDown, [r, right](PointerEventData&) {
@@ -245,6 +246,7 @@ void BuildPlayScene(Scene& scene) {
     // First: the game type switch, so the groups are set before they wake.
     auto& gameTypeObject = scene.CreateObject("GameType");
     auto& gameType = gameTypeObject.AddComponent<GameType>();
+    BeginTheme();
 
     // The world, with the traffic lanes on every road tile.
     WorldOptions wo;
@@ -255,6 +257,7 @@ void BuildPlayScene(Scene& scene) {
             BuildTileTraffic(tile, TrafficShape(p.shape), t);
         };
     WorldObjects world = BuildWorld(scene, WorldMap::Builtin(), wo);
+    Graphics::System().CombineStatic(*world.root);  // the town stands still: few big meshes
 
     auto& sun = scene.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, 30, 0});
@@ -373,6 +376,7 @@ void BuildPlayScene(Scene& scene) {
     gameType.Online = &online;
     gameType.CanvasOffline = &canvasOffline.gameObject();
     gameType.CanvasOnline = &canvasOnline.gameObject();
+    EndTheme();
 }
 
 }  // namespace kemudi::content

@@ -20,8 +20,9 @@ constexpr float kSize = 200.0f;
 
 void BuildSpeedGauge(Transform& parent, const Ui::Place& place, SpeedoMeter& speedo) {
     using Ui::Place;
-    auto& gauge =
-        Ui::MakeImage(parent, "Speedometer", place, GaugeSprite(kStartAngle, kEndAngle, 12));
+    const Ui::Theme& th = Ui::DefaultTheme();
+    auto& gauge = Ui::MakeImage(parent, "Speedometer", place,
+                                GaugeSprite(kStartAngle, kEndAngle, 12), th.icon);
     Transform& g = gauge.transform();
     for (int v = 0; v <= int(kMaxSpeed); v += kNumeralStep) {
         const float a =
@@ -29,15 +30,15 @@ void BuildSpeedGauge(Transform& parent, const Ui::Place& place, SpeedoMeter& spe
         const float r = kSize * 0.31f;
         Ui::MakeText(g, "Angka" + std::to_string(v), std::to_string(v),
                      Place::Center({44, 24}, {-std::sin(a) * r, std::cos(a) * r}), 17,
-                     TextAnchor::MiddleCenter, Color{1, 1, 1, 1});
+                     TextAnchor::MiddleCenter, th.icon);  // on the dial, in its colour
     }
     auto& readout = Ui::MakePanel(g, "Digital", Place::Center({84, 30}, {0, -kSize * 0.33f}),
-                                  Color{0, 0, 0, 0.75f});
+                                  Ui::WithAlpha(th.shade, 0.75f));
     speedo.speedText = &Ui::MakeText(readout.transform(), "Text", "0 km/h", Place::Fill(), 18,
-                                     TextAnchor::MiddleCenter, Color{0.55f, 1, 0.6f, 1});
-    auto& needle = Ui::MakeImage(g, "NeedleSpeed", Place::Center({22, 172}), NeedleSprite());
-    auto& rpm =
-        Ui::MakeImage(g, "NeedleRPM", Place::Center({12, 110}), NeedleSprite(), {0.7f, 0.9f, 1, 1});
+                                     TextAnchor::MiddleCenter, th.accent);
+    auto& needle =
+        Ui::MakeImage(g, "NeedleSpeed", Place::Center({22, 172}), NeedleSprite(), th.icon);
+    auto& rpm = Ui::MakeImage(g, "NeedleRPM", Place::Center({12, 110}), NeedleSprite(), th.accent);
     speedo.needleSpeed = &needle.gameObject();
     speedo.needleRPM = &rpm.gameObject();
     speedo.rpmFromEngine = true;

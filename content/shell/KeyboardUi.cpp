@@ -10,7 +10,8 @@ KeyboardNavigation& AddKeyboardNavigation(GameObject& root) {
     canvas.scaleMode = Canvas::ScaleMode::ConstantPixelSize;
     auto& frame =
         Ui::MakeImage(canvas.transform(), "FocusFrame", Ui::Place::At({0, 0}, {0, 0}, {10, 10}),
-                      Sprites::RoundedRect(48, 14), Color{1, 1, 1, 0.35f});
+                      Sprites::RoundedRect(48, 14),
+                      Ui::WithAlpha(Ui::DefaultTheme().accent, 0.5f));
     frame.type = Image::Type::Sliced;
     frame.raycastTarget = false;
     frame.gameObject().SetActive(false);

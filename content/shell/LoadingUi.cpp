@@ -21,9 +21,11 @@ LoadingManager& BuildLoadingManager(bool setupAds) {
     ads.SetActive(false);  // switched on at start-up unless the game is ad-free
     lm.AdsObject = &ads;
 
-    auto& panel = Ui::MakePanel(c, "LoadingPanel", Place::Fill(), Color{0.05f, 0.06f, 0.08f, 1});
+    const Ui::Theme& th = Ui::DefaultTheme();
+    auto& panel = Ui::MakePanel(c, "LoadingPanel", Place::Fill(), Ui::WithAlpha(th.panel, 1));
     auto& back = Ui::MakeProgressCircle(panel.transform(), "CircleBack",
-                                        Place::Center({220, 220}, {0, 40}), Color{1, 1, 1, 0.12f});
+                                        Place::Center({220, 220}, {0, 40}),
+                                        Ui::WithAlpha(th.text, 0.12f));
     back.fillAmount = 1.0f;
     auto& circle =
         Ui::MakeProgressCircle(panel.transform(), "circle", Place::Center({220, 220}, {0, 40}));

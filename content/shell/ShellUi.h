@@ -1,6 +1,8 @@
 #pragma once
 // The app shell's screens, built by code: the loading overlay that outlives scene
 // loads, and the panels the menu and the drive share.
+#include <string>
+
 #include "engine/core/GameObject.h"
 
 namespace kemudi {
@@ -35,9 +37,14 @@ KeyboardNavigation& AddKeyboardNavigation(GameObject& root);
 
 // The theme: registered once as the resource "UIThemeConfig"; a scene builder opens a
 // theme manager, names its buttons' roles while it builds, and closes it, which styles
-// them all (the builder is the theme's editing tool).
+// them all (the builder is the theme's editing tool). In between, every widget the
+// builder makes takes its colours, sprites, fonts and sizes from the theme. A builder
+// called by a scene's builder may open and close it again; the outermost pair counts.
 const char* BuiltinThemeText();
 void RegisterUiTheme();
+// Puts the theme file at `path` in the built-in one's place; false, with the reason in
+// `error`, when it cannot be read or has a line the theme does not take.
+bool UseUiThemeFile(const std::string& path, std::string& error);
 enum class ThemeRole { Navbar, Sidebar, Main, Arrow };
 UIThemeManager& BeginTheme();
 Button& Themed(Button& button, ThemeRole role);

@@ -1,4 +1,7 @@
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <vector>
 
 #include "content/shell/ShellUi.h"
 #include "engine/core/Log.h"
@@ -10,7 +13,30 @@ namespace kemudi::content {
 
 namespace {
 Ref<UIThemeManager> building;
+std::vector<Ref<UIHeader>> headers;  // dressed once the screen is built, open or not
+int depth = 0;  // a builder inside a scene's builder shares its theme
 Ui::Theme saved;
+
+// The builder's defaults from the theme: whatever a screen makes without naming a
+// colour, sprite or font looks as the theme says.
+void UseForBuilding(const UIThemeConfig& t) {
+    Ui::Theme& th = Ui::DefaultTheme();
+    th.panel = t.PanelColor;
+    th.button = t.MainColor;
+    th.buttonText = t.TextColor;
+    th.text = t.TextColor;
+    th.field = t.FieldColor;
+    th.fieldText = t.FieldTextColor;
+    th.placeholderText = Ui::WithAlpha(t.FieldTextColor, t.FieldTextColor.a * 0.6f);
+    th.track = t.TrackColor;
+    th.accent = t.AccentColor;
+    th.shade = t.ShadeColor;
+    th.icon = t.IconColor;
+    th.fontScale = t.textFontSize / float(th.fontSize);
+    th.font = t.textFont;
+    if (t.MainButtonImage) th.buttonSprite = t.MainButtonImage;
+    if (t.PanelImage) th.panelSprite = t.PanelImage;
+}
 }  // namespace
 
 void RegisterUiTheme() {
@@ -23,14 +49,31 @@ void RegisterUiTheme() {
     Resources::Add("UIThemeConfig", std::make_shared<UIThemeConfig>(*theme));
 }
 
+bool UseUiThemeFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto theme = UIThemeConfig::Parse(text.str(), error);
+    if (!theme) {
+        error = path + ": " + error;
+        return false;
+    }
+    Resources::Add("UIThemeConfig", std::make_shared<UIThemeConfig>(*theme));
+    return true;
+}
+
 UIThemeManager& BeginTheme() {
+    if (depth++ > 0 && building) return *building;
     auto& go = GameObject::Create("UIThemeManager");
     auto& manager = go.AddComponent<UIThemeManager>();
     manager.AutoDetectTheme();
     building = manager;
-    // Widgets the lists do not name (check boxes, sliders) take the theme's colour too.
     saved = Ui::DefaultTheme();
-    if (manager.themeConfig) Ui::DefaultTheme().button = manager.themeConfig->MainColor;
+    if (manager.themeConfig) UseForBuilding(*manager.themeConfig);
     return manager;
 }
 
@@ -51,11 +94,19 @@ UIHeader& ThemedHeader(GameObject& host, Image* strip, Text* title, Button* yes,
     header.headerText = title;
     header.buttonYes = yes;
     header.buttonNo = no;
+    headers.emplace_back(header);
     return header;
 }
 
 void EndTheme() {
-    if (auto* m = building.Get()) m->OnValidate();
+    if (depth == 0 || --depth > 0) return;
+    if (auto* m = building.Get()) {
+        m->OnValidate();
+        if (m->themeConfig)
+            for (auto& h : headers)
+                if (h) h->ApplyTheme(*m->themeConfig);
+    }
+    headers.clear();
     building.Reset();
     Ui::DefaultTheme() = saved;
 }

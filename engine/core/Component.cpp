@@ -64,6 +64,16 @@ void Component::operator delete(void* ptr, std::size_t size) {
 Component::Component() = default;
 Component::~Component() = default;
 
+void Component::FixedUpdate() {
+    if (Runtime::Exists()) Runtime::Current().DropHook(*this, Runtime::kFixedHook);
+}
+void Component::Update() {
+    if (Runtime::Exists()) Runtime::Current().DropHook(*this, Runtime::kUpdateHook);
+}
+void Component::LateUpdate() {
+    if (Runtime::Exists()) Runtime::Current().DropHook(*this, Runtime::kLateHook);
+}
+
 Transform& Component::transform() const { return gameObject_->transform(); }
 
 void Component::SetEnabled(bool on) {

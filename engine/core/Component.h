@@ -64,9 +64,12 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The per-frame hooks. The empty ones take the component off that hook's list the
+    // first time they run, so a component that does not override a hook costs nothing
+    // per frame; an override must not call them.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider&) {}
@@ -100,6 +103,8 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool runnable_ = false;       // started, enabled and active: gets per-frame calls
+    std::uint8_t emptyHooks_ = 0;  // per-frame hooks found not overridden (bit per hook)
+    std::uint32_t order_ = 0;      // registration order, the order of the per-frame calls
 };
 
 // Components that can be enabled and disabled: the game's own scripts.

@@ -100,18 +100,12 @@ void Runtime::Frame(float dt) {
     if (clock.accumulator < 0) clock.accumulator = 0;
     // 5. update, routines, timers
     StartSweep();
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->runnable_) c->Update();
-    }
+    Sweep(hooks_[kUpdateHook], [](Component& c) { c.Update(); });
     ResumeRoutines(WaitKind::NextFrame);
     RunTimers();
     // 6. animation, late update, outgoing streams
     EachService([&](Service& s) { s.Animate(clock.delta); });
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->runnable_) c->LateUpdate();
-    }
+    Sweep(hooks_[kLateHook], [](Component& c) { c.LateUpdate(); });
     EachService([&](Service& s) { s.StreamsOut(); });
     // 7. render
     EachService([&](Service& s) { s.Render(); });
@@ -124,14 +118,83 @@ void Runtime::Frame(float dt) {
 void Runtime::RunFixedStep() {
     clock.inFixed = true;
     clock.fixedElapsed += clock.fixedDelta;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->runnable_) c->FixedUpdate();
-    }
+    Sweep(hooks_[kFixedHook], [](Component& c) { c.FixedUpdate(); });
     EachService([&](Service& s) { s.PhysicsStep(clock.fixedDelta); });
     ResumeRoutines(WaitKind::FixedStep);
     clock.inFixed = false;
     ++fixedStepsRun_;
+}
+
+// Calls the hook on every item in order. An item that joins behind the current one is
+// called in this sweep, one that joins before it is not, one that leaves is not called.
+template <class F> void Runtime::Sweep(HookList& list, F&& call) {
+    list.sweeping = true;
+    std::uint64_t inserts = list.inserts;
+    Component* const* items = list.items.data();
+    std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = items[i];
+        if (!c) continue;
+        call(*c);
+        if (list.inserts != inserts) {  // the list grew: find this one's slot again
+            inserts = list.inserts;
+            items = list.items.data();
+            n = list.items.size();
+            i = std::lower_bound(list.orders.begin(), list.orders.end(), c->order_) -
+                list.orders.begin();
+        }
+    }
+    list.sweeping = false;
+    if (list.holes) {
+        list.holes = false;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.items.size(); ++i) {
+            if (!list.items[i]) continue;
+            list.items[kept] = list.items[i];
+            list.orders[kept++] = list.orders[i];
+        }
+        list.items.resize(kept);
+        list.orders.resize(kept);
+    }
+}
+
+void Runtime::HookList::Insert(Component& c) {
+    const auto at = std::lower_bound(orders.begin(), orders.end(), c.order_);
+    const std::size_t i = at - orders.begin();
+    if (at != orders.end() && *at == c.order_) {  // its own slot, left since the last sweep
+        items[i] = &c;
+        return;
+    }
+    orders.insert(at, c.order_);
+    items.insert(items.begin() + i, &c);
+    ++inserts;
+}
+
+void Runtime::HookList::Remove(const Component& c) {
+    const auto at = std::lower_bound(orders.begin(), orders.end(), c.order_);
+    const std::size_t i = at - orders.begin();
+    if (at == orders.end() || *at != c.order_ || items[i] != &c) return;
+    items[i] = nullptr;  // cleared after the next sweep, so many leaving cost no more than one
+    holes = true;
+}
+
+std::size_t Runtime::PerFrameEntries() const {
+    std::size_t n = 0;
+    for (const HookList& list : hooks_)
+        n += std::count_if(list.items.begin(), list.items.end(), [](Component* c) { return c; });
+    return n;
+}
+
+void Runtime::DropHook(Component& c, Hook hook) {
+    c.emptyHooks_ |= 1u << hook;
+    if (c.runnable_) hooks_[hook].Remove(c);
+}
+
+void Runtime::Unlist(Component& c) {
+    if (!c.runnable_) return;
+    c.runnable_ = false;
+    for (int h = 0; h < kHookCount; ++h)
+        if (!(c.emptyHooks_ & (1u << h))) hooks_[h].Remove(c);
 }
 
 void Runtime::Frames(int count, float dt) {
@@ -186,6 +249,7 @@ GameObject& Runtime::NewObject(std::string name, Scene* scene, Transform* parent
 void Runtime::Register(Component& c) {
     Scene* s = c.gameObject_->scene_;
     const bool hidden = s && s->hidden_;
+    c.order_ = nextOrder_++;
     if (!hidden) components_.push_back(&c);
     if (!suspendAwake_ && !hidden && c.gameObject_->activeInHierarchy_) Wake(c);
 }
@@ -204,7 +268,13 @@ void Runtime::Wake(Component& c) {
 }
 
 void Runtime::Refresh(Component& c) {
-    c.runnable_ = c.started_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
+    const bool runnable =
+        c.token_ && c.started_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
+    if (runnable == c.runnable_) return;
+    if (!runnable) return Unlist(c);
+    c.runnable_ = true;
+    for (int h = 0; h < kHookCount; ++h)
+        if (!(c.emptyHooks_ & (1u << h))) hooks_[h].Insert(c);
 }
 void Runtime::CallEnable(Component& c) {
     c.enabledCalled_ = true;
@@ -355,7 +425,10 @@ void Runtime::DestroyNow(GameObject& root, bool detach) {
     for (GameObject* go : all) EachService([&](Service& s) { s.OnObjectDestroyed(*go); });
     if (detach) root.transform_.DetachFromParent();
     for (GameObject* go : all) {
-        for (auto& c : go->components_) c->Invalidate();
+        for (auto& c : go->components_) {
+            Unlist(*c);
+            c->Invalidate();
+        }
         go->Invalidate();
     }
     // The lists drop them, and the objects are freed, when they are compacted.
@@ -368,6 +441,7 @@ void Runtime::DestroyComponentNow(Component& c) {
     StopRoutines(c);
     CancelTimers(c);
     if (c.awakened_) c.OnDestroy();
+    Unlist(c);
     c.Invalidate();
     auto it = std::find(components_.begin(), components_.end(), &c);
     if (it != components_.end()) *it = nullptr;
@@ -406,6 +480,7 @@ void Runtime::Shutdown() {
     objects_.clear();
     components_.clear();
     pendingStart_.clear();
+    for (auto& list : hooks_) list = HookList{};
 }
 
 void Runtime::SetPaused(bool paused) {

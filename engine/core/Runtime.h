@@ -89,6 +89,8 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     // Components in creation order (prototypes excluded).
     const std::vector<Component*>& AllComponents() const { return components_; }
+    // Entries in the per-frame hooks' lists (a component counts once per hook it gets).
+    std::size_t PerFrameEntries() const;
 
     void SetPaused(bool paused);
     void RequestQuit() { quitRequested_ = true; }
@@ -170,18 +172,37 @@ private:
     void DestroyPending();
     void DestroyNow(GameObject& go, bool detach = true);
     void DestroyComponentNow(Component& c);
-    static void Refresh(Component& c);
+    void Refresh(Component& c);
     void CallEnable(Component& c);
     void CallDisable(Component& c);
     void SetHierarchyActive(GameObject& go, bool active);
     void UnloadScene(Scene& s);
     bool Resume(RoutineEntry& e);
 
+    // The per-frame hooks' lists: the runnable components that may override the hook, in
+    // registration order. A component joins and leaves them as it becomes runnable or not;
+    // leaving leaves an empty slot, cleared after the list's next sweep.
+    enum Hook { kFixedHook, kUpdateHook, kLateHook, kHookCount };
+    struct HookList {
+        std::vector<Component*> items;
+        std::vector<std::uint32_t> orders;  // the items' registration order, slots included
+        std::uint64_t inserts = 0;          // items added (not into their own slot)
+        bool sweeping = false, holes = false;
+        void Insert(Component& c);
+        void Remove(const Component& c);
+    };
+    // The component's empty hook ran: it leaves that list for good.
+    void DropHook(Component& c, Hook hook);
+    void Unlist(Component& c);
+    template <class F> void Sweep(HookList& list, F&& call);
+
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<InputState> input_;
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order
     std::vector<Component*> pendingStart_;
+    HookList hooks_[kHookCount];
+    std::uint32_t nextOrder_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;
     Scene* active_ = nullptr;
     Scene* persistent_ = nullptr;

@@ -406,6 +406,7 @@ void WorldImpl::RemoveColliderObject(ColliderState& cs) {
     if (cs.object) {
         dynamics_->removeCollisionObject(cs.object.get());
         cs.object.reset();
+        ++objectsVersion_;
     }
 }
 
@@ -415,6 +416,7 @@ void WorldImpl::RemoveBodyObject(BodyState& bs) {
         bs.linVel = ToVec(bs.body->getLinearVelocity());
         bs.angVel = ToVec(bs.body->getAngularVelocity());
         if (bs.inWorld) dynamics_->removeRigidBody(bs.body.get());
+        if (bs.inWorld) ++objectsVersion_;
         bs.body.reset();
     }
     bs.inWorld = false;
@@ -516,6 +518,7 @@ void WorldImpl::BuildCollider(ColliderState& cs) {
     cs.object = std::move(obj);
     dynamics_->addCollisionObject(cs.object.get(), btBroadphaseProxy::DefaultFilter,
                                   btBroadphaseProxy::AllFilter);
+    ++objectsVersion_;
 }
 
 void WorldImpl::BuildBody(BodyState& bs) {
@@ -605,6 +608,7 @@ void WorldImpl::BuildBody(BodyState& bs) {
     ApplyBodySettings(bs, false);
     dynamics_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     bs.inWorld = true;
+    ++objectsVersion_;
     if (!bs.gravity) body.setGravity(btVector3(0, 0, 0));
     if (!bs.kinematic) {
         body.setLinearVelocity(ToBt(bs.linVel));

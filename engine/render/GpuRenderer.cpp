@@ -9,12 +9,13 @@
 
 namespace kemudi {
 
-std::string shaders::ShaderSource(const char* body, bool gles, bool fragment) {
+std::string shaders::ShaderSource(const char* body, bool gles, bool fragment,
+                                  const std::string& defines) {
     std::string s = gles ? "#version 300 es\n" : "#version 330 core\n";
     if (gles)
         s += fragment ? "precision highp float;\nprecision highp int;\n"
                       : "precision highp float;\n";
-    return s + body;
+    return s + defines + body;
 }
 
 namespace gpu {
@@ -38,10 +39,11 @@ GLuint Compile(GLenum type, const std::string& src, std::string& why) {
 }
 }  // namespace
 
-bool Link(Program& prog, const char* vs, const char* fs, bool gles, std::string& why) {
-    GLuint v = Compile(GL_VERTEX_SHADER, shaders::ShaderSource(vs, gles, false), why);
+bool Link(Program& prog, const char* vs, const char* fs, bool gles, std::string& why,
+          const std::string& defines) {
+    GLuint v = Compile(GL_VERTEX_SHADER, shaders::ShaderSource(vs, gles, false, defines), why);
     if (!v) return false;
-    GLuint f = Compile(GL_FRAGMENT_SHADER, shaders::ShaderSource(fs, gles, true), why);
+    GLuint f = Compile(GL_FRAGMENT_SHADER, shaders::ShaderSource(fs, gles, true, defines), why);
     if (!f) {
         glDeleteShader(v);
         return false;
@@ -67,6 +69,30 @@ bool Link(Program& prog, const char* vs, const char* fs, bool gles, std::string&
 
 using namespace gpu;
 
+gpu::MeshProgram* RenderSystem::Gpu::Impl::MeshProgram(unsigned variant, std::string& why) {
+    auto it = meshPrograms.find(variant);
+    if (it != meshPrograms.end()) return it->second.prog.id ? &it->second : nullptr;
+    auto& mp = meshPrograms[variant];
+    static const std::pair<unsigned, const char*> kDefines[] = {
+        {kMeshLit, "LIT"},         {kMeshShadows, "SHADOWS"}, {kMeshCutoff, "CUTOFF"},
+        {kMeshMud, "MUD"},         {kMeshMudTex, "MUD_TEX"},  {kMeshEmission, "EMISSION"},
+        {kMeshFog, "FOG"},         {kMeshSoftShadows, "SOFT_SHADOWS"}};
+    std::string defines;
+    for (auto& [bit, name] : kDefines)
+        if (variant & bit) defines += std::string("#define ") + name + "\n";
+    if (!Link(mp.prog, shaders::kMeshVertex, shaders::kMeshFragment, gles, why, defines)) {
+        if (mp.prog.id) glDeleteProgram(mp.prog.id);
+        mp.prog.id = 0;
+        return nullptr;
+    }
+    glUseProgram(mp.prog.id);
+    glUniform1i(mp.prog.Loc("u_mainTex"), 0);
+    glUniform1i(mp.prog.Loc("u_mudTex"), 1);
+    glUniform1i(mp.prog.Loc("u_shadowMap"), 2);
+    glUniform1i(mp.prog.Loc("u_emissionMap"), 3);
+    return &mp;
+}
+
 bool RenderSystem::Gpu::Init(std::string& why) {
     auto& d = *d_;
     d.gles = !epoxy_is_desktop_gl();
@@ -75,16 +101,12 @@ bool RenderSystem::Gpu::Init(std::string& why) {
               " is too old (3.3 core or GLES 3.0 needed)";
         return false;
     }
-    if (!Link(d.mesh, shaders::kMeshVertex, shaders::kMeshFragment, d.gles, why)) return false;
+    // The fullest variant now, so a GL that cannot compile it fails here, not mid-game.
+    if (!d.MeshProgram(kMeshAll, why)) return false;
     if (!Link(d.shadow, shaders::kShadowVertex, shaders::kShadowFragment, d.gles, why))
         return false;
     if (!Link(d.sprite, shaders::kSpriteVertex, shaders::kSpriteFragment, d.gles, why))
         return false;
-    glUseProgram(d.mesh.id);
-    glUniform1i(d.mesh.Loc("u_mainTex"), 0);
-    glUniform1i(d.mesh.Loc("u_mudTex"), 1);
-    glUniform1i(d.mesh.Loc("u_shadowMap"), 2);
-    glUniform1i(d.mesh.Loc("u_emissionMap"), 3);
     glUseProgram(d.sprite.id);
     glUniform1i(d.sprite.Loc("u_tex"), 0);
     glUseProgram(0);

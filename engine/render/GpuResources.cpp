@@ -38,8 +38,10 @@ RenderSystem::Gpu::~Gpu() {
     glDeleteVertexArrays(1, &d.spriteVao);
     glDeleteBuffers(1, &d.spriteVbo);
     glDeleteBuffers(1, &d.spriteEbo);
-    for (Program* p : {&d.mesh, &d.shadow, &d.sprite})
+    for (Program* p : {&d.shadow, &d.sprite})
         if (p->id) glDeleteProgram(p->id);
+    for (auto& [bits, mp] : d.meshPrograms)
+        if (mp.prog.id) glDeleteProgram(mp.prog.id);
 }
 
 GpuMesh* RenderSystem::Gpu::Impl::UseMesh(const Mesh& m) {
@@ -201,6 +203,7 @@ GpuTarget* RenderSystem::Gpu::Impl::UseTarget(const RenderTexture& rt) {
 }
 
 GLuint RenderSystem::Gpu::Impl::UseUiImage(const UiImageHandle& img) {
+    if (img) img->Ready();
     if (!img || img->width <= 0 || img->height <= 0 ||
         img->pixels.size() < std::size_t(img->width) * img->height * 4)
         return whiteTex;

@@ -6,6 +6,7 @@
 
 #include "engine/anim/ParticleEmitter.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -16,16 +17,20 @@ namespace kemudi {
 
 using namespace gpu;
 
-void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye, const Camera* cam,
-                                      const std::vector<Renderer*>& renderers, std::uint32_t mask,
+void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye,
+                                      const std::vector<Renderer*>& renderers,
+                                      const StaticBatches* batches, std::uint32_t mask,
                                       bool forShadows, std::int64_t frameNo, RenderStats& stats) {
     items.clear();
+    auto wanted = [&](int layer, ShadowCastingMode mode) {
+        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return false;
+        if (forShadows) return mode != ShadowCastingMode::Off;
+        return mode != ShadowCastingMode::ShadowsOnly;
+    };
     for (Renderer* r : renderers) {
         if (!r->IsActiveAndEnabled() || r->IsParticleRenderer()) continue;
-        const int layer = r->gameObject().layer;
-        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
-        if (forShadows && r->shadowCastingMode == ShadowCastingMode::Off) continue;
-        if (!forShadows && r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        if (batches && r->staticBatch >= 0) continue;  // its batch draws it
+        if (!wanted(r->gameObject().layer, r->shadowCastingMode)) continue;
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->VertexCount() == 0) continue;
         const Bounds wb = mesh->GetBounds().Transformed(r->transform().LocalToWorldMatrix());
@@ -42,46 +47,87 @@ void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye, c
         }
         const Mat4& model = r->transform().LocalToWorldMatrix();
         const float dist = glm::length(wb.center - eye);
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         for (int s = 0; s < n; ++s) {
             if (!mats[s]) continue;
             if (forShadows && mats[s]->IsTransparent()) continue;
-            items.push_back({mesh, s, mats[s].get(), r, model, dist, r->receiveShadows});
+            items.push_back({mesh, s, mats[s].get(), r, model, dist, r->receiveShadows, mirrored});
         }
     }
-    (void)cam;
+    if (!batches) return;
+    static const Mat4 kIdentity(1.0f);
+    for (const auto& b : batches->Batches()) {
+        if (!b.valid || !wanted(b.layer, b.shadowCastingMode)) continue;
+        const auto n = int(b.members.size());
+        if (!frustum.Intersects(b.bounds)) {
+            if (!forShadows) stats.culledRenderers += n;
+            continue;
+        }
+        if (!forShadows) {
+            stats.visibleRenderers += n;
+            for (const auto& m : b.members) m.renderer->MarkVisible(frameNo);
+        }
+        items.push_back({b.mesh.get(), 0, b.material.get(), b.members.front().renderer, kIdentity,
+                         glm::length(b.bounds.center - eye), b.receiveShadows, false});
+    }
 }
 
-void RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
-    Program& p = mesh;
+bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
+    const bool lit = m.IsLit();
+    const bool emission = m.IsKeywordEnabled("_EMISSION");
+    const float mud = std::clamp(m.GetFloat("_MudAmount", 0.0f), 0.0f, 1.0f);
+    const float cutoff = std::clamp(m.GetFloat("_Cutoff", 0.0f), 0.0f, 1.0f);
+    auto mudTex = mud > 0.0f ? m.GetTexture("_MudTex") : nullptr;
+    unsigned variant = 0;
+    if (lit) variant |= kMeshLit;
+    if (lit && receive && shadowsReady)
+        variant |= kMeshShadows | (softShadows ? kMeshSoftShadows : 0u);
+    if (cutoff > 0.0f) variant |= kMeshCutoff;
+    if (mud > 0.0f) variant |= kMeshMud | (mudTex ? kMeshMudTex : 0u);
+    if (emission) variant |= kMeshEmission;
+    if (view.settings.fog) variant |= kMeshFog;
+    if (!boundMesh || boundVariant != variant) {
+        std::string why;
+        const bool known = meshPrograms.count(variant) != 0;
+        gpu::MeshProgram* mp = MeshProgram(variant, why);
+        if (!mp) {
+            if (!known) Log::Error("Renderer: shader variant " + std::to_string(variant) +
+                                   " unusable: " + why);
+            boundMesh = nullptr;
+            return false;
+        }
+        glUseProgram(mp->prog.id);
+        if (mp->viewSerial != view.serial) ApplyView(*mp);
+        boundMesh = mp;
+        boundVariant = variant;
+    }
+    Program& p = boundMesh->prog;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, UseTexture(m.mainTexture.get()));
     glUniform4f(p.Loc("u_color"), m.color.r, m.color.g, m.color.b, m.color.a);
     glUniform4f(p.Loc("u_mainST"), m.mainTextureScale.x, m.mainTextureScale.y,
                 m.mainTextureOffset.x, m.mainTextureOffset.y);
-    const bool lit = m.IsLit();
-    glUniform1i(p.Loc("u_lit"), lit ? 1 : 0);
-    const bool emission = m.IsKeywordEnabled("_EMISSION");
-    glUniform1i(p.Loc("u_emission"), emission ? 1 : 0);
     if (emission) {
         const Color e = m.HasProperty("_EmissionColor") ? m.GetColor("_EmissionColor") : m.color;
         glUniform3f(p.Loc("u_emissionColor"), e.r, e.g, e.b);
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_2D, UseTexture(m.GetTexture("_EmissionMap").get()));
     }
-    const float mud = std::clamp(m.GetFloat("_MudAmount", 0.0f), 0.0f, 1.0f);
-    glUniform1f(p.Loc("u_mudAmount"), mud);
     if (mud > 0.0f) {
+        glUniform1f(p.Loc("u_mudAmount"), mud);
         const Color mc = m.GetColor("_MudColor", {0.33f, 0.24f, 0.15f, 1.0f});
         glUniform4f(p.Loc("u_mudColor"), mc.r, mc.g, mc.b, mc.a);
-        auto mudTex = m.GetTexture("_MudTex");
-        glUniform1i(p.Loc("u_hasMudTex"), mudTex ? 1 : 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, UseTexture(mudTex.get()));
+        if (mudTex) {
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, UseTexture(mudTex.get()));
+        }
     }
-    glUniform1f(p.Loc("u_cutoff"), std::clamp(m.GetFloat("_Cutoff", 0.0f), 0.0f, 1.0f));
-    glUniform1f(p.Loc("u_smoothness"), std::clamp(m.GetFloat("_Smoothness", 0.2f), 0.0f, 1.0f));
-    glUniform1i(p.Loc("u_shadowOn"), (lit && receive && shadowsReady) ? 1 : 0);
+    if (cutoff > 0.0f) glUniform1f(p.Loc("u_cutoff"), cutoff);
+    if (lit)
+        glUniform1f(p.Loc("u_smoothness"),
+                    std::clamp(m.GetFloat("_Smoothness", 0.2f), 0.0f, 1.0f));
     glActiveTexture(GL_TEXTURE0);
+    return true;
 }
 
 void RenderSystem::Gpu::Impl::ApplyCull(CullMode mode, bool invert) {
@@ -241,6 +287,7 @@ std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
         if (qa != qb) return qa < qb;
         if (a.material != b.material) return a.material < b.material;
         if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
         if (a.mesh != b.mesh) return a.mesh->Id() < b.mesh->Id();
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         return a.renderer->InstanceId() < b.renderer->InstanceId();
@@ -256,30 +303,40 @@ std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
 
 void RenderSystem::Gpu::Impl::SetViewUniforms(const Mat4& viewProj, const Vec3& eye,
                                               const Light* sun, const RenderSettings& settings) {
-    Program& p = mesh;
-    glUseProgram(p.id);
-    glUniformMatrix4fv(p.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    view.viewProj = viewProj;
+    view.eye = eye;
+    view.settings = settings;
+    if (sun && sun->IsActiveAndEnabled()) {
+        view.toLight = -sun->Direction();
+        const float k = std::max(sun->intensity, 0.0f);
+        view.lightColor = {sun->color.r * k, sun->color.g * k, sun->color.b * k};
+    } else {
+        view.toLight = {0, 1, 0};
+        view.lightColor = Vec3(0.0f);
+    }
+    ++view.serial;
+    boundMesh = nullptr;
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, shadowsReady ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void RenderSystem::Gpu::Impl::ApplyView(gpu::MeshProgram& mp) {
+    Program& p = mp.prog;
+    glUniformMatrix4fv(p.Loc("u_viewProj"), 1, GL_FALSE, glm::value_ptr(view.viewProj));
     glUniformMatrix4fv(p.Loc("u_shadowMatrix"), 1, GL_FALSE, glm::value_ptr(shadowMatrix));
     glUniform1f(p.Loc("u_shadowNormalBias"), shadowTexelWorld * 1.5f + shadowBias);
     glUniform1f(p.Loc("u_shadowTexel"), shadowSize > 0 ? 1.0f / float(shadowSize) : 0.0f);
     glUniform1f(p.Loc("u_shadowStrength"), shadowStrength);
-    if (sun && sun->IsActiveAndEnabled()) {
-        const Vec3 to = -sun->Direction();
-        glUniform3f(p.Loc("u_toLight"), to.x, to.y, to.z);
-        const float k = std::max(sun->intensity, 0.0f);
-        glUniform3f(p.Loc("u_lightColor"), sun->color.r * k, sun->color.g * k, sun->color.b * k);
-    } else {
-        glUniform3f(p.Loc("u_toLight"), 0, 1, 0);
-        glUniform3f(p.Loc("u_lightColor"), 0, 0, 0);
-    }
-    const auto& amb = settings.ambientLight;
+    glUniform3f(p.Loc("u_toLight"), view.toLight.x, view.toLight.y, view.toLight.z);
+    glUniform3f(p.Loc("u_lightColor"), view.lightColor.x, view.lightColor.y, view.lightColor.z);
+    const auto& amb = view.settings.ambientLight;
     glUniform3f(p.Loc("u_ambient"), amb.r, amb.g, amb.b);
-    glUniform3f(p.Loc("u_cameraPos"), eye.x, eye.y, eye.z);
-    glUniform3f(p.Loc("u_fog"), settings.fogStart, settings.fogEnd, settings.fog ? 1.0f : 0.0f);
-    glUniform3f(p.Loc("u_fogColor"), settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, shadowsReady ? shadowTex : 0);
-    glActiveTexture(GL_TEXTURE0);
+    glUniform3f(p.Loc("u_cameraPos"), view.eye.x, view.eye.y, view.eye.z);
+    glUniform2f(p.Loc("u_fog"), view.settings.fogStart, view.settings.fogEnd);
+    const auto& fc = view.settings.fogColor;
+    glUniform3f(p.Loc("u_fogColor"), fc.r, fc.g, fc.b);
+    mp.viewSerial = view.serial;
 }
 
 void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, bool invertCulling,
@@ -292,6 +349,8 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
     const Mesh* boundMesh = nullptr;
     GpuMesh* gm = nullptr;
     bool blending = false;
+    bool usable = false;
+    bool boundMirrored = false;
     std::size_t i = 0;
     while (i < items.size()) {
         const DrawItem& it = items[i];
@@ -300,7 +359,8 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
         if (batching && !transparent)
             while (j < opaqueCount && items[j].material == it.material &&
                    items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
-                   items[j].receiveShadows == it.receiveShadows)
+                   items[j].receiveShadows == it.receiveShadows &&
+                   items[j].mirrored == it.mirrored)
                 ++j;
         if (transparent != blending) {
             blending = transparent;
@@ -315,17 +375,21 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
             }
         }
         if (it.material != bound || it.receiveShadows != boundReceive) {
-            SetMaterial(*it.material, it.receiveShadows);
-            ApplyCull(it.material->cullMode, invertCulling);
+            usable = SetMaterial(*it.material, it.receiveShadows);
             bound = it.material;
             boundReceive = it.receiveShadows;
+            boundMirrored = !it.mirrored;  // the culling below is set anew
+        }
+        if (it.mirrored != boundMirrored) {
+            ApplyCull(it.material->cullMode, invertCulling != it.mirrored);
+            boundMirrored = it.mirrored;
         }
         if (it.mesh != boundMesh) {
             gm = UseMesh(*it.mesh);
             boundMesh = it.mesh;
             if (gm) glBindVertexArray(gm->vao);
         }
-        if (gm) {
+        if (gm && usable) {
             if (const int triangles = DrawInstanced(*gm, it.subMesh, i, j - i)) {
                 ++stats.drawCalls;
                 ++stats.sceneDrawCalls;
@@ -338,9 +402,9 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
 }
 
 void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers,
-                                   const Light* sun, const RenderSettings& settings,
-                                   const QualitySettings& q, bool invertCulling,
-                                   std::int64_t frameNo, RenderStats& stats) {
+                                   const StaticBatches& batches, const Light* sun,
+                                   const RenderSettings& settings, const QualitySettings& q,
+                                   bool invertCulling, std::int64_t frameNo, RenderStats& stats) {
     auto& d = *d_;
     ++stats.cameras;
     int targetW = 0, targetH = 0;
@@ -351,7 +415,8 @@ void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& re
     const Mat4 viewProj = cam.ProjectionMatrix() * view;
     const Vec3 eye = cam.transform().Position();
     const Frustum frustum(viewProj);
-    d.Collect(frustum, eye, &cam, renderers, cam.cullingMask, false, frameNo, stats);
+    d.Collect(frustum, eye, renderers, q.Batching() ? &batches : nullptr, cam.cullingMask, false,
+              frameNo, stats);
     const std::size_t opaqueCount = d.SortForDrawing();
     d.SetViewUniforms(viewProj, eye, sun, settings);
     d.UploadItemMatrices();

@@ -1,6 +1,7 @@
 #include "engine/render/QualitySettings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace kemudi {
@@ -16,16 +17,29 @@ const char* ShadowResolutionName(ShadowResolution r) {
 }
 
 QualitySettings::QualitySettings() {
-    //            name         AA shadows resolution                  dist scale vsync mip
+    //  name         AA shadows resolution                dist scale vsync mip soft
     levels_ = {
-        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1},
-        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0},
-        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0},
-        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0},
-        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0},
-        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0},
+        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1, false},
+        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0, false},
+        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0, true},
+        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0, true},
+        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0, true},
+        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0, true},
     };
-    SetLevel(3);
+    ApplyLevel(kGpuDefaultLevel);
+}
+
+bool QualitySettings::IsSoftwareRenderer(std::string_view glRenderer) {
+    std::string s(glRenderer);
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* name : {"llvmpipe", "softpipe", "swrast", "software", "swiftshader"})
+        if (s.find(name) != std::string::npos) return true;
+    return false;
+}
+
+void QualitySettings::SetDefaultLevel(int level) {
+    defaultLevel_ = std::clamp(level, 0, int(levels_.size()) - 1);
+    if (!levelSet_) ApplyLevel(defaultLevel_);
 }
 
 std::vector<std::string> QualitySettings::Names() const {
@@ -41,12 +55,18 @@ const QualityLevel& QualitySettings::LevelPreset(int index) const {
 void QualitySettings::SetLevels(std::vector<QualityLevel> levels) {
     if (levels.empty()) return;
     levels_ = std::move(levels);
-    SetLevel(std::min(level_, int(levels_.size()) - 1));
+    defaultLevel_ = std::min(defaultLevel_, int(levels_.size()) - 1);
+    ApplyLevel(std::min(level_, int(levels_.size()) - 1));
 }
 
 const std::string& QualitySettings::LevelName() const { return LevelPreset(level_).name; }
 
 void QualitySettings::SetLevel(int level) {
+    levelSet_ = true;
+    ApplyLevel(level);
+}
+
+void QualitySettings::ApplyLevel(int level) {
     level_ = std::clamp(level, 0, int(levels_.size()) - 1);
     const auto& l = levels_[level_];
     SetAntiAliasing(l.antiAliasing);
@@ -56,6 +76,7 @@ void QualitySettings::SetLevel(int level) {
     SetRenderScale(l.renderScale);
     SetVSyncCount(l.vSyncCount);
     SetGlobalTextureMipmapLimit(l.globalTextureMipmapLimit);
+    softShadows_ = l.softShadows;
     Changed();
 }
 
@@ -114,6 +135,11 @@ void QualitySettings::SetTargetFrameRate(int fps) {
 
 void QualitySettings::SetGlobalTextureMipmapLimit(int limit) {
     mipmapLimit_ = std::clamp(limit, 0, 3);
+    Changed();
+}
+
+void QualitySettings::SetSoftShadows(bool on) {
+    softShadows_ = on;
     Changed();
 }
 

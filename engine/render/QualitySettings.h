@@ -4,6 +4,7 @@
 // level. The renderer reads them every frame; a change takes effect on the next frame.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kemudi {
@@ -21,13 +22,20 @@ struct QualityLevel {
     float renderScale = 1.0f;
     int vSyncCount = 1;
     int globalTextureMipmapLimit = 0;  // 0 full size, 1 half, ...
+    bool softShadows = true;  // four filtered taps a pixel instead of one
 };
 
 class QualitySettings {
 public:
     QualitySettings();
 
-    // Level names in order (at least four; the game's default level is 3).
+    // The level a real GPU starts at, and the one a software renderer (every pixel shaded
+    // on the CPU) starts at: no MSAA, a small shadow map with one filtered tap.
+    static constexpr int kGpuDefaultLevel = 3, kSoftwareDefaultLevel = 1;
+    // True for a GL_RENDERER string of a renderer that draws on the CPU ("llvmpipe ...").
+    static bool IsSoftwareRenderer(std::string_view glRenderer);
+
+    // Level names in order (at least four).
     std::vector<std::string> Names() const;
     int LevelCount() const { return int(levels_.size()); }
     const QualityLevel& LevelPreset(int index) const;
@@ -37,6 +45,10 @@ public:
     const std::string& LevelName() const;
     // Takes the level's preset values; a level outside the list is clamped into it.
     void SetLevel(int level);
+    // The level to start at on this renderer (kGpuDefaultLevel until a renderer says
+    // otherwise). Setting it also takes it while no level has been set by SetLevel.
+    int DefaultLevel() const { return defaultLevel_; }
+    void SetDefaultLevel(int level);
 
     int AntiAliasing() const { return antiAliasing_; }
     // 0, 2, 4 or 8; anything else is taken as the nearest of those (1 means off).
@@ -61,6 +73,8 @@ public:
     void SetTargetFrameRate(int fps);
     int GlobalTextureMipmapLimit() const { return mipmapLimit_; }
     void SetGlobalTextureMipmapLimit(int limit);
+    bool SoftShadows() const { return softShadows_; }
+    void SetSoftShadows(bool on);
     // Draw renderers of the same mesh and material together.
     bool Batching() const { return batching_; }
     void SetBatching(bool on);
@@ -70,8 +84,12 @@ public:
 
 private:
     void Changed() { ++version_; }
+    void ApplyLevel(int level);
     std::vector<QualityLevel> levels_;
     int level_ = 0;
+    int defaultLevel_ = kGpuDefaultLevel;
+    bool levelSet_ = false;
+    bool softShadows_ = true;
     int antiAliasing_ = 0;
     bool shadows_ = true;
     ShadowResolution shadowResolution_ = ShadowResolution::Medium;

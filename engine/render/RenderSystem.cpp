@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GlContext.h"
 #include "engine/render/GpuRenderer.h"
@@ -19,7 +21,38 @@
 
 namespace kemudi {
 
-RenderSystem::RenderSystem() = default;
+namespace {
+std::string RenderSection() {
+    nlohmann::json j;
+    auto* rs = Runtime::Exists() ? Runtime::Current().Find<RenderSystem>() : nullptr;
+    if (!rs) return j.dump();
+    static const char* const kModes[] = {"null", "window", "offscreen", "auto"};
+    const auto& s = rs->Stats();
+    auto& q = rs->Quality();
+    j["mode"] = kModes[int(rs->Mode())];
+    j["gpu"] = rs->GpuName();
+    j["level"] = q.LevelName();
+    j["levelIndex"] = q.Level();
+    j["defaultLevel"] = q.DefaultLevel();
+    j["antiAliasing"] = q.AntiAliasing();
+    j["shadowMapSize"] = q.Shadows() ? q.ShadowMapSize() : 0;
+    j["renderScale"] = q.RenderScale();
+    j["frame"] = s.frame;
+    j["frameMs"] = s.frameMs;
+    j["drawMs"] = s.drawMs;
+    j["drawCalls"] = s.drawCalls;
+    j["triangles"] = s.triangles;
+    j["sceneDrawCalls"] = s.sceneDrawCalls;
+    j["shadowDrawCalls"] = s.shadowDrawCalls;
+    j["uiDrawCalls"] = s.uiDrawCalls;
+    j["cameras"] = s.cameras;
+    j["visibleRenderers"] = s.visibleRenderers;
+    j["culledRenderers"] = s.culledRenderers;
+    return j.dump();
+}
+}  // namespace
+
+RenderSystem::RenderSystem() { StateDump::AddSection("render", RenderSection); }
 
 RenderSystem::~RenderSystem() { Close(); }
 
@@ -57,7 +90,7 @@ bool RenderSystem::Open(const RenderOptions& options) {
             if (gpu->Init(why)) {
                 gpu_ = std::move(gpu);
                 mode_ = RenderMode::Window;
-                UpdateScreenFromOutput();
+                Opened();
                 return true;
             }
             Log::Error("Renderer: window GL unusable: " + why);
@@ -78,13 +111,24 @@ bool RenderSystem::Open(const RenderOptions& options) {
             gpu_ = std::move(gpu);
             mode_ = RenderMode::Offscreen;
             gles_ = options.gles;
-            UpdateScreenFromOutput();
+            Opened();
             return true;
         }
     }
     Log::Error("Renderer: no offscreen GL (" + why + "); drawing nothing");
     UpdateScreenFromOutput();
     return false;
+}
+
+void RenderSystem::Opened() {
+    UpdateScreenFromOutput();
+    const std::string name = GpuName();
+    const bool software = QualitySettings::IsSoftwareRenderer(name);
+    quality_.SetDefaultLevel(software ? QualitySettings::kSoftwareDefaultLevel
+                                      : QualitySettings::kGpuDefaultLevel);
+    if (software)
+        Log::Info("Renderer: " + name + " draws on the CPU; default quality \"" +
+                  quality_.LevelPreset(quality_.DefaultLevel()).name + "\"");
 }
 
 void RenderSystem::Close() {
@@ -184,9 +228,22 @@ void SendHook(Camera& cam, Hook hook) {
 }  // namespace
 
 void RenderSystem::DrawFrame() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const double sinceLast =
+        framesDrawn_ > 0
+            ? std::chrono::duration<double, std::milli>(start - lastFrameStart_).count()
+            : 0.0;
+    lastFrameStart_ = start;
     ++framesDrawn_;
     stats_ = {};
     stats_.frame = framesDrawn_;
+    stats_.frameMs = sinceLast;
+    struct DrawTime {  // stamps the drawing time on every way out
+        RenderStats& s;
+        Clock::time_point t0;
+        ~DrawTime() { s.drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+    } drawTime{stats_, start};
     const auto cams = SortedCameras();
     if (!gpu_) {
         for (Camera* cam : cams) {
@@ -200,6 +257,7 @@ void RenderSystem::DrawFrame() {
         return;
     }
     MakeCurrent();
+    static_.Update(renderers_);
 
     gpu_->BeginFrame(screenW_, screenH_, quality_, stats_);
     Camera* shadowCam = Camera::Main();
@@ -212,14 +270,14 @@ void RenderSystem::DrawFrame() {
             }
     }
     Light* sun = Sun();
-    gpu_->ShadowPass(shadowCam, sun, renderers_, quality_, stats_);
+    gpu_->ShadowPass(shadowCam, sun, renderers_, static_, quality_, stats_);
     for (Camera* cam : cams) {
         if (!cam->IsActiveAndEnabled()) continue;
         SendHook(*cam, Hook::PreCull);
         if (!cam->IsActiveAndEnabled()) continue;
         SendHook(*cam, Hook::PreRender);
-        gpu_->DrawCamera(*cam, renderers_, sun, settings_, quality_, invertCulling_, framesDrawn_,
-                         stats_);
+        gpu_->DrawCamera(*cam, renderers_, static_, sun, settings_, quality_, invertCulling_,
+                         framesDrawn_, stats_);
         SendHook(*cam, Hook::PostRender);
     }
     invertCulling_ = false;  // a mirror that forgot to switch it back must not flip the UI
@@ -305,7 +363,10 @@ template <class T> void RemoveFrom(std::vector<T*>& v, T* p) {
 void RenderSystem::Add(Camera* c) { AddUnique(cameras_, c); }
 void RenderSystem::Remove(Camera* c) { RemoveFrom(cameras_, c); }
 void RenderSystem::Add(Renderer* r) { renderers_.push_back(r); }
-void RenderSystem::Remove(Renderer* r) { RemoveFrom(renderers_, r); }
+void RenderSystem::Remove(Renderer* r) {
+    static_.Forget(*r);
+    RemoveFrom(renderers_, r);
+}
 void RenderSystem::Add(Light* l) { AddUnique(lights_, l); }
 void RenderSystem::Remove(Light* l) { RemoveFrom(lights_, l); }
 

@@ -11,6 +11,10 @@
 //
 // Without Open() the service runs as the null renderer: cameras still receive their
 // OnPreCull / OnPreRender / OnPostRender hooks every frame, nothing is drawn.
+//
+// State dumps get a "render" section: what the last frame cost (draw calls, triangles,
+// times) and the quality level it was drawn at.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,11 +23,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/StaticBatches.h"
 #include "engine/render/UiDraw.h"
 
 namespace kemudi {
 
 class Camera;
+class GameObject;
 class Light;
 class Renderer;
 class RenderTexture;
@@ -57,6 +63,8 @@ struct RenderStats {
     int uiDrawCalls = 0;
     int visibleRenderers = 0;  // summed over cameras
     int culledRenderers = 0;   // outside a camera's view or beyond its far clip
+    double drawMs = 0;   // wall time of drawing the frame (the GPU may still be busy)
+    double frameMs = 0;  // wall time from the start of the frame before to this one's
 };
 
 // Scene-wide lighting beside the sun.
@@ -97,6 +105,12 @@ public:
     // Offscreen and null modes: sets the screen size (a window is resized instead).
     void SetScreenSize(int width, int height);
 
+    // Draws the renderers below root that stand still as a few large meshes (see
+    // StaticBatches.h), from the next frame drawn with GL; with batching off they are
+    // drawn one by one.
+    void CombineStatic(GameObject& root) { static_.Request(root); }
+    const StaticBatches& Static() const { return static_; }
+
     // Culls front faces instead of back faces while set; a mirror camera sets it in
     // OnPreRender and clears it in OnPostRender.
     void SetInvertCulling(bool on) { invertCulling_ = on; }
@@ -136,6 +150,8 @@ public:
 private:
     class Gpu;
     void UpdateScreenFromOutput();
+    // A GL output is up: screen size, and the default quality for this renderer.
+    void Opened();
     std::vector<Camera*> SortedCameras() const;
 
     RenderMode mode_ = RenderMode::Null;
@@ -152,8 +168,10 @@ private:
     UiDrawList uiList_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
+    StaticBatches static_;
     std::vector<Light*> lights_;
     std::int64_t framesDrawn_ = 0;
+    std::chrono::steady_clock::time_point lastFrameStart_{};
 };
 
 namespace Graphics {

@@ -1,13 +1,17 @@
 #pragma once
-// GLSL sources, written once for GL 3.3 core and GLES 3.0: the version line and
-// precision statements are put in front by ShaderSource().
+// GLSL sources, written once for GL 3.3 core and GLES 3.0: the version line, precision
+// statements and a variant's #defines are put in front by ShaderSource().
 #include <string>
 
 namespace kemudi::shaders {
 
-std::string ShaderSource(const char* body, bool gles, bool fragment);
+std::string ShaderSource(const char* body, bool gles, bool fragment,
+                         const std::string& defines = {});
 
-// Meshes, lit or unlit; the model matrix comes per instance (locations 4..7).
+// Meshes; the model matrix comes per instance (locations 4..7). Each material draws with
+// the variant of only the features it uses (MeshVariant bits, compiled on first use): on a
+// software renderer every instruction costs per pixel, and a shader without `discard`
+// lets the depth test run before it.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -29,6 +33,11 @@ out vec4 v_shadow;
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_uv = a_uv * u_mainST.xy + u_mainST.zw;
+    v_color = a_color;
+    gl_Position = u_viewProj * world;
+#ifdef LIT
     // Normals take the inverse transpose; for rotation times scale that is the model
     // matrix applied to the normal divided by the squared scale (no inverse per vertex).
     mat3 m3 = mat3(model);
@@ -37,12 +46,11 @@ void main() {
     vec3 n = m3 * (a_normal * invScale2);
     float len = length(n);
     n = len > 1e-8 ? n / len : vec3(0.0, 1.0, 0.0);
-    v_world = world.xyz;
     v_normal = n;
-    v_uv = a_uv * u_mainST.xy + u_mainST.zw;
-    v_color = a_color;
+#ifdef SHADOWS
     v_shadow = u_shadowMatrix * vec4(world.xyz + n * u_shadowNormalBias, 1.0);
-    gl_Position = u_viewProj * world;
+#endif
+#endif
 }
 )";
 
@@ -57,25 +65,22 @@ uniform sampler2D u_mudTex;
 uniform sampler2D u_emissionMap;
 uniform highp sampler2DShadow u_shadowMap;
 uniform vec4 u_color;
-uniform int u_lit;
-uniform int u_emission;
 uniform vec3 u_emissionColor;
 uniform float u_mudAmount;
 uniform vec4 u_mudColor;
-uniform int u_hasMudTex;
 uniform float u_cutoff;
 uniform float u_smoothness;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 uniform vec3 u_cameraPos;
-uniform int u_shadowOn;
 uniform float u_shadowStrength;
 uniform float u_shadowTexel;
-uniform vec3 u_fog;  // start, end, on
+uniform vec2 u_fog;  // start, end
 uniform vec3 u_fogColor;
 out vec4 o_color;
 
+#ifdef MUD
 float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
 float noise(vec2 p) {
     vec2 i = floor(p);
@@ -84,41 +89,53 @@ float noise(vec2 p) {
     return mix(mix(hash(i), hash(i + vec2(1.0, 0.0)), f.x),
                mix(hash(i + vec2(0.0, 1.0)), hash(i + vec2(1.0, 1.0)), f.x), f.y);
 }
+#endif
 
+#ifdef SHADOWS
 float ShadowLight() {
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#ifdef SOFT_SHADOWS
     // Four filtered taps half a texel apart: a soft 3x3-texel edge for the price of four.
     float s = texture(u_shadowMap, vec3(p.xy + vec2(-0.5, -0.5) * u_shadowTexel, p.z));
     s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, -0.5) * u_shadowTexel, p.z));
     s += texture(u_shadowMap, vec3(p.xy + vec2(-0.5, 0.5) * u_shadowTexel, p.z));
     s += texture(u_shadowMap, vec3(p.xy + vec2(0.5, 0.5) * u_shadowTexel, p.z));
     return s * 0.25;
+#else
+    return texture(u_shadowMap, p);  // one filtered tap: a 2x2-texel edge
+#endif
 }
+#endif
 
 void main() {
     vec4 albedo = texture(u_mainTex, v_uv) * u_color * v_color;
+#ifdef CUTOFF
     if (albedo.a < u_cutoff) discard;
-    if (u_mudAmount > 0.0) {
-        vec3 mud = u_mudColor.rgb;
-        float mask;
-        if (u_hasMudTex == 1) {
-            vec4 m = texture(u_mudTex, v_uv);
-            mud *= m.rgb;
-            mask = 1.0 - m.a;
-        } else {
-            mask = noise(v_uv * 9.0) * 0.6 + noise(v_uv * 31.0) * 0.4;
-        }
-        float k = clamp(u_mudAmount * 1.35 - mask * 0.35, 0.0, 1.0) * u_mudColor.a;
-        albedo.rgb = mix(albedo.rgb, mud, k);
-    }
+#endif
+#ifdef MUD
+    vec3 mud = u_mudColor.rgb;
+    float mask;
+#ifdef MUD_TEX
+    vec4 m = texture(u_mudTex, v_uv);
+    mud *= m.rgb;
+    mask = 1.0 - m.a;
+#else
+    mask = noise(v_uv * 9.0) * 0.6 + noise(v_uv * 31.0) * 0.4;
+#endif
+    float k = clamp(u_mudAmount * 1.35 - mask * 0.35, 0.0, 1.0) * u_mudColor.a;
+    albedo.rgb = mix(albedo.rgb, mud, k);
+#endif
     vec3 rgb = albedo.rgb;
-    if (u_lit == 1) {
+#ifdef LIT
+    {
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
         float ndl = max(dot(n, u_toLight), 0.0);
         float lightness = 1.0;
-        if (u_shadowOn == 1 && ndl > 0.0) lightness = mix(1.0, ShadowLight(), u_shadowStrength);
+#ifdef SHADOWS
+        if (ndl > 0.0) lightness = mix(1.0, ShadowLight(), u_shadowStrength);
+#endif
         vec3 v = normalize(u_cameraPos - v_world);
         vec3 h = normalize(u_toLight + v);
         // Schlick's cheap stand-in for pow(x, e): the same highlight, no exp/log per pixel.
@@ -127,12 +144,17 @@ void main() {
         float highlight = ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
         rgb = albedo.rgb * (u_ambient + u_lightColor * ndl * lightness) + u_lightColor * highlight * lightness;
     }
-    if (u_emission == 1) rgb += u_emissionColor * texture(u_emissionMap, v_uv).rgb;
-    if (u_fog.z > 0.5) {
+#endif
+#ifdef EMISSION
+    rgb += u_emissionColor * texture(u_emissionMap, v_uv).rgb;
+#endif
+#ifdef FOG
+    {
         float d = length(u_cameraPos - v_world);
         float f = clamp((d - u_fog.x) / max(u_fog.y - u_fog.x, 0.001), 0.0, 1.0);
         rgb = mix(rgb, u_fogColor, f);
     }
+#endif
     o_color = vec4(rgb, albedo.a);
 }
 )";

@@ -51,9 +51,29 @@ struct UiImage {
         img->pixels.assign(std::size_t(std::max(w, 0)) * std::max(h, 0) * 4, 0);
         return img;
     }
+    // A picture of a known size painted (into cleared pixels) when the renderer first
+    // uploads it, or when Ready() is called: a run that never draws it never paints it.
+    // Until then `pixels` is empty.
+    static std::shared_ptr<UiImage> Deferred(int w, int h, std::function<void(UiImage&)> paint) {
+        auto img = std::make_shared<UiImage>();
+        img->width = w;
+        img->height = h;
+        img->paint_ = std::move(paint);
+        return img;
+    }
+    UiImage& Ready() {
+        if (paint_) {
+            const auto paint = std::move(paint_);
+            paint_ = nullptr;
+            pixels.assign(std::size_t(std::max(width, 0)) * std::max(height, 0) * 4, 0);
+            paint(*this);
+        }
+        return *this;
+    }
 
 private:
     std::uint64_t version_ = 1;
+    std::function<void(UiImage&)> paint_;
 };
 using UiImageHandle = std::shared_ptr<UiImage>;
 

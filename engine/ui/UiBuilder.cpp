@@ -1,5 +1,7 @@
 #include "engine/ui/UiBuilder.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 
 namespace kemudi::Ui {
@@ -85,11 +87,13 @@ RectTransform& Rect(GameObject& go, const Place& p) {
 
 Text& Label(Transform& parent, std::string name, std::string text, const Place& place, int size,
             TextAnchor align, Color color) {
+    const Theme& th = DefaultTheme();
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
     auto& t = go.AddComponent<Text>();
     t.text = std::move(text);
-    t.fontSize = size > 0 ? size : DefaultTheme().fontSize;
+    t.fontSize = int(std::lround(float(size > 0 ? size : th.fontSize) * th.fontScale));
+    t.font = th.font;
     t.alignment = align;
     t.color = color;
     t.raycastTarget = false;  // labels let presses through to their widget
@@ -224,7 +228,7 @@ Slider& MakeSlider(Transform& parent, std::string name, const Place& place, floa
     hp.anchorMax = {0, 1};
     hp.size = {h, 0};
     auto& handle =
-        MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), {1, 1, 1, 1});
+        MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), th.icon);
     auto& s = go.AddComponent<Slider>();
     s.fillRect = Ref<RectTransform>(fill.rectTransform());
     s.handleRect = Ref<RectTransform>(handle.rectTransform());
@@ -263,7 +267,7 @@ ScrollRect& MakeScrollView(Transform& parent, std::string name, const Place& pla
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
     auto& bg = go.AddComponent<Image>();
-    bg.color = {0, 0, 0, 0.25f};
+    bg.color = WithAlpha(DefaultTheme().shade, 0.25f);
     RectTransform& viewport = MakeRect(go.transform(), "Viewport", Place::Fill());
     viewport.gameObject().AddComponent<RectMask>();
     Place cp;
@@ -288,10 +292,10 @@ Joystick& MakeJoystick(Transform& parent, std::string name, const Place& place, 
     RectTransform& rt = Rect(go, place);
     auto& pad = go.AddComponent<Image>();
     pad.sprite = Sprites::Circle(128);
-    pad.color = {1, 1, 1, 0.35f};
+    pad.color = WithAlpha(DefaultTheme().icon, 0.35f);
     const float knob = std::min(rt.Size().x, rt.Size().y) * 0.45f;
     auto& handle = MakeImage(go.transform(), "Handle", Place::Center({knob, knob}),
-                             Sprites::Circle(64), {1, 1, 1, 0.85f});
+                             Sprites::Circle(64), WithAlpha(DefaultTheme().icon, 0.85f));
     handle.raycastTarget = false;
     auto& j = go.AddComponent<Joystick>();
     j.handle = Ref<RectTransform>(handle.rectTransform());

@@ -66,11 +66,20 @@ struct Theme {
     Color placeholderText{0.45f, 0.45f, 0.5f, 1};
     Color track{0.25f, 0.27f, 0.3f, 1};
     Color accent{0.98f, 0.72f, 0.12f, 1};
+    Color shade{0, 0, 0, 0.55f};  // the dimming behind a dialog
+    Color icon{1, 1, 1, 1};       // the tint of pictures drawn in white (pads, dials)
     int fontSize = 24;
+    float fontScale = 1.0f;         // every label's size, the default's and a given one, times this
+    std::shared_ptr<Font> font;  // null: the default font
     SpriteHandle buttonSprite;  // null: a rounded rectangle
     SpriteHandle panelSprite;   // null: a rounded rectangle
 };
 Theme& DefaultTheme();
+// A theme colour at another opacity.
+inline Color WithAlpha(Color c, float alpha) {
+    c.a = alpha;
+    return c;
+}
 
 // A screen-space canvas at the root (of the scene being built, or the active one).
 Canvas& MakeCanvas(std::string name, int sortingOrder = 0, Vec2 referenceResolution = {1280, 720},

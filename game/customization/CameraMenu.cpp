@@ -49,13 +49,7 @@ void CameraMenu::Update() {
                  events.IsPointerOverGameObject(1) || events.IsPointerOverGameObject(2);
 }
 
-void CameraMenu::LateUpdate() {
-    if (onlyWhileShown && !onlyWhileShown->ActiveInHierarchy()) {
-        wasDragging_ = false;
-        return;
-    }
-    Orbit(Time::DeltaTime());
-}
+void CameraMenu::LateUpdate() { Orbit(Time::DeltaTime()); }
 
 void CameraMenu::Orbit(float dt) {
     if (!target) return;

@@ -23,8 +23,6 @@ public:
     float orbitingSpeed = 0.2f;
     bool uiBlocking = false;
     bool doOrbit = true;
-    // Orbits only while this object is shown (the garage screen); always when unset.
-    Ref<GameObject> onlyWhileShown;
     Vec3 targetOffset{0, 1.2f, 0};  // the point orbited, above the spawn point
 
     void TombolCameraCar();

@@ -30,6 +30,16 @@ void GraphicsSettingsMenu::Awake() {
     const int aa = int(DefaultSettings.AntiAliaslevel);
     if (aa >= 0 && aa <= 3) d.AntiAliaslevel = kSamples[aa];
     d.RenderScale = DefaultSettings.RenderScale;
+    // A renderer that asks for another level (a software one) gets that level's own
+    // values: the panel's anti-aliasing and shadows are for a real GPU.
+    const auto& q = Graphics::Quality();
+    if (q.DefaultLevel() != d.Qualitylevel) {
+        const auto& preset = q.LevelPreset(q.DefaultLevel());
+        d.Qualitylevel = q.DefaultLevel();
+        d.AntiAliaslevel = preset.antiAliasing;
+        d.ShadowResolution = int(preset.shadowResolution);
+        d.RenderScale = std::clamp(preset.renderScale, kMinRenderScale, kMaxRenderScale);
+    }
 
     if (Prefs::HasKey("mirror")) isMirror = Prefs::GetInt("mirror") == 1;
     SetMenu::MenuVariablesSimple s = d;

@@ -12,6 +12,7 @@ class Image;
 class MapMarker : public Behaviour {
 public:
     SpriteHandle markerSprite;
+    Color markerColor{1, 1, 1, 1};  // the icon's tint
     float markerSize = 10.0f;
     bool isActive = true;
     Ref<Image> markerImage;

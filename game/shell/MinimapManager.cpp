@@ -123,6 +123,7 @@ void MapMarker::Start() {
     rect.Set({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {markerSize, markerSize});
     auto& image = icon.AddComponent<Image>();
     image.sprite = markerSprite;
+    image.color = markerColor;
     image.raycastTarget = false;
     icon.transform().SetLocalScale(Vec3(1.0f));
     markerImage = image;

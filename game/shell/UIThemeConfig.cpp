@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace kemudi {
 
@@ -65,29 +66,35 @@ std::optional<UIThemeConfig> UIThemeConfig::Parse(std::string_view text, std::st
         const std::string key = eq == std::string::npos ? line : Trim(line.substr(0, eq));
         const std::string value =
             eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
+        const std::pair<const char*, Color*> colors[] = {
+            {"NavbarColor", &t.NavbarColor},       {"MainColor", &t.MainColor},
+            {"buttonColorNo", &t.buttonColorNo},   {"PanelColor", &t.PanelColor},
+            {"ShadeColor", &t.ShadeColor},         {"TextColor", &t.TextColor},
+            {"AccentColor", &t.AccentColor},       {"IconColor", &t.IconColor},
+            {"FieldColor", &t.FieldColor},         {"FieldTextColor", &t.FieldTextColor},
+            {"TrackColor", &t.TrackColor}};
+        const std::pair<const char*, SpriteHandle*> sprites[] = {
+            {"NavbarButtonImage", &t.NavbarButtonImage},
+            {"SidebarButtonImage", &t.SidebarButtonImage},
+            {"MainButtonImage", &t.MainButtonImage},
+            {"modalButtonImage", &t.modalButtonImage},
+            {"PanelImage", &t.PanelImage}};
+        const std::pair<const char*, std::shared_ptr<Font>*> fonts[] = {
+            {"buttonFont", &t.buttonFont},
+            {"headerFont", &t.headerFont},
+            {"textFont", &t.textFont}};
+        const std::pair<const char*, float*> sizes[] = {{"buttonFontSize", &t.buttonFontSize},
+                                                        {"headerFontSize", &t.headerFontSize},
+                                                        {"textFontSize", &t.textFontSize}};
         bool ok = false;
-        if (key == "NavbarColor")
-            ok = ParseColor(value, t.NavbarColor);
-        else if (key == "MainColor")
-            ok = ParseColor(value, t.MainColor);
-        else if (key == "buttonColorNo")
-            ok = ParseColor(value, t.buttonColorNo);
-        else if (key == "buttonFontSize")
-            ok = ParseSize(value, t.buttonFontSize);
-        else if (key == "headerFontSize")
-            ok = ParseSize(value, t.headerFontSize);
-        else if (key == "NavbarButtonImage")
-            ok = ParseSprite(value, t.NavbarButtonImage);
-        else if (key == "SidebarButtonImage")
-            ok = ParseSprite(value, t.SidebarButtonImage);
-        else if (key == "MainButtonImage")
-            ok = ParseSprite(value, t.MainButtonImage);
-        else if (key == "modalButtonImage")
-            ok = ParseSprite(value, t.modalButtonImage);
-        else if (key == "buttonFont")
-            ok = ParseFont(value, t.buttonFont);
-        else if (key == "headerFont")
-            ok = ParseFont(value, t.headerFont);
+        for (auto [name, field] : colors)
+            if (key == name) ok = ParseColor(value, *field);
+        for (auto [name, field] : sprites)
+            if (key == name) ok = ParseSprite(value, *field);
+        for (auto [name, field] : fonts)
+            if (key == name) ok = ParseFont(value, *field);
+        for (auto [name, field] : sizes)
+            if (key == name) ok = ParseSize(value, *field);
         if (!ok) {
             error = "line " + std::to_string(lineNo) + ": " + line;
             return std::nullopt;

@@ -62,8 +62,10 @@ void UIThemeManager::ApplyThemeInEditor() {
 
 void UIHeader::ApplyTheme() {
     UIThemeManager* manager = UIThemeManager::Instance.Get();
-    if (!manager || !manager->themeConfig) return;
-    const UIThemeConfig& t = *manager->themeConfig;
+    if (manager && manager->themeConfig) ApplyTheme(*manager->themeConfig);
+}
+
+void UIHeader::ApplyTheme(const UIThemeConfig& t) {
     if (headerImage) headerImage->color = t.MainColor;
     if (headerText) {
         headerText->fontSize = int(t.headerFontSize + 0.5f);

@@ -39,7 +39,8 @@ public:
     Ref<Text> headerText;
     Ref<Button> buttonYes, buttonNo;
 
-    void ApplyTheme();
+    void ApplyTheme();  // in the scene's theme, if it has one
+    void ApplyTheme(const UIThemeConfig& theme);
 
 protected:
     void Start() override { ApplyTheme(); }

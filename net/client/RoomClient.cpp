@@ -1,5 +1,7 @@
 #include "net/client/RoomClient.h"
 
+#include "net/protocol/Batch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -362,9 +364,8 @@ void RoomClient::DeliverPending(std::int32_t viewId) {
 
 void RoomClient::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
     if (peer != server_) return;
-    auto m = DecodeServer(data, settings_.maxMessageBytes);
-    if (!m) return;  // a broken packet changes nothing
-    Handle(*m);
+    // A broken packet changes nothing; a broken message in a batch only itself.
+    for (const auto& m : DecodeServerPacket(data, settings_.maxMessageBytes)) Handle(m);
 }
 
 void RoomClient::Handle(const ServerMessage& sm) {
@@ -543,12 +544,18 @@ void RoomClient::NextHandler::OnReceived(PeerId peer, Channel channel,
                                          std::span<const std::uint8_t> data) {
     if (Moved()) return client.OnReceived(peer, channel, data);
     if (!Ours(peer)) return;
-    auto m = DecodeServer(data, client.settings_.maxMessageBytes);
-    if (!m) return;
-    if (auto* f = std::get_if<msg::Features>(&*m))
-        client.nextRedirects_ = (f->bits & kFeatureRedirects) != 0;
-    else if (auto* w = std::get_if<msg::Welcome>(&*m))
-        client.FinishMove(*w);
+    const Transport* next = client.next_.get();
+    bool moved = false;
+    for (const auto& m : DecodeServerPacket(data, client.settings_.maxMessageBytes)) {
+        if (moved) {  // what follows the welcome is the new connection's
+            client.Handle(m);
+        } else if (auto* f = std::get_if<msg::Features>(&m)) {
+            client.nextRedirects_ = (f->bits & kFeatureRedirects) != 0;
+        } else if (auto* w = std::get_if<msg::Welcome>(&m)) {
+            client.FinishMove(*w);
+            moved = client.transport_.get() == next;
+        }
+    }
 }
 
 void RoomClient::FinishMove(const msg::Welcome& welcome) {

@@ -30,6 +30,7 @@ public:
     void RoomClosed(const std::string& name) override;
     void Poll(RoomServer& server) override;
     std::string SelfAddress() const override { return selfAddress_; }
+    std::string StateText() const override { return reachable_ ? "connected" : "unreachable"; }
 
     bool Reachable() const { return reachable_; }
     int OtherServers() const { return static_cast<int>(others_.size()); }

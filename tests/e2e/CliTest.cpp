@@ -20,6 +20,8 @@ TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
         {{"--headless", "--fixed-dt", "-1"}, "--fixed-dt"},
         {{"--headless", "--fixed-dt", "nan"}, "--fixed-dt"},
         {{"--headless", "--frames", "-5"}, "must be 0 or more"},
+        {{"--headless", "--theme", (dir.path / "missing.txt").string()}, "--theme: cannot read"},
+        {{"--headless", "--theme", dir.File("theme.txt", "MainColor = #12\n")}, "line 1:"},
         {{"--headless", "--script", dir.File("key.txt", "0.0 key down Upp\n")},
          "line 1: unknown key 'Upp'"},
     };

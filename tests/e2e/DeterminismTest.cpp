@@ -37,7 +37,11 @@ PlayRun RunPlay(const TempDir& dir, const std::string& name, const std::string& 
                    "0.02", "--seed", seed, "--script", dir.File(name + ".txt", Drive(early, whole)),
                    "--data-dir", (dir.path / name).string(), "--dump-state", end});
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    return {ReadJson(early), ReadJson(end)};
+    PlayRun run{ReadJson(early), ReadJson(end)};
+    for (auto* dump : {&run.early, &run.end})  // wall-clock costs are no part of the play
+        if (dump->contains("render"))
+            for (const char* key : {"frameMs", "drawMs"}) (*dump)["render"].erase(key);
+    return run;
 }
 
 // Where two documents first differ ("" when they are the same), for a readable failure.

@@ -39,8 +39,29 @@ struct Program {
     }
 };
 
-// Compiles and links a program from two shader bodies; false (and why) when GL refuses.
-bool Link(Program& prog, const char* vs, const char* fs, bool gles, std::string& why);
+// Compiles and links a program from two shader bodies (after `defines`, #define lines);
+// false (and why) when GL refuses.
+bool Link(Program& prog, const char* vs, const char* fs, bool gles, std::string& why,
+          const std::string& defines = {});
+
+// The features a mesh shader variant is compiled with.
+enum MeshVariant : unsigned {
+    kMeshLit = 1,
+    kMeshShadows = 2,  // lit and receiving the sun's shadow map
+    kMeshCutoff = 4,   // alpha test (discard)
+    kMeshMud = 8,
+    kMeshMudTex = 16,
+    kMeshEmission = 32,
+    kMeshFog = 64,
+    kMeshSoftShadows = 128,
+    kMeshAll = 255,
+};
+
+// A mesh variant, and the camera whose view values it last received.
+struct MeshProgram {
+    Program prog;
+    std::uint64_t viewSerial = 0;
+};
 
 struct MeshVertex {
     float position[3];
@@ -174,13 +195,24 @@ struct DrawItem {
     Mat4 model;
     float distance;
     bool receiveShadows;
+    bool mirrored;  // a negative scale: the winding of its faces is turned round
 };
 
 }  // namespace gpu
 
 struct RenderSystem::Gpu::Impl {
     bool gles = false;
-    gpu::Program mesh, shadow, sprite;
+    gpu::Program shadow, sprite;
+    std::unordered_map<unsigned, gpu::MeshProgram> meshPrograms;
+    gpu::MeshProgram* boundMesh = nullptr;  // the variant in use while drawing items
+    unsigned boundVariant = 0;
+    // What SetViewUniforms was given, handed to each variant when it is first bound.
+    struct View {
+        Mat4 viewProj{1.0f};
+        Vec3 eye{0.0f}, toLight{0, 1, 0}, lightColor{0.0f};
+        RenderSettings settings;
+        std::uint64_t serial = 0;
+    } view;
     GLuint whiteTex = 0;
     GLuint spotTex = 0;  // default particle: a soft round spot
     GLuint instanceVbo = 0;
@@ -197,6 +229,7 @@ struct RenderSystem::Gpu::Impl {
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
     bool shadowsReady = false;
+    bool softShadows = true;
     Mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.0f;
     float shadowBias = 0.05f;
@@ -222,10 +255,17 @@ struct RenderSystem::Gpu::Impl {
     void UploadInstances(const std::vector<float>& data);
     void BindInstances(std::size_t first);
     void ApplyCull(CullMode mode, bool invert);
-    void Collect(const gpu::Frustum& frustum, const Vec3& eye, const Camera* cam,
-                 const std::vector<Renderer*>& renderers, std::uint32_t mask, bool forShadows,
-                 std::int64_t frame, RenderStats& stats);
-    void SetMaterial(Material& m, bool receive);
+    // What the frustum holds of the renderers (and, when batching, of the static batches
+    // in place of their members), into `items`.
+    void Collect(const gpu::Frustum& frustum, const Vec3& eye,
+                 const std::vector<Renderer*>& renderers, const StaticBatches* batches,
+                 std::uint32_t mask, bool forShadows, std::int64_t frame, RenderStats& stats);
+    // A mesh variant, compiled on first use (null, with why, when GL refuses it).
+    gpu::MeshProgram* MeshProgram(unsigned variant, std::string& why);
+    // Binds the variant the material needs and sets its values; false when nothing
+    // can draw it.
+    bool SetMaterial(Material& m, bool receive);
+    void ApplyView(gpu::MeshProgram& mp);
     // The per-instance model matrices of `items`, in their order, onto the GPU.
     void UploadItemMatrices();
     // Draws items[first, first + n), which share mesh and sub-mesh, as one instanced

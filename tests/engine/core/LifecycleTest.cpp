@@ -116,6 +116,63 @@ TEST_F(Lifecycle, DeactivationDisablingAndDestruction) {
     EXPECT_EQ(GameObject::Find("C"), nullptr);
 }
 
+// Switching behaviours on and off in the middle of a sweep: one switched on before the
+// current one waits for the next frame, one behind it is called, one switched off is not,
+// one destroyed is called until the frame ends; components without per-frame hooks in
+// between change nothing.
+TEST_F(Lifecycle, ChangesDuringASweepKeepCreationOrder) {
+    class Plain : public Component {};
+    std::vector<Recorder*> r;
+    for (const char* id : {"a", "b", "c", "d", "e", "f"}) {
+        auto& go = GameObject::Create(id);
+        go.AddComponent<Plain>();
+        r.push_back(&go.AddComponent<Recorder>(id));
+        go.AddComponent<Plain>();
+    }
+    rt.Frame(0.0f);
+    r[1]->SetEnabled(false);
+    r[4]->SetEnabled(false);
+    r[2]->onUpdate = [&] {
+        r[1]->SetEnabled(true);
+        r[4]->SetEnabled(true);
+        r[3]->SetEnabled(false);
+        Destroy(r[5]->gameObject());
+        r[2]->onUpdate = nullptr;
+    };
+    Take();
+    rt.Frame(0.0f);
+    EXPECT_EQ(Take(), (V{"a.Update", "c.Update", "b.OnEnable", "e.OnEnable", "d.OnDisable",
+                         "e.Update", "f.Update", "a.LateUpdate", "b.LateUpdate", "c.LateUpdate",
+                         "e.LateUpdate", "f.LateUpdate", "f.OnDisable", "f.OnDestroy"}));
+    rt.Frame(0.02f);
+    EXPECT_EQ(Take(), (V{"a.FixedUpdate", "b.FixedUpdate", "c.FixedUpdate", "e.FixedUpdate",
+                         "a.Update", "b.Update", "c.Update", "e.Update", "a.LateUpdate",
+                         "b.LateUpdate", "c.LateUpdate", "e.LateUpdate"}));
+}
+
+// A component gets per-frame calls only for the hooks it overrides, and none while it
+// cannot run.
+TEST_F(Lifecycle, PerFrameListsHoldOnlyOverriddenHooks) {
+    class Plain : public Component {};
+    class UpdateOnly : public Behaviour {
+    public:
+        int updates = 0;
+        void Update() override { ++updates; }
+    };
+    for (int i = 0; i < 100; ++i) GameObject::Create("Plain").AddComponent<Plain>();
+    auto& go = GameObject::Create("U");
+    auto& u = go.AddComponent<UpdateOnly>();
+    rt.Frame(0.02f);  // the first calls find the empty hooks
+    EXPECT_EQ(rt.PerFrameEntries(), 1u);
+    go.SetActive(false);
+    EXPECT_EQ(rt.PerFrameEntries(), 0u);
+    rt.Frame(0.02f);
+    go.SetActive(true);
+    rt.Frame(0.02f);
+    EXPECT_EQ(rt.PerFrameEntries(), 1u);
+    EXPECT_EQ(u.updates, 2);
+}
+
 TEST_F(Lifecycle, InactiveObjectAwakensOnFirstActivation) {
     auto& go = GameObject::Create("A");
     go.SetActive(false);

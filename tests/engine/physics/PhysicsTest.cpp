@@ -274,6 +274,113 @@ TEST_F(PhysicsTest, RaysMeetLongTurnedAndChildBoxesOnTheirFaces) {
     }
 }
 
+// A town of boxes and a few bodies, crossed by rays in every direction, answers as the
+// boxes' own faces say, also after the bodies move and one box moves, one goes and one
+// comes (rays walk a grid of the world that must follow).
+TEST_F(PhysicsTest, RaysAcrossATownOfBoxesSeeTheNearestFaceAfterEdits) {
+    struct Placed {
+        GameObject* go;
+        Vec3 pos, size;
+    };
+    std::vector<Placed> boxes;
+    auto place = [&](const std::string& name, Vec3 pos, Vec3 size) {
+        boxes.push_back({&StaticBox(name, pos, size), pos, size});
+    };
+    place("Road", Vec3(0, -0.5f, 0), Vec3(300, 1, 6));
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) {
+            const float w = 2.0f + static_cast<float>((i * 7 + j * 3) % 5);
+            place("B" + std::to_string(i) + "_" + std::to_string(j),
+                  Vec3(-110 + i * 20.0f, w * 0.5f, -110 + j * 20.0f + (i % 3)),
+                  Vec3(w, w, 3.0f + static_cast<float>(j % 4)));
+        }
+    auto expected = [&](Vec3 o, Vec3 d, float len, std::string& name) {
+        float best = len;
+        name.clear();
+        for (const Placed& b : boxes) {
+            if (!b.go) continue;
+            float t0 = 0, t1 = best;
+            bool in = true;
+            for (int k = 0; k < 3 && in; ++k) {
+                const float lo = b.pos[k] - b.size[k] / 2, hi = b.pos[k] + b.size[k] / 2;
+                if (std::fabs(d[k]) < 1e-9f) {
+                    in = o[k] >= lo && o[k] <= hi;
+                    continue;
+                }
+                float a = (lo - o[k]) / d[k], c = (hi - o[k]) / d[k];
+                if (a > c) std::swap(a, c);
+                t0 = std::max(t0, a);
+                t1 = std::min(t1, c);
+                in = t0 <= t1;
+            }
+            if (in && t0 > 0 && t0 < best) {
+                best = t0;
+                name = b.go->name;
+            }
+        }
+        return best;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::uint32_t seed = 12345;
+        auto next = [&] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        const int aimed = static_cast<int>(boxes.size());
+        for (int n = 0; n < 400 + aimed; ++n) {
+            // Origins off the boxes' faces, some beyond the town; a few rays straight down;
+            // then one ray at each box from 15 m off.
+            Vec3 o(-160 + 320 * next(), 0.25f + 9 * next(), -160 + 320 * next());
+            Vec3 d = n % 10 == 0 ? Vec3(0, -1, 0)
+                                 : Vector3::Normalized(Vec3(next() - 0.5f, 0.2f * (next() - 0.5f),
+                                                            next() - 0.5f));
+            float len = n % 3 == 0 ? 400.0f : 30.0f;
+            if (n >= 400) {
+                const Placed& b = boxes[n - 400];  // a removed box too: nothing left there
+                o = b.pos + Vec3(12, 0.3f, 9);
+                d = Vector3::Normalized(b.pos - o);
+                len = 30.0f;
+            }
+            std::string want;
+            const float dist = expected(o, d, len, want);
+            RaycastHit hit;
+            const bool got = Physics::Raycast(o, d, hit, len);
+            const bool inside = dist == 0.0f;  // starts inside a box: skip the case
+            if (inside) continue;
+            ASSERT_EQ(got, !want.empty()) << n;
+            if (!got) continue;
+            EXPECT_EQ(hit.gameObject()->name, want) << n;
+            EXPECT_NEAR(hit.distance, dist, 1e-3f) << n;
+        }
+    };
+    // Vans: bodies among the boxes, one off the town's edge.
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 at(-95 + 70.0f * k, 1, k == 2 ? 190.0f : -99);
+        Rigidbody& van = DynamicBox("Van" + std::to_string(k), at, Vec3(2, 2, 5));
+        van.isKinematic = true;
+        boxes.push_back({&van.gameObject(), at, Vec3(2, 2, 5)});
+    }
+    Steps(1);
+    check("as built");
+    for (size_t k = boxes.size() - 3; k < boxes.size(); ++k) {
+        boxes[k].pos += Vec3(21, 0, 17);
+        boxes[k].go->transform().SetPosition(boxes[k].pos);
+    }
+    Steps(1);
+    check("after the vans drove");
+    boxes[40].go->transform().SetPosition(boxes[40].pos = Vec3(5, 1, 0.5f));
+    boxes[41].go->transform().SetPosition(boxes[41].pos = Vec3(-150, 1, 150));
+    Steps(1);
+    check("after a move");
+    Destroy(*boxes[70].go);
+    boxes[70].go = nullptr;
+    rt.Frames(1, 0.0f);
+    check("after a removal");
+    place("Late", Vec3(30, 2, -30), Vec3(8, 4, 8));
+    check("after an addition");
+}
+
 // A sphere touches a box when the box's nearest point lies within its radius: on a face,
 // at a corner, on a turned box and on a body's child box, for small and spawn-sized spheres.
 TEST_F(PhysicsTest, SpheresTouchBoxesWithinTheirRadius) {
@@ -348,6 +455,13 @@ TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderWithMasksAndTriggers) {
     EXPECT_EQ(Names(Physics::OverlapBox(Vec3(0, 0, 0), Vec3(2.0f, 0.1f, 0.1f))),
               (Strings{"C", "A"}));
     EXPECT_TRUE(Physics::OverlapBox(Vec3(0, 0, 10), Vec3(1.0f)).empty());
+    // A turned plank passing C's corner: their bounding boxes overlap, the boxes do not
+    // until the plank crosses the corner.
+    const Quat diagonal = glm::angleAxis(glm::radians(-45.0f), Vec3(0, 1, 0));
+    EXPECT_TRUE(
+        Physics::OverlapBox(Vec3(1.4f, 0, 0.6f), Vec3(1.0f, 0.1f, 0.05f), diagonal).empty());
+    EXPECT_EQ(Names(Physics::OverlapBox(Vec3(1.5f, 0, 0.5f), Vec3(1.0f, 0.1f, 0.05f), diagonal)),
+              (Strings{"C"}));
     EXPECT_TRUE(Physics::CheckSphere(Vec3(0, 0, 20), 0.6f));
 }
 

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
+#include "engine/core/StateDump.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -259,6 +261,56 @@ TEST_F(Offscreen, BatchingDrawsTheSameImageInFewerCalls) {
     EXPECT_TRUE(batched.pixels == unbatched.pixels);
 }
 
+// Boxes of their own meshes below a root that stands still: one draw while nothing
+// changes, the same picture as drawn one by one, and the batch breaks up once a member
+// moves (which then shows where it went).
+TEST_F(Offscreen, StaticBatchDrawsTheStillTownInOneCallUntilAMemberMoves) {
+    auto& cam = MakeCamera({16, 8, 2}, {16, 0, 16}, {0.4f, 0.5f, 0.7f, 1});
+    MakeSun({50, -30, 0});
+    auto crate = std::make_shared<Material>("Standard");
+    crate->mainTexture = MakeCheckerTexture(16, {1, 1, 1, 1}, {0.5f, 0.3f, 0.1f, 1}, 4);
+    auto& town = GameObject::Create("Town");
+    std::vector<MeshRenderer*> boxes;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            auto& r = MakeBox({10 + x * 4.0f, 0, 10 + z * 4.0f}, crate, Vec3(1.0f),
+                              Mesh::CreateBox());
+            r.transform().SetParent(&town.transform(), true);
+            r.transform().SetEulerAngles({0, float(x * 20 + z * 7), 0});
+            boxes.push_back(&r);
+        }
+    // A mirrored plane, as the roads' mirrored tiles are: its face must stay up.
+    auto& tile = MakeBox({22, 0, 6}, crate, {1, 1, -1}, Mesh::CreatePlane(3, 3));
+    tile.transform().SetParent(&town.transform(), true);
+    const Vec3 onTile = cam.WorldToScreenPoint({22, 0, 6});
+    const Color sky{0.4f, 0.5f, 0.7f, 1};
+    const Bitmap apart = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    EXPECT_FALSE(Near(apart.GetPixel(int(onTile.x), int(onTile.y)), sky));
+
+    rs->CombineStatic(town);
+    const Bitmap batched = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 1);
+    EXPECT_EQ(rs->Stats().visibleRenderers, 17);
+    EXPECT_FALSE(Near(batched.GetPixel(int(onTile.x), int(onTile.y)), sky));
+    int differ = 0;  // the corners are moved on the CPU now: a rounding's worth of pixels
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differ += !Near(apart.GetPixel(x, y), batched.GetPixel(x, y), 0.05f);
+    EXPECT_LT(differ, kW * kH / 200);
+    rs->Quality().SetBatching(false);  // batching off batches nothing
+    Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    rs->Quality().SetBatching(true);
+
+    const Vec3 away{40, 0, 40};
+    boxes[0]->transform().SetPosition(away);
+    const Vec3 at = cam.WorldToScreenPoint(away);
+    const Bitmap moved = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    EXPECT_FALSE(Near(moved.GetPixel(int(at.x), int(at.y)), sky));
+}
+
 TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     auto& cam = MakeCamera({0, 3, -8}, {0, 0, 0});
     MakeSun({90, 0, 0});  // straight down
@@ -274,10 +326,57 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
-    img = Frame();
-    EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
-    EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);
-    EXPECT_GT(rs->Stats().shadowDrawCalls, 0);
+    for (bool soft : {true, false}) {  // four filtered taps, or the one of the low levels
+        SCOPED_TRACE(soft ? "soft" : "one tap");
+        rs->Quality().SetSoftShadows(soft);
+        img = Frame();
+        EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
+        EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);
+        EXPECT_GT(rs->Stats().shadowDrawCalls, 0);
+    }
+}
+
+TEST_F(Offscreen, StateDumpTellsWhatTheLastFrameCost) {
+    MakeCamera({0, 0, -4}, {0, 0, 0});
+    MakeBox({0, 0, 0}, Unlit({1, 0, 0, 1}));
+    Frame();
+    Frame();
+    const auto dump = nlohmann::json::parse(StateDump::ToJson());
+    ASSERT_TRUE(dump.contains("render"));
+    const auto& r = dump["render"];
+    EXPECT_EQ(r["mode"], "offscreen");
+    EXPECT_EQ(r["level"], rs->Quality().LevelName());
+    EXPECT_EQ(r["drawCalls"], rs->Stats().drawCalls);
+    EXPECT_EQ(r["triangles"], 12);
+    EXPECT_GT(r["frameMs"].get<double>(), 0.0);
+    EXPECT_GT(r["drawMs"].get<double>(), 0.0);
+}
+
+// The level a renderer starts at: a software one is offered the cheap level, and a
+// level set before the renderer is known stays.
+TEST(Quality, DefaultLevelFollowsTheRendererUnlessALevelWasSet) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } names[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Software Rasterizer", true},
+                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+                 {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false},
+                 {"", false}};
+    for (const auto& n : names)
+        EXPECT_EQ(QualitySettings::IsSoftwareRenderer(n.renderer), n.software) << n.renderer;
+
+    QualitySettings q;
+    EXPECT_EQ(q.Level(), QualitySettings::kGpuDefaultLevel);
+    q.SetDefaultLevel(QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(q.Level(), QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(q.AntiAliasing(), 0);
+    EXPECT_FALSE(q.SoftShadows());
+    q.SetLevel(4);
+    q.SetDefaultLevel(QualitySettings::kGpuDefaultLevel);
+    EXPECT_EQ(q.Level(), 4);
+    EXPECT_EQ(q.DefaultLevel(), QualitySettings::kGpuDefaultLevel);
 }
 
 TEST_F(Offscreen, AntiAliasingAndRenderScaleSoftenEdges) {
@@ -338,6 +437,10 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     const std::uint8_t px[8] = {0, 0, 255, 255, 255, 255, 255, 255};  // blue, white
     std::copy(px, px + 8, sprite->pixels.begin());
     sprite->MarkChanged();
+    // A deferred picture is painted when the renderer first uploads it.
+    auto painted = UiImage::Deferred(1, 1, [](UiImage& img) {
+        img.pixels = {255, 255, 0, 255};  // yellow
+    });
     auto& ui = rt.Get<UiCompositor>();
     const int id = ui.AddSource([&](UiDrawList& list, const UiScreen& screen) {
         EXPECT_EQ(screen.width, kW);
@@ -345,6 +448,7 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
         list.AddQuad({0, 0, 10, 10}, {1, 0, 0, 1});
         list.AddQuad({0, 0, float(kW), float(kH)}, {0, 1, 0, 0.5f}, nullptr, {0, 0}, {1, 1}, &clip);
         list.AddQuad({100, 0, 20, 10}, {1, 1, 1, 1}, sprite);
+        list.AddQuad({130, 0, 10, 10}, {1, 1, 1, 1}, painted);
     });
     const Bitmap img = Frame();
     EXPECT_TRUE(Near(img.GetPixel(5, 5), {1, 0, 0, 1}));
@@ -352,7 +456,8 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
     EXPECT_TRUE(Near(img.GetPixel(5, 50), {0, 0, 0, 1}));      // outside the clip rect
     EXPECT_TRUE(Near(img.GetPixel(104, 5), {0, 0, 1, 1}));
     EXPECT_TRUE(Near(img.GetPixel(115, 5), {1, 1, 1, 1}));
-    EXPECT_EQ(rs->Stats().uiDrawCalls, 3);
+    EXPECT_TRUE(Near(img.GetPixel(135, 5), {1, 1, 0, 1}));
+    EXPECT_EQ(rs->Stats().uiDrawCalls, 4);
     ui.RemoveSource(id);
 }
 

@@ -8,12 +8,15 @@
 #include "engine/core/Application.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
 #include "game/customization/ButtonNumber.h"
 #include "game/customization/CameraMenu.h"
 #include "game/customization/CustomCar.h"
 #include "game/customization/GalleryPicker.h"
 #include "game/customization/LiveryManager.h"
 #include "game/customization/LiveryReadyManager.h"
+#include "game/customization/ModButton.h"
 #include "game/customization/ModController.h"
 #include "game/customization/RewardedLivery.h"
 #include "game/customization/RimsManager.h"
@@ -348,6 +351,65 @@ TEST_F(Garage, TheOrbitCameraKeepsItsPitchAndPinchesToItsLimits) {
     EXPECT_NEAR(cam.distance, cam.distanceMin, 1e-3f);
     input.TouchUp(0);
     input.TouchUp(1);
+}
+
+TEST_F(Garage, TheOrbitCameraSwitchesBetweenTheVehicleAndTheCharacter) {
+    auto& car = GameObject::Create("SpawnPointCar");
+    auto& character = GameObject::Create("SpawnPointCharacter");
+    character.transform().SetPosition({-4, 0, -4});
+    auto& cam = GameObject::Create("Camera").AddComponent<CameraMenu>();
+    cam.SpawnPointCar = &car;
+    cam.SpawnPointCharacter = &character;
+    auto centreDistance = [&](GameObject& target) {
+        return glm::length(cam.transform().Position() -
+                           (target.transform().Position() + cam.targetOffset));
+    };
+    cam.TombolCameraCharacter();
+    Frames(200);
+    EXPECT_EQ(cam.target.Get(), &character);
+    EXPECT_NEAR(centreDistance(character), 3.5f, 0.01f);
+    EXPECT_EQ(cam.distanceMin, 2.0f);
+    EXPECT_EQ(cam.distanceMax, 5.0f);
+    cam.TombolCameraCar();
+    Frames(200);
+    EXPECT_EQ(cam.target.Get(), &car);
+    EXPECT_NEAR(centreDistance(car), 15.0f, 0.01f);
+}
+
+// Each button takes its key from its grandparent, opens only that key's panel, and turns
+// its face (its back away from the camera) to the viewer.
+TEST_F(Garage, WorldModButtonsOpenTheirKeysPanelAndFaceTheCamera) {
+    auto& camObject = GameObject::Create("MainCamera");
+    camObject.tag = "MainCamera";
+    camObject.AddComponent<Camera>();
+    camObject.transform().SetPosition({6, 3, -8});
+    auto& panels = GameObject::Create("ModPanels");
+    for (const char* key : {"Spoiler", "Mata"})
+        GameObject::Create(std::string("Panel_") + key, &panels.transform());
+    auto& switcher = GameObject::Create("Switcher").AddComponent<ModMenuManager>();
+    switcher.modPanelRoot = &panels;
+    auto& group = GameObject::Create("ModButton");
+    std::vector<Button*> buttons;
+    for (const char* key : {"Spoiler", "Mata"}) {
+        auto& at = GameObject::Create(key, &group.transform());
+        at.transform().SetPosition({key[0] == 'S' ? -1.0f : 1.0f, 2, 0});
+        auto& canvas = GameObject::Create("Canvas", &at.transform());
+        auto& button = GameObject::Create("ModButton", &canvas.transform());
+        buttons.push_back(&button.AddComponent<Button>());
+        button.AddComponent<ModButton>().menuManager = &switcher;
+    }
+    Frames(1);
+    for (Button* b : buttons) {
+        const Transform& t = b->transform();
+        EXPECT_GT(glm::dot(t.Forward(), glm::normalize(t.Position() - Vec3(6, 3, -8))), 0.999f);
+    }
+    buttons[1]->Press();
+    EXPECT_EQ(buttons[1]->GetComponent<ModButton>()->modName, "Mata");
+    EXPECT_TRUE(panels.transform().Find("Panel_Mata")->gameObject().ActiveSelf());
+    EXPECT_FALSE(panels.transform().Find("Panel_Spoiler")->gameObject().ActiveSelf());
+    buttons[0]->Press();
+    EXPECT_TRUE(panels.transform().Find("Panel_Spoiler")->gameObject().ActiveSelf());
+    EXPECT_FALSE(panels.transform().Find("Panel_Mata")->gameObject().ActiveSelf());
 }
 
 }  // namespace

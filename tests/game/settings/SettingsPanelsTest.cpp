@@ -121,6 +121,27 @@ TEST_F(Panels, AntiAliasingIsStoredAsCountAndPositionAndLoadsFromEither) {
     }
 }
 
+// On a software renderer the first launch takes that renderer's level with its own
+// values; a level the player stored is kept on any renderer.
+TEST_F(Panels, ASoftwareRendererStartsAtItsOwnLevelAndAStoredChoiceStays) {
+    auto& q = kemudi::Graphics::Quality();
+    q.SetDefaultLevel(QualitySettings::kSoftwareDefaultLevel);
+    auto& first = Graphics();
+    EXPECT_EQ(q.Level(), QualitySettings::kSoftwareDefaultLevel);
+    EXPECT_EQ(first.qualityLevelText->text, q.LevelName());
+    EXPECT_EQ(q.AntiAliasing(), 0);
+    EXPECT_EQ(first.antiAliasingText->text, "Off");
+    EXPECT_EQ(first.shadowResolutionText->text, "low");
+    first.UI_SetQualityLevel(3);
+    first.UI_SetAntiAliasing(4);
+    first.UI_SaveSettings();
+
+    auto& again = Graphics();
+    EXPECT_EQ(again.CurrentSettings.Qualitylevel, 4);
+    EXPECT_EQ(q.Level(), 4);
+    EXPECT_EQ(q.AntiAliasing(), 4);
+}
+
 TEST_F(Panels, StepsAreClampedAndAStepThatChangesNothingAppliesNothing) {
     auto& g = Graphics();
     const struct {

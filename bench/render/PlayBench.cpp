@@ -1,0 +1,187 @@
+// The game's own Play scene, drawn offscreen as a player sees it: the camera follows the
+// player's van as it drives off, the traffic runs, the driving screen is on top. Each
+// turn steps the game a few frames (the whole frame, simulation and drawing, gives the
+// fps), then draws the frame as the game does and as the floor does, in that order: the
+// same visible meshes with every material unlit, batched, no shadows, no MSAA, full
+// scale (the UI on top is the same in both). The ratio is the median of the turns'.
+#include "bench/render/PlayBench.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/Prefs.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/render/Material.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+
+namespace kemudi::bench {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double Mean(const std::vector<double>& v) {
+    double s = 0;
+    for (double x : v) s += x;
+    return v.empty() ? 0.0 : s / double(v.size());
+}
+
+// Every material in use turned unlit in place (so renderers keep their own copies), and
+// the quality switched to the least the renderer can do; Leave() puts all of it back.
+class Floor {
+public:
+    explicit Floor(RenderSystem& rs) : rs_(rs) {}
+    void Enter() {
+        saved_.clear();
+        for (Renderer* r : rs_.Renderers()) {
+            if (r->IsParticleRenderer()) continue;
+            for (auto& m : r->SharedMaterials())
+                if (m && !saved_.count(m.get())) saved_.emplace(m.get(), *m);
+        }
+        for (auto& [m, copy] : saved_) {
+            m->shader = m->IsTransparent() ? "Unlit/Transparent" : "Unlit";
+            m->DisableKeyword("_EMISSION");
+            m->SetFloat("_MudAmount", 0.0f);
+        }
+        auto& q = rs_.Quality();
+        aa_ = q.AntiAliasing();
+        shadows_ = q.Shadows();
+        scale_ = q.RenderScale();
+        batching_ = q.Batching();
+        q.SetAntiAliasing(0);
+        q.SetShadows(false);
+        q.SetRenderScale(1.0f);
+        q.SetBatching(true);
+    }
+    void Leave() {
+        for (auto& [m, copy] : saved_) *m = copy;
+        saved_.clear();
+        auto& q = rs_.Quality();
+        q.SetAntiAliasing(aa_);
+        q.SetShadows(shadows_);
+        q.SetRenderScale(scale_);
+        q.SetBatching(batching_);
+    }
+
+private:
+    RenderSystem& rs_;
+    std::unordered_map<Material*, Material> saved_;
+    int aa_ = 0;
+    bool shadows_ = true, batching_ = true;
+    float scale_ = 1.0f;
+};
+
+// Draws the current frame `n` times (one more first, untimed, so targets that a switch of
+// settings makes are made outside the figures); milliseconds per frame until finished.
+double DrawFrames(RenderSystem& rs, int n) {
+    rs.DrawFrame();
+    rs.Finish();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < n; ++i) {
+        rs.DrawFrame();
+        rs.Finish();
+    }
+    return Ms(t0) / n;
+}
+}  // namespace
+
+int RunPlayScene(const PlayBenchOptions& o) {
+    Runtime rt;
+    content::RegisterGameContent();
+    Prefs::SetString("GameType", "Offline");
+    auto& rs = Graphics::System();
+    if (!rs.Open({RenderMode::Offscreen, o.width, o.height})) {
+        std::printf("bench_render: no offscreen GL context; skipped\n");
+        return 0;
+    }
+    if (o.level >= 0) rs.Quality().SetLevel(o.level);
+    const std::string level = rs.Quality().LevelName();
+    const float dt = 1.0f / 60.0f;
+    SceneManager::Load("Play");
+    // Off the handbrake, into drive, throttle: the van leaves the spawn point and the camera
+    // follows; the traffic fills in around it while the first seconds pass untimed.
+    for (int i = 0; i < 180; ++i) {
+        if (i == 20) UiClick("buttonD");
+        if (i == 30) rt.Input().KeyDown("Up");
+        rt.Frame(dt);
+    }
+    rs.Finish();
+
+    Floor floor(rs);
+    std::vector<double> game, ours, bare, ratios;
+    RenderStats oursStats, floorStats;
+    for (int turn = 0; turn < o.turns; ++turn) {
+        // Now and then a turn of the wheel, so the view sweeps across the town.
+        auto& in = rt.Input();
+        if (turn % 8 == 3) in.KeyDown("Right");
+        if (turn % 8 == 4) in.KeyUp("Right");
+        for (int i = 0; i < o.framesPerTurn; ++i) {
+            const auto t0 = Clock::now();
+            rt.Frame(dt);
+            rs.Finish();
+            game.push_back(Ms(t0));
+        }
+        const double a = DrawFrames(rs, o.framesPerTurn);
+        oursStats = rs.Stats();
+        floor.Enter();
+        const double b = DrawFrames(rs, o.framesPerTurn);
+        floorStats = rs.Stats();
+        floor.Leave();
+        ours.push_back(a);
+        bare.push_back(b);
+        ratios.push_back(a / b);
+    }
+
+    const double ratio = Median(ratios);
+    const double lo = *std::min_element(ratios.begin(), ratios.end()),
+                 hi = *std::max_element(ratios.begin(), ratios.end());
+    const double gameMs = Median(game), oursMs = Median(ours), floorMs = Median(bare);
+    const double fps = 1000.0 / gameMs;
+    auto& q = rs.Quality();
+    std::printf(
+        "bench_render --scene play: %dx%d, level \"%s\" (MSAA %d, shadows %d, scale %.2f), %s, "
+        "%d turns of %d frames\n",
+        o.width, o.height, level.c_str(), q.AntiAliasing(),
+        q.Shadows() ? q.ShadowMapSize() : 0, q.RenderScale(), rs.GpuName().c_str(), o.turns,
+        o.framesPerTurn);
+    auto row = [](const char* name, double ms, const RenderStats& s) {
+        std::printf(
+            "  %-10s %7.2f ms (%5.1f fps)  draw calls %4d (scene %d, shadow %d, ui %d)  "
+            "triangles %d  visible %d\n",
+            name, ms, 1000.0 / ms, s.drawCalls, s.sceneDrawCalls, s.shadowDrawCalls,
+            s.uiDrawCalls, s.triangles, s.visibleRenderers);
+    };
+    row("ours", oursMs, oursStats);
+    row("floor", floorMs, floorStats);
+    std::printf("  game frame (simulation and drawing) %.2f ms median (%.1f fps), mean %.2f ms\n",
+                gameMs, fps, Mean(game));
+    std::printf("  ours / floor: median %.2f, range %.2f-%.2f over %d turns\n", ratio, lo, hi,
+                int(ratios.size()));
+    std::printf(
+        "{\"bench\": \"render\", \"scene\": \"play\", \"level\": \"%s\", \"ratio_to_floor\": %.3f, "
+        "\"ratio_min\": %.3f, \"ratio_max\": %.3f, \"fps\": %.1f, \"game_frame_ms\": %.2f, "
+        "\"frame_ms\": %.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d, "
+        "\"floor_draw_calls\": %d, \"width\": %d, \"height\": %d}\n",
+        level.c_str(), ratio, lo, hi, fps, gameMs, oursMs, floorMs, oursStats.drawCalls,
+        oursStats.triangles, floorStats.drawCalls, o.width, o.height);
+    return 0;
+}
+
+}  // namespace kemudi::bench
