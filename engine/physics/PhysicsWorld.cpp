@@ -194,6 +194,7 @@ void WorldImpl::Add(Collider& c) {
     if (c.state_) return;
     auto cs = std::make_unique<ColliderState>();
     cs->collider = &c;
+    cs->transform = &c.transform();
     cs->id = c.InstanceId();
     c.state_ = cs.get();
     colliders_.push_back(cs.get());
