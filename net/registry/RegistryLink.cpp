@@ -140,16 +140,8 @@ struct RegistryLink::Context {
     }
     // One command; null (and the connection dropped) on any failure to talk.
     ReplyPtr Command(const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lens;
-        for (const auto& a : args) {
-            argv.push_back(a.data());
-            lens.push_back(a.size());
-        }
-        auto* r = static_cast<redisReply*>(
-            redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
-        if (!r) Close();
-        return ReplyPtr(r, freeReplyObject);
+        auto replies = Pipeline({args});
+        return replies.empty() ? ReplyPtr(nullptr, freeReplyObject) : std::move(replies[0]);
     }
     // Several commands in one round trip; empty on failure.
     std::vector<ReplyPtr> Pipeline(const std::vector<std::vector<std::string>>& commands) {
