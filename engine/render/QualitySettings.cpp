@@ -17,14 +17,14 @@ const char* ShadowResolutionName(ShadowResolution r) {
 }
 
 QualitySettings::QualitySettings() {
-    //  name         AA shadows resolution                dist scale vsync mip soft
+    //  name         AA shadows resolution                dist scale vsync mip soft pixel
     levels_ = {
-        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1, false},
-        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0, false},
-        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0, true},
-        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0, true},
-        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0, true},
-        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0, true},
+        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1, false, false},
+        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0, false, false},
+        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0, true, true},
+        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0, true, true},
+        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0, true, true},
+        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0, true, true},
     };
     ApplyLevel(kGpuDefaultLevel);
 }
@@ -77,6 +77,7 @@ void QualitySettings::ApplyLevel(int level) {
     SetVSyncCount(l.vSyncCount);
     SetGlobalTextureMipmapLimit(l.globalTextureMipmapLimit);
     softShadows_ = l.softShadows;
+    pixelLighting_ = l.pixelLighting;
     Changed();
 }
 
@@ -140,6 +141,11 @@ void QualitySettings::SetGlobalTextureMipmapLimit(int limit) {
 
 void QualitySettings::SetSoftShadows(bool on) {
     softShadows_ = on;
+    Changed();
+}
+
+void QualitySettings::SetPixelLighting(bool on) {
+    pixelLighting_ = on;
     Changed();
 }
 

@@ -22,7 +22,8 @@ struct QualityLevel {
     float renderScale = 1.0f;
     int vSyncCount = 1;
     int globalTextureMipmapLimit = 0;  // 0 full size, 1 half, ...
-    bool softShadows = true;  // four filtered taps a pixel instead of one
+    bool softShadows = true;    // four filtered taps a pixel instead of one
+    bool pixelLighting = true;  // the sun's light worked out per pixel, not per corner
 };
 
 class QualitySettings {
@@ -75,6 +76,8 @@ public:
     void SetGlobalTextureMipmapLimit(int limit);
     bool SoftShadows() const { return softShadows_; }
     void SetSoftShadows(bool on);
+    bool PixelLighting() const { return pixelLighting_; }
+    void SetPixelLighting(bool on);
     // Draw renderers of the same mesh and material together.
     bool Batching() const { return batching_; }
     void SetBatching(bool on);
@@ -90,6 +93,7 @@ private:
     int defaultLevel_ = kGpuDefaultLevel;
     bool levelSet_ = false;
     bool softShadows_ = true;
+    bool pixelLighting_ = true;
     int antiAliasing_ = 0;
     bool shadows_ = true;
     ShadowResolution shadowResolution_ = ShadowResolution::Medium;

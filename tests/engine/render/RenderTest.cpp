@@ -326,9 +326,10 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
-    for (bool soft : {true, false}) {  // four filtered taps, or the one of the low levels
-        SCOPED_TRACE(soft ? "soft" : "one tap");
+    for (bool soft : {true, false}) {  // four filtered taps, or the low levels' one tap
+        SCOPED_TRACE(soft ? "soft" : "one tap, lit per corner");
         rs->Quality().SetSoftShadows(soft);
+        rs->Quality().SetPixelLighting(soft);
         img = Frame();
         EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
         EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);
