@@ -202,6 +202,15 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
         Near(screen.GetPixel(kW / 2, kH / 2), red));  // this frame's texture, not last frame's
     EXPECT_TRUE(Near(screen.GetPixel(2, 2), grey));   // the target camera left the screen alone
     EXPECT_EQ(rs->Stats().cameras, 2);
+
+    rs->Quality().SetTextureCameraInterval(2);  // as the low levels: every other frame
+    std::set<int> cameras;
+    for (int i = 0; i < 4; ++i) {
+        const Bitmap again = Frame();
+        cameras.insert(rs->Stats().cameras);
+        EXPECT_TRUE(Near(again.GetPixel(kW / 2, kH / 2), red));  // the texture keeps its picture
+    }
+    EXPECT_EQ(cameras, (std::set<int>{1, 2}));
 }
 
 TEST_F(Offscreen, OrthographicTopDownCameraPlacesThingsWhereItSays) {
