@@ -287,8 +287,7 @@ bool BoxesTouch(const btTransform& a, const btVector3& ha, const btTransform& b,
     const btVector3 d = b.getOrigin() - a.getOrigin();
     const btScalar t[3] = {d.dot(ra.getColumn(0)), d.dot(ra.getColumn(1)), d.dot(ra.getColumn(2))};
     for (int i = 0; i < 3; ++i)
-        if (std::fabs(t[i]) >
-            ha[i] + hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2])
+        if (std::fabs(t[i]) > ha[i] + hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2])
             return false;
     for (int j = 0; j < 3; ++j)
         if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >
@@ -299,8 +298,8 @@ bool BoxesTouch(const btTransform& a, const btVector3& ha, const btTransform& b,
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
             const btScalar dist = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
-            const btScalar reach = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j] +
-                                   hb[j1] * abs[i][j2] + hb[j2] * abs[i][j1];
+            const btScalar reach = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j] + hb[j1] * abs[i][j2] +
+                                   hb[j2] * abs[i][j1];
             if (dist > reach) return false;
         }
     }

@@ -259,7 +259,9 @@ void KeyboardNavigation::LateUpdate() {
     GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
     auto* rect =
         current && current->ActiveInHierarchy() ? current->GetComponent<RectTransform>() : nullptr;
-    const bool show = keyboard_ && rect;
+    // A selection left behind a dialog that has since opened is not marked.
+    GameObject* scope = keyboard_ && rect ? Scope() : nullptr;
+    const bool show = scope && current->transform().IsChildOf(scope->transform());
     if (focusFrame->gameObject().ActiveSelf() != show) focusFrame->gameObject().SetActive(show);
     if (!show) return;
     const UiRect b = rect->ScreenBounds();
