@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "net/protocol/Batch.h"
 #include "net/protocol/Messages.h"
 #include "net/accounts/AccountService.h"
+#include "net/server/OperatorHttp.h"
 #include "net/registry/RegistryDirectory.h"
 #include "net/server/RoomServer.h"
 #include "net/transport/EnetTransport.h"
@@ -60,11 +62,11 @@ int PrintStatus(const std::string& address, const std::string& token) {
         }
         void OnDisconnected(PeerId, std::uint32_t, bool) override { gone = true; }
         void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
-            auto m = DecodeServer(d);
-            if (!m) return;
-            if (auto* s = std::get_if<msg::Status>(&*m)) {
-                pages.push_back(*s);
-                done = s->last;
+            for (const auto& m : DecodeServerPacket(d)) {
+                if (auto* s = std::get_if<msg::Status>(&m)) {
+                    pages.push_back(*s);
+                    done = s->last;
+                }
             }
         }
     } reader;
@@ -137,6 +139,17 @@ int main(int argc, char** argv) {
            "port + 1 (any free port when --port is 0); 0: none")
         ->check(CLI::Range(-1, 65535))
         ->capture_default_str();
+    int operatorPort = 0;
+    cli.add_option("--http", operatorPort,
+                   "TCP port of the operator's view (/metrics, /healthz and a status page at /) "
+                   "on --http-bind, apart from the account service; 0: none")
+        ->check(CLI::Range(0, 65535))
+        ->capture_default_str();
+    std::string operatorBind = "127.0.0.1";
+    cli.add_option("--http-bind", operatorBind,
+                   "address of the operator's view; it has no login, so keep it on this machine "
+                   "or a network you trust")
+        ->capture_default_str();
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {  // --help
@@ -205,10 +218,27 @@ int main(int argc, char** argv) {
         directory = std::make_unique<RegistryDirectory>(rs, settings.registry, self);
         server.SetDirectory(directory.get());
     }
+    // The operator's view reads copies the server's thread hands over twice a second.
+    OperatorHttp operatorView;
+    if (operatorPort > 0) {
+        if (!operatorView.Start(operatorBind, operatorPort, &error)) {
+            spdlog::error("{}", error);
+            return 1;
+        }
+        operatorView.Publish(server.Snapshot());
+        spdlog::info("kemudi-rooms operator's view on http://{}:{}/", operatorBind,
+                     operatorView.Port());
+    }
     spdlog::info("kemudi-rooms listening on {}:{} (protocol {}, max {} rooms of {})", settings.bind,
                  transport->Port(), kProtocolVersion, settings.maxRooms,
                  settings.maxPlayersPerRoom);
-    server.Run(gStop);
+    auto nextPublish = std::chrono::steady_clock::now();
+    server.Run(gStop, [&] {
+        if (operatorPort <= 0 || std::chrono::steady_clock::now() < nextPublish) return;
+        nextPublish = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        operatorView.Publish(server.Snapshot());
+    });
+    operatorView.Stop();
     const auto& n = server.Counters();
     spdlog::info(
         "kemudi-rooms shutting down, {} players online; since start {} connections, {} messages "

@@ -286,6 +286,50 @@ void AddMud(GameObject& root, const VehicleModelParts& p) {
     dirt.vehicleRenderer = p.meshBody->GetComponent<Renderer>();
 }
 
+// The exhaust at the rear left corner under the body: a pipe, grey smoke that grows and
+// fades as it rises, and the backfire's short burst of flame.
+void AddExhaust(GameObject& root, const VehicleDimensions& d, VehicleMod& mod) {
+    const Vec3 at{-d.width * 0.32f, d.floor * 0.55f, -d.length * 0.5f - 0.02f};
+    auto& pipe = Child(root, "Knalpot", at);
+    Box(pipe, "Pipa", {0.09f, 0.09f, 0.25f}, {0, 0, 0.08f}, Mat("Knalpot", {0.2f, 0.2f, 0.22f, 1}));
+    auto& smokeObject = Child(pipe, "NormalExhaust", {0, 0, -0.06f}, {-10, 180, 0});
+    auto& smoke = smokeObject.AddComponent<ParticleSystem>();
+    smoke.playOnAwake = false;
+    smoke.startLifetimeMin = 1.2f;
+    smoke.startLifetimeMax = 2.0f;
+    smoke.startSpeedMin = 0.6f;
+    smoke.startSpeedMax = 1.4f;
+    smoke.startSizeMin = 0.2f;
+    smoke.startSizeMax = 0.3f;
+    smoke.endSizeFactor = 4.0f;
+    smoke.startColor = {0.78f, 0.78f, 0.8f, 0.75f};
+    smoke.endAlphaFactor = 0.0f;
+    smoke.gravityModifier = -0.03f;  // warm: it drifts up
+    smoke.drag = 0.8f;
+    smoke.coneAngle = 12.0f;
+    smokeObject.AddComponent<ParticleRenderer>().SetSharedMaterial(
+        Mat("Asap Knalpot", {1, 1, 1, 1}, nullptr, "Particles"));
+    mod.NormalExhaust = &smoke;
+
+    auto& fireObject = Child(pipe, "backFire", {0, 0, -0.06f}, {0, 180, 0});
+    auto& fire = fireObject.AddComponent<ParticleSystem>();
+    fire.playOnAwake = false;
+    fire.rateOverTime = 0.0f;  // bursts only
+    fire.startLifetimeMin = 0.08f;
+    fire.startLifetimeMax = 0.2f;
+    fire.startSpeedMin = 3.0f;
+    fire.startSpeedMax = 6.0f;
+    fire.startSizeMin = 0.1f;
+    fire.startSizeMax = 0.22f;
+    fire.endSizeFactor = 0.3f;
+    fire.startColor = {1.0f, 0.55f, 0.1f, 1};
+    fire.endAlphaFactor = 0.0f;
+    fire.coneAngle = 15.0f;
+    fireObject.AddComponent<ParticleRenderer>().SetSharedMaterial(
+        Mat("Api Knalpot", {1.0f, 0.6f, 0.15f, 1}, nullptr, "Particles"));
+    mod.backFire = &fire;
+}
+
 // A text label on each number plate, painted onto it; the mod writes the stored name
 // there and, online, the vehicle's stream its owner's nickname.
 void AddPlateLabels(GameObject& root, const VehicleModelParts& p, const VehicleDimensions& d,
@@ -317,8 +361,8 @@ int VehicleIdOf(const std::string& templateName) {
 void RegisterCustomizationContent() {
     for (int i = 0; i < 8; ++i) {
         const LiveryLook& l = kLiveries[i];
-        auto texture =
-            Texture::Deferred(512, 512, [&l] { return LiveryImage(l.base, l.stripe, l.pattern, 512); });
+        auto texture = Texture::Deferred(
+            512, 512, [&l] { return LiveryImage(l.base, l.stripe, l.pattern, 512); });
         texture->name = "Livery " + std::to_string(i + 1);
         Resources::Add<Texture>("Livery/" + texture->name, texture);
     }
@@ -366,6 +410,7 @@ void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p,
     }
 
     AddMud(root, p);
+    AddExhaust(root, d, mod);
 
     auto& stance = root.AddComponent<VehicleSuspension>();
     stance.VehicleID = vehicleId;

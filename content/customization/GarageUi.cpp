@@ -97,7 +97,7 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
             Ui::MakeButton(grid.transform(), name, std::to_string(i), Place::Center({96, 96}));
         auto& change = button.gameObject().AddComponent<ChangeLivery>();
         change.liveryReadyManager = &manager;
-        change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>();
+        change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>(true);
         Ref<ChangeLivery> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeLivery();
@@ -178,7 +178,7 @@ void BuildRims(Transform& panel, RimsManager& manager) {
                                       std::to_string(i), Place::Center({76, 52}));
         auto& change = button.gameObject().AddComponent<ChangeRims>();
         change.rimsManager = &manager;
-        change.NoRims = button.gameObject().GetComponentInChildren<Text>();
+        change.NoRims = button.gameObject().GetComponentInChildren<Text>(true);
         Ref<ChangeRims> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeRims();
@@ -239,7 +239,7 @@ void BuildCustomize(Transform& panel, ModMenuManager& switcher) {
                 Call(it, "TryVariant", "Coba", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c,
                      &ModController::TryVariant);
             c.tryButton = &tryButton.gameObject();
-            c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>();
+            c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>(true);
             c.watchAdButton =
                 &Call(it, "WatchAdToUnlock", "Pasang (iklan)",
                       Place::At({0, 0.5f}, {0, 0}, {220, 38}), c, &ModController::WatchAdToUnlock)
@@ -271,7 +271,6 @@ void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
         auto& button = Themed(
             Ui::MakeButton(face.transform(), "ModButton", KeyLabel(key), Place::Fill(), [] {}),
             ThemeRole::Main);
-        if (auto* label = button.gameObject().GetComponentInChildren<Text>()) label->fontSize = 22;
         button.gameObject().AddComponent<ModButton>().menuManager = &switcher;
     }
 }

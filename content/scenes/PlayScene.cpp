@@ -19,6 +19,7 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventTrigger.h"
@@ -256,6 +257,7 @@ void BuildPlayScene(Scene& scene) {
             BuildTileTraffic(tile, TrafficShape(p.shape), t);
         };
     WorldObjects world = BuildWorld(scene, WorldMap::Builtin(), wo);
+    Graphics::System().CombineStatic(*world.root);  // the town stands still: few big meshes
 
     auto& sun = scene.CreateObject("Sun");
     sun.transform().SetEulerAngles({50, 30, 0});

@@ -30,7 +30,7 @@ void BuildSpeedGauge(Transform& parent, const Ui::Place& place, SpeedoMeter& spe
         const float r = kSize * 0.31f;
         Ui::MakeText(g, "Angka" + std::to_string(v), std::to_string(v),
                      Place::Center({44, 24}, {-std::sin(a) * r, std::cos(a) * r}), 17,
-                     TextAnchor::MiddleCenter);
+                     TextAnchor::MiddleCenter, th.icon);  // on the dial, in its colour
     }
     auto& readout = Ui::MakePanel(g, "Digital", Place::Center({84, 30}, {0, -kSize * 0.33f}),
                                   Ui::WithAlpha(th.shade, 0.75f));

@@ -51,7 +51,35 @@ Button& DialogButton(Transform& parent, std::string name, std::string label, con
                   role);
 }
 
-void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
+// A dialog over the drive, built closed: a shade over the screen, a box with its header
+// strip and title.
+struct ShellDialog {
+    GameObject& backdrop;
+    Transform& box;
+    Image& strip;
+    Text& title;
+};
+ShellDialog MakeShellDialog(Transform& c, const char* name, const char* title, Vec2 size) {
+    auto& panel = Ui::MakePanel(c, name, Place::Fill(), Ui::DefaultTheme().shade);
+    auto& box = Ui::MakePanel(panel.transform(), "Box", Place::Center(size));
+    auto& strip =
+        Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
+    strip.raycastTarget = false;
+    auto& text = Ui::MakeText(box.transform(), "Header", title,
+                              Place::At({0.5f, 1}, {0, -10}, {size.x - 100, 50}), 30,
+                              TextAnchor::MiddleCenter);
+    panel.gameObject().SetActive(false);
+    return {panel.gameObject(), box.transform(), strip, text};
+}
+
+std::function<void()> Shows(GameObject& go, bool shown) {
+    Ref<GameObject> ref(go);
+    return [ref, shown] {
+        if (ref) ref->SetActive(shown);
+    };
+}
+
+KeyboardNavigation& BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     auto& tm = scene.CreateObject("TeleportManager").AddComponent<TeleportManager>();
     if (destinations) {
         Transform& d = destinations->transform();
@@ -68,19 +96,11 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
     }
     Ref<TeleportManager> t(tm);
 
-    auto& panel = Ui::MakePanel(c, "TeleportPanel", Place::Fill(), Ui::DefaultTheme().shade);
-    auto& box = Ui::MakePanel(panel.transform(), "Box", Place::Center({700, 460}));
-    auto& strip =
-        Ui::MakeImage(box.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
-    strip.raycastTarget = false;
-    auto& title =
-        Ui::MakeText(box.transform(), "Header", "Teleport",
-                     Place::At({0.5f, 1}, {0, -10}, {600, 50}), 30, TextAnchor::MiddleCenter);
-    Ref<GameObject> panelRef(panel.gameObject());
-    auto hidePanel = [panelRef] {
-        if (panelRef) panelRef->SetActive(false);
-    };
-    auto& close = DialogButton(box.transform(), "CloseTeleportPanel", "X",
+    const ShellDialog teleport = MakeShellDialog(c, "TeleportPanel", "Teleport", {700, 460});
+    GameObject& panel = teleport.backdrop;
+    Transform& box = teleport.box;
+    const auto hidePanel = Shows(panel, false);
+    auto& close = DialogButton(box, "CloseTeleportPanel", "X",
                                Place::At({1, 1}, {-10, -10}, {50, 50}), hidePanel);
     struct Dest {
         const char* name;
@@ -97,57 +117,80 @@ void BuildTeleport(Transform& c, GameObject* destinations, Scene& scene) {
         {"TombolTeleportRestArea2", "Rest area 2", &TeleportManager::TombolTeleportRestArea2}};
     for (int i = 0; i < 7; ++i) {
         const float x = (i % 2) * 320.0f - 160.0f, y = 100.0f - (i / 2) * 70.0f;
-        DialogButton(box.transform(), dests[i].name, dests[i].label,
+        DialogButton(box, dests[i].name, dests[i].label,
                      Place::Center({300, 56}, {x, y - 20}), [t, a = dests[i].action, hidePanel] {
                          hidePanel();
                          if (t) (t.Get()->*a)();
                      });
     }
-    ThemedHeader(box.gameObject(), &strip, &title, nullptr, &close);
-    panel.gameObject().SetActive(false);
+    ThemedHeader(box.gameObject(), &teleport.strip, &teleport.title, nullptr, &close);
 
-    auto& ready =
-        Ui::MakePanel(c, "ReadyTeleportPannel", Place::Fill(), Ui::DefaultTheme().shade);
-    auto& rbox = Ui::MakePanel(ready.transform(), "Box", Place::Center({560, 260}));
-    auto& rstrip =
-        Ui::MakeImage(rbox.transform(), "HeaderImage", Place::TopBar(70), Sprites::White());
-    rstrip.raycastTarget = false;
-    auto& rtitle =
-        Ui::MakeText(rbox.transform(), "Header", "Siap teleport",
-                     Place::At({0.5f, 1}, {0, -10}, {500, 50}), 30, TextAnchor::MiddleCenter);
-    Ui::MakeText(rbox.transform(), "Info", "Kendaraan dipindah ke tujuan dan berhenti.",
+    const ShellDialog readyDialog =
+        MakeShellDialog(c, "ReadyTeleportPannel", "Siap teleport", {560, 260});
+    GameObject& ready = readyDialog.backdrop;
+    Transform& rbox = readyDialog.box;
+    Ui::MakeText(rbox, "Info", "Kendaraan dipindah ke tujuan dan berhenti.",
                  Place::At({0.5f, 1}, {0, -90}, {500, 40}), 22, TextAnchor::MiddleCenter);
-    Ref<GameObject> readyRef(ready.gameObject());
-    auto hideReady = [readyRef] {
-        if (readyRef) readyRef->SetActive(false);
-    };
-    auto& go = DialogButton(rbox.transform(), "TombolTeleport", "Teleport!",
+    const auto hideReady = Shows(ready, false);
+    auto& go = DialogButton(rbox, "TombolTeleport", "Teleport!",
                             Place::At({1, 0}, {-30, 30}, {220, 64}), [t, hideReady] {
                                 if (t) t->TombolTeleport();
                                 hideReady();
                             });
-    auto& no = DialogButton(rbox.transform(), "CloseReadyTeleport", "Batal",
+    auto& no = DialogButton(rbox, "CloseReadyTeleport", "Batal",
                             Place::At({0, 0}, {30, 30}, {220, 64}), hideReady);
-    ThemedHeader(rbox.gameObject(), &rstrip, &rtitle, &go, &no);
-    ready.gameObject().SetActive(false);
-    tm.ReadyTeleportPannel = &ready.gameObject();
+    ThemedHeader(rbox.gameObject(), &readyDialog.strip, &readyDialog.title, &go, &no);
+    tm.ReadyTeleportPannel = &ready;
 
-    DialogButton(
-        c, "TombolTeleportMenu", "Teleport", Place::At({0, 1}, {420, -15}, {150, 54}),
-        [panelRef] {
-            if (panelRef) panelRef->SetActive(true);
-        },
-        ThemeRole::Navbar);
+    DialogButton(c, "TombolTeleportMenu", "Teleport", Place::At({0, 1}, {420, -15}, {150, 54}),
+                 Shows(panel, true), ThemeRole::Navbar);
 
     auto& fade = Ui::MakeImage(c, "TeleportFade", Place::Fill(), nullptr, Color{0, 0, 0, 0});
     fade.raycastTarget = false;
     tm.imageFade = &fade;
 
     auto& nav = AddKeyboardNavigation(c.gameObject());
-    nav.dialogs = {Ref<GameObject>(panel.gameObject()), Ref<GameObject>(ready.gameObject())};
+    nav.dialogs = {Ref<GameObject>(panel), Ref<GameObject>(ready)};
     nav.onlyInDialogs = true;
-    nav.openKey = "T";
-    nav.openDialog = &panel.gameObject();
+    nav.openers.push_back({"T", &panel});
+    return nav;
+}
+
+// The settings in the drive: a dialog ("P") leading to the same graphics and sound
+// dialogs as the menu's, which load, apply and save as they do there.
+void BuildSettings(Transform& c, KeyboardNavigation& nav) {
+    const ShellDialog menu = MakeShellDialog(c, "gameMenuPanel", "Pengaturan", {460, 360});
+    auto& close = DialogButton(menu.box, "ClosegameMenuPanel", "X",
+                               Place::At({1, 1}, {-10, -10}, {50, 50}),
+                               Shows(menu.backdrop, false));
+    ThemedHeader(menu.box.gameObject(), &menu.strip, &menu.title, nullptr, &close);
+    DialogButton(c, "TombolPengaturan", "Pengaturan", Place::At({1, 1}, {-30, -312}, {170, 54}),
+                 Shows(menu.backdrop, true), ThemeRole::Navbar);
+    nav.openers.push_back({"P", &menu.backdrop});
+    nav.dialogs.emplace_back(menu.backdrop);
+
+    auto& host = GameObject::Create("SettingsMenu", &c);
+    const struct {
+        const char *name, *title, *opener, *label;
+        Vec2 size;
+        Button& (*build)(Transform&, GameObject&);
+    } dialogs[] = {
+        {"settingPanel", "Grafis", "TombolSetting", "Grafis", {820, 600}, BuildGraphicsSettings},
+        {"soundPanel", "Suara", "TombolSound", "Suara", {820, 360}, BuildAudioSettings}};
+    for (int i = 0; i < 2; ++i) {
+        const auto& d = dialogs[i];
+        const ShellDialog dialog = MakeShellDialog(c, d.name, d.title, d.size);
+        auto& x = DialogButton(dialog.box, std::string("Close") + d.name, "X",
+                               Place::At({1, 1}, {-10, -10}, {50, 50}),
+                               Shows(dialog.backdrop, false));
+        Button& save = d.build(dialog.box, host);
+        ThemedHeader(dialog.box.gameObject(), &dialog.strip, &dialog.title, &save, &x);
+        DialogButton(menu.box, d.opener, d.label, Place::Center({300, 64}, {0, 50 - i * 84.0f}),
+                     Shows(dialog.backdrop, true));
+        nav.dialogs.emplace_back(dialog.backdrop);
+    }
+    DialogButton(menu.box, "TombolLanjut", "Lanjut", Place::Center({300, 64}, {0, -118}),
+                 Shows(menu.backdrop, false));
 }
 
 void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
@@ -210,7 +253,8 @@ void BuildPlayShell(Scene& scene, GameObject* destinations) {
     BeginTheme();
     auto& canvas = Ui::MakeCanvas("CanvasShell", 10);
     BuildMinimap(canvas.transform(), destinations, scene);
-    BuildTeleport(canvas.transform(), destinations, scene);
+    auto& nav = BuildTeleport(canvas.transform(), destinations, scene);
+    BuildSettings(canvas.transform(), nav);
     EndTheme();
 }
 

@@ -34,7 +34,6 @@ void UseForBuilding(const UIThemeConfig& t) {
     th.icon = t.IconColor;
     th.fontScale = t.textFontSize / float(th.fontSize);
     th.font = t.textFont;
-    th.buttonFont = t.buttonFont ? t.buttonFont : t.textFont;
     if (t.MainButtonImage) th.buttonSprite = t.MainButtonImage;
     if (t.PanelImage) th.panelSprite = t.PanelImage;
 }

@@ -272,6 +272,80 @@ struct SphereWalk : btBroadphaseAabbCallback {
     }
 };
 
+// Whether two boxes overlap (touching counts): the separating-axis test over their 15
+// axes. The small slack on the cross terms keeps near-parallel edges from a false gap.
+bool BoxesTouch(const btTransform& a, const btVector3& ha, const btTransform& b,
+                const btVector3& hb) {
+    const btMatrix3x3& ra = a.getBasis();
+    const btMatrix3x3& rb = b.getBasis();
+    btScalar r[3][3], abs[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ra.getColumn(i).dot(rb.getColumn(j));
+            abs[i][j] = std::fabs(r[i][j]) + btScalar(1e-6);
+        }
+    const btVector3 d = b.getOrigin() - a.getOrigin();
+    const btScalar t[3] = {d.dot(ra.getColumn(0)), d.dot(ra.getColumn(1)), d.dot(ra.getColumn(2))};
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ha[i] + hb[0] * abs[i][0] + hb[1] * abs[i][1] + hb[2] * abs[i][2])
+            return false;
+    for (int j = 0; j < 3; ++j)
+        if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >
+            ha[0] * abs[0][j] + ha[1] * abs[1][j] + ha[2] * abs[2][j] + hb[j])
+            return false;
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const btScalar dist = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+            const btScalar reach = ha[i1] * abs[i2][j] + ha[i2] * abs[i1][j] + hb[j1] * abs[i][j2] +
+                                   hb[j2] * abs[i][j1];
+            if (dist > reach) return false;
+        }
+    }
+    return true;
+}
+
+// A box against what the broadphase finds near it: boxes (alone or in a compound) by the
+// separating-axis test, everything else through Bullet's pair test. The tiles find their
+// neighbours with box probes, and Bullet's closest-point test for two boxes is GJK with
+// penetration depth, hundreds of times at start-up.
+struct BoxWalk : btBroadphaseAabbCallback {
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    OverlapQuery& q;
+    btVector3 half;
+
+    BoxWalk(btCollisionWorld& wd, btCollisionObject& p, OverlapQuery& query, const btVector3& h)
+        : world(wd), probe(p), q(query), half(h) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (obj == &probe || !q.needsCollision(obj->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = obj->getCollisionShape();
+        const btTransform& at = obj->getWorldTransform();
+        const btTransform& self = probe.getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            if (BoxesTouch(self, half, at,
+                           static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
+                q.Found(obj, -1);
+            return true;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
+            AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
+            const auto* compound = static_cast<const btCompoundShape*>(shape);
+            for (int i = 0; i < compound->getNumChildShapes(); ++i)
+                if (BoxesTouch(self, half, at * compound->getChildTransform(i),
+                               static_cast<const btBoxShape*>(compound->getChildShape(i))
+                                   ->getHalfExtentsWithMargin()))
+                    q.Found(obj, i);
+            return true;
+        }
+        world.contactPairTest(&probe, obj, q);
+        return true;
+    }
+};
+
 }  // namespace
 
 namespace {
@@ -384,6 +458,11 @@ void WorldImpl::RayTest(const btVector3& from, const btVector3& to,
     if (rayGridVersion_ != objectsVersion_) {
         rayGrid_.Build(dynamics_->getCollisionObjectArray());
         rayGridVersion_ = objectsVersion_;
+        placedVersion_ = moversVersion_ - 1;
+    }
+    if (placedVersion_ != moversVersion_) {
+        rayGrid_.PlaceMovers();
+        placedVersion_ = moversVersion_;
     }
     struct Visitor : RayGrid::Visitor {
         RayWalk& walk;
@@ -447,6 +526,12 @@ std::vector<Collider*> WorldImpl::Overlap(btConvexShape& shape, const btTransfor
         btVector3 mn, mx;
         shape.getAabb(at, mn, mx);
         SphereWalk walk(*dynamics_, probe, q, static_cast<btSphereShape&>(shape).getRadius());
+        broadphase_->aabbTest(mn, mx, walk);
+    } else if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 mn, mx;
+        shape.getAabb(at, mn, mx);
+        BoxWalk walk(*dynamics_, probe, q,
+                     static_cast<btBoxShape&>(shape).getHalfExtentsWithMargin());
         broadphase_->aabbTest(mn, mx, walk);
     } else {
         dynamics_->contactTest(&probe, q);

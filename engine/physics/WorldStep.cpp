@@ -93,6 +93,7 @@ void WorldImpl::Step(float dt) {
         }
     dynamics_->stepSimulation(dt, 0, dt);
     ++steps;
+    ++moversVersion_;
     WriteBack();
     for (auto* bs : bodies_)
         if (bs->vehicle) bs->vehicle->AfterStep();
@@ -111,6 +112,7 @@ void WorldImpl::SetBodyObjectPose(BodyState& bs, const Vec3& p, const Quat& q, b
     if (bs.motion) static_cast<KinematicMotion*>(bs.motion.get())->pose = tr;
     body.activate(true);
     if (bs.inWorld) dynamics_->updateSingleAabb(&body);
+    ++moversVersion_;
     if (teleport) {
         bs.prevPos = bs.curPos = p;
         bs.prevRot = bs.curRot = q;

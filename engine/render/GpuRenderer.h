@@ -28,10 +28,11 @@ public:
     // Renders the sun's shadow map around the given camera; clears shadows when it
     // cannot (no sun, shadows off).
     void ShadowPass(const Camera* cam, const Light* sun, const std::vector<Renderer*>& renderers,
-                    const QualitySettings& q, RenderStats& stats);
-    void DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers, const Light* sun,
-                    const RenderSettings& settings, const QualitySettings& q, bool invertCulling,
-                    std::int64_t frame, RenderStats& stats);
+                    const StaticBatches& batches, const QualitySettings& q, RenderStats& stats);
+    void DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers,
+                    const StaticBatches& batches, const Light* sun, const RenderSettings& settings,
+                    const QualitySettings& q, bool invertCulling, std::int64_t frame,
+                    RenderStats& stats);
     // Scene view (multisampled, scaled) into the screen target.
     void ResolveScene();
     void DrawUi(const UiDrawList& list, RenderStats& stats);

@@ -17,16 +17,20 @@ namespace kemudi {
 
 using namespace gpu;
 
-void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye, const Camera* cam,
-                                      const std::vector<Renderer*>& renderers, std::uint32_t mask,
+void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye,
+                                      const std::vector<Renderer*>& renderers,
+                                      const StaticBatches* batches, std::uint32_t mask,
                                       bool forShadows, std::int64_t frameNo, RenderStats& stats) {
     items.clear();
+    auto wanted = [&](int layer, ShadowCastingMode mode) {
+        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return false;
+        if (forShadows) return mode != ShadowCastingMode::Off;
+        return mode != ShadowCastingMode::ShadowsOnly;
+    };
     for (Renderer* r : renderers) {
         if (!r->IsActiveAndEnabled() || r->IsParticleRenderer()) continue;
-        const int layer = r->gameObject().layer;
-        if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
-        if (forShadows && r->shadowCastingMode == ShadowCastingMode::Off) continue;
-        if (!forShadows && r->shadowCastingMode == ShadowCastingMode::ShadowsOnly) continue;
+        if (batches && r->staticBatch >= 0) continue;  // its batch draws it
+        if (!wanted(r->gameObject().layer, r->shadowCastingMode)) continue;
         const Mesh* mesh = r->DrawMesh();
         if (!mesh || mesh->VertexCount() == 0) continue;
         const Bounds wb = mesh->GetBounds().Transformed(r->transform().LocalToWorldMatrix());
@@ -43,13 +47,29 @@ void RenderSystem::Gpu::Impl::Collect(const Frustum& frustum, const Vec3& eye, c
         }
         const Mat4& model = r->transform().LocalToWorldMatrix();
         const float dist = glm::length(wb.center - eye);
+        const bool mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
         for (int s = 0; s < n; ++s) {
             if (!mats[s]) continue;
             if (forShadows && mats[s]->IsTransparent()) continue;
-            items.push_back({mesh, s, mats[s].get(), r, model, dist, r->receiveShadows});
+            items.push_back({mesh, s, mats[s].get(), r, model, dist, r->receiveShadows, mirrored});
         }
     }
-    (void)cam;
+    if (!batches) return;
+    static const Mat4 kIdentity(1.0f);
+    for (const auto& b : batches->Batches()) {
+        if (!b.valid || !wanted(b.layer, b.shadowCastingMode)) continue;
+        const auto n = int(b.members.size());
+        if (!frustum.Intersects(b.bounds)) {
+            if (!forShadows) stats.culledRenderers += n;
+            continue;
+        }
+        if (!forShadows) {
+            stats.visibleRenderers += n;
+            for (const auto& m : b.members) m.renderer->MarkVisible(frameNo);
+        }
+        items.push_back({b.mesh.get(), 0, b.material.get(), b.members.front().renderer, kIdentity,
+                         glm::length(b.bounds.center - eye), b.receiveShadows, false});
+    }
 }
 
 bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
@@ -59,7 +79,7 @@ bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
     const float cutoff = std::clamp(m.GetFloat("_Cutoff", 0.0f), 0.0f, 1.0f);
     auto mudTex = mud > 0.0f ? m.GetTexture("_MudTex") : nullptr;
     unsigned variant = 0;
-    if (lit) variant |= kMeshLit;
+    if (lit) variant |= kMeshLit | (vertexLighting ? kMeshVertexLight : 0u);
     if (lit && receive && shadowsReady)
         variant |= kMeshShadows | (softShadows ? kMeshSoftShadows : 0u);
     if (cutoff > 0.0f) variant |= kMeshCutoff;
@@ -267,6 +287,7 @@ std::size_t RenderSystem::Gpu::Impl::SortForDrawing() {
         if (qa != qb) return qa < qb;
         if (a.material != b.material) return a.material < b.material;
         if (a.receiveShadows != b.receiveShadows) return a.receiveShadows < b.receiveShadows;
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
         if (a.mesh != b.mesh) return a.mesh->Id() < b.mesh->Id();
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;
         return a.renderer->InstanceId() < b.renderer->InstanceId();
@@ -329,6 +350,7 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
     GpuMesh* gm = nullptr;
     bool blending = false;
     bool usable = false;
+    bool boundMirrored = false;
     std::size_t i = 0;
     while (i < items.size()) {
         const DrawItem& it = items[i];
@@ -337,7 +359,8 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
         if (batching && !transparent)
             while (j < opaqueCount && items[j].material == it.material &&
                    items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
-                   items[j].receiveShadows == it.receiveShadows)
+                   items[j].receiveShadows == it.receiveShadows &&
+                   items[j].mirrored == it.mirrored)
                 ++j;
         if (transparent != blending) {
             blending = transparent;
@@ -353,9 +376,13 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
         }
         if (it.material != bound || it.receiveShadows != boundReceive) {
             usable = SetMaterial(*it.material, it.receiveShadows);
-            ApplyCull(it.material->cullMode, invertCulling);
             bound = it.material;
             boundReceive = it.receiveShadows;
+            boundMirrored = !it.mirrored;  // the culling below is set anew
+        }
+        if (it.mirrored != boundMirrored) {
+            ApplyCull(it.material->cullMode, invertCulling != it.mirrored);
+            boundMirrored = it.mirrored;
         }
         if (it.mesh != boundMesh) {
             gm = UseMesh(*it.mesh);
@@ -375,9 +402,9 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
 }
 
 void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& renderers,
-                                   const Light* sun, const RenderSettings& settings,
-                                   const QualitySettings& q, bool invertCulling,
-                                   std::int64_t frameNo, RenderStats& stats) {
+                                   const StaticBatches& batches, const Light* sun,
+                                   const RenderSettings& settings, const QualitySettings& q,
+                                   bool invertCulling, std::int64_t frameNo, RenderStats& stats) {
     auto& d = *d_;
     ++stats.cameras;
     int targetW = 0, targetH = 0;
@@ -388,7 +415,8 @@ void RenderSystem::Gpu::DrawCamera(Camera& cam, const std::vector<Renderer*>& re
     const Mat4 viewProj = cam.ProjectionMatrix() * view;
     const Vec3 eye = cam.transform().Position();
     const Frustum frustum(viewProj);
-    d.Collect(frustum, eye, &cam, renderers, cam.cullingMask, false, frameNo, stats);
+    d.Collect(frustum, eye, renderers, q.Batching() ? &batches : nullptr, cam.cullingMask, false,
+              frameNo, stats);
     const std::size_t opaqueCount = d.SortForDrawing();
     d.SetViewUniforms(viewProj, eye, sun, settings);
     d.UploadItemMatrices();

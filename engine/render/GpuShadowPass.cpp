@@ -16,7 +16,8 @@ using namespace gpu;
 
 void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun,
                                    const std::vector<Renderer*>& renderers,
-                                   const QualitySettings& q, RenderStats& stats) {
+                                   const StaticBatches& batches, const QualitySettings& q,
+                                   RenderStats& stats) {
     auto& d = *d_;
     d.shadowsReady = false;
     if (!cam || !sun || sun->shadows == LightShadows::None || !q.Shadows() ||
@@ -87,7 +88,8 @@ void RenderSystem::Gpu::ShadowPass(const Camera* cam, const Light* sun,
     d.shadowBias = sun->shadowBias;
     d.shadowStrength = std::clamp(sun->shadowStrength, 0.0f, 1.0f);
 
-    d.Collect(Frustum(lightVP), centre, nullptr, renderers, 0xFFFFFFFFu, true, 0, stats);
+    d.Collect(Frustum(lightVP), centre, renderers, q.Batching() ? &batches : nullptr, 0xFFFFFFFFu,
+              true, 0, stats);
     std::sort(d.items.begin(), d.items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.mesh != b.mesh) return a.mesh->Id() < b.mesh->Id();
         if (a.subMesh != b.subMesh) return a.subMesh < b.subMesh;

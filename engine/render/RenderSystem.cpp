@@ -257,6 +257,7 @@ void RenderSystem::DrawFrame() {
         return;
     }
     MakeCurrent();
+    static_.Update(renderers_);
 
     gpu_->BeginFrame(screenW_, screenH_, quality_, stats_);
     Camera* shadowCam = Camera::Main();
@@ -269,14 +270,16 @@ void RenderSystem::DrawFrame() {
             }
     }
     Light* sun = Sun();
-    gpu_->ShadowPass(shadowCam, sun, renderers_, quality_, stats_);
+    gpu_->ShadowPass(shadowCam, sun, renderers_, static_, quality_, stats_);
+    const int interval = quality_.TextureCameraInterval();
+    const bool textureCamerasDraw = (framesDrawn_ - 1) % interval == 0;
     for (Camera* cam : cams) {
-        if (!cam->IsActiveAndEnabled()) continue;
+        if (!cam->IsActiveAndEnabled() || (cam->targetTexture && !textureCamerasDraw)) continue;
         SendHook(*cam, Hook::PreCull);
         if (!cam->IsActiveAndEnabled()) continue;
         SendHook(*cam, Hook::PreRender);
-        gpu_->DrawCamera(*cam, renderers_, sun, settings_, quality_, invertCulling_, framesDrawn_,
-                         stats_);
+        gpu_->DrawCamera(*cam, renderers_, static_, sun, settings_, quality_, invertCulling_,
+                         framesDrawn_, stats_);
         SendHook(*cam, Hook::PostRender);
     }
     invertCulling_ = false;  // a mirror that forgot to switch it back must not flip the UI
@@ -362,7 +365,10 @@ template <class T> void RemoveFrom(std::vector<T*>& v, T* p) {
 void RenderSystem::Add(Camera* c) { AddUnique(cameras_, c); }
 void RenderSystem::Remove(Camera* c) { RemoveFrom(cameras_, c); }
 void RenderSystem::Add(Renderer* r) { renderers_.push_back(r); }
-void RenderSystem::Remove(Renderer* r) { RemoveFrom(renderers_, r); }
+void RenderSystem::Remove(Renderer* r) {
+    static_.Forget(*r);
+    RemoveFrom(renderers_, r);
+}
 void RenderSystem::Add(Light* l) { AddUnique(lights_, l); }
 void RenderSystem::Remove(Light* l) { RemoveFrom(lights_, l); }
 

@@ -23,11 +23,13 @@
 #include "engine/core/Runtime.h"
 #include "engine/render/Bitmap.h"
 #include "engine/render/QualitySettings.h"
+#include "engine/render/StaticBatches.h"
 #include "engine/render/UiDraw.h"
 
 namespace kemudi {
 
 class Camera;
+class GameObject;
 class Light;
 class Renderer;
 class RenderTexture;
@@ -103,6 +105,12 @@ public:
     // Offscreen and null modes: sets the screen size (a window is resized instead).
     void SetScreenSize(int width, int height);
 
+    // Draws the renderers below root that stand still as a few large meshes (see
+    // StaticBatches.h), from the next frame drawn with GL; with batching off they are
+    // drawn one by one.
+    void CombineStatic(GameObject& root) { static_.Request(root); }
+    const StaticBatches& Static() const { return static_; }
+
     // Culls front faces instead of back faces while set; a mirror camera sets it in
     // OnPreRender and clears it in OnPostRender.
     void SetInvertCulling(bool on) { invertCulling_ = on; }
@@ -160,6 +168,7 @@ private:
     UiDrawList uiList_;
     std::vector<Camera*> cameras_;
     std::vector<Renderer*> renderers_;
+    StaticBatches static_;
     std::vector<Light*> lights_;
     std::int64_t framesDrawn_ = 0;
     std::chrono::steady_clock::time_point lastFrameStart_{};

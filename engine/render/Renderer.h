@@ -50,6 +50,7 @@ public:
 
     // Used by the render system.
     void MarkVisible(std::int64_t frame) { visibleFrame_ = frame; }
+    int staticBatch = -1;  // the static batch that draws it (StaticBatches.h); -1: none
     virtual bool IsParticleRenderer() const { return false; }
 
 protected:

@@ -86,14 +86,14 @@ RectTransform& Rect(GameObject& go, const Place& p) {
 }
 
 Text& Label(Transform& parent, std::string name, std::string text, const Place& place, int size,
-            TextAnchor align, Color color, bool onButton = false) {
+            TextAnchor align, Color color) {
     const Theme& th = DefaultTheme();
     GameObject& go = Child(parent, std::move(name));
     Rect(go, place);
     auto& t = go.AddComponent<Text>();
     t.text = std::move(text);
     t.fontSize = int(std::lround(float(size > 0 ? size : th.fontSize) * th.fontScale));
-    t.font = onButton && th.buttonFont ? th.buttonFont : th.font;
+    t.font = th.font;
     t.alignment = align;
     t.color = color;
     t.raycastTarget = false;  // labels let presses through to their widget
@@ -173,7 +173,7 @@ Button& MakeButton(Transform& parent, std::string name, std::string label, const
     if (onClick) b.onClick.AddListener(std::move(onClick));
     if (!label.empty())
         Label(go.transform(), "Text", std::move(label), Place::Fill(4), 0, TextAnchor::MiddleCenter,
-              th.buttonText, true);
+              th.buttonText);
     return b;
 }
 

@@ -70,8 +70,7 @@ struct Theme {
     Color icon{1, 1, 1, 1};       // the tint of pictures drawn in white (pads, dials)
     int fontSize = 24;
     float fontScale = 1.0f;         // every label's size, the default's and a given one, times this
-    std::shared_ptr<Font> font;        // null: the default font
-    std::shared_ptr<Font> buttonFont;  // a button's label; null: `font`
+    std::shared_ptr<Font> font;  // null: the default font
     SpriteHandle buttonSprite;  // null: a rounded rectangle
     SpriteHandle panelSprite;   // null: a rounded rectangle
 };

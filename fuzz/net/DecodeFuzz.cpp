@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "net/protocol/Batch.h"
 #include "net/protocol/Messages.h"
 
 using namespace kemudi::net;
@@ -20,5 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto again = DecodeServer(Encode(*m));
         if (!again || !(*again == *m)) std::abort();
     }
+    // A batch that splits framed again is the same bytes.
+    std::vector<std::span<const std::uint8_t>> parts;
+    if (SplitBatch(packet, kDefaultMaxMessage, parts)) {
+        Bytes again;
+        BeginBatch(again, parts[0]);
+        for (std::size_t i = 1; i < parts.size(); ++i) AppendToBatch(again, parts[i]);
+        if (!std::equal(again.begin(), again.end(), packet.begin(), packet.end())) std::abort();
+    }
+    DecodeServerPacket(packet);
     return 0;
 }

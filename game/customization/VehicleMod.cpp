@@ -2,12 +2,14 @@
 
 #include <charconv>
 
+#include "engine/anim/ParticleSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
+#include "engine/core/Time.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
@@ -268,6 +270,17 @@ void VehicleMod::Update() {
     Speed = vehicleAudio->Speed;
     engineRpm = vehicleAudio->engine.engineRpm;
     ThrottleInput = vehicleAudio->engine.lastThrottleInput;
+    if (currentScene != "Play") return;  // the showroom's engines are off
+    if (NormalExhaust) {
+        NormalExhaust->rateOverTime = exhaust.SmokeRate(ThrottleInput);
+        if (!NormalExhaust->IsPlaying()) NormalExhaust->Play();
+    }
+    const float top = vehicleAudio->engine.maxRpm;
+    if (exhaust.Step(Time::DeltaTime(), ThrottleInput, top > 0 ? engineRpm / top : 0.0f) &&
+        backFire) {
+        if (!backFire->IsPlaying()) backFire->Play();  // it emits nothing of itself
+        backFire->Emit(exhaust.burst);
+    }
 }
 
 void VehicleMod::Generate() {
@@ -316,6 +329,8 @@ void VehicleMod::Describe(StateWriter& w) const {
     w.Field("liveryPath", liveryPath);
     w.Field("RimsNumber", RimsNumber);
     w.Field("colorCode", colorCode);
+    if (NormalExhaust) w.Field("exhaustRate", NormalExhaust->rateOverTime);
+    w.Field("backfires", exhaust.Backfires());
     if (GameObject* rim = RimsFL.Get()) {
         auto* f = rim->GetComponent<MeshFilter>();
         w.Field("rimMesh",

@@ -13,6 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/customization/Exhaust.h"
 
 namespace kemudi {
 
@@ -39,6 +40,7 @@ public:
     Ref<VehicleAudio> vehicleAudio;
     float Speed = 0.0f, engineRpm = 0.0f, ThrottleInput = 0.0f;
     Ref<ParticleSystem> NormalExhaust, backFire;
+    ExhaustRule exhaust;  // how the two follow the engine, in the drive only
     Ref<Text> plateFront, plateRear;
     std::shared_ptr<Texture> Livery;
     std::shared_ptr<Material> materialBody, materialGlass;

@@ -199,12 +199,15 @@ bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
-    const bool opening = !openKey.empty() && Input::GetKeyDown(openKey);
+    const auto opener = std::find_if(openers.begin(), openers.end(), [](const Opener& o) {
+        return !o.key.empty() && Input::GetKeyDown(o.key);
+    });
+    const bool opening = opener != openers.end();
     if (!opening && !AnyKeyDown({"Escape", "Tab", "Up", "Down", "Left", "Right", "Return",
                                  "Keypad Enter", "Space"}))
         return;  // most frames: nothing to look at
-    if (opening && openDialog && Scope() == root.Get()) {
-        openDialog->SetActive(true);
+    if (opening && opener->dialog && Scope() == root.Get()) {
+        opener->dialog->SetActive(true);
         keyboard_ = true;
         Move(1);
         return;
@@ -256,7 +259,9 @@ void KeyboardNavigation::LateUpdate() {
     GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
     auto* rect =
         current && current->ActiveInHierarchy() ? current->GetComponent<RectTransform>() : nullptr;
-    const bool show = keyboard_ && rect;
+    // A selection left behind a dialog that has since opened is not marked.
+    GameObject* scope = keyboard_ && rect ? Scope() : nullptr;
+    const bool show = scope && current->transform().IsChildOf(scope->transform());
     if (focusFrame->gameObject().ActiveSelf() != show) focusFrame->gameObject().SetActive(show);
     if (!show) return;
     const UiRect b = rect->ScreenBounds();

@@ -26,8 +26,11 @@ public:
     std::vector<Ref<GameObject>> dialogs;  // this screen's dialogs: Escape closes them
     std::function<bool()> onBack;          // Escape with no dialog open; false: nothing to do
     bool onlyInDialogs = false;  // the drive: its keys belong to the vehicle until a dialog opens
-    std::string openKey;         // opens `openDialog` from the keyboard (the drive's "T")
-    Ref<GameObject> openDialog;
+    struct Opener {
+        std::string key;
+        Ref<GameObject> dialog;
+    };
+    std::vector<Opener> openers;  // dialogs a key opens (the drive's "T" for teleport)
     Ref<Image> focusFrame;  // on a pixel-unit canvas above the menus
 
     // Interactable widgets under scope, in reading order on the screen.

@@ -1,5 +1,7 @@
 #include "net/client/RoomClient.h"
 
+#include "net/protocol/Batch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -114,7 +116,9 @@ void RoomClient::Service(int timeoutMs) {
     }
     if (next_) {
         Transport* t = next_.get();
+        nextHandler_.serving = t;
         t->Service(nextHandler_, 0);
+        nextHandler_.serving = nullptr;
         if (next_.get() == t) t->Flush();
     }
     retired_.clear();
@@ -360,9 +364,8 @@ void RoomClient::DeliverPending(std::int32_t viewId) {
 
 void RoomClient::OnReceived(PeerId peer, Channel, std::span<const std::uint8_t> data) {
     if (peer != server_) return;
-    auto m = DecodeServer(data, settings_.maxMessageBytes);
-    if (!m) return;  // a broken packet changes nothing
-    Handle(*m);
+    // A broken packet changes nothing; a broken message in a batch only itself.
+    for (const auto& m : DecodeServerPacket(data, settings_.maxMessageBytes)) Handle(m);
 }
 
 void RoomClient::Handle(const ServerMessage& sm) {
@@ -527,24 +530,32 @@ void RoomClient::StartMove(const msg::Redirect& m) {
 }
 
 void RoomClient::NextHandler::OnConnected(PeerId peer) {
-    if (peer != client.nextPeer_) return;
+    if (!Ours(peer)) return;
     const Bytes hello = Encode(ClientMessage{msg::Hello{kProtocolVersion, client.nickname_}});
     client.next_->Send(peer, Channel::Reliable, hello);
 }
 
-void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t, bool) {
-    if (peer == client.nextPeer_) client.MoveFailed();
+void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) {
+    if (Moved()) return client.OnDisconnected(peer, code, timedOut);
+    if (Ours(peer)) client.MoveFailed();
 }
 
-void RoomClient::NextHandler::OnReceived(PeerId peer, Channel,
+void RoomClient::NextHandler::OnReceived(PeerId peer, Channel channel,
                                          std::span<const std::uint8_t> data) {
-    if (peer != client.nextPeer_) return;
-    auto m = DecodeServer(data, client.settings_.maxMessageBytes);
-    if (!m) return;
-    if (auto* f = std::get_if<msg::Features>(&*m))
-        client.nextRedirects_ = (f->bits & kFeatureRedirects) != 0;
-    else if (auto* w = std::get_if<msg::Welcome>(&*m))
-        client.FinishMove(*w);
+    if (Moved()) return client.OnReceived(peer, channel, data);
+    if (!Ours(peer)) return;
+    const Transport* next = client.next_.get();
+    bool moved = false;
+    for (const auto& m : DecodeServerPacket(data, client.settings_.maxMessageBytes)) {
+        if (moved) {  // what follows the welcome is the new connection's
+            client.Handle(m);
+        } else if (auto* f = std::get_if<msg::Features>(&m)) {
+            client.nextRedirects_ = (f->bits & kFeatureRedirects) != 0;
+        } else if (auto* w = std::get_if<msg::Welcome>(&m)) {
+            client.FinishMove(*w);
+            moved = client.transport_.get() == next;
+        }
+    }
 }
 
 void RoomClient::FinishMove(const msg::Welcome& welcome) {

@@ -51,6 +51,7 @@ enum class MsgType : std::uint8_t {
     Status = 0x53,
     Features = 0x54,
     Redirect = 0x55,
+    Batch = 0x56,  // several of the above in one packet (net/protocol/Batch.h)
 };
 
 // Feature bits a server announces in Features, before its Welcome.

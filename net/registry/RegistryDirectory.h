@@ -30,6 +30,7 @@ public:
     void RoomClosed(const std::string& name) override;
     void Poll(RoomServer& server) override;
     std::string SelfAddress() const override { return selfAddress_; }
+    std::string StateText() const override { return reachable_ ? "connected" : "unreachable"; }
 
     bool Reachable() const { return reachable_; }
     int OtherServers() const { return static_cast<int>(others_.size()); }
@@ -46,6 +47,7 @@ private:
     bool reachable_ = false;
     bool reported_ = false;  // a first word on the registry was logged
     int selfPlayers_ = 0, selfCapacity_ = 1;
+    int publishedPlayers_ = 0;
     std::vector<RegistryServer> others_;
     std::vector<int> placedSince_;  // per other server: players sent there since its record
     std::vector<RemoteRoom> rooms_;

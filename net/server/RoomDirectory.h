@@ -43,6 +43,8 @@ public:
     virtual void Poll(RoomServer& server) = 0;
     // For the operator: this server's own address and the registry's state in words.
     virtual std::string SelfAddress() const = 0;
+    // The registry link's state in a word or two ("connected", "unreachable").
+    virtual std::string StateText() const { return "on"; }
 };
 
 }  // namespace kemudi::net

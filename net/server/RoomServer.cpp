@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <thread>
 
 namespace kemudi::net {
 
@@ -158,6 +159,7 @@ struct RoomServer::Room {
     };
 
     std::string name;
+    double createdAt = 0;
     int maxPlayers = 16;
     bool open = true, visible = true;
     std::string password;
@@ -342,7 +344,7 @@ struct RoomServer::Handler {
     }
 
     void Fail(bool create, JoinError reason, const std::string& room, bool quiet = false) {
-        ++s.counters_.refused;
+        s.CountRefusal(JoinErrorName(reason));
         if (!quiet)
             s.Log(LogLevel::Info, std::string(create ? "create" : "join") + " refused " +
                                       Quote(room) + " for " + s.Who(c) + ": " +
@@ -383,6 +385,7 @@ struct RoomServer::Handler {
         auto room = std::make_unique<Room>();
         room->serverBufferBytes = &s.bufferedBytes_;
         room->name = m.name;
+        room->createdAt = s.Now();
         room->maxPlayers = maxPlayers;
         room->open = o.isOpen;
         room->visible = o.isVisible;
@@ -489,6 +492,7 @@ struct RoomServer::Handler {
         auto* target = r.Find(m.actor);
         if (!target) return s.Refuse(c, ErrorCode::InvalidArgument, "no such player");
         Conn& victim = *target->conn;
+        ++s.stats_.kicks;
         s.Log(LogLevel::Info,
               "kick " + s.Who(victim) + " from " + Quote(r.name) + " by master " + s.Who(c));
         s.Close(victim, CloseCause::Kicked, "kicked by the master client");
@@ -606,8 +610,9 @@ RoomServer::RoomServer(Transport& transport, ServerSettings settings, Clock cloc
     : transport_(transport),
       settings_(std::move(settings)),
       clock_(clock ? std::move(clock) : Clock(SteadySeconds)),
-      log_(log ? std::move(log) : SpdlogSink()) {
-    startedAt_ = Now();
+      log_(log ? std::move(log) : SpdlogSink()),
+      outbox_(transport, settings_.batchBytes) {
+    startedAt_ = passOpened_ = Now();
 }
 
 RoomServer::~RoomServer() = default;
@@ -623,16 +628,33 @@ std::string RoomServer::Who(const Conn& c) const {
 void RoomServer::Service(int timeoutMs) {
     transport_.Service(*this, timeoutMs);
     Tick();
+    outbox_.Flush();
     transport_.Flush();
+    const double now = Now();
+    if (counters_.received != passReceived_)
+        stats_.delivery.Observe(now - passOpened_, counters_.received - passReceived_);
+    passReceived_ = counters_.received;
+    passOpened_ = now;
 }
 
 void RoomServer::Run(const std::atomic<bool>& stop, const std::function<void()>& afterPass) {
-    // Each pass starts as soon as something arrives. Pacing the passes to batch more
-    // messages per packet was tried: ENet then reads the longer round trips as
-    // congestion and throttles the stream channel, so latency and losses grow.
+    // With a tick, what arrives between two passes waits in the socket and goes out
+    // together: one packet per peer and channel per pass instead of one per message, and
+    // one walk over the transport's peers per pass instead of one per arrival.
+    using Steady = std::chrono::steady_clock;
+    const auto tick = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double, std::milli>(settings_.tickMs));
+    auto next = Steady::now();
     while (!stop.load(std::memory_order_relaxed)) {
-        Service(5);
+        Service(settings_.tickMs > 0 ? 0 : 5);
         if (afterPass) afterPass();
+        if (settings_.tickMs <= 0) continue;
+        next += tick;
+        const auto now = Steady::now();
+        if (next < now)
+            next = now;  // behind: the next pass starts at once, no catching up
+        else
+            std::this_thread::sleep_until(next);
     }
 }
 
@@ -643,12 +665,12 @@ void RoomServer::Send(const Conn& c, const ServerMessage& m) {
                                  " not sent: over the message limit");
         return;
     }
-    transport_.Send(c.peer, Channel::Reliable, b);
+    outbox_.Send(c.peer, Channel::Reliable, b);
 }
 
 void RoomServer::Deliver(Conn& c, Channel ch, std::span<const std::uint8_t> packet) {
     if (!c.replaying) {
-        transport_.Send(c.peer, ch, packet);
+        outbox_.Send(c.peer, ch, packet);
         return;
     }
     if (ch == Channel::Stream) return;  // stale by the time the replay is done
@@ -669,7 +691,7 @@ void RoomServer::SendToRoom(const Room& room, Channel ch, std::span<const std::u
         }
     }
     if (scratch_.empty()) return;
-    transport_.SendToMany(scratch_, ch, packet);
+    outbox_.SendToMany(scratch_, ch, packet);
     counters_.relayed += scratch_.size();
 }
 
@@ -678,9 +700,9 @@ std::size_t RoomServer::ReplayWindow() const {
 }
 
 void RoomServer::PumpReplay(Conn& c) {
-    std::size_t queued = transport_.QueuedBytes(c.peer);
+    std::size_t queued = transport_.QueuedBytes(c.peer) + outbox_.HeldBytes(c.peer);
     auto send = [&](Channel ch, const Bytes& packet) {
-        transport_.Send(c.peer, ch, packet);
+        outbox_.Send(c.peer, ch, packet);
         queued += packet.size();
         sentSinceSweep_ += packet.size();
     };
@@ -720,7 +742,8 @@ std::size_t RoomServer::BufferedBytes() const { return bufferedBytes_; }
 
 std::size_t RoomServer::QueuedBytes() const {
     std::size_t total = 0;
-    for (const auto& [peer, conn] : conns_) total += transport_.QueuedBytes(peer) + conn->heldBytes;
+    for (const auto& [peer, conn] : conns_)
+        total += transport_.QueuedBytes(peer) + outbox_.HeldBytes(peer) + conn->heldBytes;
     return total;
 }
 
@@ -729,7 +752,8 @@ void RoomServer::CheckQueues() {
     std::size_t total = 0;
     for (auto& [peer, conn] : conns_) {
         if (conn->closing) continue;
-        const std::size_t q = transport_.QueuedBytes(peer) + conn->heldBytes;
+        const std::size_t q =
+            transport_.QueuedBytes(peer) + outbox_.HeldBytes(peer) + conn->heldBytes;
         queues.emplace_back(q, conn.get());
         total += q;
     }
@@ -747,8 +771,13 @@ void RoomServer::CheckQueues() {
     sentSinceSweep_ = 0;
 }
 
-void RoomServer::Refuse(Conn& c, ErrorCode code, const std::string& text) {
+void RoomServer::CountRefusal(std::string_view reason) {
     ++counters_.refused;
+    stats_.refusals.Count(reason, Now());
+}
+
+void RoomServer::Refuse(Conn& c, ErrorCode code, const std::string& text) {
+    CountRefusal(ErrorCodeName(code));
     // Answers to refused messages are limited too, so refusals cannot be used to flood.
     if (c.errors.Take(1, Now())) Send(c, msg::Error{code, text});
 }
@@ -761,10 +790,14 @@ void RoomServer::Close(Conn& c, CloseCause cause, const std::string& text, bool 
     if (c.room) LeaveCurrentRoom(c);
     c.StopReplay();
     lobby_.erase(c.peer);
-    if (now)
+    // The transport closes once its queue is out: what the outbox holds goes in first.
+    if (now) {
+        outbox_.Forget(c.peer);
         transport_.DisconnectNow(c.peer, static_cast<std::uint32_t>(cause));
-    else
+    } else {
+        outbox_.Flush(c.peer);
         transport_.Disconnect(c.peer, static_cast<std::uint32_t>(cause));
+    }
 }
 
 bool RoomServer::Admit(Conn& c, std::size_t bytes) {
@@ -803,6 +836,7 @@ void RoomServer::OnConnected(PeerId peer) {
     ++counters_.connections;
     if (static_cast<int>(conns_.size()) > settings_.maxConnections) {
         Log(LogLevel::Warning, "connection refused " + c.address + ": server full");
+        CountRefusal(CloseCauseName(CloseCause::ServerFull));
         Close(c, CloseCause::ServerFull, "server full");
     }
 }
@@ -813,6 +847,8 @@ void RoomServer::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
     Conn& c = *it->second;
     if (c.room) LeaveCurrentRoom(c);
     lobby_.erase(peer);
+    outbox_.Forget(peer);
+    if (timedOut && !c.closing) ++stats_.timeouts;
     std::string cause;
     if (c.closing)
         cause = std::string(CloseCauseName(c.cause));
@@ -836,6 +872,8 @@ void RoomServer::OnReceived(PeerId peer, Channel channel, std::span<const std::u
     auto it = conns_.find(peer);
     if (it == conns_.end()) return;
     Conn& c = *it->second;
+    ++stats_.packetsIn;
+    stats_.bytesIn += data.size();
     if (c.closing) return;
     c.lastActivity = Now();
     if (!Admit(c, data.size())) return;
@@ -981,7 +1019,7 @@ std::vector<std::vector<Entry>> RoomServer::Pages(const std::vector<Entry>& entr
 void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<const PeerId> peers) {
     if (peers.empty() || entries.empty()) return;
     for (auto& page : Pages(entries))
-        transport_.SendToMany(peers, Channel::Reliable,
+        outbox_.SendToMany(peers, Channel::Reliable,
                               Encode(ServerMessage{msg::RoomList{std::move(page)}}));
 }
 
@@ -1107,6 +1145,38 @@ std::vector<RoomStatus> RoomServer::Status(bool full) const {
     return out;
 }
 
+OperatorSnapshot RoomServer::Snapshot() const {
+    const double now = Now();
+    OperatorSnapshot s;
+    s.uptimeSeconds = now - startedAt_;
+    s.playersOnline = welcomed_;
+    s.connections = static_cast<int>(conns_.size());
+    for (const auto& [name, r] : rooms_) {
+        s.rooms.push_back({name, static_cast<int>(r->members.size()), r->maxPlayers,
+                           now - r->createdAt, r->open, r->visible, !r->password.empty(),
+                           static_cast<std::uint32_t>(r->buffer.size())});
+        s.bufferedCalls += r->buffer.size();
+    }
+    s.messagesIn = stats_.packetsIn;
+    s.bytesIn = stats_.bytesIn;
+    s.malformed = counters_.malformed;
+    s.messagesOut = outbox_.Counters().messages;
+    s.bytesOut = outbox_.Counters().bytes;
+    s.packetsOut = outbox_.Counters().packets;
+    s.datagramsIn = transport_.DatagramsReceived();
+    s.datagramsOut = transport_.DatagramsSent();
+    s.deliveries = counters_.relayed;
+    s.refusals = stats_.refusals.Totals();
+    s.recentRefusals = stats_.refusals.Recent(now);
+    s.kicks = stats_.kicks;
+    s.timeouts = stats_.timeouts;
+    s.delivery = stats_.delivery;
+    s.bufferedBytes = bufferedBytes_;
+    s.queuedBytes = QueuedBytes();
+    if (directory_) s.registry = directory_->StateText();
+    return s;
+}
+
 void RoomServer::Tick() {
     const double now = Now();
     PumpReplays();
@@ -1157,8 +1227,8 @@ void RoomServer::Tick() {
         scratch_.clear();
         for (const auto& [peer, c] : conns_)
             if (c->welcomed && !c->closing) scratch_.push_back(peer);
-        transport_.SendToMany(scratch_, Channel::Reliable,
-                              Encode(ServerMessage{msg::Stats{TotalPlayers(), TotalRooms()}}));
+        outbox_.SendToMany(scratch_, Channel::Reliable,
+                           Encode(ServerMessage{msg::Stats{TotalPlayers(), TotalRooms()}}));
     }
 }
 
@@ -1166,6 +1236,7 @@ void RoomServer::Shutdown() {
     std::vector<Conn*> all;
     for (auto& [peer, c] : conns_) all.push_back(c.get());
     for (Conn* c : all) Close(*c, CloseCause::ServerShutdown, "server shutting down");
+    outbox_.Flush();
     transport_.Flush();
 }
 

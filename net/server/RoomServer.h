@@ -12,6 +12,9 @@
 
 #include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
+#include "net/server/OperatorStats.h"
+#include "net/server/OperatorView.h"
+#include "net/server/Outbox.h"
 #include "net/server/RoomDirectory.h"
 #include "net/server/ServerSettings.h"
 #include "net/transport/Transport.h"
@@ -71,6 +74,9 @@ public:
     std::size_t BufferedBytes() const;
     // Bytes queued for every connection together, held replays included.
     std::size_t QueuedBytes() const;
+    // A copy of what the operator's view shows, for another thread to read.
+    OperatorSnapshot Snapshot() const;
+    const OutboxCounters& Sent() const { return outbox_.Counters(); }
 
     void OnConnected(PeerId peer) override;
     void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
@@ -93,6 +99,7 @@ private:
     void SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
                     PeerId except = kNoPeer);
     void Refuse(Conn& c, ErrorCode code, const std::string& text);
+    void CountRefusal(std::string_view reason);
     // now: drops what is queued for the peer instead of sending it first.
     void Close(Conn& c, CloseCause cause, const std::string& text, bool now = false);
     std::size_t ReplayWindow() const;
@@ -140,6 +147,10 @@ private:
     std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
     double lastPressureLog_ = -1e9;
     ServerCounters counters_;
+    OperatorStats stats_;
+    Outbox outbox_;
+    double passOpened_ = 0;          // when the pass before handed its output over
+    std::uint64_t passReceived_ = 0;  // counters_.received then
     RoomDirectory* directory_ = nullptr;
     struct PendingCreate {
         PeerId peer;

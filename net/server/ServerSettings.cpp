@@ -45,6 +45,13 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          &s.malformedLimit},
         {"flood-limit", "messages over the rate in 10 s before a connection is closed",
          &s.floodLimit},
+        {"batch-bytes",
+         "bytes of messages for one peer sent together in one packet each pass (0: none)",
+         &s.batchBytes},
+        {"tick-ms",
+         "milliseconds between the passes that send what arrived (0: pass as soon as "
+         "anything arrives)",
+         &s.tickMs},
         {"registry",
          "redis://HOST:PORT of the registry shared with other room servers: one lobby over "
          "all of them (empty: this server stands alone)",
@@ -97,6 +104,8 @@ std::string Validate(const ServerSettings& s) {
     if (!(s.statsIntervalSeconds > 0) || !std::isfinite(double(s.statsIntervalSeconds)))
         return "stats-interval must be positive";
     if (s.malformedLimit < 0 || s.floodLimit < 0) return "limits must not be negative";
+    if (s.batchBytes > 65535) return "batch-bytes must be 0..65535";
+    if (!(s.tickMs >= 0) || !(s.tickMs <= 100)) return "tick-ms must be 0..100";
     if (!s.registry.empty()) {
         std::string host;
         std::uint16_t port;

@@ -170,6 +170,7 @@ void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
         if (r == 0) r = enet_host_service(host_, &ev, 0);
     }
     LimitHandshakes();
+    FoldCounts();
 }
 
 void EnetTransport::LimitHandshakes() {
@@ -218,7 +219,14 @@ void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
     switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT: {
             PeerId id = IdOf(ev.peer);
-            if (id == kNoPeer) id = Register(ev.peer);  // an incoming connection
+            if (id == kNoPeer) {  // an incoming connection
+                id = Register(ev.peer);
+                // A server that gathers a pass's traffic answers a little later now and
+                // then; ENet's throttle would read that as congestion and drop stream
+                // packets both ways. Never throttle down (the peer is told the same).
+                enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+            }
             handler.OnConnected(id);
             break;
         }
@@ -271,6 +279,19 @@ void EnetTransport::SetPeerTimeout(PeerId id, double seconds) {
 double EnetTransport::RoundTripMs(PeerId id) const {
     ENetPeer* peer = Find(id);
     return peer ? static_cast<double>(peer->roundTripTime) : 0.0;
+}
+
+// ENet's own counts are 32 bits; they are folded into ours on every pass.
+void EnetTransport::FoldCounts() {
+    datagramsSent_ += host_->totalSentPackets;
+    datagramsReceived_ += host_->totalReceivedPackets;
+    host_->totalSentPackets = host_->totalReceivedPackets = 0;
+}
+std::uint64_t EnetTransport::DatagramsSent() const {
+    return datagramsSent_ + host_->totalSentPackets;
+}
+std::uint64_t EnetTransport::DatagramsReceived() const {
+    return datagramsReceived_ + host_->totalReceivedPackets;
 }
 
 bool EnetTransport::IsLocal(PeerId id) const {

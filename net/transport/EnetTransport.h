@@ -58,6 +58,8 @@ public:
     std::string PeerAddress(PeerId peer) const override;
     void SetPeerTimeout(PeerId peer, double seconds) override;
     double RoundTripMs(PeerId peer) const override;
+    std::uint64_t DatagramsSent() const override;
+    std::uint64_t DatagramsReceived() const override;
     std::size_t QueuedBytes(PeerId peer) const override;
     bool IsLocal(PeerId peer) const override;
 
@@ -67,6 +69,7 @@ private:
     PeerId Register(_ENetPeer* peer);
     void Dispatch(TransportHandler& handler, ENetEvent& ev);
     void LimitHandshakes();
+    void FoldCounts();
 
     struct HalfOpenPeer {
         std::uint32_t connectId;
@@ -81,6 +84,7 @@ private:
     HandshakeLimits handshake_;
     std::unordered_map<_ENetPeer*, HalfOpenPeer> halfOpen_;
     std::uint64_t handshakesDropped_ = 0;
+    std::uint64_t datagramsSent_ = 0, datagramsReceived_ = 0;
 };
 
 // Parses "host:port" (or "host", with defaultPort); false when the port is not a number.

@@ -56,6 +56,9 @@ public:
     virtual std::uint64_t HandshakesDropped() const { return 0; }
     // Round-trip estimate in milliseconds (0 when unknown).
     virtual double RoundTripMs(PeerId) const { return 0; }
+    // Datagrams the socket sent and received since the start (acknowledgements included).
+    virtual std::uint64_t DatagramsSent() const { return 0; }
+    virtual std::uint64_t DatagramsReceived() const { return 0; }
 };
 
 }  // namespace kemudi::net

@@ -1,6 +1,7 @@
 // Hostile players over the in-process loopback: each attack fails and honest players
 // notice nothing.
 #include "NetFixture.h"
+#include "net/protocol/Batch.h"
 #include "net/protocol/Wire.h"
 
 using namespace kemudi::net;
@@ -214,8 +215,8 @@ TEST_F(Hostile, StatusFromAnotherMachineShowsOnlyWhatTheLobbyShows) {
         void OnConnected(PeerId) override {}
         void OnDisconnected(PeerId, std::uint32_t, bool) override {}
         void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
-            if (auto m = DecodeServer(d); m && std::holds_alternative<msg::Status>(*m))
-                pages.push_back(std::get<msg::Status>(*m));
+            for (const auto& m : DecodeServerPacket(d))
+                if (std::holds_alternative<msg::Status>(m)) pages.push_back(std::get<msg::Status>(m));
         }
     };
     auto ask = [&](bool local, const std::string& token) {

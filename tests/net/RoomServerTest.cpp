@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "NetFixture.h"
+#include "net/protocol/Batch.h"
 
 using namespace kemudi::net;
 using namespace kemudi::net::testing;
@@ -446,7 +447,7 @@ private:
         void OnConnected(PeerId) override {}
         void OnDisconnected(PeerId, std::uint32_t, bool) override { closed = true; }
         void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
-            if (auto m = DecodeServer(d)) got.push_back(*m);
+            for (auto& m : DecodeServerPacket(d)) got.push_back(std::move(m));
         }
     } rec_;
     std::unique_ptr<LoopbackTransport> ep_;

@@ -263,8 +263,10 @@ private:
     std::unordered_map<const CollisionMesh*, std::weak_ptr<MeshData>> meshes_;
     std::unordered_map<const GameObject*, BodyState*> bodyByObject_;  // lookups only
     bool topologyDirty_ = true;
-    // Bumped when an object enters or leaves the Bullet world, or a static one moves.
+    // Bumped when an object enters or leaves the Bullet world, or a static one moves; and
+    // when the broadphase bounds of bodies (and what rides on them) may have changed.
     std::uint64_t objectsVersion_ = 1, rayGridVersion_ = 0;
+    std::uint64_t moversVersion_ = 1, placedVersion_ = 0;
     RayGrid rayGrid_;
 
     std::vector<ContactPair> pairs_;  // touching after the last step, sorted

@@ -54,7 +54,8 @@ enum MeshVariant : unsigned {
     kMeshEmission = 32,
     kMeshFog = 64,
     kMeshSoftShadows = 128,
-    kMeshAll = 255,
+    kMeshVertexLight = 256,  // lit per corner instead of per pixel
+    kMeshAll = 511,
 };
 
 // A mesh variant, and the camera whose view values it last received.
@@ -195,6 +196,7 @@ struct DrawItem {
     Mat4 model;
     float distance;
     bool receiveShadows;
+    bool mirrored;  // a negative scale: the winding of its faces is turned round
 };
 
 }  // namespace gpu
@@ -229,6 +231,7 @@ struct RenderSystem::Gpu::Impl {
     int shadowSize = 0;
     bool shadowsReady = false;
     bool softShadows = true;
+    bool vertexLighting = false;
     Mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.0f;
     float shadowBias = 0.05f;
@@ -254,9 +257,11 @@ struct RenderSystem::Gpu::Impl {
     void UploadInstances(const std::vector<float>& data);
     void BindInstances(std::size_t first);
     void ApplyCull(CullMode mode, bool invert);
-    void Collect(const gpu::Frustum& frustum, const Vec3& eye, const Camera* cam,
-                 const std::vector<Renderer*>& renderers, std::uint32_t mask, bool forShadows,
-                 std::int64_t frame, RenderStats& stats);
+    // What the frustum holds of the renderers (and, when batching, of the static batches
+    // in place of their members), into `items`.
+    void Collect(const gpu::Frustum& frustum, const Vec3& eye,
+                 const std::vector<Renderer*>& renderers, const StaticBatches* batches,
+                 std::uint32_t mask, bool forShadows, std::int64_t frame, RenderStats& stats);
     // A mesh variant, compiled on first use (null, with why, when GL refuses it).
     gpu::MeshProgram* MeshProgram(unsigned variant, std::string& why);
     // Binds the variant the material needs and sets its values; false when nothing

@@ -274,9 +274,9 @@ TEST_F(PhysicsTest, RaysMeetLongTurnedAndChildBoxesOnTheirFaces) {
     }
 }
 
-// A town of boxes, crossed by rays in every direction, answers as the boxes' own faces
-// say, also after one box moves, one goes and one comes (the static world is bucketed
-// for rays and must be rebuilt then).
+// A town of boxes and a few bodies, crossed by rays in every direction, answers as the
+// boxes' own faces say, also after the bodies move and one box moves, one goes and one
+// comes (rays walk a grid of the world that must follow).
 TEST_F(PhysicsTest, RaysAcrossATownOfBoxesSeeTheNearestFaceAfterEdits) {
     struct Placed {
         GameObject* go;
@@ -354,8 +354,21 @@ TEST_F(PhysicsTest, RaysAcrossATownOfBoxesSeeTheNearestFaceAfterEdits) {
             EXPECT_NEAR(hit.distance, dist, 1e-3f) << n;
         }
     };
+    // Vans: bodies among the boxes, one off the town's edge.
+    for (int k = 0; k < 3; ++k) {
+        const Vec3 at(-95 + 70.0f * k, 1, k == 2 ? 190.0f : -99);
+        Rigidbody& van = DynamicBox("Van" + std::to_string(k), at, Vec3(2, 2, 5));
+        van.isKinematic = true;
+        boxes.push_back({&van.gameObject(), at, Vec3(2, 2, 5)});
+    }
     Steps(1);
     check("as built");
+    for (size_t k = boxes.size() - 3; k < boxes.size(); ++k) {
+        boxes[k].pos += Vec3(21, 0, 17);
+        boxes[k].go->transform().SetPosition(boxes[k].pos);
+    }
+    Steps(1);
+    check("after the vans drove");
     boxes[40].go->transform().SetPosition(boxes[40].pos = Vec3(5, 1, 0.5f));
     boxes[41].go->transform().SetPosition(boxes[41].pos = Vec3(-150, 1, 150));
     Steps(1);
@@ -442,6 +455,13 @@ TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderWithMasksAndTriggers) {
     EXPECT_EQ(Names(Physics::OverlapBox(Vec3(0, 0, 0), Vec3(2.0f, 0.1f, 0.1f))),
               (Strings{"C", "A"}));
     EXPECT_TRUE(Physics::OverlapBox(Vec3(0, 0, 10), Vec3(1.0f)).empty());
+    // A turned plank passing C's corner: their bounding boxes overlap, the boxes do not
+    // until the plank crosses the corner.
+    const Quat diagonal = glm::angleAxis(glm::radians(-45.0f), Vec3(0, 1, 0));
+    EXPECT_TRUE(
+        Physics::OverlapBox(Vec3(1.4f, 0, 0.6f), Vec3(1.0f, 0.1f, 0.05f), diagonal).empty());
+    EXPECT_EQ(Names(Physics::OverlapBox(Vec3(1.5f, 0, 0.5f), Vec3(1.0f, 0.1f, 0.05f), diagonal)),
+              (Strings{"C"}));
     EXPECT_TRUE(Physics::CheckSphere(Vec3(0, 0, 20), 0.6f));
 }
 

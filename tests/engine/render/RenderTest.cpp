@@ -202,6 +202,15 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
         Near(screen.GetPixel(kW / 2, kH / 2), red));  // this frame's texture, not last frame's
     EXPECT_TRUE(Near(screen.GetPixel(2, 2), grey));   // the target camera left the screen alone
     EXPECT_EQ(rs->Stats().cameras, 2);
+
+    rs->Quality().SetTextureCameraInterval(2);  // as the low levels: every other frame
+    std::set<int> cameras;
+    for (int i = 0; i < 4; ++i) {
+        const Bitmap again = Frame();
+        cameras.insert(rs->Stats().cameras);
+        EXPECT_TRUE(Near(again.GetPixel(kW / 2, kH / 2), red));  // the texture keeps its picture
+    }
+    EXPECT_EQ(cameras, (std::set<int>{1, 2}));
 }
 
 TEST_F(Offscreen, OrthographicTopDownCameraPlacesThingsWhereItSays) {
@@ -261,6 +270,56 @@ TEST_F(Offscreen, BatchingDrawsTheSameImageInFewerCalls) {
     EXPECT_TRUE(batched.pixels == unbatched.pixels);
 }
 
+// Boxes of their own meshes below a root that stands still: one draw while nothing
+// changes, the same picture as drawn one by one, and the batch breaks up once a member
+// moves (which then shows where it went).
+TEST_F(Offscreen, StaticBatchDrawsTheStillTownInOneCallUntilAMemberMoves) {
+    auto& cam = MakeCamera({16, 8, 2}, {16, 0, 16}, {0.4f, 0.5f, 0.7f, 1});
+    MakeSun({50, -30, 0});
+    auto crate = std::make_shared<Material>("Standard");
+    crate->mainTexture = MakeCheckerTexture(16, {1, 1, 1, 1}, {0.5f, 0.3f, 0.1f, 1}, 4);
+    auto& town = GameObject::Create("Town");
+    std::vector<MeshRenderer*> boxes;
+    for (int z = 0; z < 4; ++z)
+        for (int x = 0; x < 4; ++x) {
+            auto& r = MakeBox({10 + x * 4.0f, 0, 10 + z * 4.0f}, crate, Vec3(1.0f),
+                              Mesh::CreateBox());
+            r.transform().SetParent(&town.transform(), true);
+            r.transform().SetEulerAngles({0, float(x * 20 + z * 7), 0});
+            boxes.push_back(&r);
+        }
+    // A mirrored plane, as the roads' mirrored tiles are: its face must stay up.
+    auto& tile = MakeBox({22, 0, 6}, crate, {1, 1, -1}, Mesh::CreatePlane(3, 3));
+    tile.transform().SetParent(&town.transform(), true);
+    const Vec3 onTile = cam.WorldToScreenPoint({22, 0, 6});
+    const Color sky{0.4f, 0.5f, 0.7f, 1};
+    const Bitmap apart = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    EXPECT_FALSE(Near(apart.GetPixel(int(onTile.x), int(onTile.y)), sky));
+
+    rs->CombineStatic(town);
+    const Bitmap batched = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 1);
+    EXPECT_EQ(rs->Stats().visibleRenderers, 17);
+    EXPECT_FALSE(Near(batched.GetPixel(int(onTile.x), int(onTile.y)), sky));
+    int differ = 0;  // the corners are moved on the CPU now: a rounding's worth of pixels
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            differ += !Near(apart.GetPixel(x, y), batched.GetPixel(x, y), 0.05f);
+    EXPECT_LT(differ, kW * kH / 200);
+    rs->Quality().SetBatching(false);  // batching off batches nothing
+    Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    rs->Quality().SetBatching(true);
+
+    const Vec3 away{40, 0, 40};
+    boxes[0]->transform().SetPosition(away);
+    const Vec3 at = cam.WorldToScreenPoint(away);
+    const Bitmap moved = Frame();
+    EXPECT_EQ(rs->Stats().sceneDrawCalls, 17);
+    EXPECT_FALSE(Near(moved.GetPixel(int(at.x), int(at.y)), sky));
+}
+
 TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     auto& cam = MakeCamera({0, 3, -8}, {0, 0, 0});
     MakeSun({90, 0, 0});  // straight down
@@ -276,9 +335,10 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
-    for (bool soft : {true, false}) {  // four filtered taps, or the one of the low levels
-        SCOPED_TRACE(soft ? "soft" : "one tap");
+    for (bool soft : {true, false}) {  // four filtered taps, or the low levels' one tap
+        SCOPED_TRACE(soft ? "soft" : "one tap, lit per corner");
         rs->Quality().SetSoftShadows(soft);
+        rs->Quality().SetPixelLighting(soft);
         img = Frame();
         EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
         EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);

@@ -210,3 +210,51 @@ TEST_F(ModsOnline, AnotherPlayersCopyTakesItsStateOnlyFromTheCalls) {
 
 }  // namespace
 }  // namespace kemudi::test
+
+namespace kemudi::test {
+namespace {
+
+// A backfire pops when a pressed throttle is let go at high engine speed, not more often
+// than its cooldown allows; the smoke follows the throttle.
+TEST(Exhaust, BackfiresOnAThrottleLetGoAtHighEngineSpeed) {
+    struct Step {
+        float dt, throttle, rpmShare;
+        bool pops;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"let go at high speed", {{0.1f, 1, 0.8f, false}, {0.1f, 0, 0.8f, true}}},
+        {"let go at low speed", {{0.1f, 1, 0.4f, false}, {0.1f, 0, 0.4f, false}}},
+        {"only half pressed", {{0.1f, 0.5f, 0.9f, false}, {0.1f, 0, 0.9f, false}}},
+        {"eased off slowly still pops",
+         {{0.1f, 1, 0.8f, false}, {0.1f, 0.5f, 0.8f, false}, {0.1f, 0.05f, 0.8f, true}}},
+        {"twice within the cooldown",
+         {{0.1f, 1, 0.8f, false},
+          {0.1f, 0, 0.8f, true},
+          {0.1f, 1, 0.8f, false},
+          {0.1f, 0, 0.8f, false},
+          {0.5f, 1, 0.8f, false},
+          {0.3f, 0, 0.8f, true}}},
+    };
+    for (const Case& c : cases) {
+        ExhaustRule rule;
+        int pops = 0;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& s = c.steps[i];
+            const bool popped = rule.Step(s.dt, s.throttle, s.rpmShare);
+            EXPECT_EQ(popped, s.pops) << c.what << ", step " << i;
+            pops += popped;
+        }
+        EXPECT_EQ(rule.Backfires(), pops) << c.what;
+    }
+    ExhaustRule rule;
+    EXPECT_EQ(rule.SmokeRate(0), rule.idleRate);
+    EXPECT_EQ(rule.SmokeRate(-1), rule.fullRate);  // reversing works the engine too
+    EXPECT_FLOAT_EQ(rule.SmokeRate(0.5f), (rule.idleRate + rule.fullRate) / 2);
+}
+
+}  // namespace
+}  // namespace kemudi::test

@@ -22,6 +22,9 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     nav.root = &canvas.gameObject();
     nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
     nav.onBack = [&] { return ++backs, true; };
+    auto& frame = Ui::MakeImage(Ui::MakeCanvas("Focus").transform(), "Frame", Ui::Place::Fill());
+    frame.raycastTarget = false;
+    nav.focusFrame = &frame;
     auto selected = [] { return EventSystem::Current().CurrentSelectedGameObject(); };
     rt.Frame(kDt);
 
@@ -34,11 +37,14 @@ TEST_F(ShellFixture, KeysWalkTheScreenInFrontPressAndGoBack) {
     Key("Return");
     EXPECT_EQ(played, 1);
 
+    EXPECT_TRUE(frame.gameObject().ActiveSelf());
     dialog.gameObject().SetActive(true);
-    Key("Return");  // the selection is behind the dialog: nothing
+    Key("Return");  // the selection is behind the dialog: nothing, and it is not marked
     EXPECT_EQ(played, 1);
+    EXPECT_FALSE(frame.gameObject().ActiveSelf());
     Key("Tab");
     EXPECT_EQ(selected(), &slider.gameObject());
+    EXPECT_TRUE(frame.gameObject().ActiveSelf());
     Key("Right");
     EXPECT_NEAR(slider.Value(), 0.55f, 1e-5f);
     Key("Left");
@@ -114,8 +120,7 @@ TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     nav.root = &canvas.gameObject();
     nav.dialogs = {Ref<GameObject>(dialog.gameObject())};
     nav.onlyInDialogs = true;
-    nav.openKey = "T";
-    nav.openDialog = &dialog.gameObject();
+    nav.openers = {{"T", &dialog.gameObject()}};
     rt.Frame(kDt);
     Key("Tab");  // the walking jump, not a selection
     Key("Space");
