@@ -15,13 +15,13 @@ CanvasGroupState GroupStateOf(const GameObject& go) {
     CanvasGroupState s;
     for (const Transform* t = &go.transform(); t; t = t->Parent()) {
         bool stop = false;
-        for (auto* g : t->gameObject().GetComponents<CanvasGroup>()) {
-            if (!g->Enabled()) continue;
-            s.alpha *= Mathf::Clamp01(g->alpha);
-            s.interactable = s.interactable && g->interactable;
-            s.blocksRaycasts = s.blocksRaycasts && g->blocksRaycasts;
-            stop = stop || g->ignoreParentGroups;
-        }
+        t->gameObject().ForEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+            if (!g.Enabled()) return;
+            s.alpha *= Mathf::Clamp01(g.alpha);
+            s.interactable = s.interactable && g.interactable;
+            s.blocksRaycasts = s.blocksRaycasts && g.blocksRaycasts;
+            stop = stop || g.ignoreParentGroups;
+        });
         if (stop) break;
     }
     return s;
