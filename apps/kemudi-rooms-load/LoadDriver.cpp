@@ -284,6 +284,9 @@ LoadResult RunLoad(const LoadOptions& o) {
             if (got < sender->callsSent) r.reliableLost += sender->callsSent - got;
         }
     r.deliveredPerSecond = o.seconds > 0 ? static_cast<double>(r.delivered) / o.seconds : 0;
+    if (r.serverCpuPercent >= 0 && r.delivered > 0)
+        r.serverUsPerMsg = r.serverCpuPercent / 100.0 * o.seconds * 1e6 /
+                           static_cast<double>(r.delivered);
     if (!lat.empty()) {
         auto pct = [&](double p) {
             auto k = static_cast<std::size_t>(p * static_cast<double>(lat.size() - 1));
@@ -298,17 +301,20 @@ LoadResult RunLoad(const LoadOptions& o) {
 }
 
 std::string ToJson(const LoadResult& r) {
+    char perMsg[64] = "";
+    if (r.serverUsPerMsg >= 0)
+        std::snprintf(perMsg, sizeof perMsg, ", \"server_us_per_msg\": %.2f", r.serverUsPerMsg);
     char buf[768];
     std::snprintf(
         buf, sizeof buf,
         "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
         "\"p50_ms\": %.2f, "
         "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
-        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f%s%s%s}",
+        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f%s%s%s%s}",
         r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
         static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
         static_cast<unsigned long long>(r.streamsSent),
-        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent,
+        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, perMsg,
         r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
         r.failure.empty() ? "" : "\"");
     return buf;

@@ -32,6 +32,7 @@ struct LoadResult {
     std::uint64_t reliableLost = 0;  // calls sent but not received by a room member
     std::uint64_t errors = 0;        // refusals, failed joins, disconnects
     double serverCpuPercent = -1;    // of one core, when a pid was given
+    double serverUsPerMsg = -1;      // the server's CPU over the messages delivered, with a pid
     std::string failure;             // set when the run could not be set up
 };
 
