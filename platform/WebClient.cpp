@@ -60,9 +60,8 @@ struct Curl {
         };
         ok = get(global_init, "curl_global_init") && get(easy_init, "curl_easy_init") &&
              get(easy_setopt, "curl_easy_setopt") && get(easy_perform, "curl_easy_perform") &&
-             get(easy_getinfo, "curl_easy_getinfo") &&
-             get(easy_strerror, "curl_easy_strerror") && get(easy_cleanup, "curl_easy_cleanup") &&
-             get(slist_append, "curl_slist_append") &&
+             get(easy_getinfo, "curl_easy_getinfo") && get(easy_strerror, "curl_easy_strerror") &&
+             get(easy_cleanup, "curl_easy_cleanup") && get(slist_append, "curl_slist_append") &&
              get(slist_free_all, "curl_slist_free_all") &&
              global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     }

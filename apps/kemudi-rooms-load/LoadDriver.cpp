@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "net/client/RoomClient.h"
+#include "net/transport/EnetTransport.h"
 
 namespace kemudi::net {
 
@@ -50,6 +51,9 @@ struct LoadClient : RoomListener, ObjectHandler {
     std::vector<float> latencyMs;
     bool measuring = false;
     bool quitting = false;
+    std::int64_t askedAt = 0;  // create or join sent
+    double joinMs = -1;
+    bool redirected = false;
 
     LoadClient() {
         client.AddListener(this);
@@ -59,8 +63,19 @@ struct LoadClient : RoomListener, ObjectHandler {
     void OnDisconnected(CloseCause) override {
         if (!quitting) ++errors;
     }
+    void OnJoinedRoom() override {
+        joinMs = static_cast<double>(NowMicros() - askedAt) / 1000.0;
+        redirected = client.WasRedirected();
+    }
     void OnCreateRoomFailed(JoinError, const std::string&) override { ++errors; }
-    void OnJoinRoomFailed(JoinError, const std::string&) override { ++errors; }
+    void OnJoinRoomFailed(JoinError e, const std::string&) override {
+        // A room made on another server is known here from that server's next heartbeat.
+        if (e == JoinError::NotFound && !rejoin)
+            rejoin = true;
+        else
+            ++errors;
+    }
+    bool rejoin = false;
     void OnServerError(ErrorCode, const std::string&) override { ++errors; }
 
     void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
@@ -110,10 +125,15 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
     auto fail = [&](const char* what) {
         if (sh.failed.fetch_add(1) == 0) sh.failure = what;
     };
-    ClientSettings cs;
-    cs.host = o.host;
-    cs.port = o.port;
     for (auto* c : mine) {
+        ClientSettings cs;
+        cs.host = o.host;
+        cs.port = o.port;
+        if (!o.servers.empty()) {
+            const auto n = o.servers.size();
+            const auto at = static_cast<std::size_t>(c->room) + (o.spreadJoins ? c->index : 0);
+            ParseHostPort(o.servers[at % n], 7777, cs.host, cs.port);
+        }
         c->client.SetNickName("load " + std::to_string(c->room) + "/" + std::to_string(c->index));
         c->client.Connect(cs);
     }
@@ -121,18 +141,53 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
         mine,
         all([](LoadClient* c) { return c->client.State() == ClientState::ConnectedToMaster; }), 30);
     if (!ok) fail("clients did not connect");
+    // Servers sharing a registry place rooms by their loads: those must be known first,
+    // as they would be when players come over minutes and not all in one second.
+    if (ok && o.servers.size() > 1)
+        PumpUntil(
+            mine, [&] { return mine.front()->client.CountOfPlayers() >= o.rooms * o.playersPerRoom; },
+            10);
     if (ok) {
         for (auto* c : mine)
-            if (c->index == 0) c->client.CreateRoom(RoomName(c->room));
+            if (c->index == 0) {
+                c->askedAt = NowMicros();
+                c->client.CreateRoom(RoomName(c->room));
+            }
         ok = PumpUntil(mine, all([](LoadClient* c) { return c->index != 0 || c->client.InRoom(); }),
                        30);
         if (!ok) fail("rooms were not created");
     }
     if (ok) {
         for (auto* c : mine)
-            if (c->index != 0) c->client.JoinRoom(RoomName(c->room));
-        ok = PumpUntil(mine, all([](LoadClient* c) { return c->client.InRoom(); }), 30);
-        if (!ok) fail("clients did not join");
+            if (c->index != 0) {
+                c->askedAt = NowMicros();
+                c->client.JoinRoom(RoomName(c->room));
+            }
+        // Rooms of other servers: asked again, every 2.5 s, until the registry has them.
+        ok = PumpUntil(
+            mine,
+            [&] {
+                bool done = true;
+                for (auto* c : mine) {
+                    if (c->rejoin && c->client.State() == ClientState::ConnectedToMaster &&
+                        NowMicros() - c->askedAt > 2500000) {
+                        c->rejoin = false;
+                        c->askedAt = NowMicros();
+                        c->client.JoinRoom(RoomName(c->room));
+                    }
+                    done = done && c->client.InRoom();
+                }
+                return done;
+            },
+            30);
+        if (!ok) {
+            for (auto* c : mine)
+                if (!c->client.InRoom())
+                    std::fprintf(stderr, "kemudi-rooms-load: %s not in its room: %s at %s\n",
+                                 c->client.NickName().c_str(), c->client.StateName().data(),
+                                 c->client.ServerAddress().c_str());
+            fail("clients did not join");
+        }
     }
     if (ok) {
         for (auto* c : mine) {
@@ -287,12 +342,31 @@ LoadResult RunLoad(const LoadOptions& o) {
     if (r.serverCpuPercent >= 0 && r.delivered > 0)
         r.serverUsPerMsg = r.serverCpuPercent / 100.0 * o.seconds * 1e6 /
                            static_cast<double>(r.delivered);
+    auto percentile = [](std::vector<float>& v, double p) {
+        if (v.empty()) return 0.0;
+        auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
+        return static_cast<double>(v[k]);
+    };
+    std::vector<float> creates, joins, direct, moved;
+    for (auto& c : clients) {
+        if (c->joinMs < 0) continue;
+        const auto ms = static_cast<float>(c->joinMs);
+        if (c->index == 0) {
+            creates.push_back(ms);
+            continue;
+        }
+        joins.push_back(ms);
+        (c->redirected ? moved : direct).push_back(ms);
+    }
+    r.redirectedJoins = static_cast<int>(moved.size());
+    r.createP50Ms = percentile(creates, 0.5);
+    r.joinP50Ms = percentile(joins, 0.5);
+    r.joinP99Ms = percentile(joins, 0.99);
+    r.directJoinP50Ms = percentile(direct, 0.5);
+    r.redirectedJoinP50Ms = percentile(moved, 0.5);
     if (!lat.empty()) {
-        auto pct = [&](double p) {
-            auto k = static_cast<std::size_t>(p * static_cast<double>(lat.size() - 1));
-            std::nth_element(lat.begin(), lat.begin() + static_cast<std::ptrdiff_t>(k), lat.end());
-            return static_cast<double>(lat[k]);
-        };
+        auto pct = [&](double p) { return percentile(lat, p); };
         r.p50Ms = pct(0.50);
         r.p99Ms = pct(0.99);
         r.maxMs = *std::max_element(lat.begin(), lat.end());
@@ -304,17 +378,22 @@ std::string ToJson(const LoadResult& r) {
     char perMsg[64] = "";
     if (r.serverUsPerMsg >= 0)
         std::snprintf(perMsg, sizeof perMsg, ", \"server_us_per_msg\": %.2f", r.serverUsPerMsg);
-    char buf[768];
+    char buf[1024];
     std::snprintf(
         buf, sizeof buf,
         "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
         "\"p50_ms\": %.2f, "
         "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
-        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f%s%s%s%s}",
+        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f, "
+        "\"create_p50_ms\": %.2f, \"join_p50_ms\": %.2f, \"join_p99_ms\": %.2f, "
+        "\"redirected_joins\": %d, \"direct_join_p50_ms\": %.2f, "
+        "\"redirected_join_p50_ms\": %.2f%s%s%s%s}",
         r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
         static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
         static_cast<unsigned long long>(r.streamsSent),
-        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, perMsg,
+        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, r.createP50Ms,
+        r.joinP50Ms, r.joinP99Ms, r.redirectedJoins, r.directJoinP50Ms, r.redirectedJoinP50Ms,
+        perMsg,
         r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
         r.failure.empty() ? "" : "\"");
     return buf;

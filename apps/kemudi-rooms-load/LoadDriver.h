@@ -4,12 +4,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kemudi::net {
 
 struct LoadOptions {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7777;
+    // Several servers ("HOST:PORT"): room r's clients connect to server r mod n; with
+    // spreadJoins its joiners go to the servers in turn (servers sharing a registry then
+    // redirect them to the room's).
+    std::vector<std::string> servers;
+    bool spreadJoins = false;
     int rooms = 1;
     int playersPerRoom = 16;
     double seconds = 10;
@@ -33,6 +39,10 @@ struct LoadResult {
     std::uint64_t errors = 0;        // refusals, failed joins, disconnects
     double serverCpuPercent = -1;    // of one core, when a pid was given
     double serverUsPerMsg = -1;      // the server's CPU over the messages delivered, with a pid
+    // Asking to create or join until in the room, in ms; redirected joins apart.
+    double createP50Ms = 0, joinP50Ms = 0, joinP99Ms = 0;
+    int redirectedJoins = 0;
+    double redirectedJoinP50Ms = 0, directJoinP50Ms = 0;
     std::string failure;             // set when the run could not be set up
 };
 

@@ -88,15 +88,21 @@ private:
     float scale_ = 1.0f;
 };
 
-// Draws the current frame `n` times (one more first, untimed, so targets that a switch of
-// settings makes are made outside the figures); milliseconds per frame until finished.
-double DrawFrames(RenderSystem& rs, int n) {
-    rs.DrawFrame();
-    rs.Finish();
+// Draws the current frame `n` times (two more first, untimed, so targets that a switch of
+// settings makes are made outside the figures, and every run starts on the same one of the
+// frames that draw the minimap at the low levels); milliseconds per frame until finished.
+// `stats`: the frame with the most draw calls.
+double DrawFrames(RenderSystem& rs, int n, RenderStats& stats) {
+    for (int i = 0; i < 2; ++i) {
+        rs.DrawFrame();
+        rs.Finish();
+    }
+    stats = {};
     const auto t0 = Clock::now();
     for (int i = 0; i < n; ++i) {
         rs.DrawFrame();
         rs.Finish();
+        if (rs.Stats().drawCalls > stats.drawCalls) stats = rs.Stats();
     }
     return Ms(t0) / n;
 }
@@ -111,10 +117,11 @@ int RunPlayScene(const PlayBenchOptions& o) {
         std::printf("bench_render: no offscreen GL context; skipped\n");
         return 0;
     }
-    if (o.level >= 0) rs.Quality().SetLevel(o.level);
-    const std::string level = rs.Quality().LevelName();
     const float dt = 1.0f / 60.0f;
     SceneManager::Load("Play");
+    rt.Frame(dt);  // the scene's settings panel applies the stored or the default level
+    if (o.level >= 0) rs.Quality().SetLevel(o.level);
+    const std::string level = rs.Quality().LevelName();
     // Off the handbrake, into drive, throttle: the van leaves the spawn point and the camera
     // follows; the traffic fills in around it while the first seconds pass untimed.
     for (int i = 0; i < 180; ++i) {
@@ -138,11 +145,9 @@ int RunPlayScene(const PlayBenchOptions& o) {
             rs.Finish();
             game.push_back(Ms(t0));
         }
-        const double a = DrawFrames(rs, o.framesPerTurn);
-        oursStats = rs.Stats();
+        const double a = DrawFrames(rs, o.framesPerTurn, oursStats);
         floor.Enter();
-        const double b = DrawFrames(rs, o.framesPerTurn);
-        floorStats = rs.Stats();
+        const double b = DrawFrames(rs, o.framesPerTurn, floorStats);
         floor.Leave();
         ours.push_back(a);
         bare.push_back(b);

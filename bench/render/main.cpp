@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         glyphs->pixels[i] = std::uint8_t(i * 13);
     sheet->MarkChanged();
     glyphs->MarkChanged();
-    const int ui = rt.Get<UiCompositor>().AddSource([&](UiDrawList& list, const UiScreen& screen) {
+    const UiCompositor::Source uiQuads = [&](UiDrawList& list, const UiScreen& screen) {
         for (int i = 0; i < 100; ++i) {
             const float x = float((i % 10) * screen.width / 10),
                         y = float((i / 10) * screen.height / 10);
@@ -178,37 +178,74 @@ int main(int argc, char** argv) {
             list.AddQuad({x + 4, y + 4, 90, 40}, {1, 1, 1, 0.8f}, panel ? sheet : glyphs, {0, 0},
                          panel ? Vec2{1, 1} : Vec2{0.25f, 0.25f});
         }
-    });
+    };
+    int ui = rt.Get<UiCompositor>().AddSource(uiQuads);
 
-    const Result off = [&] {
-        rs.Quality().SetBatching(false);
-        return Measure(rt, rs, camera, frames);
-    }();
-    const Result on = [&] {
-        rs.Quality().SetBatching(true);
-        return Measure(rt, rs, camera, frames);
-    }();
-
-    // The floor: what the same boxes cost with the least the renderer can do.
+    // Batching off, on and the floor in turns, so the machine's drift falls on all three;
+    // the figures are medians over the turns. The floor: the same boxes with the least the
+    // renderer can do (unlit, no ground, shadows, MSAA or UI, batched).
     const std::string levelName = rs.Quality().LevelName();
-    const int samples = rs.Quality().AntiAliasing(),
-              shadowSize = rs.Quality().Shadows() ? rs.Quality().ShadowMapSize() : 0;
-    const Result floor = [&] {
-        auto unlit = std::make_shared<Material>("Unlit");
-        unlit->mainTexture = mats[0]->mainTexture;
+    auto& q = rs.Quality();
+    const int samples = q.AntiAliasing(), shadowSize = q.Shadows() ? q.ShadowMapSize() : 0;
+    const bool shadows = q.Shadows();
+    const float scale = q.RenderScale();
+    auto unlit = std::make_shared<Material>("Unlit");
+    unlit->mainTexture = mats[0]->mainTexture;
+    std::vector<std::shared_ptr<Material>> own;
+    for (auto* r : boxes) own.push_back(r->SharedMaterial());
+    auto measureFloor = [&](int n) {
         for (auto* r : boxes) r->SetSharedMaterial(unlit);
         ground.SetActive(false);
-        rt.Get<UiCompositor>().RemoveSource(ui);
-        rs.Quality().SetAntiAliasing(0);
-        rs.Quality().SetShadows(false);
-        rs.Quality().SetRenderScale(1.0f);
-        return Measure(rt, rs, camera, frames);
-    }();
+        auto& compositor = rt.Get<UiCompositor>();
+        compositor.RemoveSource(ui);
+        q.SetAntiAliasing(0);
+        q.SetShadows(false);
+        q.SetRenderScale(1.0f);
+        const Result r = Measure(rt, rs, camera, n);
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i]->SetSharedMaterial(own[i]);
+        ground.SetActive(true);
+        ui = compositor.AddSource(uiQuads);
+        q.SetAntiAliasing(samples);
+        q.SetShadows(shadows);
+        q.SetRenderScale(scale);
+        return r;
+    };
+    const int turns = 5, perTurn = std::max(frames / turns, 10);
+    std::vector<Result> offs, ons, floors;
+    std::vector<double> toFloor, batchingGain;
+    for (int t = 0; t < turns; ++t) {
+        q.SetBatching(false);
+        offs.push_back(Measure(rt, rs, camera, perTurn));
+        q.SetBatching(true);
+        ons.push_back(Measure(rt, rs, camera, perTurn));
+        floors.push_back(measureFloor(perTurn));
+        toFloor.push_back(ons.back().meanMs / floors.back().meanMs);
+        batchingGain.push_back(offs.back().meanMs / ons.back().meanMs);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    auto mid = [&](const std::vector<Result>& rs) {
+        std::vector<double> mean, p95, submit;
+        for (auto& r : rs) {
+            mean.push_back(r.meanMs);
+            p95.push_back(r.p95Ms);
+            submit.push_back(r.submitMs);
+        }
+        Result out = rs.back();
+        out.meanMs = median(mean);
+        out.p95Ms = median(p95);
+        out.submitMs = median(submit);
+        return out;
+    };
+    const Result off = mid(offs), on = mid(ons), floor = mid(floors);
 
     std::printf(
         "bench_render: %d boxes + ground, 100 UI quads, %dx%d, quality \"%s\" (MSAA %d, shadows "
-        "%d), %s, %d frames each\n",
-        n, width, height, levelName.c_str(), samples, shadowSize, rs.GpuName().c_str(), frames);
+        "%d), %s, %d turns of %d frames each\n",
+        n, width, height, levelName.c_str(), samples, shadowSize, rs.GpuName().c_str(), turns,
+        perTurn);
     auto row = [&](const char* name, const Result& r) {
         if (markdown)
             std::printf("| %s | %.2f ms | %.2f ms | %.0f | %.2f ms | %d | %d | %d | %d | %d |\n",
@@ -230,11 +267,18 @@ int main(int argc, char** argv) {
     row("batching off", off);
     row("batching on", on);
     row("floor", floor);
+    const double ratio = median(toFloor);
     std::printf(
-        "  ratios: batching off/on frame %.2f, submit %.2f, draw calls %.1f; batching on/floor "
-        "frame %.2f\n",
-        off.meanMs / on.meanMs, off.submitMs / on.submitMs,
-        double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
-        on.meanMs / floor.meanMs);
+        "  ratios (medians of the turns): batching off/on frame %.2f, draw calls %.1f; "
+        "batching on/floor frame %.2f (%.2f-%.2f)\n",
+        median(batchingGain), double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
+        ratio, *std::min_element(toFloor.begin(), toFloor.end()),
+        *std::max_element(toFloor.begin(), toFloor.end()));
+    std::printf(
+        "{\"bench\": \"render\", \"scene\": \"boxes\", \"level\": \"%s\", "
+        "\"ratio_to_floor\": %.3f, \"batching_ratio\": %.3f, \"fps\": %.1f, \"frame_ms\": "
+        "%.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d}\n",
+        levelName.c_str(), ratio, median(batchingGain), 1000.0 / on.meanMs, on.meanMs,
+        floor.meanMs, on.stats.drawCalls, on.stats.triangles);
     return 0;
 }

@@ -361,8 +361,8 @@ int VehicleIdOf(const std::string& templateName) {
 void RegisterCustomizationContent() {
     for (int i = 0; i < 8; ++i) {
         const LiveryLook& l = kLiveries[i];
-        auto texture =
-            Texture::Deferred(512, 512, [&l] { return LiveryImage(l.base, l.stripe, l.pattern, 512); });
+        auto texture = Texture::Deferred(
+            512, 512, [&l] { return LiveryImage(l.base, l.stripe, l.pattern, 512); });
         texture->name = "Livery " + std::to_string(i + 1);
         Resources::Add<Texture>("Livery/" + texture->name, texture);
     }

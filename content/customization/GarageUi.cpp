@@ -97,7 +97,7 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
             Ui::MakeButton(grid.transform(), name, std::to_string(i), Place::Center({96, 96}));
         auto& change = button.gameObject().AddComponent<ChangeLivery>();
         change.liveryReadyManager = &manager;
-        change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>();
+        change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>(true);
         Ref<ChangeLivery> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeLivery();
@@ -178,7 +178,7 @@ void BuildRims(Transform& panel, RimsManager& manager) {
                                       std::to_string(i), Place::Center({76, 52}));
         auto& change = button.gameObject().AddComponent<ChangeRims>();
         change.rimsManager = &manager;
-        change.NoRims = button.gameObject().GetComponentInChildren<Text>();
+        change.NoRims = button.gameObject().GetComponentInChildren<Text>(true);
         Ref<ChangeRims> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeRims();
@@ -239,7 +239,7 @@ void BuildCustomize(Transform& panel, ModMenuManager& switcher) {
                 Call(it, "TryVariant", "Coba", Place::At({0, 0.5f}, {0, 0}, {220, 38}), c,
                      &ModController::TryVariant);
             c.tryButton = &tryButton.gameObject();
-            c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>();
+            c.tryButtonText = tryButton.gameObject().GetComponentInChildren<Text>(true);
             c.watchAdButton =
                 &Call(it, "WatchAdToUnlock", "Pasang (iklan)",
                       Place::At({0, 0.5f}, {0, 0}, {220, 38}), c, &ModController::WatchAdToUnlock)
@@ -271,7 +271,6 @@ void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
         auto& button = Themed(
             Ui::MakeButton(face.transform(), "ModButton", KeyLabel(key), Place::Fill(), [] {}),
             ThemeRole::Main);
-        if (auto* label = button.gameObject().GetComponentInChildren<Text>()) label->fontSize = 22;
         button.gameObject().AddComponent<ModButton>().menuManager = &switcher;
     }
 }
@@ -283,20 +282,20 @@ void PlaceModButtons(GameObject& group, GameObject& vehicle) {
     const Transform& v = vehicle.transform();
     const Vec3 centre = v.Position() + Vec3(0, 1.2f, 0);
     const Vec3 side = v.Right() * 1.35f, up(0, 0.6f, 0);
-    const Vec3 steps[] = {Vec3(0.0f), side,      -side,    up,           up + side,
-                          up - side,  up * 2.0f, 2.0f * up + side, 2.0f * up - side};
+    const Vec3 steps[] = {Vec3(0.0f), side,          -side,
+                          up,         up + side,     up - side,
+                          2.0f * up,  2.0f * up + side, 2.0f * up - side};
     std::vector<Vec3> placed;
     for (Transform* at : group.transform().Children()) {
         Transform* part = v.Find("Mods/" + at->gameObject().name + "_0");
         if (!part) continue;
-        Bounds b{part->Position(), Vec3(0.0f)};
-        bool first = true;
-        for (auto* r : part->gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
+        const auto renderers = part->gameObject().GetComponentsInChildren<MeshRenderer>(true);
+        Bounds b = renderers.empty() ? Bounds{part->Position(), Vec3(0.0f)}
+                                     : renderers.front()->WorldBounds();
+        for (auto* r : renderers) {
             const Bounds rb = r->WorldBounds();
-            if (first) b = rb;
             b.Encapsulate(rb.Min());
             b.Encapsulate(rb.Max());
-            first = false;
         }
         Vec3 out = b.center - centre;
         out = glm::length(out) > 1e-3f ? glm::normalize(out) : Vec3(0, 1, 0);

@@ -111,16 +111,13 @@ Clips MakeHornClips() {
                                             [tune] { return PlayTune(tune); }));
     };
     // Sirens: wail, yelp, hi-lo and a rising whoop.
-    AddSiren("Sirene/1", 3.0f, [](float t) {
-        return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f));
-    });
-    AddSiren("Sirene/2", 2.0f, [](float t) {
-        return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f);
-    });
+    AddSiren("Sirene/1", 3.0f,
+             [](float t) { return 600.0f + 500.0f * (0.5f - 0.5f * std::cos(kTau * t / 3.0f)); });
+    AddSiren("Sirene/2", 2.0f,
+             [](float t) { return 700.0f + 450.0f * std::fabs(std::fmod(t * 3.0f, 2.0f) - 1.0f); });
     AddSiren("Sirene/3", 2.4f, [](float t) { return std::fmod(t, 0.8f) < 0.4f ? 960.0f : 720.0f; });
-    AddSiren("Sirene/4", 1.6f, [](float t) {
-        return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f);
-    });
+    AddSiren("Sirene/4", 1.6f,
+             [](float t) { return 420.0f + 700.0f * std::pow(std::fmod(t, 0.8f) / 0.8f, 0.7f); });
 
     // V3: three trumpets.
     const std::vector<std::vector<Step>> v3 = {

@@ -1,5 +1,6 @@
 // The traffic car templates ("Traffic/Sedan", "Traffic/Minibus", "Traffic/Truck") and the
 // "LiveryBus" textures they pick their liveries from.
+#include <map>
 #include <string>
 
 #include "content/generate/Sounds.h"
@@ -13,6 +14,7 @@
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "game/traffic/CarAIController.h"
@@ -96,6 +98,18 @@ constexpr float kRestDrop = 0.28f * 0.5f;
 constexpr int kTrafficLayer = 6;
 constexpr int kHornLayers = (1 << 0) | (1 << kTrafficLayer);  // the player's and other cars
 
+// A car's meshes are the same for every car of its kind: made with the first, then shared.
+std::shared_ptr<Mesh> Shared(const std::string& name, auto&& build) {
+    static std::map<std::string, std::shared_ptr<Mesh>> meshes;
+    auto& mesh = meshes[name];
+    if (!mesh) {
+        MeshBuilder mb;
+        build(mb);
+        mesh = mb.Build(name);
+    }
+    return mesh;
+}
+
 void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
     auto livery = Mat("Traffic " + s.name + " Livery", {1, 1, 1, 1},
                       LiveryTexture("Traffic " + s.name, s.color, s.stripe, 0));
@@ -106,23 +120,31 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
     // Body: the lower shell wears the livery; sedan and minibus have a glass cabin on top,
     // the truck a dark cab ahead of its livery box.
     auto& body = Child(root, "Body");
-    {
-        MeshBuilder mb;
-        mb.Box({0, s.floor + s.height * 0.5f, 0}, {s.width, s.height, s.length});
-        AddMesh(Child(body, "MeshBody"), mb.Build("Traffic " + s.name + " Body"), livery)
-            .gameObject()
-            .AddComponent<LiveryRandom>();
-    }
+    AddMesh(Child(body, "MeshBody"),
+            Shared("Traffic " + s.name + " Body",
+                   [&](MeshBuilder& mb) {
+                       mb.Box({0, s.floor + s.height * 0.5f, 0}, {s.width, s.height, s.length});
+                   }),
+            livery)
+        .gameObject()
+        .AddComponent<LiveryRandom>();
     if (s.cabinLength > 0) {
-        MeshBuilder mb;
         const float z = s.length * 0.5f - 0.6f - s.cabinLength * 0.5f;
-        mb.Box({0, s.floor + s.height + s.cabinHeight * 0.5f, z},
-               {s.width - 0.12f, s.cabinHeight, s.cabinLength});
-        AddMesh(Child(body, "MeshGlass"), mb.Build("Traffic " + s.name + " Glass"), glass);
+        AddMesh(Child(body, "MeshGlass"),
+                Shared("Traffic " + s.name + " Glass",
+                       [&](MeshBuilder& mb) {
+                           mb.Box({0, s.floor + s.height + s.cabinHeight * 0.5f, z},
+                                  {s.width - 0.12f, s.cabinHeight, s.cabinLength});
+                       }),
+                glass);
     } else {
-        MeshBuilder mb;
-        mb.Box({0, s.floor + 1.0f, s.length * 0.5f + 0.8f}, {s.width, 1.9f, 1.6f});
-        AddMesh(Child(body, "MeshCab"), mb.Build("Traffic " + s.name + " Cab"), trim);
+        AddMesh(
+            Child(body, "MeshCab"),
+            Shared("Traffic " + s.name + " Cab",
+                   [&](MeshBuilder& mb) {
+                       mb.Box({0, s.floor + 1.0f, s.length * 0.5f + 0.8f}, {s.width, 1.9f, 1.6f});
+                   }),
+            trim);
     }
     const float front = s.length * 0.5f + (s.cabinLength > 0 ? 0.0f : 1.6f);
     const float bodyTop = s.floor + s.height + s.cabinHeight;
@@ -144,12 +166,11 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
                         {-s.track * 0.5f, y, zf},
                         {s.track * 0.5f, y, zr},
                         {-s.track * 0.5f, y, zr}};
-    for (int i = 0; i < 4; ++i) {
-        auto& w = Child(wheels, names[i], at[i]);
-        MeshBuilder mb;
+    const auto tyreMesh = Shared("Traffic Tyre " + s.name, [&](MeshBuilder& mb) {
         mb.Wheel(Vec3(0.0f), s.wheelRadius, s.wheelRadius * 0.6f);
-        AddMesh(Child(w, "Tyre"), mb.Build("Traffic Tyre " + s.name), tyre);
-    }
+    });
+    for (int i = 0; i < 4; ++i)
+        AddMesh(Child(Child(wheels, names[i], at[i]), "Tyre"), tyreMesh, tyre);
 
     auto& cw = root.AddComponent<CarWheels>();
     cw.m_CarType = s.type;

@@ -71,8 +71,8 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<float
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::int64_t frames,
-                                               int channels, int frequency,
+std::shared_ptr<AudioClip> AudioClip::Deferred(std::string name, std::int64_t frames, int channels,
+                                               int frequency,
                                                std::function<std::vector<float>()> make,
                                                std::string* error) {
     if (!CheckLayout(channels, frequency, frames, error) || !make) return nullptr;

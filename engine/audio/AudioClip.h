@@ -33,8 +33,8 @@ public:
     // it, Sample, EncodeWav), so a run without sound output never makes them. `make` must
     // give frames * channels samples; it may run on whichever thread reads first, so the
     // audio engine reads a clip on the game thread before a device plays it.
-    static std::shared_ptr<AudioClip> Deferred(std::string name, std::int64_t frames,
-                                               int channels, int frequency,
+    static std::shared_ptr<AudioClip> Deferred(std::string name, std::int64_t frames, int channels,
+                                               int frequency,
                                                std::function<std::vector<float>()> make,
                                                std::string* error = nullptr);
 

@@ -83,6 +83,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->DestroyRequested()) out.push_back(t);
         return out;
     }
+    // Calls f(T&) for each component of type T, as GetComponents lists them, without a list.
+    template <class T, class F> void ForEachComponent(F&& f) const {
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (auto* t = dynamic_cast<T*>(components_[i].get()); t && !t->DestroyRequested())
+                f(*t);
+    }
     template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         T* found = nullptr;
         Walk(includeInactive, [&](const GameObject& g) {

@@ -62,7 +62,11 @@ std::vector<std::pair<std::string, std::shared_ptr<void>>> InFolder(std::string_
                                                                     std::type_index type) {
     folder = Trim(folder);
     std::vector<std::pair<std::string, std::shared_ptr<void>>> out;
-    for (auto& [path, entries] : Store()) {
+    // Paths are sorted, so a folder's assets are the run of paths starting "folder/".
+    const std::string prefix = folder.empty() ? std::string() : std::string(folder) + '/';
+    for (auto it = Store().lower_bound(prefix);
+         it != Store().end() && std::string_view(it->first).starts_with(prefix); ++it) {
+        const auto& [path, entries] = *it;
         if (FolderOf(path) != folder) continue;
         for (auto& e : entries)
             if (e.type == type) out.emplace_back(std::string(NameOf(path)), e.asset);

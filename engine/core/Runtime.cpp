@@ -208,9 +208,11 @@ void Runtime::FixedSteps(int steps) {
 
 void Runtime::StartSweep() {
     if (pendingStart_.empty()) return;
-    std::vector<Component*> keep;
+    std::vector<Component*>& keep = startKeep_;
+    std::vector<Component*>& batch = startBatch_;
+    keep.clear();
     while (!pendingStart_.empty()) {
-        std::vector<Component*> batch;
+        batch.clear();
         batch.swap(pendingStart_);
         for (Component* c : batch) {
             if (c->started_ || c->destroyRequested_) continue;
@@ -223,7 +225,7 @@ void Runtime::StartSweep() {
             }
         }
     }
-    pendingStart_ = std::move(keep);
+    pendingStart_.swap(keep);
 }
 
 // ---------------------------------------------------------------- objects
@@ -232,6 +234,7 @@ GameObject& Runtime::NewObject(std::string name, Scene* scene, Transform* parent
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject& go = *owned;
     objects_.push_back(std::move(owned));
+    StructureChanged();
     if (parent) {
         GameObject& p = parent->gameObject();
         go.scene_ = p.scene_;
@@ -250,6 +253,7 @@ void Runtime::Register(Component& c) {
     Scene* s = c.gameObject_->scene_;
     const bool hidden = s && s->hidden_;
     c.order_ = nextOrder_++;
+    StructureChanged();
     if (!hidden) components_.push_back(&c);
     if (!suspendAwake_ && !hidden && c.gameObject_->activeInHierarchy_) Wake(c);
 }
@@ -308,6 +312,7 @@ void Runtime::AwakenInCreationOrder(std::vector<GameObject*> all) {
 }
 
 void Runtime::SetHierarchyActive(GameObject& root, bool active) {
+    StructureChanged();
     std::vector<GameObject*> changed;
     std::vector<GameObject*> stack{&root};
     while (!stack.empty()) {
@@ -341,9 +346,13 @@ void Runtime::OnActiveChanged(GameObject& go, bool wasActive) {
     const bool now = go.activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
     if (now != wasActive) SetHierarchyActive(go, now);
 }
-void Runtime::OnParentChanged(GameObject& go, bool wasActive) { OnActiveChanged(go, wasActive); }
+void Runtime::OnParentChanged(GameObject& go, bool wasActive) {
+    StructureChanged();
+    OnActiveChanged(go, wasActive);
+}
 
 void Runtime::OnEnabledChanged(Component& c) {
+    StructureChanged();
     Refresh(c);
     if (!c.awakened_ || !c.gameObject_->activeInHierarchy_) return;
     if (c.enabled_ && !c.enabledCalled_) {
@@ -377,6 +386,7 @@ void Runtime::RequestDestroy(Object& o, float delay) {
     }
     o.destroyRequested_ = true;
     pendingDestroy_.push_back(&o);
+    StructureChanged();  // lookups skip what is being destroyed
 }
 
 void Runtime::DestroyPending() {
@@ -409,6 +419,7 @@ void Runtime::DestroyPending() {
 }
 
 void Runtime::DestroyNow(GameObject& root, bool detach) {
+    StructureChanged();
     std::vector<GameObject*> all;
     Subtree(root, all);
     for (GameObject* go : all) {
@@ -437,6 +448,7 @@ void Runtime::DestroyNow(GameObject& root, bool detach) {
 }
 
 void Runtime::DestroyComponentNow(Component& c) {
+    StructureChanged();
     if (c.enabledCalled_) CallDisable(c);
     StopRoutines(c);
     CancelTimers(c);

@@ -89,6 +89,9 @@ public:
     std::vector<Scene*> LoadedScenes() const;
     // Components in creation order (prototypes excluded).
     const std::vector<Component*>& AllComponents() const { return components_; }
+    // Counts changes to which objects and components exist, their activation and enabling
+    // and their place in the hierarchy: what is cached from these is current while it holds.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
     // Entries in the per-frame hooks' lists (a component counts once per hook it gets).
     std::size_t PerFrameEntries() const;
 
@@ -201,6 +204,9 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order
     std::vector<Component*> components_;                // creation order
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> startBatch_, startKeep_;  // the start sweep's, kept for reuse
+    std::uint64_t structureVersion_ = 0;
+    void StructureChanged() { ++structureVersion_; }
     HookList hooks_[kHookCount];
     std::uint32_t nextOrder_ = 0;
     std::vector<std::unique_ptr<Scene>> scenes_;

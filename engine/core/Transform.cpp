@@ -9,7 +9,7 @@
 namespace kemudi {
 
 void Transform::MarkDirty() {
-    dirty_ = true;
+    dirty_ = inverseDirty_ = rotationDirty_ = true;
     ++version_;
     for (auto* c : children_) c->MarkDirty();
 }
@@ -22,7 +22,13 @@ const Mat4& Transform::LocalToWorldMatrix() const {
     }
     return world_;
 }
-Mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+const Mat4& Transform::WorldToLocalMatrix() const {
+    if (inverseDirty_) {
+        worldInverse_ = glm::inverse(LocalToWorldMatrix());
+        inverseDirty_ = false;
+    }
+    return worldInverse_;
+}
 
 Vec3 Transform::LocalEulerAngles() const { return Quaternion::ToEuler(localRotation_); }
 void Transform::SetLocalPosition(const Vec3& p) {
@@ -41,7 +47,12 @@ void Transform::SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Quaternion
 
 Vec3 Transform::Position() const { return Vec3(LocalToWorldMatrix()[3]); }
 Quat Transform::Rotation() const {
-    return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (rotationDirty_) {
+        worldRotation_ = glm::normalize(parent_->Rotation() * localRotation_);
+        rotationDirty_ = false;
+    }
+    return worldRotation_;
 }
 Vec3 Transform::EulerAngles() const { return Quaternion::ToEuler(Rotation()); }
 Vec3 Transform::LossyScale() const {
@@ -207,6 +218,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (Runtime::Exists()) Runtime::Current().StructureChanged();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

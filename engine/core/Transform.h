@@ -42,7 +42,7 @@ public:
     Vec3 Up() const;
 
     const Mat4& LocalToWorldMatrix() const;
-    Mat4 WorldToLocalMatrix() const;
+    const Mat4& WorldToLocalMatrix() const;
     Vec3 TransformPoint(const Vec3& p) const;
     Vec3 InverseTransformPoint(const Vec3& p) const;
     Vec3 TransformDirection(const Vec3& d) const;  // rotation only
@@ -90,7 +90,10 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1.0f};
     mutable Mat4 world_{1.0f};
-    mutable bool dirty_ = true;
+    // World rotation and the inverse of world_, kept until the pose changes.
+    mutable Mat4 worldInverse_{1.0f};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable bool dirty_ = true, inverseDirty_ = true, rotationDirty_ = true;
     std::uint64_t version_ = 1;
 };
 

@@ -76,10 +76,12 @@ gpu::MeshProgram* RenderSystem::Gpu::Impl::MeshProgram(unsigned variant, std::st
     static const std::pair<unsigned, const char*> kDefines[] = {
         {kMeshLit, "LIT"},         {kMeshShadows, "SHADOWS"}, {kMeshCutoff, "CUTOFF"},
         {kMeshMud, "MUD"},         {kMeshMudTex, "MUD_TEX"},  {kMeshEmission, "EMISSION"},
-        {kMeshFog, "FOG"},         {kMeshSoftShadows, "SOFT_SHADOWS"}};
+        {kMeshFog, "FOG"},         {kMeshSoftShadows, "SOFT_SHADOWS"},
+        {kMeshVertexLight, "VERTEX_LIGHT"}};
     std::string defines;
     for (auto& [bit, name] : kDefines)
         if (variant & bit) defines += std::string("#define ") + name + "\n";
+    defines += shaders::kMeshCommon;
     if (!Link(mp.prog, shaders::kMeshVertex, shaders::kMeshFragment, gles, why, defines)) {
         if (mp.prog.id) glDeleteProgram(mp.prog.id);
         mp.prog.id = 0;
@@ -171,6 +173,7 @@ void RenderSystem::Gpu::BeginFrame(int screenW, int screenH, const QualitySettin
     auto& d = *d_;
     ++d.frame;
     d.mipLimit = q.GlobalTextureMipmapLimit();
+    d.vertexLighting = !q.PixelLighting();
     d.screenW = std::max(screenW, 1);
     d.screenH = std::max(screenH, 1);
     d.screen.Ensure(d.screenW, d.screenH, 0, true);

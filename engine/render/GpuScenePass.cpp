@@ -79,7 +79,7 @@ bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
     const float cutoff = std::clamp(m.GetFloat("_Cutoff", 0.0f), 0.0f, 1.0f);
     auto mudTex = mud > 0.0f ? m.GetTexture("_MudTex") : nullptr;
     unsigned variant = 0;
-    if (lit) variant |= kMeshLit;
+    if (lit) variant |= kMeshLit | (vertexLighting ? kMeshVertexLight : 0u);
     if (lit && receive && shadowsReady)
         variant |= kMeshShadows | (softShadows ? kMeshSoftShadows : 0u);
     if (cutoff > 0.0f) variant |= kMeshCutoff;

@@ -17,14 +17,15 @@ const char* ShadowResolutionName(ShadowResolution r) {
 }
 
 QualitySettings::QualitySettings() {
-    //  name         AA shadows resolution                dist scale vsync mip soft
+    // name, AA, shadows, resolution, distance, scale, vsync, mip limit, soft shadows, pixel
+    // lighting, texture camera interval
     levels_ = {
-        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1, false},
-        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0, false},
-        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0, true},
-        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0, true},
-        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0, true},
-        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0, true},
+        {"Very Low", 0, false, ShadowResolution::Low, 20.0f, 0.75f, 0, 1, false, false, 2},
+        {"Low", 0, true, ShadowResolution::Low, 30.0f, 1.0f, 0, 0, false, false, 2},
+        {"Medium", 0, true, ShadowResolution::Medium, 45.0f, 1.0f, 1, 0, true, true, 1},
+        {"High", 2, true, ShadowResolution::Medium, 60.0f, 1.0f, 1, 0, true, true, 1},
+        {"Very High", 4, true, ShadowResolution::High, 80.0f, 1.0f, 1, 0, true, true, 1},
+        {"Ultra", 4, true, ShadowResolution::VeryHigh, 120.0f, 1.0f, 1, 0, true, true, 1},
     };
     ApplyLevel(kGpuDefaultLevel);
 }
@@ -77,6 +78,8 @@ void QualitySettings::ApplyLevel(int level) {
     SetVSyncCount(l.vSyncCount);
     SetGlobalTextureMipmapLimit(l.globalTextureMipmapLimit);
     softShadows_ = l.softShadows;
+    pixelLighting_ = l.pixelLighting;
+    textureCameraInterval_ = std::clamp(l.textureCameraInterval, 1, 4);
     Changed();
 }
 
@@ -140,6 +143,16 @@ void QualitySettings::SetGlobalTextureMipmapLimit(int limit) {
 
 void QualitySettings::SetSoftShadows(bool on) {
     softShadows_ = on;
+    Changed();
+}
+
+void QualitySettings::SetPixelLighting(bool on) {
+    pixelLighting_ = on;
+    Changed();
+}
+
+void QualitySettings::SetTextureCameraInterval(int frames) {
+    textureCameraInterval_ = std::clamp(frames, 1, 4);
     Changed();
 }
 

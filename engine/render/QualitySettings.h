@@ -22,7 +22,9 @@ struct QualityLevel {
     float renderScale = 1.0f;
     int vSyncCount = 1;
     int globalTextureMipmapLimit = 0;  // 0 full size, 1 half, ...
-    bool softShadows = true;  // four filtered taps a pixel instead of one
+    bool softShadows = true;        // four filtered taps a pixel instead of one
+    bool pixelLighting = true;      // the sun's light worked out per pixel, not per corner
+    int textureCameraInterval = 1;  // the minimap's and mirror's cameras: every nth frame
 };
 
 class QualitySettings {
@@ -75,6 +77,12 @@ public:
     void SetGlobalTextureMipmapLimit(int limit);
     bool SoftShadows() const { return softShadows_; }
     void SetSoftShadows(bool on);
+    bool PixelLighting() const { return pixelLighting_; }
+    void SetPixelLighting(bool on);
+    // 1: cameras that draw into textures draw every frame; n: every nth (1 .. 4), their
+    // textures keep the last picture in between.
+    int TextureCameraInterval() const { return textureCameraInterval_; }
+    void SetTextureCameraInterval(int frames);
     // Draw renderers of the same mesh and material together.
     bool Batching() const { return batching_; }
     void SetBatching(bool on);
@@ -90,6 +98,8 @@ private:
     int defaultLevel_ = kGpuDefaultLevel;
     bool levelSet_ = false;
     bool softShadows_ = true;
+    bool pixelLighting_ = true;
+    int textureCameraInterval_ = 1;
     int antiAliasing_ = 0;
     bool shadows_ = true;
     ShadowResolution shadowResolution_ = ShadowResolution::Medium;

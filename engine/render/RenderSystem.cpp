@@ -271,8 +271,10 @@ void RenderSystem::DrawFrame() {
     }
     Light* sun = Sun();
     gpu_->ShadowPass(shadowCam, sun, renderers_, static_, quality_, stats_);
+    const int interval = quality_.TextureCameraInterval();
+    const bool textureCamerasDraw = (framesDrawn_ - 1) % interval == 0;
     for (Camera* cam : cams) {
-        if (!cam->IsActiveAndEnabled()) continue;
+        if (!cam->IsActiveAndEnabled() || (cam->targetTexture && !textureCamerasDraw)) continue;
         SendHook(*cam, Hook::PreCull);
         if (!cam->IsActiveAndEnabled()) continue;
         SendHook(*cam, Hook::PreRender);

@@ -8,6 +8,17 @@ namespace kemudi::shaders {
 std::string ShaderSource(const char* body, bool gles, bool fragment,
                          const std::string& defines = {});
 
+// Put in front of both mesh stages, after the variant's #defines.
+inline constexpr const char* kMeshCommon = R"(
+uniform float u_smoothness;
+// Schlick's cheap stand-in for pow(x, e): the same highlight, no exp/log per pixel.
+float Highlight(vec3 n, vec3 h, float ndl) {
+    float x = max(dot(n, h), 0.0);
+    float e = mix(8.0, 96.0, u_smoothness);
+    return ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
+}
+)";
+
 // Meshes; the model matrix comes per instance (locations 4..7). Each material draws with
 // the variant of only the features it uses (MeshVariant bits, compiled on first use): on a
 // software renderer every instruction costs per pixel, and a shader without `discard`
@@ -25,11 +36,14 @@ uniform mat4 u_viewProj;
 uniform mat4 u_shadowMatrix;
 uniform float u_shadowNormalBias;
 uniform vec4 u_mainST;
+uniform vec3 u_toLight;
+uniform vec3 u_cameraPos;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_shadow;
+out vec4 v_light;  // VERTEX_LIGHT: diffuse of the front, the back; highlight of each
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 world = model * vec4(a_position, 1.0);
@@ -47,6 +61,13 @@ void main() {
     float len = length(n);
     n = len > 1e-8 ? n / len : vec3(0.0, 1.0, 0.0);
     v_normal = n;
+#ifdef VERTEX_LIGHT
+    // Lit once a corner and blended across the face: the low levels' boxy world looks the
+    // same, and the pixels are spared the work.
+    vec3 h = normalize(u_toLight + normalize(u_cameraPos - world.xyz));
+    float front = max(dot(n, u_toLight), 0.0), back = max(dot(-n, u_toLight), 0.0);
+    v_light = vec4(front, back, Highlight(n, h, front), Highlight(-n, h, back));
+#endif
 #ifdef SHADOWS
     v_shadow = u_shadowMatrix * vec4(world.xyz + n * u_shadowNormalBias, 1.0);
 #endif
@@ -60,6 +81,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec4 v_shadow;
+in vec4 v_light;
 uniform sampler2D u_mainTex;
 uniform sampler2D u_mudTex;
 uniform sampler2D u_emissionMap;
@@ -69,7 +91,6 @@ uniform vec3 u_emissionColor;
 uniform float u_mudAmount;
 uniform vec4 u_mudColor;
 uniform float u_cutoff;
-uniform float u_smoothness;
 uniform vec3 u_toLight;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
@@ -129,19 +150,19 @@ void main() {
     vec3 rgb = albedo.rgb;
 #ifdef LIT
     {
+#ifdef VERTEX_LIGHT
+        float ndl = gl_FrontFacing ? v_light.x : v_light.y;
+        float highlight = gl_FrontFacing ? v_light.z : v_light.w;
+#else
         vec3 n = normalize(v_normal);
         if (!gl_FrontFacing) n = -n;
         float ndl = max(dot(n, u_toLight), 0.0);
+        float highlight = Highlight(n, normalize(u_toLight + normalize(u_cameraPos - v_world)), ndl);
+#endif
         float lightness = 1.0;
 #ifdef SHADOWS
         if (ndl > 0.0) lightness = mix(1.0, ShadowLight(), u_shadowStrength);
 #endif
-        vec3 v = normalize(u_cameraPos - v_world);
-        vec3 h = normalize(u_toLight + v);
-        // Schlick's cheap stand-in for pow(x, e): the same highlight, no exp/log per pixel.
-        float x = max(dot(n, h), 0.0);
-        float e = mix(8.0, 96.0, u_smoothness);
-        float highlight = ndl > 0.0 ? x / (e - e * x + x) * u_smoothness : 0.0;
         rgb = albedo.rgb * (u_ambient + u_lightColor * ndl * lightness) + u_lightColor * highlight * lightness;
     }
 #endif

@@ -129,6 +129,29 @@ void LayoutGroup::Arrange() {
     }
 }
 
+void LayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
+    in.Float(padding.left);
+    in.Float(padding.right);
+    in.Float(padding.top);
+    in.Float(padding.bottom);
+    in.Float(spacing);
+    in.Word(static_cast<std::uint32_t>(childAlignment));
+    in.Word(childControlWidth | childControlHeight << 1 | childForceExpandWidth << 2 |
+            childForceExpandHeight << 3 | vertical_ << 4);
+}
+
+void GridLayoutGroup::AddLayoutInputs(LayoutInputs& in) const {
+    LayoutGroup::AddLayoutInputs(in);
+    in.Vec(cellSize);
+    in.Vec(cellSpacing);
+    in.Word(static_cast<std::uint32_t>(columns));
+}
+
+void ContentSizeFitter::AddLayoutInputs(LayoutInputs& in) const {
+    in.Word(static_cast<std::uint32_t>(horizontalFit) << 8 |
+            static_cast<std::uint32_t>(verticalFit));
+}
+
 int GridLayoutGroup::Columns() const {
     if (columns > 0) return columns;
     const float inner = rectTransform().Rect().width - padding.left - padding.right;

@@ -44,6 +44,7 @@ public:
     virtual float PreferredHeight();
     void OnLayout() override { Arrange(); }
     virtual void Arrange();
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 protected:
     explicit LayoutGroup(bool vertical) : vertical_(vertical) {}
@@ -80,6 +81,7 @@ public:
     float PreferredWidth() override;
     float PreferredHeight() override;
     void Arrange() override;
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 private:
     int Columns() const;
@@ -92,6 +94,7 @@ public:
     FitMode verticalFit = FitMode::PreferredSize;
 
     void OnLayout() override;
+    void AddLayoutInputs(LayoutInputs& in) const override;
 };
 
 }  // namespace kemudi

@@ -169,6 +169,24 @@ void ScrollRect::OnPostLayout() {
     if (!dragging_) MoveContent(Vec2(0.0f), true);
 }
 
+void ScrollRect::AddLayoutInputs(LayoutInputs& in) const {
+    in.Pointer(content.Get());
+    in.Pointer(viewport.Get());
+    in.Word(horizontal | vertical << 1 | dragging_ << 2 |
+            static_cast<std::uint32_t>(movementType) << 3);
+    in.Float(pending_[0]);
+    in.Float(pending_[1]);
+    // Clamping compares world rectangles.
+    Vec3 corners[4];
+    for (const RectTransform* r : {&View(), content.Get()}) {
+        if (!r) continue;
+        r->GetWorldCorners(corners);
+        for (const Vec3& c : corners) in.Vec(Vec2(c));
+        const Transform* t = r == content.Get() ? r->transform().Parent() : &r->transform();
+        if (t) in.Vec(Vec2(t->LossyScale()));
+    }
+}
+
 void ScrollRect::Describe(StateWriter& w) const {
     w.Field("verticalNormalizedPosition", VerticalNormalizedPosition());
 }

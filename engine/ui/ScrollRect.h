@@ -38,6 +38,7 @@ public:
     void OnEndDrag(PointerEventData& d) override;
     void OnScroll(PointerEventData& d) override;
     void OnPostLayout() override;
+    void AddLayoutInputs(LayoutInputs& in) const override;
     void Describe(StateWriter& w) const override;
 
 protected:

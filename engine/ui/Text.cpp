@@ -268,6 +268,21 @@ const TextLayout& Text::Layout() {
                    verticalOverflow == VerticalWrapMode::Truncate, rectTransform().Rect().width));
 }
 
+// What the preferred sizes read besides the rect and the scale.
+void Text::AddLayoutInputs(LayoutInputs& in) const {
+    in.Text(text);
+    const auto& f = font ? font : Font::Default();
+    in.Pointer(f.get());
+    in.Wide(f->Generation());
+    in.Pointer(spriteAsset.get());
+    in.Word(static_cast<std::uint32_t>(fontSize));
+    in.Word(static_cast<std::uint32_t>(fontStyle) << 16 | static_cast<std::uint32_t>(alignment));
+    in.Word(static_cast<std::uint32_t>(horizontalOverflow) | static_cast<std::uint32_t>(verticalOverflow) << 1 |
+            richText << 2);
+    in.Float(lineSpacing);
+    in.Float(transform().LossyScale().x);  // the glyphs' pixel scale
+}
+
 float Text::PreferredWidth() { return Cached(1, MakeKey(false, false, 0.0f)).width; }
 
 float Text::PreferredHeight() {

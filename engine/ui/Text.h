@@ -67,6 +67,7 @@ public:
 
     void Paint(UiPainter& painter) override;
     void Describe(StateWriter& w) const override;
+    void AddLayoutInputs(LayoutInputs& in) const override;
 
 private:
     struct Key {

@@ -4,6 +4,10 @@
 // event system sends an event to the nearest object (the hit one or an ancestor) that
 // has an active component taking it, and there to every such component.
 #include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -66,6 +70,32 @@ enum UiEventBits : unsigned {
     kUiAllEvents = (1u << 14) - 1,
 };
 
+// What a layout pass reads, as words: a frame whose words equal those left by a pass that
+// changed nothing is not laid out again.
+struct LayoutInputs {
+    std::vector<std::uint32_t> words;
+    void Clear() { words.clear(); }
+    void Word(std::uint32_t v) { words.push_back(v); }
+    void Float(float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        words.push_back(u);
+    }
+    void Vec(Vec2 v) {
+        Float(v.x);
+        Float(v.y);
+    }
+    void Wide(std::uint64_t v) {
+        Word(std::uint32_t(v));
+        Word(std::uint32_t(v >> 32));
+    }
+    void Pointer(const void* p) { Wide(reinterpret_cast<std::uintptr_t>(p)); }
+    void Text(std::string_view s) {
+        Wide(std::hash<std::string_view>{}(s));
+        Word(std::uint32_t(s.size()));
+    }
+};
+
 class UiBehaviour : public Behaviour {
 public:
     virtual unsigned HandledEvents() const { return 0; }
@@ -89,6 +119,9 @@ public:
     virtual void OnLayout() {}
     // Called after the layout of every canvas (scroll views settle their content).
     virtual void OnPostLayout() {}
+    // Adds what this component's OnLayout, OnPostLayout or preferred size reads, beyond
+    // the rect transforms, activation and enabling the UI system watches itself.
+    virtual void AddLayoutInputs(LayoutInputs&) const {}
 
     // The object's rect transform (added when missing: every UI object has one).
     RectTransform& rectTransform() const;

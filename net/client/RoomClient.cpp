@@ -116,7 +116,9 @@ void RoomClient::Service(int timeoutMs) {
     }
     if (next_) {
         Transport* t = next_.get();
+        nextHandler_.serving = t;
         t->Service(nextHandler_, 0);
+        nextHandler_.serving = nullptr;
         if (next_.get() == t) t->Flush();
     }
     retired_.clear();
@@ -528,18 +530,20 @@ void RoomClient::StartMove(const msg::Redirect& m) {
 }
 
 void RoomClient::NextHandler::OnConnected(PeerId peer) {
-    if (peer != client.nextPeer_) return;
+    if (!Ours(peer)) return;
     const Bytes hello = Encode(ClientMessage{msg::Hello{kProtocolVersion, client.nickname_}});
     client.next_->Send(peer, Channel::Reliable, hello);
 }
 
-void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t, bool) {
-    if (peer == client.nextPeer_) client.MoveFailed();
+void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) {
+    if (Moved()) return client.OnDisconnected(peer, code, timedOut);
+    if (Ours(peer)) client.MoveFailed();
 }
 
-void RoomClient::NextHandler::OnReceived(PeerId peer, Channel,
+void RoomClient::NextHandler::OnReceived(PeerId peer, Channel channel,
                                          std::span<const std::uint8_t> data) {
-    if (peer != client.nextPeer_) return;
+    if (Moved()) return client.OnReceived(peer, channel, data);
+    if (!Ours(peer)) return;
     const Transport* next = client.next_.get();
     bool moved = false;
     for (const auto& m : DecodeServerPacket(data, client.settings_.maxMessageBytes)) {

@@ -174,7 +174,7 @@ public:
     double RoundTripMs() const;
     // "HOST:PORT" of the server connected to; a redirect changes it.
     std::string ServerAddress() const;
-    // The last join or create was sent to another server, which the client now talks to.
+    // The last join or create was answered with a redirect to another server.
     bool WasRedirected() const { return redirected_; }
 
     void OnConnected(PeerId peer) override;
@@ -229,7 +229,13 @@ private:
     // where he was. One redirect per join, so servers can never bounce a client around.
     struct NextHandler final : TransportHandler {
         RoomClient& client;
+        Transport* serving = nullptr;  // the transport being serviced
         explicit NextHandler(RoomClient& c) : client(c) {}
+        // Once the move is done, what follows in the same pass is the client's own.
+        bool Moved() const { return serving && client.transport_.get() == serving; }
+        bool Ours(PeerId peer) const {
+            return serving && client.next_.get() == serving && peer == client.nextPeer_;
+        }
         void OnConnected(PeerId peer) override;
         void OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) override;
         void OnReceived(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override;

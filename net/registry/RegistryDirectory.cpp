@@ -1,6 +1,7 @@
 #include "net/registry/RegistryDirectory.h"
 
 #include <chrono>
+#include <cstdlib>
 
 namespace kemudi::net {
 
@@ -9,6 +10,11 @@ double SteadyNow() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
+
+constexpr int kFullRoom = 16;
+// A heartbeat comes early when the player count moved this much, at most this often.
+constexpr int kPlayersWorthABeat = 16;
+constexpr double kEarliestBeat = 0.1;
 
 RoomInfo InfoOf(const RegistryRoom& r) {
     RoomInfo info;
@@ -51,10 +57,12 @@ RoomDirectory::Place RegistryDirectory::PlaceRoom(const std::string& name, bool 
     if (byName_.count(name)) return {Placement::Taken, {}};
     if (mayMove) {
         // Least loaded by the share of its connections in use; this server wins a tie.
+        // Others' figures come with their heartbeats, early ones when many players came
+        // or went, and rooms sent there since count as full.
         auto load = [](int players, int capacity) {
             return static_cast<double>(players) / static_cast<double>(std::max(1, capacity));
         };
-        double best = load(selfPlayers_, selfCapacity_);
+        double best = selfRooms_ >= selfMaxRooms_ ? 1e9 : load(selfPlayers_, selfCapacity_);
         int chosen = -1;
         for (std::size_t i = 0; i < others_.size(); ++i) {
             const auto& s = others_[i];
@@ -68,7 +76,7 @@ RoomDirectory::Place RegistryDirectory::PlaceRoom(const std::string& name, bool 
         if (chosen >= 0) {
             // Until its next record, count a full room's players there, so that a burst
             // of creations does not all go to one server.
-            placedSince_[static_cast<std::size_t>(chosen)] += 16;
+            placedSince_[static_cast<std::size_t>(chosen)] += kFullRoom;
             return {Placement::Elsewhere, others_[static_cast<std::size_t>(chosen)].address};
         }
     }
@@ -83,9 +91,14 @@ void RegistryDirectory::RoomClosed(const std::string& name) {
 void RegistryDirectory::Poll(RoomServer& server) {
     selfPlayers_ = server.PlayersOnline();
     selfCapacity_ = server.Settings().maxConnections;
+    selfRooms_ = server.RoomCount();
+    selfMaxRooms_ = server.Settings().maxRooms;
     const double now = clock_();
-    if (now - lastBeat_ >= heartbeat_) {
+    const bool moved = std::abs(selfPlayers_ - publishedPlayers_) >= kPlayersWorthABeat &&
+                       now - lastBeat_ >= kEarliestBeat;
+    if (now - lastBeat_ >= heartbeat_ || moved) {
         lastBeat_ = now;
+        publishedPlayers_ = selfPlayers_;
         RegistryServer self;
         self.address = selfAddress_;
         self.players = selfPlayers_;

@@ -10,6 +10,7 @@
 
 #include "net/protocol/Protocol.h"
 #include "net/protocol/Wire.h"
+#include "net/server/ServerSettings.h"
 #include "net/transport/EnetTransport.h"
 
 namespace kemudi::net {
@@ -17,7 +18,7 @@ namespace kemudi::net {
 namespace {
 
 // A record is believed only within these bounds, whoever wrote it.
-constexpr std::size_t kMaxRecordRooms = 10000;
+constexpr std::size_t kMaxRecordRooms = kMaxRegistryRooms;
 constexpr std::size_t kMaxIdBytes = 32;
 constexpr int kMaxCount = 1 << 20;
 
@@ -46,12 +47,17 @@ timeval ToTimeval(double seconds) {
     return tv;
 }
 
+// The room server's own rule for a new room's name, so that no name it takes can make
+// its whole record unreadable to the others.
 bool GoodName(const std::string& s) {
     if (s.empty() || s.size() > kMaxRoomName || !IsValidUtf8(s)) return false;
     for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F) return false;
+        if (c < 0x20) return false;
     return true;
 }
+
+// Room names released but not yet told to Redis; past it a claim just expires.
+constexpr std::size_t kMaxReleases = 4096;
 
 bool GetInt(const nlohmann::json& j, const char* key, int lo, int hi, int& out) {
     auto it = j.find(key);
@@ -134,16 +140,8 @@ struct RegistryLink::Context {
     }
     // One command; null (and the connection dropped) on any failure to talk.
     ReplyPtr Command(const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lens;
-        for (const auto& a : args) {
-            argv.push_back(a.data());
-            lens.push_back(a.size());
-        }
-        auto* r = static_cast<redisReply*>(
-            redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
-        if (!r) Close();
-        return ReplyPtr(r, freeReplyObject);
+        auto replies = Pipeline({args});
+        return replies.empty() ? ReplyPtr(nullptr, freeReplyObject) : std::move(replies[0]);
     }
     // Several commands in one round trip; empty on failure.
     std::vector<ReplyPtr> Pipeline(const std::vector<std::vector<std::string>>& commands) {
@@ -212,6 +210,7 @@ void RegistryLink::Claim(std::uint64_t ticket, std::string name) {
 void RegistryLink::Release(std::string name) {
     {
         std::lock_guard lock(mutex_);
+        if (releases_.size() >= kMaxReleases) return;
         releases_.push_back(std::move(name));
     }
     wake_.notify_all();

@@ -54,6 +54,9 @@ std::vector<SettingInfo> Describe(ServerSettings& s);
 // "server full" instead of nothing (a quarter of all slots at most hold handshakes).
 std::size_t TransportSlots(const ServerSettings& s);
 
+// Rooms one server may list in the registry; the others refuse a longer record.
+inline constexpr int kMaxRegistryRooms = 10000;
+
 // "redis://HOST:PORT" or "HOST:PORT" (port 6379 when left out); false when neither.
 bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port);
 

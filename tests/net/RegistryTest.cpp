@@ -75,6 +75,7 @@ protected:
     Process Spawn(const std::vector<std::string>& args, const std::string& name) {
         Process p;
         p.log = tmp + "/" + name + "-" + std::to_string(procs.size()) + ".log";
+        std::fflush(nullptr);  // nothing buffered here is written again by the child
         p.pid = ::fork();
         if (p.pid == 0) {
             std::freopen(p.log.c_str(), "w", stdout);
@@ -264,6 +265,7 @@ TEST_F(Registry, DeadServerLeavesTheLobbyAndARegistryOutageIsSurvived) {
     const double gone =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - killed).count();
     EXPECT_LT(gone, kTtl + 1.0);
+    std::printf("[ measured ] \"Ruang B\" left A's lobby %.2f s after B was killed\n", gone);
     ASSERT_TRUE(WaitFor([&] { return b1.client.State() == ClientState::Disconnected; }));
     EXPECT_TRUE(b1.rec.Saw("disconnected: timeout"));
 

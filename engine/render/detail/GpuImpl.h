@@ -54,7 +54,8 @@ enum MeshVariant : unsigned {
     kMeshEmission = 32,
     kMeshFog = 64,
     kMeshSoftShadows = 128,
-    kMeshAll = 255,
+    kMeshVertexLight = 256,  // lit per corner instead of per pixel
+    kMeshAll = 511,
 };
 
 // A mesh variant, and the camera whose view values it last received.
@@ -230,6 +231,7 @@ struct RenderSystem::Gpu::Impl {
     int shadowSize = 0;
     bool shadowsReady = false;
     bool softShadows = true;
+    bool vertexLighting = false;
     Mat4 shadowMatrix{1.0f};
     float shadowTexelWorld = 0.0f;
     float shadowBias = 0.05f;

@@ -435,8 +435,8 @@ TEST_F(AudioTest, DeferredClipsAreMadeOnFirstReadAndSoundTheSame) {
     EXPECT_EQ(wrong->Sample(1, 0), 0.0f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "short"));
     std::string error;
-    EXPECT_FALSE(AudioClip::Deferred("rate", 10, 1, 10, [] { return std::vector<float>(10); },
-                                     &error));
+    EXPECT_FALSE(AudioClip::Deferred(
+        "rate", 10, 1, 10, [] { return std::vector<float>(10); }, &error));
 }
 
 // The device callback mixes on its own thread while the game starts, stops and drops

@@ -458,7 +458,8 @@ TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderWithMasksAndTriggers) {
     // A turned plank passing C's corner: their bounding boxes overlap, the boxes do not
     // until the plank crosses the corner.
     const Quat diagonal = glm::angleAxis(glm::radians(-45.0f), Vec3(0, 1, 0));
-    EXPECT_TRUE(Physics::OverlapBox(Vec3(1.4f, 0, 0.6f), Vec3(1.0f, 0.1f, 0.05f), diagonal).empty());
+    EXPECT_TRUE(
+        Physics::OverlapBox(Vec3(1.4f, 0, 0.6f), Vec3(1.0f, 0.1f, 0.05f), diagonal).empty());
     EXPECT_EQ(Names(Physics::OverlapBox(Vec3(1.5f, 0, 0.5f), Vec3(1.0f, 0.1f, 0.05f), diagonal)),
               (Strings{"C"}));
     EXPECT_TRUE(Physics::CheckSphere(Vec3(0, 0, 20), 0.6f));

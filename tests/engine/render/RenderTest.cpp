@@ -202,6 +202,15 @@ TEST_F(Offscreen, RenderTargetCameraDrawsIntoItsTexture) {
         Near(screen.GetPixel(kW / 2, kH / 2), red));  // this frame's texture, not last frame's
     EXPECT_TRUE(Near(screen.GetPixel(2, 2), grey));   // the target camera left the screen alone
     EXPECT_EQ(rs->Stats().cameras, 2);
+
+    rs->Quality().SetTextureCameraInterval(2);  // as the low levels: every other frame
+    std::set<int> cameras;
+    for (int i = 0; i < 4; ++i) {
+        const Bitmap again = Frame();
+        cameras.insert(rs->Stats().cameras);
+        EXPECT_TRUE(Near(again.GetPixel(kW / 2, kH / 2), red));  // the texture keeps its picture
+    }
+    EXPECT_EQ(cameras, (std::set<int>{1, 2}));
 }
 
 TEST_F(Offscreen, OrthographicTopDownCameraPlacesThingsWhereItSays) {
@@ -326,9 +335,10 @@ TEST_F(Offscreen, BoxCastsAShadowOnTheGround) {
     const float litUnder = Luma(img.GetPixel(int(under.x), int(under.y)));
     const float litAside = Luma(img.GetPixel(int(aside.x), int(aside.y)));
     rs->Quality().SetShadows(true);
-    for (bool soft : {true, false}) {  // four filtered taps, or the one of the low levels
-        SCOPED_TRACE(soft ? "soft" : "one tap");
+    for (bool soft : {true, false}) {  // four filtered taps, or the low levels' one tap
+        SCOPED_TRACE(soft ? "soft" : "one tap, lit per corner");
         rs->Quality().SetSoftShadows(soft);
+        rs->Quality().SetPixelLighting(soft);
         img = Frame();
         EXPECT_LT(Luma(img.GetPixel(int(under.x), int(under.y))), litUnder - 0.2f);
         EXPECT_NEAR(Luma(img.GetPixel(int(aside.x), int(aside.y))), litAside, 0.02f);

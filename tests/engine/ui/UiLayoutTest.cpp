@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "UiTestWorld.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/UiSystem.h"
 
 namespace kemudi {
 namespace {
@@ -89,6 +91,60 @@ float Area(const UiDrawList& l) {
 }
 
 // A 100x50 radial image centred at (640, 360).
+// Layout runs when something it reads changed, until it settles, and not on a frame
+// where nothing did.
+TEST(UiLayout, RelaysOutOnlyWhenSomethingItReadsChanged) {
+    UiWorld w;
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    auto& list = Ui::MakeRect(canvas.transform(), "List", Place::Center({300, 10}));
+    auto& group = list.gameObject().AddComponent<VerticalLayoutGroup>();
+    list.gameObject().AddComponent<ContentSizeFitter>();
+    auto& label = Ui::MakeText(list.transform(), "Label", "one line", Place::Center({300, 20}));
+    auto& row = Ui::MakeRect(list.transform(), "Row", Place::Center({300, 40}));
+    auto& element = row.gameObject().AddComponent<LayoutElement>();
+    element.preferredHeight = 40;
+    auto& ui = w.rt.Get<UiSystem>();
+    auto settle = [&] {
+        for (int i = 0; i < 5; ++i) w.Frame();
+        const auto passes = ui.LayoutPasses();
+        w.Frame();
+        EXPECT_EQ(ui.LayoutPasses(), passes) << "an unchanged frame lays nothing out";
+    };
+    settle();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"text", [&] { label.text = "a label long enough to wrap onto a second line and a third"; }},
+        {"a layout element's field", [&] { element.preferredHeight = 70; }},
+        {"the group's spacing", [&] { group.spacing = 12; }},
+        {"a child switched off", [&] { row.gameObject().SetActive(false); }},
+        {"a child switched on", [&] { row.gameObject().SetActive(true); }},
+        {"a child moved by hand", [&] { label.transform().SetLocalPosition({5, 5, 0}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float height = list.Size().y;
+        const Vec3 labelAt = label.transform().LocalPosition();
+        const auto passes = ui.LayoutPasses();
+        c.change();
+        w.Frame();
+        EXPECT_GT(ui.LayoutPasses(), passes);
+        EXPECT_TRUE(list.Size().y != height || label.transform().LocalPosition() == labelAt);
+        settle();
+    }
+    // Moved by hand and put back by the group; the screen's size reaches the canvas.
+    EXPECT_NEAR(label.rectTransform().AnchoredPosition().x, 150.0f, 0.01f);
+    const float height = list.Size().y;
+    w.SetScreen(640, 360);
+    const auto passes = ui.LayoutPasses();
+    w.Frame();
+    EXPECT_GT(ui.LayoutPasses(), passes);
+    EXPECT_NEAR(list.Size().y, height, 0.01f);  // canvas units follow the reference size
+    EXPECT_NEAR(canvas.transform().LocalScale().x, 0.5f, 1e-4f);
+}
+
 TEST(UiLayout, RadialFillGeometry) {
     struct Case {
         float amount;

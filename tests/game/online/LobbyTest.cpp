@@ -9,6 +9,7 @@
 #include "game/online/PlayerListEntry.h"
 #include "game/online/RoomListEntry.h"
 #include "game/online/RoomManager.h"
+#include "tests/net/FixedDirectory.h"
 
 namespace kemudi::test {
 namespace {
@@ -269,4 +270,58 @@ TEST_F(Lobby, AConnectionThatFailsShowsTheReconnectPanelNotAnEndlessLoadingScree
 }
 
 }  // namespace
+
+// A room another server holds: listed like any other, and the password dialog takes the
+// player into it there, with nothing more to do than for a room of this server.
+TEST_F(Lobby, ARoomOfAnotherServerIsJoinedThereFromTheSameDialog) {
+    auto bEnd = hub.CreateEndpoint("b");
+    net::RoomServer b(*bEnd, Settings(), [this] { return hub.Now(); },
+                      [](net::LogLevel, const std::string&) {});
+    devices.push_back(std::make_unique<Device>(
+        [this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("host")); }));
+    Device& host = *devices.back();
+    host.client.SetNickName("Bayu");
+    net::ClientSettings toB;
+    toB.host = "b";
+    ASSERT_TRUE(host.client.Connect(toB));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            b.Service(0);
+            Frames(1);
+        }
+    };
+    frames(3);
+    net::RoomOptions locked;
+    locked.password = "kunci1";
+    host.client.CreateRoom("Kamar B", locked);
+    frames(3);
+    ASSERT_TRUE(host.client.InRoom());
+
+    net::testing::FixedDirectory directory;
+    directory.held["Kamar B"] = "b:7777";
+    net::RoomInfo info;
+    info.name = "Kamar B";
+    info.playerCount = 1;
+    info.maxPlayers = 16;
+    info.hasPassword = true;
+    directory.rooms.push_back({info, "b:7777"});
+    server.SetDirectory(&directory);
+
+    LoadPlay();
+    frames(8);
+    ASSERT_TRUE(Row("Kamar B"));
+    EXPECT_TRUE(Row("Kamar B")->LockIcon->ActiveSelf());
+    Row("Kamar B")->TombolJointRoomPassword();
+    lobby->PasswordInput->SetText("kunci1");
+    lobby->ButtonValidationClicked();
+    frames(8);
+    ASSERT_TRUE(Net().Client().InRoom());
+    EXPECT_EQ(Net().Client().ServerAddress(), "b:7777");
+    EXPECT_EQ(Net().Client().CurrentRoom()->PlayerCount(), 2);
+    EXPECT_FALSE(lobby->ReconnectPanel->ActiveSelf());
+    EXPECT_EQ(b.PlayersOnline(), 2);
+    EXPECT_EQ(server.PlayersOnline(), 0) << "the first server heard a goodbye";
+    server.SetDirectory(nullptr);
+}
+
 }  // namespace kemudi::test

@@ -1,0 +1,79 @@
+// The garage as the menu builds it: the buttons on the shown vehicle open that part's mod
+// panel, the Body tab's key list leaves it open and puts the buttons away, and the menu
+// camera turns to the character on the character screen and back to the vehicle at home.
+#include <gtest/gtest.h>
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Runtime.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/customization/CameraMenu.h"
+#include "game/customization/ModButton.h"
+#include "game/shell/MenuManager.h"
+
+using namespace kemudi;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+void Press(std::string_view name) {
+    GameObject* go = GameObject::Find(name);
+    ASSERT_TRUE(go) << name;
+    go->GetComponent<Button>()->Press();
+}
+
+bool Shown(std::string_view path) {
+    GameObject* go = GameObject::Find(path);
+    return go && go->ActiveInHierarchy();
+}
+
+}  // namespace
+
+TEST(GarageContent, ButtonsOnTheVehicleOpenItsPartsAndTheCameraFollowsTheScreen) {
+    Runtime rt;
+    Log::SetConsole(false);
+    content::RegisterGameContent();
+    SceneManager::Load("Menu");
+    rt.Frames(3, kDt);
+    auto* menu = GameObject::Find("MenuManager")->GetComponent<MenuManager>();
+    menu->SelectCar();
+    Press("TombolCustomize");
+    rt.Frames(2, kDt);
+    ASSERT_TRUE(menu->ModButton && menu->ModButton->ActiveSelf());
+    const auto buttons = menu->ModButton->GetComponentsInChildren<ModButton>();
+    EXPECT_EQ(buttons.size(), 15u);
+    const Vec3 car = menu->SpawnPoint->transform().Position();
+    for (const ModButton* b : buttons)
+        EXPECT_LT(glm::length(b->transform().Position() - car), 9.0f) << b->modName;
+
+    Transform* skirt = menu->ModButton->transform().Find("SideSkirt/Canvas/ModButton");
+    ASSERT_TRUE(skirt);
+    skirt->gameObject().GetComponent<Button>()->Press();
+    rt.Frame(kDt);
+    EXPECT_TRUE(Shown("CanvasMenu/garagePanel/Customize/ModPanels/Panel_SideSkirt"));
+    EXPECT_FALSE(Shown("CanvasMenu/garagePanel/Customize/ModPanels/Panel_Spoiler"));
+    auto* tryLabel = GameObject::Find(
+        "CanvasMenu/garagePanel/Customize/ModPanels/Panel_SideSkirt/Variant_1/TryVariant/Text");
+    ASSERT_TRUE(tryLabel);
+    EXPECT_EQ(tryLabel->GetComponent<Text>()->text, "SIDESKIRT 2");
+
+    Press("TombolBody");
+    EXPECT_TRUE(Shown("CanvasMenu/garagePanel/Customize"));
+    EXPECT_FALSE(menu->ModButton->ActiveSelf());
+
+    auto* cam = GameObject::Find("MainCamera")->GetComponent<CameraMenu>();
+    menu->TombolHome();
+    menu->TombolCharacter();
+    rt.Frames(240, kDt);
+    ASSERT_TRUE(cam->target);
+    EXPECT_EQ(cam->target->name, "SpawnPointCharacter");
+    EXPECT_NEAR(cam->lerpDistance, 3.5f, 0.01f);
+    menu->TombolHome();
+    rt.Frames(240, kDt);
+    EXPECT_EQ(cam->target.Get(), menu->SpawnPoint.Get());
+    EXPECT_NEAR(cam->lerpDistance, 15.0f, 0.01f);
+}
