@@ -282,20 +282,20 @@ void PlaceModButtons(GameObject& group, GameObject& vehicle) {
     const Transform& v = vehicle.transform();
     const Vec3 centre = v.Position() + Vec3(0, 1.2f, 0);
     const Vec3 side = v.Right() * 1.35f, up(0, 0.6f, 0);
-    const Vec3 steps[] = {Vec3(0.0f), side,      -side,    up,           up + side,
-                          up - side,  up * 2.0f, 2.0f * up + side, 2.0f * up - side};
+    const Vec3 steps[] = {Vec3(0.0f), side,          -side,
+                          up,         up + side,     up - side,
+                          2.0f * up,  2.0f * up + side, 2.0f * up - side};
     std::vector<Vec3> placed;
     for (Transform* at : group.transform().Children()) {
         Transform* part = v.Find("Mods/" + at->gameObject().name + "_0");
         if (!part) continue;
-        Bounds b{part->Position(), Vec3(0.0f)};
-        bool first = true;
-        for (auto* r : part->gameObject().GetComponentsInChildren<MeshRenderer>(true)) {
+        const auto renderers = part->gameObject().GetComponentsInChildren<MeshRenderer>(true);
+        Bounds b = renderers.empty() ? Bounds{part->Position(), Vec3(0.0f)}
+                                     : renderers.front()->WorldBounds();
+        for (auto* r : renderers) {
             const Bounds rb = r->WorldBounds();
-            if (first) b = rb;
             b.Encapsulate(rb.Min());
             b.Encapsulate(rb.Max());
-            first = false;
         }
         Vec3 out = b.center - centre;
         out = glm::length(out) > 1e-3f ? glm::normalize(out) : Vec3(0, 1, 0);

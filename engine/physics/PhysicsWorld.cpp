@@ -21,10 +21,28 @@ namespace kemudi {
 
 // ---------------------------------------------------------------- the service
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {}
-PhysicsWorld::~PhysicsWorld() = default;
+namespace {
+// The current runtime's world, as last looked up: bodies and queries ask for it many times
+// a step, and the runtime's service table is keyed by type name.
+const Runtime* gLookedUpIn = nullptr;
+PhysicsWorld* gLookedUp = nullptr;
+}  // namespace
 
-PhysicsWorld& PhysicsWorld::Get() { return Runtime::Current().Get<PhysicsWorld>(); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<physics_detail::WorldImpl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() {
+    if (gLookedUp != this) return;
+    gLookedUp = nullptr;
+    gLookedUpIn = nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+    Runtime& rt = Runtime::Current();
+    if (&rt != gLookedUpIn || !gLookedUp) {
+        gLookedUp = &rt.Get<PhysicsWorld>();
+        gLookedUpIn = &rt;
+    }
+    return *gLookedUp;
+}
 PhysicsWorld* PhysicsWorld::Find() {
     return Runtime::Exists() ? Runtime::Current().Find<PhysicsWorld>() : nullptr;
 }
@@ -194,6 +212,7 @@ void WorldImpl::Add(Collider& c) {
     if (c.state_) return;
     auto cs = std::make_unique<ColliderState>();
     cs->collider = &c;
+    cs->transform = &c.transform();
     cs->id = c.InstanceId();
     c.state_ = cs.get();
     colliders_.push_back(cs.get());

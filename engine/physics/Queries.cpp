@@ -233,45 +233,6 @@ bool AllBoxes(const btCompoundShape& compound) {
     return true;
 }
 
-// A sphere against what the broadphase finds near it: boxes (alone or in a compound)
-// exactly, everything else through Bullet's pair test. Spheres are the spawn and
-// proximity checks of the game, and Bullet meets a box with GJK, at many times the cost.
-struct SphereWalk : btBroadphaseAabbCallback {
-    btCollisionWorld& world;
-    btCollisionObject& probe;
-    OverlapQuery& q;
-    btVector3 centre;
-    btScalar radius;
-
-    SphereWalk(btCollisionWorld& wd, btCollisionObject& p, OverlapQuery& query, btScalar r)
-        : world(wd), probe(p), q(query), centre(p.getWorldTransform().getOrigin()), radius(r) {}
-
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (obj == &probe || !q.needsCollision(obj->getBroadphaseHandle())) return true;
-        const btCollisionShape* shape = obj->getCollisionShape();
-        const btTransform& at = obj->getWorldTransform();
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            if (SphereTouchesBox(centre, radius, at,
-                                 static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
-                q.Found(obj, -1);
-            return true;
-        }
-        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE &&
-            AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
-            const auto* compound = static_cast<const btCompoundShape*>(shape);
-            for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (SphereTouchesBox(centre, radius, at * compound->getChildTransform(i),
-                                     static_cast<const btBoxShape*>(compound->getChildShape(i))
-                                         ->getHalfExtentsWithMargin()))
-                    q.Found(obj, i);
-            return true;
-        }
-        world.contactPairTest(&probe, obj, q);
-        return true;
-    }
-};
-
 // Whether two boxes overlap (touching counts): the separating-axis test over their 15
 // axes. The small slack on the cross terms keeps near-parallel edges from a false gap.
 bool BoxesTouch(const btTransform& a, const btVector3& ha, const btTransform& b,
@@ -306,28 +267,27 @@ bool BoxesTouch(const btTransform& a, const btVector3& ha, const btTransform& b,
     return true;
 }
 
-// A box against what the broadphase finds near it: boxes (alone or in a compound) by the
-// separating-axis test, everything else through Bullet's pair test. The tiles find their
-// neighbours with box probes, and Bullet's closest-point test for two boxes is GJK with
-// penetration depth, hundreds of times at start-up.
-struct BoxWalk : btBroadphaseAabbCallback {
+// A probe against what the broadphase finds near it: boxes (alone or in a compound)
+// exactly, by `touches(boxTransform, halfExtents)`, everything else through Bullet's pair
+// test. Spheres are the spawn and proximity checks of the game, boxes the road tiles'
+// neighbour probes; Bullet meets a box with GJK (and a box probe with penetration depth
+// too), at many times the cost.
+template <class Touches> struct ProbeWalk : btBroadphaseAabbCallback {
     btCollisionWorld& world;
     btCollisionObject& probe;
     OverlapQuery& q;
-    btVector3 half;
+    Touches touches;
 
-    BoxWalk(btCollisionWorld& wd, btCollisionObject& p, OverlapQuery& query, const btVector3& h)
-        : world(wd), probe(p), q(query), half(h) {}
+    ProbeWalk(btCollisionWorld& wd, btCollisionObject& p, OverlapQuery& query, Touches t)
+        : world(wd), probe(p), q(query), touches(t) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (obj == &probe || !q.needsCollision(obj->getBroadphaseHandle())) return true;
         const btCollisionShape* shape = obj->getCollisionShape();
         const btTransform& at = obj->getWorldTransform();
-        const btTransform& self = probe.getWorldTransform();
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            if (BoxesTouch(self, half, at,
-                           static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
+            if (touches(at, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()))
                 q.Found(obj, -1);
             return true;
         }
@@ -335,9 +295,9 @@ struct BoxWalk : btBroadphaseAabbCallback {
             AllBoxes(*static_cast<const btCompoundShape*>(shape))) {
             const auto* compound = static_cast<const btCompoundShape*>(shape);
             for (int i = 0; i < compound->getNumChildShapes(); ++i)
-                if (BoxesTouch(self, half, at * compound->getChildTransform(i),
-                               static_cast<const btBoxShape*>(compound->getChildShape(i))
-                                   ->getHalfExtentsWithMargin()))
+                if (touches(at * compound->getChildTransform(i),
+                            static_cast<const btBoxShape*>(compound->getChildShape(i))
+                                ->getHalfExtentsWithMargin()))
                     q.Found(obj, i);
             return true;
         }
@@ -522,17 +482,23 @@ std::vector<Collider*> WorldImpl::Overlap(btConvexShape& shape, const btTransfor
     probe.setCollisionShape(&shape);
     probe.setWorldTransform(at);
     OverlapQuery q(*this, &probe, mask, triggers, ignore, firstOnly);
+    auto walk = [&](auto touches) {
+        btVector3 mn, mx;
+        shape.getAabb(at, mn, mx);
+        ProbeWalk w(*dynamics_, probe, q, touches);
+        broadphase_->aabbTest(mn, mx, w);
+    };
     if (shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-        btVector3 mn, mx;
-        shape.getAabb(at, mn, mx);
-        SphereWalk walk(*dynamics_, probe, q, static_cast<btSphereShape&>(shape).getRadius());
-        broadphase_->aabbTest(mn, mx, walk);
+        const btVector3 centre = at.getOrigin();
+        const btScalar radius = static_cast<btSphereShape&>(shape).getRadius();
+        walk([&](const btTransform& boxT, const btVector3& half) {
+            return SphereTouchesBox(centre, radius, boxT, half);
+        });
     } else if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        btVector3 mn, mx;
-        shape.getAabb(at, mn, mx);
-        BoxWalk walk(*dynamics_, probe, q,
-                     static_cast<btBoxShape&>(shape).getHalfExtentsWithMargin());
-        broadphase_->aabbTest(mn, mx, walk);
+        const btVector3 half = static_cast<btBoxShape&>(shape).getHalfExtentsWithMargin();
+        walk([&](const btTransform& boxT, const btVector3& h) {
+            return BoxesTouch(at, half, boxT, h);
+        });
     } else {
         dynamics_->contactTest(&probe, q);
     }

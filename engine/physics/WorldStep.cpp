@@ -23,7 +23,8 @@ bool Finite(const Quat& q) { return Quaternion::IsFinite(q); }
 
 bool ParamsChanged(const Collider& c, const ShapeKey& k) {
     if (c.isTrigger != k.trigger) return true;
-    switch (c.ShapeKind()) {
+    // A collider's kind is its class's: the one built is the one it has.
+    switch (k.kind >= 0 ? static_cast<Collider::Kind>(k.kind) : c.ShapeKind()) {
         case Collider::Kind::Box: {
             auto& b = static_cast<const BoxCollider&>(c);
             return b.center != k.center || b.size != k.size;
@@ -229,7 +230,8 @@ void WorldImpl::SyncIn(float dt) {
             topologyDirty_ = true;
             continue;
         }
-        if (cs->object && !cs->attached) UpdateStatic(*cs, false);
+        if (cs->object && !cs->attached && cs->transform->Version() != cs->seenVersion)
+            UpdateStatic(*cs, false);
     }
     if (topologyDirty_) Flush();
 }

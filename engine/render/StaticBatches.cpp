@@ -110,8 +110,10 @@ void StaticBatches::Update(const std::vector<Renderer*>& registered) {
     roots_.clear();
     for (auto& root : roots)
         if (root) Build(*root, registered);
+    bool anyValid = false;
     for (auto& b : batches_) {
         if (!b.valid) continue;
+        anyValid = true;
         for (const auto& m : b.members) {
             Renderer& r = *m.renderer;
             const auto& mats = r.SharedMaterials();
@@ -124,6 +126,7 @@ void StaticBatches::Update(const std::vector<Renderer*>& registered) {
             }
         }
     }
+    if (!anyValid) batches_.clear();  // a scene gone: nothing refers to the old ones
 }
 
 void StaticBatches::Forget(Renderer& r) {

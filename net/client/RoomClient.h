@@ -174,7 +174,7 @@ public:
     double RoundTripMs() const;
     // "HOST:PORT" of the server connected to; a redirect changes it.
     std::string ServerAddress() const;
-    // The last join or create was sent to another server, which the client now talks to.
+    // The last join or create was answered with a redirect to another server.
     bool WasRedirected() const { return redirected_; }
 
     void OnConnected(PeerId peer) override;

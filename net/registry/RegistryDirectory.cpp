@@ -62,7 +62,7 @@ RoomDirectory::Place RegistryDirectory::PlaceRoom(const std::string& name, bool 
         auto load = [](int players, int capacity) {
             return static_cast<double>(players) / static_cast<double>(std::max(1, capacity));
         };
-        double best = load(selfPlayers_, selfCapacity_);
+        double best = selfRooms_ >= selfMaxRooms_ ? 1e9 : load(selfPlayers_, selfCapacity_);
         int chosen = -1;
         for (std::size_t i = 0; i < others_.size(); ++i) {
             const auto& s = others_[i];
@@ -91,6 +91,8 @@ void RegistryDirectory::RoomClosed(const std::string& name) {
 void RegistryDirectory::Poll(RoomServer& server) {
     selfPlayers_ = server.PlayersOnline();
     selfCapacity_ = server.Settings().maxConnections;
+    selfRooms_ = server.RoomCount();
+    selfMaxRooms_ = server.Settings().maxRooms;
     const double now = clock_();
     const bool moved = std::abs(selfPlayers_ - publishedPlayers_) >= kPlayersWorthABeat &&
                        now - lastBeat_ >= kEarliestBeat;

@@ -48,6 +48,7 @@ private:
     bool reported_ = false;  // a first word on the registry was logged
     int selfPlayers_ = 0, selfCapacity_ = 1;
     int publishedPlayers_ = 0;
+    int selfRooms_ = 0, selfMaxRooms_ = 1;  // a full server sends every new room away
     std::vector<RegistryServer> others_;
     std::vector<int> placedSince_;  // per other server: players sent there since its record
     std::vector<RemoteRoom> rooms_;

@@ -10,6 +10,7 @@
 
 #include "net/protocol/Protocol.h"
 #include "net/protocol/Wire.h"
+#include "net/server/ServerSettings.h"
 #include "net/transport/EnetTransport.h"
 
 namespace kemudi::net {
@@ -17,7 +18,7 @@ namespace kemudi::net {
 namespace {
 
 // A record is believed only within these bounds, whoever wrote it.
-constexpr std::size_t kMaxRecordRooms = 10000;
+constexpr std::size_t kMaxRecordRooms = kMaxRegistryRooms;
 constexpr std::size_t kMaxIdBytes = 32;
 constexpr int kMaxCount = 1 << 20;
 
@@ -46,12 +47,17 @@ timeval ToTimeval(double seconds) {
     return tv;
 }
 
+// The room server's own rule for a new room's name, so that no name it takes can make
+// its whole record unreadable to the others.
 bool GoodName(const std::string& s) {
     if (s.empty() || s.size() > kMaxRoomName || !IsValidUtf8(s)) return false;
     for (unsigned char c : s)
-        if (c < 0x20 || c == 0x7F) return false;
+        if (c < 0x20) return false;
     return true;
 }
+
+// Room names released but not yet told to Redis; past it a claim just expires.
+constexpr std::size_t kMaxReleases = 4096;
 
 bool GetInt(const nlohmann::json& j, const char* key, int lo, int hi, int& out) {
     auto it = j.find(key);
@@ -127,23 +133,19 @@ std::optional<RegistryServer> ParseRecord(std::string_view text) {
 
 struct RegistryLink::Context {
     redisContext* c = nullptr;
+    std::string error;  // why the last connection ended
     ~Context() { Close(); }
     void Close() {
-        if (c) redisFree(c);
+        if (c) {
+            error = c->err ? c->errstr : "connection closed";
+            redisFree(c);
+        }
         c = nullptr;
     }
     // One command; null (and the connection dropped) on any failure to talk.
     ReplyPtr Command(const std::vector<std::string>& args) {
-        std::vector<const char*> argv;
-        std::vector<size_t> lens;
-        for (const auto& a : args) {
-            argv.push_back(a.data());
-            lens.push_back(a.size());
-        }
-        auto* r = static_cast<redisReply*>(
-            redisCommandArgv(c, static_cast<int>(args.size()), argv.data(), lens.data()));
-        if (!r) Close();
-        return ReplyPtr(r, freeReplyObject);
+        auto replies = Pipeline({args});
+        return replies.empty() ? ReplyPtr(nullptr, freeReplyObject) : std::move(replies[0]);
     }
     // Several commands in one round trip; empty on failure.
     std::vector<ReplyPtr> Pipeline(const std::vector<std::vector<std::string>>& commands) {
@@ -171,7 +173,7 @@ struct RegistryLink::Context {
         }
         return out;
     }
-    std::string Error() const { return c && c->err ? c->errstr : "connection lost"; }
+    std::string Error() const { return c && c->err ? c->errstr : error; }
 };
 
 RegistryLink::RegistryLink(RegistrySettings settings)
@@ -212,6 +214,7 @@ void RegistryLink::Claim(std::uint64_t ticket, std::string name) {
 void RegistryLink::Release(std::string name) {
     {
         std::lock_guard lock(mutex_);
+        if (releases_.size() >= kMaxReleases) return;
         releases_.push_back(std::move(name));
     }
     wake_.notify_all();
@@ -236,18 +239,6 @@ bool RegistryLink::Connect(Context& ctx, std::string& error) {
     }
     redisSetTimeout(ctx.c, ToTimeval(settings_.timeoutSeconds));
     return true;
-}
-
-bool RegistryLink::DoClaim(Context& ctx, const std::string& name, bool& granted) {
-    const auto ms = std::to_string(std::lround(settings_.ttlSeconds * 2000.0 / 3.0));
-    auto r = ctx.Command({"EVAL", kClaimScript, "1", Key("room", name), selfId_, ms});
-    if (!r || r->type != REDIS_REPLY_INTEGER) return false;
-    granted = r->integer == 1;
-    return true;
-}
-
-bool RegistryLink::DoRelease(Context& ctx, const std::string& name) {
-    return ctx.Command({"EVAL", kReleaseScript, "1", Key("room", name), selfId_}) != nullptr;
 }
 
 bool RegistryLink::DoHeartbeat(Context& ctx, const RegistryServer& self, Report& report) {
@@ -323,21 +314,30 @@ void RegistryLink::Loop() {
         Report report;
         std::string error;
         bool ok = ctx.c || Connect(ctx, error);
-        for (auto& [ticket, name] : claims) {
-            bool granted = false;
-            if (ok && !DoClaim(ctx, name, granted)) {
-                error = ctx.Error();
-                ok = false;
-            }
-            report.claims.emplace_back(ticket, !ok     ? ClaimResult::Unreachable
-                                               : granted ? ClaimResult::Granted
-                                                         : ClaimResult::Taken);
+        // Claims and releases in one round trip each, however many came at once.
+        const auto ms = std::to_string(std::lround(settings_.ttlSeconds * 2000.0 / 3.0));
+        std::vector<std::vector<std::string>> commands;
+        for (const auto& claim : claims)
+            commands.push_back({"EVAL", kClaimScript, "1", Key("room", claim.second), selfId_, ms});
+        std::vector<ReplyPtr> replies;
+        if (ok && !commands.empty() && (replies = ctx.Pipeline(commands)).empty()) {
+            error = ctx.Error();
+            ok = false;
         }
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+            const redisReply* r = ok ? replies[i].get() : nullptr;
+            report.claims.emplace_back(claims[i].first,
+                                       !r || r->type != REDIS_REPLY_INTEGER ? ClaimResult::Unreachable
+                                       : r->integer == 1                    ? ClaimResult::Granted
+                                                                            : ClaimResult::Taken);
+        }
+        commands.clear();
         for (const auto& name : releases)
-            if (ok && !DoRelease(ctx, name)) {
-                error = ctx.Error();
-                ok = false;
-            }
+            commands.push_back({"EVAL", kReleaseScript, "1", Key("room", name), selfId_});
+        if (ok && !commands.empty() && ctx.Pipeline(commands).empty()) {
+            error = ctx.Error();
+            ok = false;
+        }
         if (ok && beat && !DoHeartbeat(ctx, *beat, report)) {
             error = ctx.Error();
             ok = false;

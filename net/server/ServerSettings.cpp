@@ -113,6 +113,9 @@ std::string Validate(const ServerSettings& s) {
             return "registry must be redis://HOST:PORT";
         if (!(s.registryTtl >= 0.3) || !(s.registryTtl <= 3600))
             return "registry-ttl must be 0.3..3600";
+        if (s.maxRooms > kMaxRegistryRooms)
+            return "with --registry, max-rooms must be at most " +
+                   std::to_string(kMaxRegistryRooms);
         if (!s.publicAddress.empty()) {
             if (s.publicAddress.size() > kMaxAddress ||
                 !ParseHostPort(s.publicAddress, 0, host, port) || host.empty() || port == 0)

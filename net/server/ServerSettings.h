@@ -36,7 +36,7 @@ struct ServerSettings {
     // What goes to one peer in one pass shares a packet up to this many bytes (0: one
     // packet per message); under an MTU, so a lost datagram loses one batch only.
     std::size_t batchBytes = 1200;
-    double tickMs = 4;  // a pass at most this often (0: as soon as traffic arrives)
+    double tickMs = 8;  // a pass at most this often (0: as soon as traffic arrives)
     std::string registry;       // redis://HOST:PORT shared with other servers; empty: alone
     double registryTtl = 5;     // seconds a stopped server stays in the other lobbies at most
     std::string publicAddress;  // HOST:PORT other servers send clients to; empty: bind:port
@@ -53,6 +53,9 @@ std::vector<SettingInfo> Describe(ServerSettings& s);
 // Connection slots to open: the ones beyond max-connections let those over it hear
 // "server full" instead of nothing (a quarter of all slots at most hold handshakes).
 std::size_t TransportSlots(const ServerSettings& s);
+
+// Rooms one server may list in the registry; the others refuse a longer record.
+inline constexpr int kMaxRegistryRooms = 10000;
 
 // "redis://HOST:PORT" or "HOST:PORT" (port 6379 when left out); false when neither.
 bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port);

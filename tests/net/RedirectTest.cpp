@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NetFixture.h"
+#include "net/protocol/Batch.h"
 #include "tests/net/FixedDirectory.h"
 
 using namespace kemudi::net;
@@ -109,4 +110,44 @@ TEST_F(Redirect, ANewRoomGoesWhereTheDirectorySaysOnce) {
     EXPECT_EQ(directoryB.placed, std::vector<std::string>{"Ruang Baru stays"});
     EXPECT_EQ(b.RoomCount(), 1);
     EXPECT_EQ(server.RoomCount(), 0);
+}
+
+// A client that does not ask to be redirected (an older one) is answered as by a lone
+// server: the room held elsewhere is not found, and a new room is made here.
+TEST_F(Redirect, AClientThatDoesNotFollowRedirectsIsNeverSentAway) {
+    directoryA.held["Ruang"] = "b:7777";
+    directoryA.placeAt = "b:7777";
+    struct Old : TransportHandler {
+        std::vector<ServerMessage> got;
+        void OnConnected(PeerId) override {}
+        void OnDisconnected(PeerId, std::uint32_t, bool) override {}
+        void OnReceived(PeerId, Channel, std::span<const std::uint8_t> data) override {
+            for (auto& m : DecodeServerPacket(data)) got.push_back(std::move(m));
+        }
+    } old;
+    auto end = hub.CreateEndpoint("old");
+    const PeerId peer = end->Connect("server", 7777);
+    auto say = [&](const ClientMessage& m) {
+        end->Send(peer, Channel::Reliable, Encode(m));
+        end->Flush();
+        for (int i = 0; i < 3; ++i) {
+            server.Service(0);
+            end->Service(old, 0);
+        }
+    };
+    say(msg::Hello{kProtocolVersion, "Lama"});
+    say(msg::JoinRoom{"Ruang", ""});
+    say(msg::CreateRoom{"Baru", {}});
+    std::vector<std::string> seen;
+    for (const auto& m : old.got)
+        std::visit(
+            [&](const auto& x) {
+                using T = std::decay_t<decltype(x)>;
+                if constexpr (std::is_same_v<T, msg::JoinFailed>)
+                    seen.push_back("failed: " + std::string(JoinErrorName(x.reason)));
+                if constexpr (std::is_same_v<T, msg::RoomJoined>) seen.push_back("in " + x.name);
+                if constexpr (std::is_same_v<T, msg::Redirect>) seen.push_back("redirect");
+            },
+            m);
+    EXPECT_EQ(seen, (std::vector<std::string>{"failed: no such room", "in Baru"}));
 }

@@ -8,7 +8,9 @@ using namespace kemudi::net;
 
 TEST(RegistryRecord, RoundTripsAndKeepsNoPassword) {
     RegistryServer s{"00ff00ff00ff00ff", "10.0.0.2:7777", 40, 1024, 1000,
-                     {{"Ruang Kita", 3, 16, true, true, true}, {"Penuh", 16, 16, false, false, false}}};
+                     {{"Ruang Kita", 3, 16, true, true, true},
+                      {"Penuh", 16, 16, false, false, false},
+                      {"Ruang \x7F \"kita\" \\ ñ", 1, 16, true, true, false}}};  // any name the server takes
     const std::string text = RecordText(s);
     EXPECT_EQ(ParseRecord(text), s);
     EXPECT_EQ(text.find("rahasia"), std::string::npos);
@@ -56,6 +58,10 @@ TEST(RegistryRecord, RegistrySettingsAreChecked) {
         {"http://10.0.0.9", "127.0.0.1", "", false},
         {"redis://10.0.0.9:6379", "127.0.0.1", "no-port", false},
     };
+    ServerSettings many;
+    many.registry = "redis://127.0.0.1:6379";
+    many.maxRooms = 20000;  // more than the other servers would read
+    EXPECT_FALSE(Validate(many).empty());
     for (const auto& c : cases) {
         ServerSettings s;
         s.registry = c.registry;

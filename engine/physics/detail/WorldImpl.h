@@ -65,6 +65,7 @@ struct MeshData;
 
 struct ColliderState {
     Collider* collider = nullptr;
+    const Transform* transform = nullptr;  // the collider's, read every step
     std::uint64_t id = 0;
     BodyState* attached = nullptr;  // solid child of, or trigger moving with, this body
     int childIndex = -1;            // in the attached body's compound
