@@ -10,15 +10,6 @@
 #include <iterator>
 
 namespace kemudi {
-namespace {
-std::uint8_t ToByte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 1.0f) return 255;
-    // Rounds half away from zero, as lround does; exact in double, and without a libm call
-    // for every channel of every generated pixel.
-    return std::uint8_t(int(double(v * 255.0f) + 0.5));
-}
-}  // namespace
 
 Bitmap::Bitmap(int w, int h, Color fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
     pixels.resize(std::size_t(width) * height * 4);
@@ -32,15 +23,6 @@ Color Bitmap::GetPixel(int x, int y) const {
     y = std::clamp(y, 0, height - 1);
     const auto* p = At(x, y);
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-}
-
-void Bitmap::SetPixel(int x, int y, const Color& c) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    auto* p = At(x, y);
-    p[0] = ToByte(c.r);
-    p[1] = ToByte(c.g);
-    p[2] = ToByte(c.b);
-    p[3] = ToByte(c.a);
 }
 
 void Bitmap::FlipVertically() {

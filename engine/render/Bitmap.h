@@ -26,7 +26,22 @@ struct Bitmap {
     std::uint8_t* At(int x, int y) { return &pixels[(std::size_t(y) * width + x) * 4]; }
     const std::uint8_t* At(int x, int y) const { return &pixels[(std::size_t(y) * width + x) * 4]; }
     Color GetPixel(int x, int y) const;  // clamped to the picture
-    void SetPixel(int x, int y, const Color& c);
+    // Outside the picture nothing is written. Inline: generators call it for every pixel.
+    void SetPixel(int x, int y, const Color& c) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        auto* p = At(x, y);
+        p[0] = ToByte(c.r);
+        p[1] = ToByte(c.g);
+        p[2] = ToByte(c.b);
+        p[3] = ToByte(c.a);
+    }
+    // A channel in 0..1 as a byte, rounded half away from zero as lround does (exact in
+    // double); NaN and below 0 give 0.
+    static std::uint8_t ToByte(float v) {
+        if (!(v > 0.0f)) return 0;
+        if (v >= 1.0f) return 255;
+        return std::uint8_t(int(double(v * 255.0f) + 0.5));
+    }
     void FlipVertically();
 
     // PNG or JPEG bytes; nothing when the bytes are not a picture or it is too large.

@@ -133,9 +133,13 @@ std::optional<RegistryServer> ParseRecord(std::string_view text) {
 
 struct RegistryLink::Context {
     redisContext* c = nullptr;
+    std::string error;  // why the last connection ended
     ~Context() { Close(); }
     void Close() {
-        if (c) redisFree(c);
+        if (c) {
+            error = c->err ? c->errstr : "connection closed";
+            redisFree(c);
+        }
         c = nullptr;
     }
     // One command; null (and the connection dropped) on any failure to talk.
@@ -169,7 +173,7 @@ struct RegistryLink::Context {
         }
         return out;
     }
-    std::string Error() const { return c && c->err ? c->errstr : "connection lost"; }
+    std::string Error() const { return c && c->err ? c->errstr : error; }
 };
 
 RegistryLink::RegistryLink(RegistrySettings settings)
@@ -235,18 +239,6 @@ bool RegistryLink::Connect(Context& ctx, std::string& error) {
     }
     redisSetTimeout(ctx.c, ToTimeval(settings_.timeoutSeconds));
     return true;
-}
-
-bool RegistryLink::DoClaim(Context& ctx, const std::string& name, bool& granted) {
-    const auto ms = std::to_string(std::lround(settings_.ttlSeconds * 2000.0 / 3.0));
-    auto r = ctx.Command({"EVAL", kClaimScript, "1", Key("room", name), selfId_, ms});
-    if (!r || r->type != REDIS_REPLY_INTEGER) return false;
-    granted = r->integer == 1;
-    return true;
-}
-
-bool RegistryLink::DoRelease(Context& ctx, const std::string& name) {
-    return ctx.Command({"EVAL", kReleaseScript, "1", Key("room", name), selfId_}) != nullptr;
 }
 
 bool RegistryLink::DoHeartbeat(Context& ctx, const RegistryServer& self, Report& report) {
@@ -322,21 +314,30 @@ void RegistryLink::Loop() {
         Report report;
         std::string error;
         bool ok = ctx.c || Connect(ctx, error);
-        for (auto& [ticket, name] : claims) {
-            bool granted = false;
-            if (ok && !DoClaim(ctx, name, granted)) {
-                error = ctx.Error();
-                ok = false;
-            }
-            report.claims.emplace_back(ticket, !ok     ? ClaimResult::Unreachable
-                                               : granted ? ClaimResult::Granted
-                                                         : ClaimResult::Taken);
+        // Claims and releases in one round trip each, however many came at once.
+        const auto ms = std::to_string(std::lround(settings_.ttlSeconds * 2000.0 / 3.0));
+        std::vector<std::vector<std::string>> commands;
+        for (const auto& claim : claims)
+            commands.push_back({"EVAL", kClaimScript, "1", Key("room", claim.second), selfId_, ms});
+        std::vector<ReplyPtr> replies;
+        if (ok && !commands.empty() && (replies = ctx.Pipeline(commands)).empty()) {
+            error = ctx.Error();
+            ok = false;
         }
+        for (std::size_t i = 0; i < claims.size(); ++i) {
+            const redisReply* r = ok ? replies[i].get() : nullptr;
+            report.claims.emplace_back(claims[i].first,
+                                       !r || r->type != REDIS_REPLY_INTEGER ? ClaimResult::Unreachable
+                                       : r->integer == 1                    ? ClaimResult::Granted
+                                                                            : ClaimResult::Taken);
+        }
+        commands.clear();
         for (const auto& name : releases)
-            if (ok && !DoRelease(ctx, name)) {
-                error = ctx.Error();
-                ok = false;
-            }
+            commands.push_back({"EVAL", kReleaseScript, "1", Key("room", name), selfId_});
+        if (ok && !commands.empty() && ctx.Pipeline(commands).empty()) {
+            error = ctx.Error();
+            ok = false;
+        }
         if (ok && beat && !DoHeartbeat(ctx, *beat, report)) {
             error = ctx.Error();
             ok = false;

@@ -80,8 +80,6 @@ private:
     void Loop();
     bool Connect(Context& ctx, std::string& error);
     bool DoHeartbeat(Context& ctx, const RegistryServer& self, Report& report);
-    bool DoClaim(Context& ctx, const std::string& name, bool& granted);
-    bool DoRelease(Context& ctx, const std::string& name);
     std::string Key(std::string_view kind, std::string_view name) const;
 
     RegistrySettings settings_;

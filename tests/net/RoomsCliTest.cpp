@@ -41,6 +41,9 @@ TEST(RoomsCli, BadCommandLineGivesOneLineAndExitCode2) {
         {"--no-such-flag", "--no-such-flag"},
         {"--max-connections 0", "max-connections"},
         {"--max-queued 1000", "max-queued"},
+        {"--registry http://10.0.0.9", "registry must be redis://HOST:PORT"},
+        {"--registry redis://10.0.0.9:6379 --bind 0.0.0.0", "--public-address"},
+        {"--registry redis://10.0.0.9:6379 --registry-ttl 0.1", "registry-ttl"},
     };
     for (const auto& c : cases) {
         const Result r = RunRooms(c.args);

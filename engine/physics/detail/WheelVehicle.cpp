@@ -108,7 +108,8 @@ void WheelVehicle::PreStep(float) {
         m_wheelInfo[i].m_chassisConnectionPointCS =
             ToBt(extra_[i].rel.pos + extra_[i].rel.rot * (extra_[i].rel.scale * c) - body_.com);
     }
-    const std::vector<float> shares = LoadShares();
+    LoadShares(shares_);
+    const std::vector<float>& shares = shares_;
     bool wake = false;
     for (int i = 0; i < n; ++i) {
         WheelCollider& wc = *wheels_[i];
@@ -161,10 +162,10 @@ void WheelVehicle::PreStep(float) {
 
 // Each wheel's share of the weight at rest: as even as can be while balancing the body
 // about its centre of mass, so auto-sized springs keep it level however the axles sit.
-std::vector<float> WheelVehicle::LoadShares() const {
+void WheelVehicle::LoadShares(std::vector<float>& w) const {
     const int n = getNumWheels();
-    std::vector<float> w(n, n > 0 ? 1.0f / n : 1.0f);
-    if (n < 3) return w;
+    w.assign(n, n > 0 ? 1.0f / n : 1.0f);
+    if (n < 3) return;
     float mx = 0, mz = 0;
     for (int i = 0; i < n; ++i) {
         mx += m_wheelInfo[i].m_chassisConnectionPointCS.x() / n;
@@ -180,7 +181,7 @@ std::vector<float> WheelVehicle::LoadShares() const {
         sxx += dx * dx;
     }
     const float det = szz * sxx - sxz * sxz;
-    if (std::fabs(det) < 1e-9f) return w;
+    if (std::fabs(det) < 1e-9f) return;
     const float a = (-mz * sxx + mx * sxz) / det;
     const float b = (-mx * szz + mz * sxz) / det;
     float sum = 0;
@@ -190,7 +191,6 @@ std::vector<float> WheelVehicle::LoadShares() const {
         sum += w[i];
     }
     for (auto& x : w) x /= sum;
-    return w;
 }
 
 void WheelVehicle::updateVehicle(btScalar dt) {
@@ -212,16 +212,8 @@ void WheelVehicle::updateVehicle(btScalar dt) {
     const btVector3 right = basis.getColumn(0), up = basis.getColumn(1),
                     forward = basis.getColumn(2);
 
-    struct Row {
-        int wheel;
-        btVector3 r, rs, fwd, axle, vg;
-        btRigidBody* ground;
-        float jf, js, lo, hi, maxF, maxS, engine, brake;
-        float lf = 0, ls = 0;
-        bool sliding = false;
-    };
-    std::vector<Row> rows;
-    rows.reserve(n);
+    std::vector<Row>& rows = rows_;
+    rows.clear();
 
     if (dynamic) {
         updateSuspension(dt);

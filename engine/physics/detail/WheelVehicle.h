@@ -57,13 +57,24 @@ private:
     };
     void WriteReadings(int i, bool grounded, const btVector3& v, const btVector3& w, float lambdaF,
                        float maxF, float engine, float brake, bool sliding, float dt);
+    // One grounded wheel's tyre constraint.
+    struct Row {
+        int wheel;
+        btVector3 r, rs, fwd, axle, vg;
+        btRigidBody* ground;
+        float jf, js, lo, hi, maxF, maxS, engine, brake;
+        float lf = 0, ls = 0;
+        bool sliding = false;
+    };
     void WritePose(int i);
-    std::vector<float> LoadShares() const;
+    void LoadShares(std::vector<float>& w) const;
 
     WorldImpl& world_;
     BodyState& body_;
     std::vector<WheelCollider*> wheels_;
     std::vector<Extra> extra_;
+    std::vector<float> shares_;  // kept from step to step, so no step allocates
+    std::vector<Row> rows_;
 };
 
 }  // namespace kemudi::physics_detail
