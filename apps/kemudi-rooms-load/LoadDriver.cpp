@@ -339,6 +339,9 @@ LoadResult RunLoad(const LoadOptions& o) {
             if (got < sender->callsSent) r.reliableLost += sender->callsSent - got;
         }
     r.deliveredPerSecond = o.seconds > 0 ? static_cast<double>(r.delivered) / o.seconds : 0;
+    if (r.serverCpuPercent >= 0 && r.delivered > 0)
+        r.serverUsPerMsg = r.serverCpuPercent / 100.0 * o.seconds * 1e6 /
+                           static_cast<double>(r.delivered);
     auto percentile = [](std::vector<float>& v, double p) {
         if (v.empty()) return 0.0;
         auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
@@ -372,6 +375,9 @@ LoadResult RunLoad(const LoadOptions& o) {
 }
 
 std::string ToJson(const LoadResult& r) {
+    char perMsg[64] = "";
+    if (r.serverUsPerMsg >= 0)
+        std::snprintf(perMsg, sizeof perMsg, ", \"server_us_per_msg\": %.2f", r.serverUsPerMsg);
     char buf[1024];
     std::snprintf(
         buf, sizeof buf,
@@ -381,12 +387,13 @@ std::string ToJson(const LoadResult& r) {
         "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f, "
         "\"create_p50_ms\": %.2f, \"join_p50_ms\": %.2f, \"join_p99_ms\": %.2f, "
         "\"redirected_joins\": %d, \"direct_join_p50_ms\": %.2f, "
-        "\"redirected_join_p50_ms\": %.2f%s%s%s}",
+        "\"redirected_join_p50_ms\": %.2f%s%s%s%s}",
         r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
         static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
         static_cast<unsigned long long>(r.streamsSent),
         static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, r.createP50Ms,
         r.joinP50Ms, r.joinP99Ms, r.redirectedJoins, r.directJoinP50Ms, r.redirectedJoinP50Ms,
+        perMsg,
         r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
         r.failure.empty() ? "" : "\"");
     return buf;

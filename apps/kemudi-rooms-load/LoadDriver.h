@@ -38,6 +38,7 @@ struct LoadResult {
     std::uint64_t reliableLost = 0;  // calls sent but not received by a room member
     std::uint64_t errors = 0;        // refusals, failed joins, disconnects
     double serverCpuPercent = -1;    // of one core, when a pid was given
+    double serverUsPerMsg = -1;      // the server's CPU over the messages delivered, with a pid
     // Asking to create or join until in the room, in ms; redirected joins apart.
     double createP50Ms = 0, joinP50Ms = 0, joinP99Ms = 0;
     int redirectedJoins = 0;

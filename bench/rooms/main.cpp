@@ -1,17 +1,22 @@
 // bench_rooms: what the room server costs per relayed message, against a bare ENet relay
 // carrying the same traffic (same rooms, packet sizes, rates and channels) in the same run.
 //
-//   bench_rooms [--rooms R] [--seconds S]
+//   bench_rooms [--rooms R] [--seconds S] [--rounds N]
 //   bench_rooms --soak [--hours H] [--players P]   (Soak.cpp)
 //
 // The bare relay forwards each packet as it came to the other members of its group (and
 // the reliable ones to the sender too, as the room server echoes calls to all); it has no
-// decoding, no checks and no buffers. Both servers run on one thread each, in process;
-// their CPU time is that thread's, over the measured window only.
+// decoding, no checks and no buffers, and as many peer slots and as large socket buffers
+// as the server. Each round runs the bare relay, the room server as configured, and the
+// room server with batching off (every message its own packet, a pass as soon as anything
+// arrives), one after the other, so the machine's drift falls on all three; the ratios are
+// taken round by round. Every server runs on one thread, in process; its CPU time is that
+// thread's, over the measured window only.
 #include <CLI/CLI.hpp>
 #include <enet/enet.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -61,14 +66,15 @@ struct BareRelay {
     std::atomic<double> cpu{0};
     std::thread thread;
 
-    void Start(int peers) {
-        thread = std::thread([this, peers] {
+    void Start(std::size_t slots) {
+        thread = std::thread([this, slots] {
             ENetAddress addr{};
             addr.host = ENET_HOST_ANY;
             enet_address_set_host(&addr, "127.0.0.1");
             addr.port = 0;
-            ENetHost* host =
-                enet_host_create(&addr, static_cast<std::size_t>(peers) + 16, kChannelCount, 0, 0);
+            ENetHost* host = enet_host_create(&addr, slots, kChannelCount, 0, 0);
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
+            enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
             ENetAddress bound{};
             enet_socket_get_address(host->socket, &bound);
             std::unordered_map<std::uint32_t, std::vector<ENetPeer*>> groups;
@@ -196,16 +202,108 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
     for (auto& t : ts) t.join();
 }
 
+struct Round {
+    double usPerMsg = 0, cpu = 0, p99Ms = 0;
+    std::uint64_t relayed = 0, lost = 0;
+    bool ok = true;
+};
+
+Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t slots) {
+    BareRelay bare;
+    bare.Start(slots);
+    std::atomic<int> ready{0};
+    std::atomic<std::int64_t> startAt{0};
+    std::atomic<std::uint64_t> received{0};
+    std::thread driver([&] {
+        BareClients(rooms, perRoom, bare.port.load(), seconds, threads, ready, startAt, received);
+    });
+    while (ready.load() < std::min(threads, rooms))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto startUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
+            .count() +
+        200000;
+    std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(startUs)));
+    const double cpu0 = bare.cpu.load();
+    const std::uint64_t rel0 = bare.relayed.load();
+    startAt.store(startUs);
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    Round r;
+    r.cpu = bare.cpu.load() - cpu0;
+    r.relayed = bare.relayed.load() - rel0;
+    driver.join();
+    bare.Stop();
+    r.usPerMsg = r.relayed ? r.cpu / static_cast<double>(r.relayed) * 1e6 : 0;
+    return r;
+}
+
+Round RunRooms(const ServerSettings& s, int rooms, double seconds, int threads) {
+    Round r;
+    std::string error;
+    auto server = LocalServer::Start(s, &error, [](LogLevel, const std::string&) {});
+    if (!server) {
+        std::fprintf(stderr, "bench_rooms: %s\n", error.c_str());
+        r.ok = false;
+        return r;
+    }
+    LoadOptions o;
+    o.port = server->Port();
+    o.rooms = rooms;
+    o.seconds = seconds;
+    o.threads = threads;
+    double cpu0 = 0;
+    std::uint64_t rel0 = 0;
+    o.onWindow = [&](bool begin) {
+        if (begin) {
+            cpu0 = server->CpuSeconds();
+            rel0 = server->Relayed();
+        } else {
+            r.cpu = server->CpuSeconds() - cpu0;
+            r.relayed = server->Relayed() - rel0;
+        }
+    };
+    const LoadResult load = RunLoad(o);
+    server.reset();
+    r.usPerMsg = r.relayed ? r.cpu / static_cast<double>(r.relayed) * 1e6 : 0;
+    r.p99Ms = load.p99Ms;
+    r.lost = load.reliableLost;
+    r.ok = load.failure.empty() && load.errors == 0;
+    if (!load.failure.empty()) std::fprintf(stderr, "bench_rooms: %s\n", load.failure.c_str());
+    return r;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rooms = 10;
     double seconds = 5;
     int threads = 4;
+    int rounds = 3;
     CLI::App cli{"bench_rooms: room server cost per relayed message against a bare ENet relay"};
-    cli.add_option("--rooms", rooms, "rooms of 16 clients")->capture_default_str();
-    cli.add_option("--seconds", seconds, "measured seconds per server")->capture_default_str();
+    cli.add_option("--rooms", rooms, "rooms of 16 clients")
+        ->check(CLI::Range(1, 250))
+        ->capture_default_str();
+    cli.add_option("--seconds", seconds, "measured seconds per server and round")
+        ->capture_default_str();
     cli.add_option("--threads", threads, "client threads")->capture_default_str();
+    cli.add_option("--rounds", rounds, "rounds of bare, batched, batching off")
+        ->check(CLI::Range(1, 50))
+        ->capture_default_str();
+    ServerSettings batched;
+    cli.add_option("--tick-ms", batched.tickMs, "the room server's tick")->capture_default_str();
+    cli.add_option("--batch-bytes", batched.batchBytes, "the room server's batch bound")
+        ->capture_default_str();
     bool soak = false;
     double hours = 4;
     int soakPlayers = 16;
@@ -219,82 +317,53 @@ int main(int argc, char** argv) {
     if (soak) return RunSoak(hours, soakPlayers);
     enet_initialize();
     const int perRoom = 16;
+    batched.port = 0;
+    batched.maxConnections = std::max(batched.maxConnections, rooms * perRoom);
+    ServerSettings off = batched;
+    off.tickMs = 0;
+    off.batchBytes = 0;
+    const std::size_t slots = TransportSlots(batched);
 
-    // 1. The bare relay.
-    BareRelay bare;
-    bare.Start(rooms * perRoom);
-    std::atomic<int> ready{0};
-    std::atomic<std::int64_t> startAt{0};
-    std::atomic<std::uint64_t> bareReceived{0};
-    std::thread driver([&] {
-        BareClients(rooms, perRoom, bare.port.load(), seconds, threads, ready, startAt,
-                    bareReceived);
-    });
-    while (ready.load() < std::min(threads, rooms))
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const auto startUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now().time_since_epoch())
-            .count() +
-        200000;
-    std::this_thread::sleep_until(SteadyClock::time_point(std::chrono::microseconds(startUs)));
-    const double bareCpu0 = bare.cpu.load();
-    const std::uint64_t bareRel0 = bare.relayed.load();
-    startAt.store(startUs);
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double bareCpu = bare.cpu.load() - bareCpu0;
-    const std::uint64_t bareRelayed = bare.relayed.load() - bareRel0;
-    driver.join();
-    bare.Stop();
-
-    // 2. The room server, same traffic through real room clients.
-    ServerSettings s;
-    s.port = 0;
-    std::string error;
-    auto server = LocalServer::Start(s, &error, [](LogLevel, const std::string&) {});
-    if (!server) {
-        std::fprintf(stderr, "bench_rooms: %s\n", error.c_str());
-        return 1;
-    }
-    LoadOptions o;
-    o.port = server->Port();
-    o.rooms = rooms;
-    o.seconds = seconds;
-    o.threads = threads;
-    double cpu0 = 0;
-    std::uint64_t rel0 = 0;
-    double roomsCpu = 0;
-    std::uint64_t roomsRelayed = 0;
-    o.onWindow = [&](bool begin) {
-        if (begin) {
-            cpu0 = server->CpuSeconds();
-            rel0 = server->Relayed();
-        } else {
-            roomsCpu = server->CpuSeconds() - cpu0;
-            roomsRelayed = server->Relayed() - rel0;
+    std::printf("bench_rooms: %d rooms x %d clients, %d rounds of %.1f s each, loopback, one "
+                "server thread, %zu slots each; tick %.1f ms, batches of %zu bytes\n",
+                rooms, perRoom, rounds, seconds, slots, batched.tickMs, batched.batchBytes);
+    std::vector<double> bareUs, oursUs, offUs, ratio, offRatio, p99, offP99;
+    std::uint64_t lost = 0;
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i) {
+        const Round b = RunBare(rooms, perRoom, seconds, threads, slots);
+        const Round r = RunRooms(batched, rooms, seconds, threads);
+        const Round f = RunRooms(off, rooms, seconds, threads);
+        ok = ok && r.ok && f.ok;
+        lost += r.lost + f.lost;
+        bareUs.push_back(b.usPerMsg);
+        oursUs.push_back(r.usPerMsg);
+        offUs.push_back(f.usPerMsg);
+        p99.push_back(r.p99Ms);
+        offP99.push_back(f.p99Ms);
+        if (b.usPerMsg > 0) {
+            ratio.push_back(r.usPerMsg / b.usPerMsg);
+            offRatio.push_back(f.usPerMsg / b.usPerMsg);
         }
-    };
-    const LoadResult r = RunLoad(o);
-    server.reset();
-
-    const double bareUs = bareRelayed ? bareCpu / static_cast<double>(bareRelayed) * 1e6 : 0;
-    const double roomsUs = roomsRelayed ? roomsCpu / static_cast<double>(roomsRelayed) * 1e6 : 0;
-    std::printf("bench_rooms: %d rooms x %d clients, %.1f s each, loopback, one server thread\n",
-                rooms, perRoom, seconds);
+        std::printf("  round %d: bare %.2f us/msg (%llu relayed, %.0f%% of a core); batched %.2f "
+                    "us/msg, p99 %.2f ms, lost %llu; batching off %.2f us/msg, p99 %.2f ms, "
+                    "lost %llu\n",
+                    i + 1, b.usPerMsg, static_cast<unsigned long long>(b.relayed),
+                    b.cpu / seconds * 100, r.usPerMsg, r.p99Ms,
+                    static_cast<unsigned long long>(r.lost), f.usPerMsg, f.p99Ms,
+                    static_cast<unsigned long long>(f.lost));
+    }
+    const Spread rs = SpreadOf(ratio), fs = SpreadOf(offRatio);
+    std::printf("  batched over bare: median %.2f (%.2f-%.2f); batching off over bare: median "
+                "%.2f (%.2f-%.2f)\n",
+                rs.median, rs.low, rs.high, fs.median, fs.low, fs.high);
     std::printf(
-        "  bare ENet relay : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message\n",
-        static_cast<unsigned long long>(bareRelayed), bareCpu, bareCpu / seconds * 100, bareUs);
-    std::printf(
-        "  kemudi-rooms    : %9llu relayed, %.3f s CPU (%.0f%% of a core), %.2f us per message, "
-        "p50 %.2f ms, p99 %.2f ms, lost %llu, errors %llu\n",
-        static_cast<unsigned long long>(roomsRelayed), roomsCpu, roomsCpu / seconds * 100, roomsUs,
-        r.p50Ms, r.p99Ms, static_cast<unsigned long long>(r.reliableLost),
-        static_cast<unsigned long long>(r.errors));
-    std::printf(
-        "{\"rooms\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": %.2f, \"ratio\": %.2f, "
-        "\"bare_relayed\": %llu, \"rooms_relayed\": %llu, \"p99_ms\": %.2f, \"reliable_lost\": "
-        "%llu}\n",
-        rooms, bareUs, roomsUs, bareUs > 0 ? roomsUs / bareUs : 0,
-        static_cast<unsigned long long>(bareRelayed), static_cast<unsigned long long>(roomsRelayed),
-        r.p99Ms, static_cast<unsigned long long>(r.reliableLost));
-    return r.failure.empty() ? 0 : 1;
+        "{\"rooms\": %d, \"rounds\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": "
+        "%.2f, \"ratio\": %.2f, \"ratio_min\": %.2f, \"ratio_max\": %.2f, "
+        "\"off_us_per_msg\": %.2f, \"off_ratio\": %.2f, \"p99_ms\": %.2f, \"off_p99_ms\": "
+        "%.2f, \"reliable_lost\": %llu}\n",
+        rooms, rounds, SpreadOf(bareUs).median, SpreadOf(oursUs).median, rs.median, rs.low,
+        rs.high, SpreadOf(offUs).median, fs.median, SpreadOf(p99).median, SpreadOf(offP99).median,
+        static_cast<unsigned long long>(lost));
+    return ok ? 0 : 1;
 }

@@ -14,6 +14,7 @@ namespace {
 // Set in every disconnect we send, so a peer that said goodbye with code 0 is told apart
 // from one that timed out (ENet reports both with data 0).
 constexpr std::uint32_t kGoodbye = 0x80000000u;
+constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
 
 void InitOnce() {
     static std::once_flag once;
@@ -67,6 +68,10 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(const std::string& bindAddr
         return nullptr;
     }
     host->maximumPacketSize = maxPacket;
+    // A server that gathers traffic for a pass lets datagrams wait in the socket: room for
+    // a few passes of a full server (the system caps it, net.core.rmem_max / wmem_max).
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     auto t = std::unique_ptr<EnetTransport>(new EnetTransport(host));
     t->handshake_.maxHalfOpen = std::max<std::size_t>(32, maxPeers / 4);
     return t;
