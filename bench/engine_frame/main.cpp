@@ -1,14 +1,19 @@
-// One frame's dispatch over 10,000 objects with three behaviours each, against a plain
-// loop of the same virtual calls; and instantiating and destroying 1,000 small
-// templates per frame. After the Google Benchmark runs, the frame and the floor run in
-// turns on the same objects (so the machine's drift falls on both) and the last line is a
-// JSON object: the median ratio of frame over floor and its range.
+// One frame's dispatch over 10,000 objects with three behaviours each and one component
+// that has no per-frame hooks (as a mesh or a collider), against a plain loop of the
+// behaviours' virtual calls; and instantiating and destroying 1,000 small templates per
+// frame. After the Google Benchmark runs, the frame and the floor run in turns on the
+// same objects (so the machine's drift falls on both) and the last line is a JSON object:
+// the median ratio of frame over floor and its range, and the heap allocations a frame
+// makes once running.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,6 +22,20 @@
 #include "engine/core/Templates.h"
 
 using namespace kemudi;
+
+// Every allocation of the process is counted. (GCC takes the replaced pair for a
+// mismatch once they are inlined into each other.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> gAllocations{0};
+}  // namespace
+void* operator new(std::size_t n) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 // The per-frame work a small game script does: a little arithmetic on its own state.
@@ -45,17 +64,32 @@ class WorkC final : public Work {
     void FixedUpdate() override { value -= 0.375f; }
 };
 
+// Data the frame never calls, as a mesh filter or a collider.
+class Inert final : public Component {
+public:
+    float data[4] = {};
+};
+
 constexpr int kObjects = 10000;
 
-// 10,000 objects with one behaviour of each kind, started.
+// 10,000 objects with one behaviour of each kind and an inert component, started.
 void Populate(Runtime& rt) {
     for (int i = 0; i < kObjects; ++i) {
         auto& go = GameObject::Create("Obj");
         go.AddComponent<WorkA>();
+        go.AddComponent<Inert>();
         go.AddComponent<WorkB>();
         go.AddComponent<WorkC>();
     }
     rt.Frame(0.0f);
+}
+
+// The behaviours, in creation order, for the floor.
+std::vector<Work*> Behaviours(Runtime& rt) {
+    std::vector<Work*> all;
+    for (Component* c : rt.AllComponents())
+        if (auto* w = dynamic_cast<Work*>(c)) all.push_back(w);
+    return all;
 }
 
 void BM_RuntimeFrame(benchmark::State& state) {
@@ -74,8 +108,7 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     Log::SetConsole(false);
     Runtime rt;
     Populate(rt);
-    std::vector<Work*> all;
-    for (Component* c : rt.AllComponents()) all.push_back(static_cast<Work*>(c));
+    const std::vector<Work*> all = Behaviours(rt);
     for (auto _ : state) {
         for (auto* w : all) w->TickFixed();
         for (auto* w : all) w->Tick();
@@ -118,8 +151,7 @@ void Interleaved() {
     Log::SetConsole(false);
     Runtime rt;
     Populate(rt);
-    std::vector<Work*> all;
-    for (Component* c : rt.AllComponents()) all.push_back(static_cast<Work*>(c));
+    const std::vector<Work*> all = Behaviours(rt);
     auto perFrameUs = [](Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::micro>(b - a).count() / kFrames;
     };
@@ -140,15 +172,18 @@ void Interleaved() {
         ratios.push_back(ours.back() / floor.back());
     }
     const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+    const long before = gAllocations.load();
+    for (int f = 0; f < kFrames; ++f) rt.Frame(0.02f);
+    const double allocsPerFrame = double(gAllocations.load() - before) / kFrames;
     std::printf(
         "interleaved, %d turns of %d frames: frame %.0f us, floor %.0f us (medians); ratio %.3f "
-        "(%.3f-%.3f)\n",
-        kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi);
+        "(%.3f-%.3f); %.1f heap allocations a frame\n",
+        kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi, allocsPerFrame);
     std::printf(
         "{\"bench\":\"engine_frame\",\"ratio\":%.3f,\"ratio_min\":%.3f,\"ratio_max\":%.3f,\"frame_"
         "us\":%.1f,"
-        "\"floor_us\":%.1f}\n",
-        Median(ratios), *lo, *hi, Median(ours), Median(floor));
+        "\"floor_us\":%.1f,\"allocs_per_frame\":%.1f}\n",
+        Median(ratios), *lo, *hi, Median(ours), Median(floor), allocsPerFrame);
 }
 }  // namespace
 

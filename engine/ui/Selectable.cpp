@@ -12,7 +12,7 @@ void Selectable::Awake() {
 }
 
 bool Selectable::IsInteractable() const {
-    return interactable && GroupStateOf(gameObject()).interactable;
+    return interactable && groupState_.Of(gameObject()).interactable;
 }
 
 bool Selectable::IsSelected() const {

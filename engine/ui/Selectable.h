@@ -3,6 +3,7 @@
 // interactable flag (and that of every canvas group above), selection, and a colour
 // tint of the target graphic for the normal, hovered, pressed and disabled
 // states.
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
 namespace kemudi {
@@ -50,6 +51,7 @@ protected:
 private:
     int pressCount_ = 0;
     bool hovered_ = false;
+    mutable GroupStateCache groupState_;
 };
 
 }  // namespace kemudi
