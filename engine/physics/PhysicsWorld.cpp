@@ -440,8 +440,10 @@ void WorldImpl::RemoveBodyObject(BodyState& bs) {
     if (bs.body) {
         bs.linVel = ToVec(bs.body->getLinearVelocity());
         bs.angVel = ToVec(bs.body->getAngularVelocity());
-        if (bs.inWorld) dynamics_->removeRigidBody(bs.body.get());
-        if (bs.inWorld) ++objectsVersion_;
+        if (bs.inWorld) {
+            dynamics_->removeRigidBody(bs.body.get());
+            ++objectsVersion_;
+        }
         bs.body.reset();
     }
     bs.inWorld = false;
