@@ -1,11 +1,11 @@
-// Whole frames of a busy scene, drawn offscreen: 2,000 textured boxes in four
-// materials on a ground with the sun's shadows, and 100 UI-style quads above, at
-// 1280 x 720. The same scene runs with batching off and on, and the frame time (GPU
+// Whole frames drawn offscreen at 1280 x 720. By default (`--scene play`) the game's own
+// Play scene against its floor (PlayBench.cpp). `--scene boxes`: a busy synthetic scene,
+// 2,000 textured boxes in four materials on a ground with the sun's shadows and 100
+// UI-style quads above, drawn with batching off and on, and the frame time (GPU
 // finished), draw calls and triangles of each are printed side by side. A third run is
 // the floor: the same boxes unlit, without ground, shadows, MSAA or UI.
-// `--scene play` measures the game's own Play scene instead (PlayBench.cpp).
 //
-//   bench_render [--scene boxes|play] [--frames N] [--width W] [--height H] [--quality L]
+//   bench_render [--scene play|boxes] [--frames N] [--width W] [--height H] [--quality L]
 //                [--turns N] [--markdown]
 // Other arguments (those `./dev bench` passes to every benchmark) are ignored.
 #include <algorithm>
@@ -75,7 +75,7 @@ Result Measure(Runtime& rt, RenderSystem& rs, GameObject& camera, int frames) {
 int main(int argc, char** argv) {
     int frames = 200, width = 1280, height = 720, quality = -1;
     bench::PlayBenchOptions play;
-    std::string scene = "boxes";
+    std::string scene = "play";
     bool markdown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

@@ -366,12 +366,13 @@ void RegisterCustomizationContent() {
         texture->name = "Livery " + std::to_string(i + 1);
         Resources::Add<Texture>("Livery/" + texture->name, texture);
     }
-    for (int i = 0; i < kRimModels; ++i) {
-        auto mesh = RimMesh(i);
-        Templates::Register("Rims/Rims " + std::to_string(i + 1), [mesh](GameObject& root) {
-            AddMesh(root, mesh, Mat("Rim", {0.75f, 0.75f, 0.78f, 1}));
+    // Each rim model is built the first time it is put on.
+    for (int i = 0; i < kRimModels; ++i)
+        Templates::Register("Rims/Rims " + std::to_string(i + 1), [i](GameObject& root) {
+            static std::shared_ptr<Mesh> meshes[kRimModels];
+            if (!meshes[i]) meshes[i] = RimMesh(i);
+            AddMesh(root, meshes[i], Mat("Rim", {0.75f, 0.75f, 0.78f, 1}));
         });
-    }
 }
 
 void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p,

@@ -158,7 +158,13 @@ private:
 // ---------------------------------------------------------------- construction
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools of contact manifolds and pair algorithms start at 4096 each, about
+    // 4.5 MB zeroed at every world's start; a scene here keeps a few hundred pairs in
+    // contact, and past the pool Bullet takes more from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -434,8 +440,10 @@ void WorldImpl::RemoveBodyObject(BodyState& bs) {
     if (bs.body) {
         bs.linVel = ToVec(bs.body->getLinearVelocity());
         bs.angVel = ToVec(bs.body->getAngularVelocity());
-        if (bs.inWorld) dynamics_->removeRigidBody(bs.body.get());
-        if (bs.inWorld) ++objectsVersion_;
+        if (bs.inWorld) {
+            dynamics_->removeRigidBody(bs.body.get());
+            ++objectsVersion_;
+        }
         bs.body.reset();
     }
     bs.inWorld = false;

@@ -58,8 +58,13 @@ bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) 
         res.set_header("Cache-Control", "no-store");
         res.set_content(ok ? "ok\n" : (s ? "stalled\n" : "starting\n"), "text/plain");
     });
-    // Two workers: a scraper and a person at the page; nothing here is slow.
+    // Two workers: a scraper and a person at the page. A client that stalls or holds its
+    // connection open is let go after a few seconds, so it cannot keep both busy.
     m.http.new_task_queue = [] { return new httplib::ThreadPool(2); };
+    m.http.set_read_timeout(5);
+    m.http.set_write_timeout(5);
+    m.http.set_keep_alive_timeout(2);
+    m.http.set_payload_max_length(4096);
     m.port = port == 0 ? m.http.bind_to_any_port(bind)
                        : (m.http.bind_to_port(bind, port) ? port : -1);
     if (m.port <= 0) {

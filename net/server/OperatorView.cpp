@@ -169,7 +169,8 @@ std::string StatusPage(const OperatorSnapshot& s) {
         h += "<p class=\"empty\" id=\"no-rooms\">No rooms open.</p>\n";
     } else {
         h += "<table id=\"rooms\"><thead><tr><th>Room</th><th class=\"n\">Players</th>"
-             "<th class=\"n\">Age</th><th>State</th><th class=\"n\">Buffered</th></tr></thead>"
+             "<th class=\"n\">Age</th><th>State</th><th class=\"n\">Buffered</th>"
+             "<th>Who</th></tr></thead>"
              "<tbody>\n";
         for (const auto& r : s.rooms) {
             std::string state = r.isOpen ? "open" : "closed";
@@ -179,7 +180,11 @@ std::string StatusPage(const OperatorSnapshot& s) {
                  "</td><td class=\"n players\">" + std::to_string(r.players) + "/" +
                  std::to_string(r.maxPlayers) + "</td><td class=\"n age\">" +
                  Duration(r.ageSeconds) + "</td><td class=\"state\">" + state +
-                 "</td><td class=\"n buffered\">" + std::to_string(r.buffered) + "</td></tr>\n";
+                 "</td><td class=\"n buffered\">" + std::to_string(r.buffered) +
+                 "</td><td class=\"who\">";
+            for (std::size_t i = 0; i < r.nicknames.size(); ++i)
+                h += (i ? ", " : "") + Html(r.nicknames[i]);
+            h += "</td></tr>\n";
         }
         h += "</tbody></table>\n";
     }

@@ -17,6 +17,7 @@ struct OperatorSnapshot {
         double ageSeconds = 0;
         bool isOpen = true, isVisible = true, hasPassword = false;
         std::uint32_t buffered = 0;
+        std::vector<std::string> nicknames;  // in actor order
     };
     double uptimeSeconds = 0;
     int playersOnline = 0;

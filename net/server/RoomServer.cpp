@@ -1154,7 +1154,8 @@ OperatorSnapshot RoomServer::Snapshot() const {
     for (const auto& [name, r] : rooms_) {
         s.rooms.push_back({name, static_cast<int>(r->members.size()), r->maxPlayers,
                            now - r->createdAt, r->open, r->visible, !r->password.empty(),
-                           static_cast<std::uint32_t>(r->buffer.size())});
+                           static_cast<std::uint32_t>(r->buffer.size()), {}});
+        for (const auto& m : r->members) s.rooms.back().nicknames.push_back(m.nickname);
         s.bufferedCalls += r->buffer.size();
     }
     s.messagesIn = stats_.packetsIn;

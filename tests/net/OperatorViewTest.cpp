@@ -226,6 +226,8 @@ TEST_F(Operator, StatusPageInABrowser) {
               (std::vector<std::string>{"&lt;b&gt;Kota&lt;/b&gt; &amp; co", "Room One"}));
     EXPECT_EQ(All(dom, std::regex(R"(<td class="n players">([^<]*)</td>)")),
               (std::vector<std::string>{"1/16", "2/16"}));
+    EXPECT_EQ(All(dom, std::regex(R"(<td class="who">([^<]*)</td>)")),
+              (std::vector<std::string>{"Citra", "Budi, Andi"}));
     EXPECT_EQ(All(dom, std::regex(R"(<td class="n age">([^<]*)</td>)")),
               (std::vector<std::string>{"1 min 05 s", "1 min 05 s"}));
     EXPECT_EQ(All(dom, std::regex(R"(<dd id="players-online">([^<]*)</dd>)")),

@@ -12,14 +12,14 @@ namespace kemudi::physics_detail {
 namespace {
 
 constexpr int kMaxCellsPerAxis = 256;
-constexpr int kMaxCellsPerObject = 64;    // bigger ones are tried by every ray
+constexpr int kMaxCellsPerObject = 64;     // bigger ones are tried by every ray
 constexpr btScalar kHugeExtent = 2000.0f;  // metres: left out of the grid's bounds
 constexpr btScalar kPad = 1e-3f;           // metres around an object's bounds when bucketed
 constexpr size_t kMaxLoose = 128;          // beyond this the broadphase's tree walks faster
 
 // Whether the ray from + d t, t in [0, reach], crosses the box mn..mx.
-inline bool Crosses(const btVector3& from, const btVector3& d, const btVector3& inv, const btVector3& mn,
-             const btVector3& mx, btScalar reach) {
+inline bool Crosses(const btVector3& from, const btVector3& d, const btVector3& inv,
+                    const btVector3& mn, const btVector3& mx, btScalar reach) {
     btScalar t0 = 0, t1 = reach;
     for (int i = 0; i < 3; ++i) {
         if (d[i] == 0) {
@@ -115,8 +115,7 @@ bool RayGrid::SpanOf(const Entry& e, Span& s) const {
     if (nx_ == 0) return false;
     const btScalar x1 = x0_ + nx_ * cell_, z1 = z0_ + nz_ * cell_;
     // Off the grid, or not a finite box: tried by every ray.
-    if (!(e.min.x() >= x0_ && e.max.x() <= x1 && e.min.z() >= z0_ && e.max.z() <= z1))
-        return false;
+    if (!(e.min.x() >= x0_ && e.max.x() <= x1 && e.min.z() >= z0_ && e.max.z() <= z1)) return false;
     auto at = [&](btScalar v, btScalar origin, int n) {
         return std::clamp(static_cast<int>(std::floor((v - origin) / cell_)), 0, n - 1);
     };
@@ -134,8 +133,8 @@ void RayGrid::PlaceMovers() {
     }
     for (std::uint32_t i = 0; i < movers_.size(); ++i) {
         Entry& e = movers_[i];
-        const btDbvtVolume& b = static_cast<const btDbvtProxy*>(e.obj->getBroadphaseHandle())
-                                    ->leaf->volume;
+        const btDbvtVolume& b =
+            static_cast<const btDbvtProxy*>(e.obj->getBroadphaseHandle())->leaf->volume;
         e.min = b.Mins();
         e.max = b.Maxs();
         Span s;

@@ -247,6 +247,7 @@ struct RenderSystem::Gpu::Impl {
     std::vector<float> instanceData;
     std::vector<gpu::SpriteVertex> spriteVerts;
     std::vector<std::uint32_t> spriteIdx;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> uiRanges;  // per UI command: first, count
     std::vector<BillboardVertex> billboards;
     std::vector<std::pair<float, ParticleRenderer*>> systems;
 

@@ -333,8 +333,8 @@ TEST_F(PhysicsTest, RaysAcrossATownOfBoxesSeeTheNearestFaceAfterEdits) {
             // then one ray at each box from 15 m off.
             Vec3 o(-160 + 320 * next(), 0.25f + 9 * next(), -160 + 320 * next());
             Vec3 d = n % 10 == 0 ? Vec3(0, -1, 0)
-                                 : Vector3::Normalized(Vec3(next() - 0.5f, 0.2f * (next() - 0.5f),
-                                                            next() - 0.5f));
+                                 : Vector3::Normalized(
+                                       Vec3(next() - 0.5f, 0.2f * (next() - 0.5f), next() - 0.5f));
             float len = n % 3 == 0 ? 400.0f : 30.0f;
             if (n >= 400) {
                 const Placed& b = boxes[n - 400];  // a removed box too: nothing left there

@@ -459,6 +459,7 @@ TEST_F(Offscreen, UiLayerDrawsInPixelsFromTheBottomLeft) {
         list.AddQuad({0, 0, float(kW), float(kH)}, {0, 1, 0, 0.5f}, nullptr, {0, 0}, {1, 1}, &clip);
         list.AddQuad({100, 0, 20, 10}, {1, 1, 1, 1}, sprite);
         list.AddQuad({130, 0, 10, 10}, {1, 1, 1, 1}, painted);
+        list.AddQuad({0, 0, float(kW), float(kH)}, {0, 0, 0, 0});  // a fade not showing: no draw
     });
     const Bitmap img = Frame();
     EXPECT_TRUE(Near(img.GetPixel(5, 5), {1, 0, 0, 1}));
