@@ -97,6 +97,7 @@ void UiSystem::Rebuild() {
     groups_.clear();
     masks_.clear();
     graphics_.clear();
+    graphicRects_.clear();
     layoutOrder_.clear();
     rects_.clear();
     inGroup_.clear();
@@ -140,7 +141,11 @@ void UiSystem::AddNodes(GameObject& go, int parent) {
     go.ForEachComponent<RectMask>([&](RectMask& m) { masks_.push_back(&m); });
     n.masks1 = std::uint32_t(masks_.size());
     n.graphics0 = std::uint32_t(graphics_.size());
-    go.ForEachComponent<Graphic>([&](Graphic& g) { graphics_.push_back(&g); });
+    RectTransform* rect = go.GetComponent<RectTransform>();
+    go.ForEachComponent<Graphic>([&](Graphic& g) {
+        graphics_.push_back(&g);
+        graphicRects_.push_back(rect);
+    });
     n.graphics1 = std::uint32_t(graphics_.size());
     nodes_.push_back(n);
     for (Transform* child : go.transform().Children()) AddNodes(child->gameObject(), index);
@@ -263,7 +268,8 @@ void UiSystem::Collect(const Tree& tree, const Camera* camera) {
         for (std::uint32_t k = n.graphics0; k < n.graphics1; ++k) {
             Graphic* g = graphics_[k];
             if (g->IsActiveAndEnabled())
-                items_.push_back({g, s.alpha, s.blocks, s.clipped, s.clip, camera});
+                items_.push_back(
+                    {g, s.alpha, s.blocks, s.clipped, s.clip, camera, graphicRects_[k]});
         }
         inherited_[i] = s;
     }
@@ -289,9 +295,8 @@ UiSystem::Hit UiSystem::Raycast(Vec2 p) const {
             (p.x < it->clip.x || p.y < it->clip.y || p.x > it->clip.x + it->clip.width ||
              p.y > it->clip.y + it->clip.height))
             continue;
-        auto* rt = g->GetComponent<RectTransform>();
-        if (!rt) continue;
-        if (g->HitTest(rt->ScreenToLocal(p))) return {g, &g->gameObject()};
+        if (!it->rect) continue;
+        if (g->HitTest(it->rect->ScreenToLocal(p, it->camera))) return {g, &g->gameObject()};
     }
     return {};
 }
