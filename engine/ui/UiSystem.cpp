@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace kemudi {
 
@@ -99,6 +100,7 @@ void UiSystem::Rebuild() {
     graphics_.clear();
     graphicRects_.clear();
     layoutOrder_.clear();
+    layoutRead_.clear();
     rects_.clear();
     inGroup_.clear();
     elements_.clear();
@@ -154,7 +156,14 @@ void UiSystem::AddNodes(GameObject& go, int parent) {
 void UiSystem::AddLayoutOrder(GameObject& go) {
     if (!go.ActiveInHierarchy()) return;
     for (Transform* child : go.transform().Children()) AddLayoutOrder(child->gameObject());
-    go.ForEachComponent<UiBehaviour>([&](UiBehaviour& b) { layoutOrder_.push_back(&b); });
+    // A text's size counts only where a fitter or its parent's group asks for it.
+    const Transform* parent = go.transform().Parent();
+    const bool sized = go.GetComponent<ContentSizeFitter>() ||
+                       (parent && parent->gameObject().GetComponent<LayoutGroup>());
+    go.ForEachComponent<UiBehaviour>([&](UiBehaviour& b) {
+        layoutOrder_.push_back(&b);
+        layoutRead_.push_back(sized || !dynamic_cast<Text*>(&b));
+    });
 }
 
 // Rect transforms are laid out whether their objects are active or not.
@@ -213,9 +222,10 @@ void UiSystem::ReadInputs(LayoutInputs& in) const {
         for (float v : {e->preferredWidth, e->preferredHeight, e->flexibleWidth, e->flexibleHeight})
             in.Float(v);
     }
-    for (const UiBehaviour* b : layoutOrder_) {
+    for (std::size_t i = 0; i < layoutOrder_.size(); ++i) {
+        const UiBehaviour* b = layoutOrder_[i];
         in.Word(b->IsActiveAndEnabled());
-        b->AddLayoutInputs(in);
+        if (layoutRead_[i]) b->AddLayoutInputs(in);
     }
 }
 

@@ -105,6 +105,7 @@ private:
     std::vector<Graphic*> graphics_;
     std::vector<RectTransform*> graphicRects_;
     std::vector<UiBehaviour*> layoutOrder_;  // children before parents, as a pass calls them
+    std::vector<bool> layoutRead_;           // its AddLayoutInputs counts
     std::vector<RectTransform*> rects_;      // every rect transform of the trees
     std::vector<bool> inGroup_;              // the rect's parent has a layout group
     std::vector<LayoutElement*> elements_;
