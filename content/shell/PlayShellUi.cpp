@@ -11,6 +11,7 @@
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/MapMarker.h"
 #include "game/shell/MinimapManager.h"
+#include "game/shell/OnGameobjectDisabled.h"
 #include "game/shell/RoundRawImage.h"
 #include "game/shell/TeleportManager.h"
 #include "game/shell/UIThemeManager.h"
@@ -185,8 +186,17 @@ void BuildSettings(Transform& c, KeyboardNavigation& nav) {
                                Shows(dialog.backdrop, false));
         Button& save = d.build(dialog.box, host);
         ThemedHeader(dialog.box.gameObject(), &dialog.strip, &dialog.title, &save, &x);
+        // The menu's box steps aside while its dialog is open, so it does not show
+        // through, and comes back however the dialog closes (X or Escape).
+        auto menuShown = Shows(menu.box.gameObject(), true);
+        auto dialogShown = Shows(dialog.backdrop, true);
+        auto menuHidden = Shows(menu.box.gameObject(), false);
         DialogButton(menu.box, d.opener, d.label, Place::Center({300, 64}, {0, 50 - i * 84.0f}),
-                     Shows(dialog.backdrop, true));
+                     [dialogShown, menuHidden] {
+                         dialogShown();
+                         menuHidden();
+                     });
+        dialog.backdrop.AddComponent<OnGameobjectDisabled>().OnDisabledEvent = menuShown;
         nav.dialogs.emplace_back(dialog.backdrop);
     }
     DialogButton(menu.box, "TombolLanjut", "Lanjut", Place::Center({300, 64}, {0, -118}),

@@ -38,6 +38,12 @@ struct PlaySettings : ::testing::Test {
         GameObject* go = GameObject::Find(name);
         return go && go->ActiveInHierarchy();
     }
+    // The settings menu's own box, which a dialog opened from it must not show through.
+    bool MenuBoxShown() {
+        GameObject* menu = GameObject::Find("gameMenuPanel");
+        Transform* box = menu ? menu->transform().Find("Box") : nullptr;
+        return box && box->gameObject().ActiveInHierarchy();
+    }
     float MainDb() {
         float db = 1234;
         AudioService::CurrentMixer()->GetFloat("mainVolume", db);
@@ -59,8 +65,10 @@ TEST_F(PlaySettings, TheDrivesSettingsLoadApplyAndStoreOnlyOnSave) {
     EXPECT_FALSE(Shown("gameMenuPanel"));
     Click("TombolPengaturan");
     EXPECT_TRUE(Shown("gameMenuPanel"));
+    EXPECT_TRUE(MenuBoxShown());
     Click("TombolSetting");
     EXPECT_TRUE(Shown("settingPanel"));
+    EXPECT_FALSE(MenuBoxShown());
     Click("QualityPlus");
     EXPECT_EQ(Graphics::Quality().Level(), 2);
     EXPECT_EQ(Prefs::GetInt("Qualitylevel"), 1);
@@ -69,6 +77,7 @@ TEST_F(PlaySettings, TheDrivesSettingsLoadApplyAndStoreOnlyOnSave) {
     Click("ClosesettingPanel");
     EXPECT_FALSE(Shown("settingPanel"));
     EXPECT_TRUE(Shown("gameMenuPanel"));  // back where it was opened from
+    EXPECT_TRUE(MenuBoxShown());
 
     Click("TombolSound");
     GameObject* slider = GameObject::Find("mainVolumeSlider");
@@ -79,7 +88,9 @@ TEST_F(PlaySettings, TheDrivesSettingsLoadApplyAndStoreOnlyOnSave) {
     EXPECT_FLOAT_EQ(Prefs::GetFloat("mainVolume"), 0.1f);
     Click("UI_SaveSettingsAudio");
     EXPECT_FLOAT_EQ(Prefs::GetFloat("mainVolume"), 1.0f);
+    EXPECT_FALSE(MenuBoxShown());
     Click("ClosesoundPanel");
+    EXPECT_TRUE(MenuBoxShown());
     Click("TombolLanjut");
     EXPECT_FALSE(Shown("gameMenuPanel"));
 }
