@@ -131,9 +131,12 @@ void BuildGallery(Transform& canvas, GalleryPicker& picker) {
         &Ui::MakeText(b, "FolderLabel", "", Place::At({0, 1}, {20, -124}, {780, 30}), 18);
     auto& scroll = Ui::MakeScrollView(b, "Files", Place::Stretch(20, 90, 20, 160), 6);
     picker.list = &scroll.content->gameObject();
-    picker.makeRow = [](Transform& list, const std::string& name, std::function<void()> pick) {
-        Ui::MakeButton(list, "Gambar " + name, name, Place::At({0, 1}, {0, 0}, {760, 48}),
-                       std::move(pick));
+    picker.makeRow = [theme = KeepTheme()](Transform& list, const std::string& name,
+                                           std::function<void()> pick) {
+        InTheme(theme, [&] {
+            Ui::MakeButton(list, "Gambar " + name, name, Place::At({0, 1}, {0, 0}, {760, 48}),
+                           std::move(pick));
+        });
     };
     Ui::MakeButton(b, "TombolGalleryCancel", "Batal", Place::At({0.5f, 0}, {0, 20}, {220, 56}),
                    [p] {

@@ -4,6 +4,7 @@
 
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
+#include "content/shell/ShellUi.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/driving/VehicleAudio.h"
@@ -175,7 +176,11 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
                                 Place::At({1, 0.5f}, {0, 0}, {260, 56}));
 
     lm.RoomList = &rows;
-    lm.roomRow = RoomRow;
+    lm.roomRow = [theme = KeepTheme()](Transform& parent) {
+        RoomListEntry* row = nullptr;
+        InTheme(theme, [&] { row = RoomRow(parent); });
+        return row;
+    };
     om.lobbyPanel = &lobby.gameObject();
     Hidden(lobby.gameObject());
 
@@ -334,7 +339,11 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     rm.chatPanel = &chatPanel.gameObject();
     rm.listPlayerPanel = &players.gameObject();
     rm.InsideRoomPanel = &players.content->gameObject();
-    rm.playerRow = PlayerRow;
+    rm.playerRow = [theme = KeepTheme()](Transform& parent) {
+        PlayerListEntry* row = nullptr;
+        InTheme(theme, [&] { row = PlayerRow(parent); });
+        return row;
+    };
     tabChat.onClick.AddListener(On(rm, &RoomManager::TombolChat));
     tabPlayers.onClick.AddListener(On(rm, &RoomManager::TombolListPlayer));
     (void)online;

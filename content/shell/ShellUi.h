@@ -1,6 +1,8 @@
 #pragma once
 // The app shell's screens, built by code: the loading overlay that outlives scene
 // loads, and the panels the menu and the drive share.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +16,9 @@ class LoadingManager;
 class Text;
 class UIHeader;
 class UIThemeManager;
+namespace Ui {
+struct Theme;
+}
 }  // namespace kemudi
 
 namespace kemudi::content {
@@ -50,5 +55,10 @@ UIThemeManager& BeginTheme();
 Button& Themed(Button& button, ThemeRole role);
 UIHeader& ThemedHeader(GameObject& host, Image* strip, Text* title, Button* yes, Button* no);
 void EndTheme();
+// Lists filled at run time (rooms, players, pictures) make their rows after the screen's
+// builder closed the theme. KeepTheme, called inside the builder, keeps its defaults;
+// InTheme runs a row maker with them and puts the ones before back.
+std::shared_ptr<const Ui::Theme> KeepTheme();
+void InTheme(const std::shared_ptr<const Ui::Theme>& theme, const std::function<void()>& make);
 
 }  // namespace kemudi::content

@@ -111,4 +111,16 @@ void EndTheme() {
     Ui::DefaultTheme() = saved;
 }
 
+std::shared_ptr<const Ui::Theme> KeepTheme() {
+    return std::make_shared<const Ui::Theme>(Ui::DefaultTheme());
+}
+
+void InTheme(const std::shared_ptr<const Ui::Theme>& theme, const std::function<void()>& make) {
+    if (!theme) return make();
+    const Ui::Theme before = Ui::DefaultTheme();
+    Ui::DefaultTheme() = *theme;
+    make();
+    Ui::DefaultTheme() = before;
+}
+
 }  // namespace kemudi::content

@@ -155,8 +155,12 @@ Vec2 RectTransform::ScreenCenter() const {
 }
 
 Vec2 RectTransform::ScreenToLocal(Vec2 screen) const {
+    return ScreenToLocal(screen, SeenThrough(*this));
+}
+
+Vec2 RectTransform::ScreenToLocal(Vec2 screen, const Camera* cam) const {
     const Mat4 inv = transform().WorldToLocalMatrix();
-    if (const Camera* cam = SeenThrough(*this)) {
+    if (cam) {
         // The camera's ray through the pixel meets the rect's plane (local z = 0).
         const Ray ray = cam->ScreenPointToRay(screen);
         const Vec3 o = kemudi::TransformPoint(inv, ray.origin);

@@ -16,6 +16,7 @@
 
 namespace kemudi {
 
+class Camera;
 class Canvas;
 
 class RectTransform : public Component {
@@ -54,6 +55,8 @@ public:
     Vec2 ScreenCenter() const;
     // A screen point in local units (relative to the pivot).
     Vec2 ScreenToLocal(Vec2 screen) const;
+    // The same when the camera the canvas is seen through is known (null: a screen canvas).
+    Vec2 ScreenToLocal(Vec2 screen, const Camera* camera) const;
     bool ContainsScreenPoint(Vec2 screen) const;
 
     // The canvas at the root of this object's tree (null when there is none).

@@ -9,6 +9,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 
 namespace kemudi {
 
@@ -97,7 +98,9 @@ void UiSystem::Rebuild() {
     groups_.clear();
     masks_.clear();
     graphics_.clear();
+    graphicRects_.clear();
     layoutOrder_.clear();
+    layoutRead_.clear();
     rects_.clear();
     inGroup_.clear();
     elements_.clear();
@@ -140,7 +143,11 @@ void UiSystem::AddNodes(GameObject& go, int parent) {
     go.ForEachComponent<RectMask>([&](RectMask& m) { masks_.push_back(&m); });
     n.masks1 = std::uint32_t(masks_.size());
     n.graphics0 = std::uint32_t(graphics_.size());
-    go.ForEachComponent<Graphic>([&](Graphic& g) { graphics_.push_back(&g); });
+    RectTransform* rect = go.GetComponent<RectTransform>();
+    go.ForEachComponent<Graphic>([&](Graphic& g) {
+        graphics_.push_back(&g);
+        graphicRects_.push_back(rect);
+    });
     n.graphics1 = std::uint32_t(graphics_.size());
     nodes_.push_back(n);
     for (Transform* child : go.transform().Children()) AddNodes(child->gameObject(), index);
@@ -149,7 +156,14 @@ void UiSystem::AddNodes(GameObject& go, int parent) {
 void UiSystem::AddLayoutOrder(GameObject& go) {
     if (!go.ActiveInHierarchy()) return;
     for (Transform* child : go.transform().Children()) AddLayoutOrder(child->gameObject());
-    go.ForEachComponent<UiBehaviour>([&](UiBehaviour& b) { layoutOrder_.push_back(&b); });
+    // A text's size counts only where a fitter or its parent's group asks for it.
+    const Transform* parent = go.transform().Parent();
+    const bool sized = go.GetComponent<ContentSizeFitter>() ||
+                       (parent && parent->gameObject().GetComponent<LayoutGroup>());
+    go.ForEachComponent<UiBehaviour>([&](UiBehaviour& b) {
+        layoutOrder_.push_back(&b);
+        layoutRead_.push_back(sized || !dynamic_cast<Text*>(&b));
+    });
 }
 
 // Rect transforms are laid out whether their objects are active or not.
@@ -208,9 +222,10 @@ void UiSystem::ReadInputs(LayoutInputs& in) const {
         for (float v : {e->preferredWidth, e->preferredHeight, e->flexibleWidth, e->flexibleHeight})
             in.Float(v);
     }
-    for (const UiBehaviour* b : layoutOrder_) {
+    for (std::size_t i = 0; i < layoutOrder_.size(); ++i) {
+        const UiBehaviour* b = layoutOrder_[i];
         in.Word(b->IsActiveAndEnabled());
-        b->AddLayoutInputs(in);
+        if (layoutRead_[i]) b->AddLayoutInputs(in);
     }
 }
 
@@ -263,7 +278,8 @@ void UiSystem::Collect(const Tree& tree, const Camera* camera) {
         for (std::uint32_t k = n.graphics0; k < n.graphics1; ++k) {
             Graphic* g = graphics_[k];
             if (g->IsActiveAndEnabled())
-                items_.push_back({g, s.alpha, s.blocks, s.clipped, s.clip, camera});
+                items_.push_back(
+                    {g, s.alpha, s.blocks, s.clipped, s.clip, camera, graphicRects_[k]});
         }
         inherited_[i] = s;
     }
@@ -289,9 +305,8 @@ UiSystem::Hit UiSystem::Raycast(Vec2 p) const {
             (p.x < it->clip.x || p.y < it->clip.y || p.x > it->clip.x + it->clip.width ||
              p.y > it->clip.y + it->clip.height))
             continue;
-        auto* rt = g->GetComponent<RectTransform>();
-        if (!rt) continue;
-        if (g->HitTest(rt->ScreenToLocal(p))) return {g, &g->gameObject()};
+        if (!it->rect) continue;
+        if (g->HitTest(it->rect->ScreenToLocal(p, it->camera))) return {g, &g->gameObject()};
     }
     return {};
 }

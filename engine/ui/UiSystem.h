@@ -58,6 +58,7 @@ public:
         bool clipped = false;
         UiRect clip;
         const Camera* camera = nullptr;  // world-space canvases
+        RectTransform* rect = nullptr;   // the graphic's
     };
     // This frame's graphics in draw order (valid until objects change).
     const std::vector<DrawItem>& Items() const { return items_; }
@@ -102,7 +103,9 @@ private:
     std::vector<CanvasGroup*> groups_;
     std::vector<RectMask*> masks_;
     std::vector<Graphic*> graphics_;
+    std::vector<RectTransform*> graphicRects_;
     std::vector<UiBehaviour*> layoutOrder_;  // children before parents, as a pass calls them
+    std::vector<bool> layoutRead_;           // its AddLayoutInputs counts
     std::vector<RectTransform*> rects_;      // every rect transform of the trees
     std::vector<bool> inGroup_;              // the rect's parent has a layout group
     std::vector<LayoutElement*> elements_;

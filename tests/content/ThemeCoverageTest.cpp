@@ -22,6 +22,9 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
+#include "game/customization/GalleryPicker.h"
+#include "game/online/LobbyManager.h"
+#include "game/online/RoomManager.h"
 #include "game/shell/UIThemeConfig.h"
 
 using namespace kemudi;
@@ -107,7 +110,34 @@ std::vector<Look> Walk(const UIThemeConfig& theme) {
     return out;
 }
 
-// The menu as it first shows, then the drive a frame after it starts, in one theme.
+// The first component of a kind in the active scene.
+template <class T>
+T* FindFirst() {
+    for (GameObject* root : SceneManager::ActiveScene()->RootObjects()) {
+        const auto found = root->GetComponentsInChildren<T>(true);
+        if (!found.empty()) return found.front();
+    }
+    return nullptr;
+}
+
+// One row of each list the screens fill at run time, made long after their builder.
+void MakeRunTimeRows(bool menu) {
+    if (menu) {
+        auto* picker = FindFirst<GalleryPicker>();
+        ASSERT_TRUE(picker && picker->list && picker->makeRow);
+        picker->makeRow(picker->list->transform(), "foto.png", [] {});
+        return;
+    }
+    auto* lobby = FindFirst<LobbyManager>();
+    auto* room = FindFirst<RoomManager>();
+    ASSERT_TRUE(lobby && lobby->RoomList && lobby->roomRow);
+    ASSERT_TRUE(room && room->InsideRoomPanel && room->playerRow);
+    lobby->roomRow(lobby->RoomList->transform());
+    room->playerRow(room->InsideRoomPanel->transform());
+}
+
+// The menu as it first shows, then the drive a frame after it starts, in one theme, each
+// with the rows its lists make at run time.
 struct Screens {
     std::vector<Look> menu, play;
     UIThemeConfig theme;
@@ -125,10 +155,12 @@ Screens Build(const char* themeText) {
     s.theme = *Resources::Load<UIThemeConfig>("UIThemeConfig");
     SceneManager::Load("Menu");
     rt.Frame(kDt);
+    MakeRunTimeRows(true);
     s.menu = Walk(s.theme);
     Prefs::SetString("GameType", "Offline");
     SceneManager::Load("Play");
     rt.Frame(kDt);
+    MakeRunTimeRows(false);
     s.play = Walk(s.theme);
     Resources::Clear();
     return s;
