@@ -348,8 +348,9 @@ void BuildPlayScene(Scene& scene) {
                 if (omRef) omRef->ButtonHideControl();
             });
         auto& panel = *onlinePanel.panel;
+        // Left of the camera label, clear of the horn button and the minimap.
         SmallButton(panel.transform().Find("TopBar")->gameObject().transform(), "ButtonLeaveRoom",
-                    "Keluar", Place::At({0, 0.5f}, {270, 0}, {130, 54}), [omRef] {
+                    "Keluar", Place::At({1, 0.5f}, {-300, 0}, {130, 54}), [omRef] {
                         if (omRef) omRef->ButtonLeaveRoom();
                     });
         om.speedoMeter = onlinePanel.speedo;
