@@ -128,7 +128,6 @@ void Runtime::RunFixedStep() {
 // Calls the hook on every item in order. An item that joins behind the current one is
 // called in this sweep, one that joins before it is not, one that leaves is not called.
 template <class F> void Runtime::Sweep(HookList& list, F&& call) {
-    list.sweeping = true;
     std::uint64_t inserts = list.inserts;
     Component* const* items = list.items.data();
     std::size_t n = list.items.size();
@@ -144,7 +143,6 @@ template <class F> void Runtime::Sweep(HookList& list, F&& call) {
                 list.orders.begin();
         }
     }
-    list.sweeping = false;
     if (list.holes) {
         list.holes = false;
         std::size_t kept = 0;

@@ -190,7 +190,7 @@ private:
         std::vector<Component*> items;
         std::vector<std::uint32_t> orders;  // the items' registration order, slots included
         std::uint64_t inserts = 0;          // items added (not into their own slot)
-        bool sweeping = false, holes = false;
+        bool holes = false;                 // empty slots wait for the next sweep
         void Insert(Component& c);
         void Remove(const Component& c);
     };

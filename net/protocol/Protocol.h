@@ -9,6 +9,10 @@ namespace kemudi::net {
 // "KMDR" as the first four bytes of a hello, so stray datagrams are told apart at once.
 inline constexpr std::uint32_t kMagic = 0x52444D4Bu;
 inline constexpr std::uint16_t kProtocolVersion = 1;
+// What a client tells with its transport's connect request, beside the version in the low
+// 16 bits: it reads batched packets. Servers batch only for clients that say so, so a
+// client built before batching keeps getting one message a packet.
+inline constexpr std::uint32_t kConnectReadsBatches = 1u << 16;
 
 // View ids: actor * kViewsPerActor + n (n = 1..kViewsPerActor-1) for player objects;
 // ids 1..kViewsPerActor-1 belong to scene objects, which every member may call.

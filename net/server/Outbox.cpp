@@ -15,7 +15,7 @@ void Outbox::Send(PeerId peer, Channel ch, std::span<const std::uint8_t> message
         transport_.Send(peer, ch, message);
         return;
     }
-    Add(peer, held_[peer], ch, message);
+    Add(peer, HeldFor(peer), ch, message);
 }
 
 void Outbox::SendToMany(std::span<const PeerId> peers, Channel ch,
@@ -28,7 +28,13 @@ void Outbox::SendToMany(std::span<const PeerId> peers, Channel ch,
         transport_.SendToMany(peers, ch, message);
         return;
     }
-    for (PeerId p : peers) Add(p, held_[p], ch, message);
+    for (PeerId p : peers) Add(p, HeldFor(p), ch, message);
+}
+
+Outbox::Held& Outbox::HeldFor(PeerId peer) {
+    auto [it, fresh] = held_.try_emplace(peer);
+    if (fresh) it->second.plain = !transport_.ReadsBatches(peer);
+    return it->second;
 }
 
 void Outbox::Add(PeerId peer, Held& h, Channel ch, std::span<const std::uint8_t> message) {
@@ -37,9 +43,10 @@ void Outbox::Add(PeerId peer, Held& h, Channel ch, std::span<const std::uint8_t>
     // after the room's answer on the other): a run on one ends when the other is used.
     // Streams are ordered against nothing but themselves.
     if (ch != Channel::Stream)
-        Post(peer, h, static_cast<int>(ch == Channel::Reliable ? Channel::Bulk : Channel::Reliable));
+        Post(peer, h,
+             static_cast<int>(ch == Channel::Reliable ? Channel::Bulk : Channel::Reliable));
     Bytes& packet = h.packet[static_cast<std::size_t>(c)];
-    const bool alone = message.size() + kBatchHeader + kBatchEntryHeader > batchBytes_;
+    const bool alone = h.plain || message.size() + kBatchHeader + kBatchEntryHeader > batchBytes_;
     if (!packet.empty()) {
         // What the batch would be with this message in it.
         const std::size_t grown =
@@ -57,7 +64,7 @@ void Outbox::Add(PeerId peer, Held& h, Channel ch, std::span<const std::uint8_t>
             return;
         }
     }
-    if (alone) {  // too big to share a packet; order is kept, the held one went first
+    if (alone) {  // too big to share a packet, or a plain peer; what was held went first
         ++counters_.packets;
         transport_.Send(peer, ch, message);
         return;

@@ -3,7 +3,8 @@
 // packet per channel per pass (net/protocol/Batch.h) instead of one per message. A batch
 // never grows past its byte bound: a full one goes to the transport at once, so at most
 // one partial batch per peer and channel is ever held. Calls keep their order across the
-// two reliable channels. batchBytes 0: every message goes out on its own, at once.
+// two reliable channels. batchBytes 0: every message goes out on its own, at once; so it
+// does for a peer that did not say it reads batches (Transport::ReadsBatches).
 #include <array>
 #include <cstdint>
 #include <span>
@@ -30,7 +31,7 @@ public:
                     std::span<const std::uint8_t> message);
     // Hands everything held to the transport.
     void Flush();
-    void Flush(PeerId peer);  // before the peer is closed, so its last words go first
+    void Flush(PeerId peer);   // before the peer is closed, so its last words go first
     void Forget(PeerId peer);  // drops what is held for it
     std::size_t HeldBytes(PeerId peer) const;
     const OutboxCounters& Counters() const { return counters_; }
@@ -40,7 +41,9 @@ private:
         std::array<Bytes, kChannelCount> packet;  // one message as is, or a batch
         std::array<bool, kChannelCount> batched{};
         bool listed = false;  // in dirty_
+        bool plain = false;   // the peer reads one message a packet
     };
+    Held& HeldFor(PeerId peer);
     void Add(PeerId peer, Held& held, Channel ch, std::span<const std::uint8_t> message);
     void Post(PeerId peer, Held& held, int ch);
 

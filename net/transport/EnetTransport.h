@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "net/transport/Transport.h"
 
@@ -62,6 +63,7 @@ public:
     std::uint64_t DatagramsReceived() const override;
     std::size_t QueuedBytes(PeerId peer) const override;
     bool IsLocal(PeerId peer) const override;
+    bool ReadsBatches(PeerId peer) const override;
 
 private:
     explicit EnetTransport(_ENetHost* host);
@@ -79,6 +81,7 @@ private:
     _ENetHost* host_;
     std::unordered_map<PeerId, _ENetPeer*> peers_;
     std::unordered_map<PeerId, std::uint32_t> closing_;  // closes we started, with their code
+    std::unordered_set<PeerId> plain_;  // incoming peers that read one message a packet
     PeerId nextId_ = 1;
     double defaultTimeoutSeconds_ = 10.0;
     HandshakeLimits handshake_;

@@ -99,6 +99,7 @@ PeerId LoopbackTransport::Connect(const std::string& host, std::uint16_t) {
     }
     LoopbackTransport* other = it->second;
     auto* link = hub_->NewLink();
+    link->plain = !readsBatches_;
     const PeerId mine = Attach(link, 0);
     const PeerId theirs = other->Attach(link, 1);
     other->Push({Event::Connected, theirs, Channel::Reliable, {}});
@@ -193,6 +194,11 @@ std::string LoopbackTransport::PeerAddress(PeerId peer) const {
 std::size_t LoopbackTransport::QueuedBytes(PeerId peer) const {
     auto it = ends_.find(peer);
     return it == ends_.end() ? 0 : it->second.link->side[1 - it->second.side].queued;
+}
+
+bool LoopbackTransport::ReadsBatches(PeerId peer) const {
+    auto it = ends_.find(peer);
+    return it == ends_.end() || !it->second.link->plain;
 }
 
 bool LoopbackTransport::IsLocal(PeerId peer) const {

@@ -55,6 +55,7 @@ private:
         Side side[2];
         bool cut = false;
         double cutAt = 0;
+        bool plain = false;  // the connecting side reads one message a packet
     };
 
     void Unregister(LoopbackTransport* endpoint);
@@ -86,6 +87,10 @@ public:
     void SetPeerTimeout(PeerId peer, double seconds) override;
     std::size_t QueuedBytes(PeerId peer) const override;
     bool IsLocal(PeerId peer) const override;
+    bool ReadsBatches(PeerId peer) const override;
+    // What this endpoint says when it connects: whether it reads batched packets (as every
+    // client built with batching does) or one message a packet (as older ones).
+    void SetReadsBatches(bool reads) { readsBatches_ = reads; }
     // Whether the peers of this endpoint take it as on their machine (the default).
     void SetLocal(bool local) { local_ = local; }
     void SetDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
@@ -119,6 +124,7 @@ private:
     PeerId nextId_ = 1;
     double defaultTimeout_ = 10.0;
     bool local_ = true;
+    bool readsBatches_ = true;
 };
 
 }  // namespace kemudi::net

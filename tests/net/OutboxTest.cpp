@@ -2,6 +2,8 @@
 // with batching off every message is its own packet.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "net/protocol/Batch.h"
 #include "net/server/Outbox.h"
 
@@ -17,6 +19,8 @@ struct Recording : Transport {
         Bytes data;
     };
     std::vector<Sent> sent;
+    std::set<PeerId> plain;  // peers that read one message a packet
+    bool ReadsBatches(PeerId p) const override { return !plain.contains(p); }
     PeerId Connect(const std::string&, std::uint16_t) override { return kNoPeer; }
     bool Send(PeerId p, Channel c, std::span<const std::uint8_t> d) override {
         sent.push_back({p, c, Bytes(d.begin(), d.end())});
@@ -133,6 +137,24 @@ TEST(Outbox, BatchesStayWithinTheirBound) {
     }
 }
 
+TEST(Outbox, PeersThatReadNoBatchesGetEachMessageAtOnce) {
+    Recording t;
+    t.plain = {2};
+    Outbox out(t, 1200);
+    const PeerId room[] = {1, 2};
+    for (int i = 0; i < 3; ++i) out.SendToMany(room, Channel::Stream, Message(0x51, 70));
+    out.Send(2, Channel::Reliable, Message(0x4A, 40));
+    EXPECT_EQ(t.sent.size(), 4u);  // peer 2's, before the pass ends
+    for (const auto& s : t.sent) {
+        EXPECT_EQ(s.peer, 2u);
+        EXPECT_FALSE(IsBatch(s.data));
+    }
+    out.Flush();
+    ASSERT_EQ(t.sent.size(), 5u);  // and peer 1's three in one batch
+    EXPECT_EQ(t.sent.back().peer, 1u);
+    EXPECT_TRUE(IsBatch(t.sent.back().data));
+}
+
 TEST(Outbox, OffSendsEachMessageAtOnce) {
     Recording t;
     Outbox out(t, 0);
@@ -149,14 +171,14 @@ TEST(Batch, BrokenFramingIsRefusedWhole) {
     ASSERT_TRUE(SplitBatch(ok, 1024, parts));
     EXPECT_EQ(parts.size(), 2u);
     const Bytes broken[] = {
-        {kBatch},                      // empty
-        {kBatch, 0, 0},                // an empty message
-        {kBatch, 5, 0, 0x46},          // cut short
-        {kBatch, 2, 0, 0x46, 1, 1},    // a stray byte of length
-        {kBatch, 1, 0, 0x46, 0, 9},    // a length past the end
-        {kBatch, 1, 0, kBatch},        // a batch inside
-        {kBatch, 0, 8, 0x46, 1, 2, 3}, // longer than the message limit
-        {0x46, 1, 0, 0x43},            // not a batch
+        {kBatch},                       // empty
+        {kBatch, 0, 0},                 // an empty message
+        {kBatch, 5, 0, 0x46},           // cut short
+        {kBatch, 2, 0, 0x46, 1, 1},     // a stray byte of length
+        {kBatch, 1, 0, 0x46, 0, 9},     // a length past the end
+        {kBatch, 1, 0, kBatch},         // a batch inside
+        {kBatch, 0, 8, 0x46, 1, 2, 3},  // longer than the message limit
+        {0x46, 1, 0, 0x43},             // not a batch
     };
     for (const auto& b : broken) {
         EXPECT_FALSE(SplitBatch(b, 1024, parts)) << b.size();

@@ -424,7 +424,8 @@ TEST_F(Rooms, PlayersOnlineCountIsPushed) {
 // A raw endpoint that speaks bytes, for what the client library would never send.
 class RawPeer {
 public:
-    explicit RawPeer(LoopbackHub& hub) : ep_(hub.CreateEndpoint("raw")) {
+    explicit RawPeer(LoopbackHub& hub, bool readsBatches = true) : ep_(hub.CreateEndpoint("raw")) {
+        ep_->SetReadsBatches(readsBatches);
         peer_ = ep_->Connect("server", 0);
     }
     void Send(const Bytes& b, Channel ch = Channel::Reliable) { ep_->Send(peer_, ch, b); }
@@ -432,6 +433,7 @@ public:
     void Service() { ep_->Service(rec_, 0); }
     std::vector<ServerMessage> received() const { return rec_.got; }
     bool closed() const { return rec_.closed; }
+    int packets() const { return rec_.packets; }
 
     template <class T> std::vector<T> Of() const {
         std::vector<T> out;
@@ -444,9 +446,11 @@ private:
     struct Rec : TransportHandler {
         std::vector<ServerMessage> got;
         bool closed = false;
+        int packets = 0;
         void OnConnected(PeerId) override {}
         void OnDisconnected(PeerId, std::uint32_t, bool) override { closed = true; }
         void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
+            ++packets;
             for (auto& m : DecodeServerPacket(d)) got.push_back(std::move(m));
         }
     } rec_;
@@ -468,6 +472,32 @@ TEST_F(Rooms, OtherVersionIsRefusedWithAReason) {
     EXPECT_EQ(closing[0].cause, CloseCause::VersionMismatch);
     EXPECT_EQ(closing[0].text, "server speaks protocol 1, client 2");
     EXPECT_TRUE(raw.closed());
+}
+
+// A client built before batching says nothing of batches when it connects and reads one
+// message a packet: it still gets everything, each message in a packet of its own.
+TEST_F(Rooms, ClientsThatReadNoBatchesGetOneMessageAPacket) {
+    Client& a = InRoom("Budi");
+    const auto bus = Spawn(a);
+    for (const char* call : {"RPC_Sirene", "RPC_Pintu", "RPC_Wiper", "RPC_Strobo"})
+        a.client.SendRpc(bus, call, RpcTarget::AllBuffered, {Value(1)});
+    Pump();
+    for (bool reads : {false, true}) {
+        RawPeer raw(hub, reads);
+        raw.Send(ClientMessage{msg::Hello{kProtocolVersion, reads ? "Baru" : "Lama"}});
+        raw.Send(ClientMessage{msg::JoinRoom{"Room One", {}}});
+        for (int i = 0; i < 3; ++i) {
+            server.Service(0);
+            raw.Service();
+        }
+        // Welcome, the join answer, the bus and its four calls.
+        ASSERT_EQ(raw.Of<msg::Instantiated>().size(), 1u) << reads;
+        EXPECT_EQ(raw.Of<msg::RpcEvent>().size(), 4u) << reads;
+        if (reads)
+            EXPECT_LT(raw.packets(), static_cast<int>(raw.received().size()));
+        else
+            EXPECT_EQ(raw.packets(), static_cast<int>(raw.received().size()));
+    }
 }
 
 TEST_F(Rooms, KickedClientHearsWhy) {
