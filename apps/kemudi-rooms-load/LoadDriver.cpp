@@ -145,7 +145,8 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
     // as they would be when players come over minutes and not all in one second.
     if (ok && o.servers.size() > 1)
         PumpUntil(
-            mine, [&] { return mine.front()->client.CountOfPlayers() >= o.rooms * o.playersPerRoom; },
+            mine,
+            [&] { return mine.front()->client.CountOfPlayers() >= o.rooms * o.playersPerRoom; },
             10);
     if (ok) {
         for (auto* c : mine)
@@ -340,8 +341,8 @@ LoadResult RunLoad(const LoadOptions& o) {
         }
     r.deliveredPerSecond = o.seconds > 0 ? static_cast<double>(r.delivered) / o.seconds : 0;
     if (r.serverCpuPercent >= 0 && r.delivered > 0)
-        r.serverUsPerMsg = r.serverCpuPercent / 100.0 * o.seconds * 1e6 /
-                           static_cast<double>(r.delivered);
+        r.serverUsPerMsg =
+            r.serverCpuPercent / 100.0 * o.seconds * 1e6 / static_cast<double>(r.delivered);
     auto percentile = [](std::vector<float>& v, double p) {
         if (v.empty()) return 0.0;
         auto k = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1));
@@ -379,23 +380,22 @@ std::string ToJson(const LoadResult& r) {
     if (r.serverUsPerMsg >= 0)
         std::snprintf(perMsg, sizeof perMsg, ", \"server_us_per_msg\": %.2f", r.serverUsPerMsg);
     char buf[1024];
-    std::snprintf(
-        buf, sizeof buf,
-        "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
-        "\"p50_ms\": %.2f, "
-        "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
-        "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f, "
-        "\"create_p50_ms\": %.2f, \"join_p50_ms\": %.2f, \"join_p99_ms\": %.2f, "
-        "\"redirected_joins\": %d, \"direct_join_p50_ms\": %.2f, "
-        "\"redirected_join_p50_ms\": %.2f%s%s%s%s}",
-        r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
-        static_cast<unsigned long long>(r.reliableLost), static_cast<unsigned long long>(r.errors),
-        static_cast<unsigned long long>(r.streamsSent),
-        static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, r.createP50Ms,
-        r.joinP50Ms, r.joinP99Ms, r.redirectedJoins, r.directJoinP50Ms, r.redirectedJoinP50Ms,
-        perMsg,
-        r.failure.empty() ? "" : ", \"failure\": \"", r.failure.c_str(),
-        r.failure.empty() ? "" : "\"");
+    std::snprintf(buf, sizeof buf,
+                  "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
+                  "\"p50_ms\": %.2f, "
+                  "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
+                  "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f, "
+                  "\"create_p50_ms\": %.2f, \"join_p50_ms\": %.2f, \"join_p99_ms\": %.2f, "
+                  "\"redirected_joins\": %d, \"direct_join_p50_ms\": %.2f, "
+                  "\"redirected_join_p50_ms\": %.2f%s%s%s%s}",
+                  r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
+                  static_cast<unsigned long long>(r.reliableLost),
+                  static_cast<unsigned long long>(r.errors),
+                  static_cast<unsigned long long>(r.streamsSent),
+                  static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, r.createP50Ms,
+                  r.joinP50Ms, r.joinP99Ms, r.redirectedJoins, r.directJoinP50Ms,
+                  r.redirectedJoinP50Ms, perMsg, r.failure.empty() ? "" : ", \"failure\": \"",
+                  r.failure.c_str(), r.failure.empty() ? "" : "\"");
     return buf;
 }
 

@@ -43,7 +43,7 @@ struct LoadResult {
     double createP50Ms = 0, joinP50Ms = 0, joinP99Ms = 0;
     int redirectedJoins = 0;
     double redirectedJoinP50Ms = 0, directJoinP50Ms = 0;
-    std::string failure;             // set when the run could not be set up
+    std::string failure;  // set when the run could not be set up
 };
 
 LoadResult RunLoad(const LoadOptions& options);

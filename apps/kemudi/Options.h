@@ -19,7 +19,7 @@ struct Options {
     std::string screenshot;
     std::string dumpState;
     std::string dataDir;
-    std::string theme;  // a UI theme file instead of the built-in one
+    std::string theme;   // a UI theme file instead of the built-in one
     std::string server;  // HOST:PORT of a room server; empty: in-process
     int width = 1280, height = 720;
     bool fullscreen = false;

@@ -163,15 +163,14 @@ int RunPlayScene(const PlayBenchOptions& o) {
     std::printf(
         "bench_render --scene play: %dx%d, level \"%s\" (MSAA %d, shadows %d, scale %.2f), %s, "
         "%d turns of %d frames\n",
-        o.width, o.height, level.c_str(), q.AntiAliasing(),
-        q.Shadows() ? q.ShadowMapSize() : 0, q.RenderScale(), rs.GpuName().c_str(), o.turns,
-        o.framesPerTurn);
+        o.width, o.height, level.c_str(), q.AntiAliasing(), q.Shadows() ? q.ShadowMapSize() : 0,
+        q.RenderScale(), rs.GpuName().c_str(), o.turns, o.framesPerTurn);
     auto row = [](const char* name, double ms, const RenderStats& s) {
         std::printf(
             "  %-10s %7.2f ms (%5.1f fps)  draw calls %4d (scene %d, shadow %d, ui %d)  "
             "triangles %d  visible %d\n",
-            name, ms, 1000.0 / ms, s.drawCalls, s.sceneDrawCalls, s.shadowDrawCalls,
-            s.uiDrawCalls, s.triangles, s.visibleRenderers);
+            name, ms, 1000.0 / ms, s.drawCalls, s.sceneDrawCalls, s.shadowDrawCalls, s.uiDrawCalls,
+            s.triangles, s.visibleRenderers);
     };
     row("ours", oursMs, oursStats);
     row("floor", floorMs, floorStats);

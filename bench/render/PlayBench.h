@@ -4,7 +4,7 @@ namespace kemudi::bench {
 
 struct PlayBenchOptions {
     int width = 1280, height = 720;
-    int level = -1;  // -1: the level the game picks for this renderer
+    int level = -1;                      // -1: the level the game picks for this renderer
     int turns = 21, framesPerTurn = 10;  // an even count keeps the turns in step
 };
 

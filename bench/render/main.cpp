@@ -278,7 +278,7 @@ int main(int argc, char** argv) {
         "{\"bench\": \"render\", \"scene\": \"boxes\", \"level\": \"%s\", "
         "\"ratio_to_floor\": %.3f, \"batching_ratio\": %.3f, \"fps\": %.1f, \"frame_ms\": "
         "%.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d}\n",
-        levelName.c_str(), ratio, median(batchingGain), 1000.0 / on.meanMs, on.meanMs,
-        floor.meanMs, on.stats.drawCalls, on.stats.triangles);
+        levelName.c_str(), ratio, median(batchingGain), 1000.0 / on.meanMs, on.meanMs, floor.meanMs,
+        on.stats.drawCalls, on.stats.triangles);
     return 0;
 }

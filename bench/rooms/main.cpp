@@ -324,9 +324,10 @@ int main(int argc, char** argv) {
     off.batchBytes = 0;
     const std::size_t slots = TransportSlots(batched);
 
-    std::printf("bench_rooms: %d rooms x %d clients, %d rounds of %.1f s each, loopback, one "
-                "server thread, %zu slots each; tick %.1f ms, batches of %zu bytes\n",
-                rooms, perRoom, rounds, seconds, slots, batched.tickMs, batched.batchBytes);
+    std::printf(
+        "bench_rooms: %d rooms x %d clients, %d rounds of %.1f s each, loopback, one "
+        "server thread, %zu slots each; tick %.1f ms, batches of %zu bytes\n",
+        rooms, perRoom, rounds, seconds, slots, batched.tickMs, batched.batchBytes);
     std::vector<double> bareUs, oursUs, offUs, ratio, offRatio, p99, offP99;
     std::uint64_t lost = 0;
     bool ok = true;
@@ -345,25 +346,26 @@ int main(int argc, char** argv) {
             ratio.push_back(r.usPerMsg / b.usPerMsg);
             offRatio.push_back(f.usPerMsg / b.usPerMsg);
         }
-        std::printf("  round %d: bare %.2f us/msg (%llu relayed, %.0f%% of a core); batched %.2f "
-                    "us/msg, p99 %.2f ms, lost %llu; batching off %.2f us/msg, p99 %.2f ms, "
-                    "lost %llu\n",
-                    i + 1, b.usPerMsg, static_cast<unsigned long long>(b.relayed),
-                    b.cpu / seconds * 100, r.usPerMsg, r.p99Ms,
-                    static_cast<unsigned long long>(r.lost), f.usPerMsg, f.p99Ms,
-                    static_cast<unsigned long long>(f.lost));
+        std::printf(
+            "  round %d: bare %.2f us/msg (%llu relayed, %.0f%% of a core); batched %.2f "
+            "us/msg, p99 %.2f ms, lost %llu; batching off %.2f us/msg, p99 %.2f ms, "
+            "lost %llu\n",
+            i + 1, b.usPerMsg, static_cast<unsigned long long>(b.relayed), b.cpu / seconds * 100,
+            r.usPerMsg, r.p99Ms, static_cast<unsigned long long>(r.lost), f.usPerMsg, f.p99Ms,
+            static_cast<unsigned long long>(f.lost));
     }
     const Spread rs = SpreadOf(ratio), fs = SpreadOf(offRatio);
-    std::printf("  batched over bare: median %.2f (%.2f-%.2f); batching off over bare: median "
-                "%.2f (%.2f-%.2f)\n",
-                rs.median, rs.low, rs.high, fs.median, fs.low, fs.high);
+    std::printf(
+        "  batched over bare: median %.2f (%.2f-%.2f); batching off over bare: median "
+        "%.2f (%.2f-%.2f)\n",
+        rs.median, rs.low, rs.high, fs.median, fs.low, fs.high);
     std::printf(
         "{\"rooms\": %d, \"rounds\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": "
         "%.2f, \"ratio\": %.2f, \"ratio_min\": %.2f, \"ratio_max\": %.2f, "
         "\"off_us_per_msg\": %.2f, \"off_ratio\": %.2f, \"p99_ms\": %.2f, \"off_p99_ms\": "
         "%.2f, \"reliable_lost\": %llu}\n",
-        rooms, rounds, SpreadOf(bareUs).median, SpreadOf(oursUs).median, rs.median, rs.low,
-        rs.high, SpreadOf(offUs).median, fs.median, SpreadOf(p99).median, SpreadOf(offP99).median,
+        rooms, rounds, SpreadOf(bareUs).median, SpreadOf(oursUs).median, rs.median, rs.low, rs.high,
+        SpreadOf(offUs).median, fs.median, SpreadOf(p99).median, SpreadOf(offP99).median,
         static_cast<unsigned long long>(lost));
     return ok ? 0 : 1;
 }

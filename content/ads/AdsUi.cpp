@@ -28,8 +28,8 @@ void BuildAds(LoadingManager& loading) {
     auto& house = canvas.gameObject().AddComponent<HouseAdPanel>();
     Ref<HouseAdPanel> h(house);
 
-    auto& panel = Ui::MakePanel(c, "HouseAd", Place::Fill(),
-                                Ui::WithAlpha(Ui::DefaultTheme().panel, 0.97f));
+    auto& panel =
+        Ui::MakePanel(c, "HouseAd", Place::Fill(), Ui::WithAlpha(Ui::DefaultTheme().panel, 0.97f));
     Ui::MakeText(panel.transform(), "Label", "Iklan", Place::At({0, 1}, {30, -20}, {200, 40}), 22);
     house.headline =
         &Ui::MakeText(panel.transform(), "Headline", "", Place::Center({1000, 120}, {0, 60}), 56,

@@ -285,9 +285,9 @@ void PlaceModButtons(GameObject& group, GameObject& vehicle) {
     const Transform& v = vehicle.transform();
     const Vec3 centre = v.Position() + Vec3(0, 1.2f, 0);
     const Vec3 side = v.Right() * 1.35f, up(0, 0.6f, 0);
-    const Vec3 steps[] = {Vec3(0.0f), side,          -side,
-                          up,         up + side,     up - side,
-                          2.0f * up,  2.0f * up + side, 2.0f * up - side};
+    const Vec3 steps[] = {Vec3(0.0f),      side,      -side,     up,
+                          up + side,       up - side, 2.0f * up, 2.0f * up + side,
+                          2.0f * up - side};
     std::vector<Vec3> placed;
     for (Transform* at : group.transform().Children()) {
         Transform* part = v.Find("Mods/" + at->gameObject().name + "_0");
@@ -401,8 +401,8 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
     BuildRims(rimsPanel, rims);
     Transform& colorPanel = TabPanel(garage, "RimsColor", "Warna velg");
     BuildRimsColor(colorPanel, rims);
-    Transform& customizePanel = TabPanel(garage, "Customize", "Modifikasi",
-                                         Place::At({1, 1}, {-30, -100}, {470, 244}));
+    Transform& customizePanel =
+        TabPanel(garage, "Customize", "Modifikasi", Place::At({1, 1}, {-30, -100}, {470, 244}));
     BuildCustomize(customizePanel, switcher);
     Transform& bodyPanel = TabPanel(garage, "Body", "Body kit dan aksesori",
                                     Place::At({1, 1}, {-30, -352}, {470, 246}));

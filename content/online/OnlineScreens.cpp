@@ -251,9 +251,8 @@ void BuildLobby(Transform& c, OnlineManager& om, LobbyManager& lm) {
 }
 
 void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
-    auto& panel =
-        Ui::MakePanel(c, "ReconnectPanel", Place::Fill(),
-                      Ui::WithAlpha(Ui::DefaultTheme().panel, 0.95f));
+    auto& panel = Ui::MakePanel(c, "ReconnectPanel", Place::Fill(),
+                                Ui::WithAlpha(Ui::DefaultTheme().panel, 0.95f));
     Transform& p = panel.transform();
     auto& why = Ui::MakeText(p, "ReconnectText", "", Place::Center({900, 60}, {0, 80}), 30,
                              TextAnchor::MiddleCenter);

@@ -10,8 +10,7 @@ KeyboardNavigation& AddKeyboardNavigation(GameObject& root) {
     canvas.scaleMode = Canvas::ScaleMode::ConstantPixelSize;
     auto& frame =
         Ui::MakeImage(canvas.transform(), "FocusFrame", Ui::Place::At({0, 0}, {0, 0}, {10, 10}),
-                      Sprites::RoundedRect(48, 14),
-                      Ui::WithAlpha(Ui::DefaultTheme().accent, 0.5f));
+                      Sprites::RoundedRect(48, 14), Ui::WithAlpha(Ui::DefaultTheme().accent, 0.5f));
     frame.type = Image::Type::Sliced;
     frame.raycastTarget = false;
     frame.gameObject().SetActive(false);

@@ -23,9 +23,9 @@ LoadingManager& BuildLoadingManager(bool setupAds) {
 
     const Ui::Theme& th = Ui::DefaultTheme();
     auto& panel = Ui::MakePanel(c, "LoadingPanel", Place::Fill(), Ui::WithAlpha(th.panel, 1));
-    auto& back = Ui::MakeProgressCircle(panel.transform(), "CircleBack",
-                                        Place::Center({220, 220}, {0, 40}),
-                                        Ui::WithAlpha(th.text, 0.12f));
+    auto& back =
+        Ui::MakeProgressCircle(panel.transform(), "CircleBack", Place::Center({220, 220}, {0, 40}),
+                               Ui::WithAlpha(th.text, 0.12f));
     back.fillAmount = 1.0f;
     auto& circle =
         Ui::MakeProgressCircle(panel.transform(), "circle", Place::Center({220, 220}, {0, 40}));

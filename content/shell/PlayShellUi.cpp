@@ -118,8 +118,8 @@ KeyboardNavigation& BuildTeleport(Transform& c, GameObject* destinations, Scene&
         {"TombolTeleportRestArea2", "Rest area 2", &TeleportManager::TombolTeleportRestArea2}};
     for (int i = 0; i < 7; ++i) {
         const float x = (i % 2) * 320.0f - 160.0f, y = 100.0f - (i / 2) * 70.0f;
-        DialogButton(box, dests[i].name, dests[i].label,
-                     Place::Center({300, 56}, {x, y - 20}), [t, a = dests[i].action, hidePanel] {
+        DialogButton(box, dests[i].name, dests[i].label, Place::Center({300, 56}, {x, y - 20}),
+                     [t, a = dests[i].action, hidePanel] {
                          hidePanel();
                          if (t) (t.Get()->*a)();
                      });
@@ -161,9 +161,9 @@ KeyboardNavigation& BuildTeleport(Transform& c, GameObject* destinations, Scene&
 // dialogs as the menu's, which load, apply and save as they do there.
 void BuildSettings(Transform& c, KeyboardNavigation& nav) {
     const ShellDialog menu = MakeShellDialog(c, "gameMenuPanel", "Pengaturan", {460, 360});
-    auto& close = DialogButton(menu.box, "ClosegameMenuPanel", "X",
-                               Place::At({1, 1}, {-10, -10}, {50, 50}),
-                               Shows(menu.backdrop, false));
+    auto& close =
+        DialogButton(menu.box, "ClosegameMenuPanel", "X", Place::At({1, 1}, {-10, -10}, {50, 50}),
+                     Shows(menu.backdrop, false));
     ThemedHeader(menu.box.gameObject(), &menu.strip, &menu.title, nullptr, &close);
     DialogButton(c, "TombolPengaturan", "Pengaturan", Place::At({1, 1}, {-30, -312}, {170, 54}),
                  Shows(menu.backdrop, true), ThemeRole::Navbar);
@@ -181,9 +181,9 @@ void BuildSettings(Transform& c, KeyboardNavigation& nav) {
     for (int i = 0; i < 2; ++i) {
         const auto& d = dialogs[i];
         const ShellDialog dialog = MakeShellDialog(c, d.name, d.title, d.size);
-        auto& x = DialogButton(dialog.box, std::string("Close") + d.name, "X",
-                               Place::At({1, 1}, {-10, -10}, {50, 50}),
-                               Shows(dialog.backdrop, false));
+        auto& x =
+            DialogButton(dialog.box, std::string("Close") + d.name, "X",
+                         Place::At({1, 1}, {-10, -10}, {50, 50}), Shows(dialog.backdrop, false));
         Button& save = d.build(dialog.box, host);
         ThemedHeader(dialog.box.gameObject(), &dialog.strip, &dialog.title, &save, &x);
         // The menu's box steps aside while its dialog is open, so it does not show

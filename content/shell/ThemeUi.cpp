@@ -14,7 +14,7 @@ namespace kemudi::content {
 namespace {
 Ref<UIThemeManager> building;
 std::vector<Ref<UIHeader>> headers;  // dressed once the screen is built, open or not
-int depth = 0;  // a builder inside a scene's builder shares its theme
+int depth = 0;                       // a builder inside a scene's builder shares its theme
 Ui::Theme saved;
 
 // The builder's defaults from the theme: whatever a screen makes without naming a

@@ -229,11 +229,13 @@ std::size_t OggRead(void* out, std::size_t size, std::size_t count, void* source
 }
 int OggSeek(void* source, ogg_int64_t offset, int whence) {
     auto& m = *static_cast<OggMemory*>(source);
-    const ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(m.at)
-                                                                          : ogg_int64_t(m.bytes.size());
+    const ogg_int64_t base = whence == SEEK_SET   ? 0
+                             : whence == SEEK_CUR ? ogg_int64_t(m.at)
+                                                  : ogg_int64_t(m.bytes.size());
     if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
     const ogg_int64_t to = base + offset;
-    if (offset > ogg_int64_t(m.bytes.size()) || to < 0 || to > ogg_int64_t(m.bytes.size())) return -1;
+    if (offset > ogg_int64_t(m.bytes.size()) || to < 0 || to > ogg_int64_t(m.bytes.size()))
+        return -1;
     m.at = std::size_t(to);
     return 0;
 }

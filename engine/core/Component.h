@@ -101,8 +101,8 @@ private:
     bool enabled_ = true;
     bool awakened_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
-    bool runnable_ = false;       // started, enabled and active: gets per-frame calls
+    bool enabledCalled_ = false;   // OnEnable ran and OnDisable has not yet
+    bool runnable_ = false;        // started, enabled and active: gets per-frame calls
     std::uint8_t emptyHooks_ = 0;  // per-frame hooks found not overridden (bit per hook)
     std::uint32_t order_ = 0;      // registration order, the order of the per-frame calls
 };

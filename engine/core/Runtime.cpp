@@ -270,8 +270,7 @@ void Runtime::Wake(Component& c) {
 }
 
 void Runtime::Refresh(Component& c) {
-    const bool runnable =
-        c.token_ && c.started_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
+    const bool runnable = c.token_ && c.started_ && c.enabled_ && c.gameObject_->activeInHierarchy_;
     if (runnable == c.runnable_) return;
     if (!runnable) return Unlist(c);
     c.runnable_ = true;

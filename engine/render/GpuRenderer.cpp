@@ -74,10 +74,9 @@ gpu::MeshProgram* RenderSystem::Gpu::Impl::MeshProgram(unsigned variant, std::st
     if (it != meshPrograms.end()) return it->second.prog.id ? &it->second : nullptr;
     auto& mp = meshPrograms[variant];
     static const std::pair<unsigned, const char*> kDefines[] = {
-        {kMeshLit, "LIT"},         {kMeshShadows, "SHADOWS"}, {kMeshCutoff, "CUTOFF"},
-        {kMeshMud, "MUD"},         {kMeshMudTex, "MUD_TEX"},  {kMeshEmission, "EMISSION"},
-        {kMeshFog, "FOG"},         {kMeshSoftShadows, "SOFT_SHADOWS"},
-        {kMeshVertexLight, "VERTEX_LIGHT"}};
+        {kMeshLit, "LIT"}, {kMeshShadows, "SHADOWS"},          {kMeshCutoff, "CUTOFF"},
+        {kMeshMud, "MUD"}, {kMeshMudTex, "MUD_TEX"},           {kMeshEmission, "EMISSION"},
+        {kMeshFog, "FOG"}, {kMeshSoftShadows, "SOFT_SHADOWS"}, {kMeshVertexLight, "VERTEX_LIGHT"}};
     std::string defines;
     for (auto& [bit, name] : kDefines)
         if (variant & bit) defines += std::string("#define ") + name + "\n";

@@ -91,8 +91,9 @@ bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
         const bool known = meshPrograms.count(variant) != 0;
         gpu::MeshProgram* mp = MeshProgram(variant, why);
         if (!mp) {
-            if (!known) Log::Error("Renderer: shader variant " + std::to_string(variant) +
-                                   " unusable: " + why);
+            if (!known)
+                Log::Error("Renderer: shader variant " + std::to_string(variant) +
+                           " unusable: " + why);
             boundMesh = nullptr;
             return false;
         }
@@ -124,8 +125,7 @@ bool RenderSystem::Gpu::Impl::SetMaterial(Material& m, bool receive) {
     }
     if (cutoff > 0.0f) glUniform1f(p.Loc("u_cutoff"), cutoff);
     if (lit)
-        glUniform1f(p.Loc("u_smoothness"),
-                    std::clamp(m.GetFloat("_Smoothness", 0.2f), 0.0f, 1.0f));
+        glUniform1f(p.Loc("u_smoothness"), std::clamp(m.GetFloat("_Smoothness", 0.2f), 0.0f, 1.0f));
     glActiveTexture(GL_TEXTURE0);
     return true;
 }
@@ -359,8 +359,7 @@ void RenderSystem::Gpu::Impl::DrawItems(std::size_t opaqueCount, bool batching, 
         if (batching && !transparent)
             while (j < opaqueCount && items[j].material == it.material &&
                    items[j].mesh == it.mesh && items[j].subMesh == it.subMesh &&
-                   items[j].receiveShadows == it.receiveShadows &&
-                   items[j].mirrored == it.mirrored)
+                   items[j].receiveShadows == it.receiveShadows && items[j].mirrored == it.mirrored)
                 ++j;
         if (transparent != blending) {
             blending = transparent;

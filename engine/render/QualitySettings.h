@@ -22,9 +22,9 @@ struct QualityLevel {
     float renderScale = 1.0f;
     int vSyncCount = 1;
     int globalTextureMipmapLimit = 0;  // 0 full size, 1 half, ...
-    bool softShadows = true;        // four filtered taps a pixel instead of one
-    bool pixelLighting = true;      // the sun's light worked out per pixel, not per corner
-    int textureCameraInterval = 1;  // the minimap's and mirror's cameras: every nth frame
+    bool softShadows = true;           // four filtered taps a pixel instead of one
+    bool pixelLighting = true;         // the sun's light worked out per pixel, not per corner
+    int textureCameraInterval = 1;     // the minimap's and mirror's cameras: every nth frame
 };
 
 class QualitySettings {

@@ -242,7 +242,9 @@ void RenderSystem::DrawFrame() {
     struct DrawTime {  // stamps the drawing time on every way out
         RenderStats& s;
         Clock::time_point t0;
-        ~DrawTime() { s.drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+        ~DrawTime() {
+            s.drawMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        }
     } drawTime{stats_, start};
     const auto cams = SortedCameras();
     if (!gpu_) {

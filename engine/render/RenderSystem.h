@@ -63,8 +63,8 @@ struct RenderStats {
     int uiDrawCalls = 0;
     int visibleRenderers = 0;  // summed over cameras
     int culledRenderers = 0;   // outside a camera's view or beyond its far clip
-    double drawMs = 0;   // wall time of drawing the frame (the GPU may still be busy)
-    double frameMs = 0;  // wall time from the start of the frame before to this one's
+    double drawMs = 0;         // wall time of drawing the frame (the GPU may still be busy)
+    double frameMs = 0;        // wall time from the start of the frame before to this one's
 };
 
 // Scene-wide lighting beside the sun.

@@ -67,8 +67,11 @@ void StaticBatches::Build(const GameObject& root, const std::vector<Renderer*>& 
         const Mesh* mesh = Combinable(*r);
         if (!mesh) continue;
         const Vec3 centre = mesh->GetBounds().Transformed(t.LocalToWorldMatrix()).center;
-        const Key key{int(std::floor(centre.x / kCellSize)), int(std::floor(centre.z / kCellSize)),
-                      r->SharedMaterials()[0].get(), int(r->shadowCastingMode), r->receiveShadows,
+        const Key key{int(std::floor(centre.x / kCellSize)),
+                      int(std::floor(centre.z / kCellSize)),
+                      r->SharedMaterials()[0].get(),
+                      int(r->shadowCastingMode),
+                      r->receiveShadows,
                       r->gameObject().layer};
         groups[key].push_back(r);
     }

@@ -277,8 +277,8 @@ void Text::AddLayoutInputs(LayoutInputs& in) const {
     in.Pointer(spriteAsset.get());
     in.Word(static_cast<std::uint32_t>(fontSize));
     in.Word(static_cast<std::uint32_t>(fontStyle) << 16 | static_cast<std::uint32_t>(alignment));
-    in.Word(static_cast<std::uint32_t>(horizontalOverflow) | static_cast<std::uint32_t>(verticalOverflow) << 1 |
-            richText << 2);
+    in.Word(static_cast<std::uint32_t>(horizontalOverflow) |
+            static_cast<std::uint32_t>(verticalOverflow) << 1 | richText << 2);
     in.Float(lineSpacing);
     in.Float(transform().LossyScale().x);  // the glyphs' pixel scale
 }

@@ -227,8 +227,7 @@ Slider& MakeSlider(Transform& parent, std::string name, const Place& place, floa
     hp.anchorMin = {0, 0};
     hp.anchorMax = {0, 1};
     hp.size = {h, 0};
-    auto& handle =
-        MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), th.icon);
+    auto& handle = MakeImage(handleArea.transform(), "Handle", hp, Sprites::Circle(64), th.icon);
     auto& s = go.AddComponent<Slider>();
     s.fillRect = Ref<RectTransform>(fill.rectTransform());
     s.handleRect = Ref<RectTransform>(handle.rectTransform());

@@ -69,10 +69,10 @@ struct Theme {
     Color shade{0, 0, 0, 0.55f};  // the dimming behind a dialog
     Color icon{1, 1, 1, 1};       // the tint of pictures drawn in white (pads, dials)
     int fontSize = 24;
-    float fontScale = 1.0f;         // every label's size, the default's and a given one, times this
+    float fontScale = 1.0f;      // every label's size, the default's and a given one, times this
     std::shared_ptr<Font> font;  // null: the default font
-    SpriteHandle buttonSprite;  // null: a rounded rectangle
-    SpriteHandle panelSprite;   // null: a rounded rectangle
+    SpriteHandle buttonSprite;   // null: a rounded rectangle
+    SpriteHandle panelSprite;    // null: a rounded rectangle
 };
 Theme& DefaultTheme();
 // A theme colour at another opacity.

@@ -16,7 +16,8 @@ bool ExhaustRule::Step(float dt, float throttle, float rpmShare) {
         pressed_ = std::max(pressed_, t);
         return false;
     }
-    const bool pops = pressed_ >= liftedFrom && rpmShare >= backfireRpm && sinceBackfire_ >= cooldown;
+    const bool pops =
+        pressed_ >= liftedFrom && rpmShare >= backfireRpm && sinceBackfire_ >= cooldown;
     pressed_ = 0.0f;
     if (pops) {
         sinceBackfire_ = 0.0f;

@@ -6,13 +6,13 @@
 namespace kemudi {
 
 struct ExhaustRule {
-    float idleRate = 8.0f;           // smoke particles per second at idle
-    float fullRate = 45.0f;          // at full throttle
-    float backfireRpm = 0.6f;        // share of the highest engine speed
-    float liftedFrom = 0.6f;         // throttle that counts as pressed
-    float liftedTo = 0.1f;           // and as let go
-    float cooldown = 0.8f;           // seconds between backfires
-    int burst = 14;                  // particles of one backfire
+    float idleRate = 8.0f;     // smoke particles per second at idle
+    float fullRate = 45.0f;    // at full throttle
+    float backfireRpm = 0.6f;  // share of the highest engine speed
+    float liftedFrom = 0.6f;   // throttle that counts as pressed
+    float liftedTo = 0.1f;     // and as let go
+    float cooldown = 0.8f;     // seconds between backfires
+    int burst = 14;            // particles of one backfire
 
     float SmokeRate(float throttle) const;
     // One frame; true when a backfire pops now.

@@ -59,8 +59,8 @@ void GraphicsSettingsMenu::Awake() {
         // The sample count; a store that only has the choice's position still counts.
         const int slider = Prefs::GetInt("antiAliasSlider", -1);
         s.AntiAliaslevel = Prefs::HasKey("AntiAliaslevel") ? Prefs::GetInt("AntiAliaslevel")
-                           : slider >= 0 && slider <= 3   ? kSamples[slider]
-                                                          : 0;
+                           : slider >= 0 && slider <= 3    ? kSamples[slider]
+                                                           : 0;
     }
     if (Prefs::HasKey("RenderScale"))
         s.RenderScale = SettingsValue::StoredFloat("RenderScale", kMinRenderScale, kMaxRenderScale,

@@ -31,7 +31,7 @@ public:
         Ref<GameObject> dialog;
     };
     std::vector<Opener> openers;  // dialogs a key opens (the drive's "T" for teleport)
-    Ref<Image> focusFrame;  // on a pixel-unit canvas above the menus
+    Ref<Image> focusFrame;        // on a pixel-unit canvas above the menus
 
     // Interactable widgets under scope, in reading order on the screen.
     static std::vector<Selectable*> Candidates(GameObject& scope);

@@ -67,11 +67,11 @@ std::optional<UIThemeConfig> UIThemeConfig::Parse(std::string_view text, std::st
         const std::string value =
             eq == std::string::npos ? std::string() : Trim(line.substr(eq + 1));
         const std::pair<const char*, Color*> colors[] = {
-            {"NavbarColor", &t.NavbarColor},       {"MainColor", &t.MainColor},
-            {"buttonColorNo", &t.buttonColorNo},   {"PanelColor", &t.PanelColor},
-            {"ShadeColor", &t.ShadeColor},         {"TextColor", &t.TextColor},
-            {"AccentColor", &t.AccentColor},       {"IconColor", &t.IconColor},
-            {"FieldColor", &t.FieldColor},         {"FieldTextColor", &t.FieldTextColor},
+            {"NavbarColor", &t.NavbarColor},     {"MainColor", &t.MainColor},
+            {"buttonColorNo", &t.buttonColorNo}, {"PanelColor", &t.PanelColor},
+            {"ShadeColor", &t.ShadeColor},       {"TextColor", &t.TextColor},
+            {"AccentColor", &t.AccentColor},     {"IconColor", &t.IconColor},
+            {"FieldColor", &t.FieldColor},       {"FieldTextColor", &t.FieldTextColor},
             {"TrackColor", &t.TrackColor}};
         const std::pair<const char*, SpriteHandle*> sprites[] = {
             {"NavbarButtonImage", &t.NavbarButtonImage},

@@ -27,7 +27,7 @@ struct UIThemeConfig {
     Color buttonColorNo{0.5f, 0.5f, 0.5f, 1};
     // The rest of every screen: panels, labels, fields and the driving screen's pictures.
     Color PanelColor{0.08f, 0.09f, 0.11f, 0.85f};
-    SpriteHandle PanelImage;  // none: the builder's rounded box
+    SpriteHandle PanelImage;           // none: the builder's rounded box
     Color ShadeColor{0, 0, 0, 0.55f};  // behind an open dialog
     Color TextColor{1, 1, 1, 1};
     Color AccentColor{0.98f, 0.72f, 0.12f, 1};  // progress, readouts, markers
@@ -36,7 +36,7 @@ struct UIThemeConfig {
     Color FieldTextColor{0.1f, 0.1f, 0.12f, 1};
     Color TrackColor{0.25f, 0.27f, 0.3f, 1};  // a slider's groove
     std::shared_ptr<Font> textFont;           // none: the default font
-    float textFontSize = 24;  // the body size; every other label grows with it
+    float textFontSize = 24;                  // the body size; every other label grows with it
 
     // Reads "field = value" lines (a line starting with '#' is a comment): colours as
     // "#RRGGBB[AA]", sizes as numbers, sprites as "rounded SIZE RADIUS", "circle" or "none", fonts

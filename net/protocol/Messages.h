@@ -169,7 +169,7 @@ struct Stream {
     bool operator==(const Stream& o) const { return viewId == o.viewId && values == o.values; }
 };
 struct StatusRequest {
-    std::string token;  // the operator's; empty (and absent on the wire) for anyone else
+    std::string token;         // the operator's; empty (and absent on the wire) for anyone else
     bool withServers = false;  // name the server that holds each room
     bool operator==(const StatusRequest&) const = default;
 };

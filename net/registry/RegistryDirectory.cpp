@@ -128,8 +128,8 @@ void RegistryDirectory::Poll(RoomServer& server) {
         ApplyView(server, std::move(report.others));
         if (back) {
             log_(LogLevel::Info, "registry " + url_ + (reported_ ? " reachable again" : " joined") +
-                                     " as " + selfAddress_ + ", " +
-                                     std::to_string(others_.size()) + " other servers");
+                                     " as " + selfAddress_ + ", " + std::to_string(others_.size()) +
+                                     " other servers");
             reported_ = true;
         }
     }

@@ -95,9 +95,12 @@ std::string RecordText(const RegistryServer& s) {
                          {"open", r.isOpen},
                          {"visible", r.isVisible},
                          {"password", r.hasPassword}});
-    nlohmann::json j = {{"id", s.id},           {"address", s.address},
-                        {"players", s.players}, {"capacity", s.capacity},
-                        {"maxRooms", s.maxRooms}, {"rooms", std::move(rooms)}};
+    nlohmann::json j = {{"id", s.id},
+                        {"address", s.address},
+                        {"players", s.players},
+                        {"capacity", s.capacity},
+                        {"maxRooms", s.maxRooms},
+                        {"rooms", std::move(rooms)}};
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -303,9 +306,8 @@ void RegistryLink::Loop() {
         std::deque<std::string> releases;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] {
-                return stop_ || beat_ || !claims_.empty() || !releases_.empty();
-            });
+            wake_.wait(lock,
+                       [&] { return stop_ || beat_ || !claims_.empty() || !releases_.empty(); });
             if (stop_) break;
             beat.swap(beat_);
             claims.swap(claims_);
@@ -326,10 +328,10 @@ void RegistryLink::Loop() {
         }
         for (std::size_t i = 0; i < claims.size(); ++i) {
             const redisReply* r = ok ? replies[i].get() : nullptr;
-            report.claims.emplace_back(claims[i].first,
-                                       !r || r->type != REDIS_REPLY_INTEGER ? ClaimResult::Unreachable
-                                       : r->integer == 1                    ? ClaimResult::Granted
-                                                                            : ClaimResult::Taken);
+            report.claims.emplace_back(claims[i].first, !r || r->type != REDIS_REPLY_INTEGER
+                                                            ? ClaimResult::Unreachable
+                                                        : r->integer == 1 ? ClaimResult::Granted
+                                                                          : ClaimResult::Taken);
         }
         commands.clear();
         for (const auto& name : releases)

@@ -65,8 +65,8 @@ bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) 
     m.http.set_write_timeout(5);
     m.http.set_keep_alive_timeout(2);
     m.http.set_payload_max_length(4096);
-    m.port = port == 0 ? m.http.bind_to_any_port(bind)
-                       : (m.http.bind_to_port(bind, port) ? port : -1);
+    m.port =
+        port == 0 ? m.http.bind_to_any_port(bind) : (m.http.bind_to_port(bind, port) ? port : -1);
     if (m.port <= 0) {
         if (error) *error = "cannot listen for HTTP on " + bind + ":" + std::to_string(port);
         return false;

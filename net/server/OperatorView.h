@@ -28,7 +28,7 @@ struct OperatorSnapshot {
     std::uint64_t datagramsIn = 0, datagramsOut = 0;  // on the socket, acknowledgements too
     std::uint64_t deliveries = 0;  // calls and stream values relayed, one per recipient
     std::map<std::string, std::uint64_t, std::less<>> refusals;  // since the start, by reason
-    std::map<std::string, std::uint64_t> recentRefusals;        // the last recentMinutes
+    std::map<std::string, std::uint64_t> recentRefusals;         // the last recentMinutes
     int recentMinutes = RefusalLog::kMinutes;
     std::uint64_t kicks = 0, timeouts = 0;
     Histogram delivery;

@@ -1020,7 +1020,7 @@ void RoomServer::SendRoomList(const std::vector<RoomInfo>& entries, std::span<co
     if (peers.empty() || entries.empty()) return;
     for (auto& page : Pages(entries))
         outbox_.SendToMany(peers, Channel::Reliable,
-                              Encode(ServerMessage{msg::RoomList{std::move(page)}}));
+                           Encode(ServerMessage{msg::RoomList{std::move(page)}}));
 }
 
 void RoomServer::FlushRoomList() {
@@ -1073,9 +1073,9 @@ void RoomServer::SendStatus(Conn& c, bool full, bool withServers) {
         page.playersOnline = TotalPlayers();
         page.roomCount = TotalRooms();
         if (withServers)
-            page.servers.assign(holders.begin() + static_cast<std::ptrdiff_t>(first),
-                                holders.begin() +
-                                    static_cast<std::ptrdiff_t>(first + pages[i].size()));
+            page.servers.assign(
+                holders.begin() + static_cast<std::ptrdiff_t>(first),
+                holders.begin() + static_cast<std::ptrdiff_t>(first + pages[i].size()));
         first += pages[i].size();
         page.rooms = std::move(pages[i]);
         page.last = i + 1 == pages.size();
@@ -1152,9 +1152,15 @@ OperatorSnapshot RoomServer::Snapshot() const {
     s.playersOnline = welcomed_;
     s.connections = static_cast<int>(conns_.size());
     for (const auto& [name, r] : rooms_) {
-        s.rooms.push_back({name, static_cast<int>(r->members.size()), r->maxPlayers,
-                           now - r->createdAt, r->open, r->visible, !r->password.empty(),
-                           static_cast<std::uint32_t>(r->buffer.size()), {}});
+        s.rooms.push_back({name,
+                           static_cast<int>(r->members.size()),
+                           r->maxPlayers,
+                           now - r->createdAt,
+                           r->open,
+                           r->visible,
+                           !r->password.empty(),
+                           static_cast<std::uint32_t>(r->buffer.size()),
+                           {}});
         for (const auto& m : r->members) s.rooms.back().nicknames.push_back(m.nickname);
         s.bufferedCalls += r->buffer.size();
     }

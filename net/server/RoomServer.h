@@ -149,7 +149,7 @@ private:
     ServerCounters counters_;
     OperatorStats stats_;
     Outbox outbox_;
-    double passOpened_ = 0;          // when the pass before handed its output over
+    double passOpened_ = 0;           // when the pass before handed its output over
     std::uint64_t passReceived_ = 0;  // counters_.received then
     RoomDirectory* directory_ = nullptr;
     struct PendingCreate {

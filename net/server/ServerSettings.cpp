@@ -109,8 +109,7 @@ std::string Validate(const ServerSettings& s) {
     if (!s.registry.empty()) {
         std::string host;
         std::uint16_t port;
-        if (!ParseRegistryUrl(s.registry, host, port))
-            return "registry must be redis://HOST:PORT";
+        if (!ParseRegistryUrl(s.registry, host, port)) return "registry must be redis://HOST:PORT";
         if (!(s.registryTtl >= 0.3) || !(s.registryTtl <= 3600))
             return "registry-ttl must be 0.3..3600";
         if (s.maxRooms > kMaxRegistryRooms)

@@ -36,7 +36,7 @@ struct ServerSettings {
     // What goes to one peer in one pass shares a packet up to this many bytes (0: one
     // packet per message); under an MTU, so a lost datagram loses one batch only.
     std::size_t batchBytes = 1200;
-    double tickMs = 8;  // a pass at most this often (0: as soon as traffic arrives)
+    double tickMs = 8;          // a pass at most this often (0: as soon as traffic arrives)
     std::string registry;       // redis://HOST:PORT shared with other servers; empty: alone
     double registryTtl = 5;     // seconds a stopped server stays in the other lobbies at most
     std::string publicAddress;  // HOST:PORT other servers send clients to; empty: bind:port

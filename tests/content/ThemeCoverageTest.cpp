@@ -65,7 +65,7 @@ struct Look {
     bool text = false;
     Color color{};
     int fontSize = 0;
-    int font = -1;            // which of the theme's fonts: text, button, header; -1 none
+    int font = -1;             // which of the theme's fonts: text, button, header; -1 none
     bool themeSprite = false;  // one of the theme's button or panel sprites
     bool buttonFace = false;   // the image a button shows
     bool picture = false;      // a raw image: a camera's or a photo's texture
@@ -111,8 +111,7 @@ std::vector<Look> Walk(const UIThemeConfig& theme) {
 }
 
 // The first component of a kind in the active scene.
-template <class T>
-T* FindFirst() {
+template <class T> T* FindFirst() {
     for (GameObject* root : SceneManager::ActiveScene()->RootObjects()) {
         const auto found = root->GetComponentsInChildren<T>(true);
         if (!found.empty()) return found.front();
@@ -175,15 +174,29 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 // done) whatever the theme; pictures that show themselves (the minimap's camera view,
 // the colour wheel, the chat's emoji, another game's icon).
 const char* const kExceptions[] = {
-    "LoadingManager/screenFade", "ScreenFade", "TeleportFade",
-    "warningBrake/Text", "PasswordWarning", "RoomNameWarning", "PasswordWrong",
-    "LoginPanel/Box/Sukses", "LoginPanel/Box/ToShort", "LoginPanel/Box/Warning",
-    "ModalLivery/TombolGood", "ModalLivery/TombolBad",
-    "Minimap/MapView", "RimsColorPicker", "ShowSmileys/Face", "FrameSmiley/Smiley0",
-    "FrameSmiley/Smiley1", "FrameSmiley/Smiley2", "FrameSmiley/Smiley3", "popupPanel/Box/gameIcon",
+    "LoadingManager/screenFade",
+    "ScreenFade",
+    "TeleportFade",
+    "warningBrake/Text",
+    "PasswordWarning",
+    "RoomNameWarning",
+    "PasswordWrong",
+    "LoginPanel/Box/Sukses",
+    "LoginPanel/Box/ToShort",
+    "LoginPanel/Box/Warning",
+    "ModalLivery/TombolGood",
+    "ModalLivery/TombolBad",
+    "Minimap/MapView",
+    "RimsColorPicker",
+    "ShowSmileys/Face",
+    "FrameSmiley/Smiley0",
+    "FrameSmiley/Smiley1",
+    "FrameSmiley/Smiley2",
+    "FrameSmiley/Smiley3",
+    "popupPanel/Box/gameIcon",
 };
 bool Excepted(const Look& l) {
-    if (l.picture) return true;                  // shows a texture, not a look
+    if (l.picture) return true;                     // shows a texture, not a look
     if (l.color.a == 0.0f && !l.text) return true;  // an invisible hit area
     return std::any_of(std::begin(kExceptions), std::end(kExceptions),
                        [&](const char* e) { return EndsWith(l.path, e); });
@@ -204,8 +217,7 @@ void Compare(const std::vector<Look>& a, const std::vector<Look>& b, const UIThe
             const int sizes[] = {int(std::lround(a[i].fontSize * scale)),
                                  int(std::lround(other.buttonFontSize)),
                                  int(std::lround(other.headerFontSize))};
-            EXPECT_NE(std::find(std::begin(sizes), std::end(sizes), b[i].fontSize),
-                      std::end(sizes))
+            EXPECT_NE(std::find(std::begin(sizes), std::end(sizes), b[i].fontSize), std::end(sizes))
                 << "a size of its own: " << b[i].fontSize << " (built-in " << a[i].fontSize << ")";
         }
         EXPECT_TRUE(b[i].themeSprite || !(b[i].buttonFace || a[i].themeSprite))

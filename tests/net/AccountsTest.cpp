@@ -222,7 +222,8 @@ TEST(AccountService, IdleConnectionsDoNotKeepAnHonestPlayerWaiting) {
         to.sin_family = AF_INET;
         to.sin_port = htons(static_cast<std::uint16_t>(service.Port()));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) idle.push_back(fd);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            idle.push_back(fd);
     }
     ASSERT_GE(idle.size(), 36u);
     platform::WebRequest r;

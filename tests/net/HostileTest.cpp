@@ -216,7 +216,8 @@ TEST_F(Hostile, StatusFromAnotherMachineShowsOnlyWhatTheLobbyShows) {
         void OnDisconnected(PeerId, std::uint32_t, bool) override {}
         void OnReceived(PeerId, Channel, std::span<const std::uint8_t> d) override {
             for (const auto& m : DecodeServerPacket(d))
-                if (std::holds_alternative<msg::Status>(m)) pages.push_back(std::get<msg::Status>(m));
+                if (std::holds_alternative<msg::Status>(m))
+                    pages.push_back(std::get<msg::Status>(m));
         }
     };
     auto ask = [&](bool local, const std::string& token) {

@@ -136,10 +136,10 @@ TEST_F(Operator, MetricsReadAsAScraperWould) {
             EXPECT_EQ(Value(fs, e.family, e.sample), e.value) << e.sample;
         }
     }
-    EXPECT_GT(Value(fs, "kemudi_rooms_messages_sent_total", "kemudi_rooms_messages_sent_total"),
-              Value(fs, "kemudi_rooms_messages_received_total",
-                    "kemudi_rooms_messages_received_total") /
-                  2);
+    EXPECT_GT(
+        Value(fs, "kemudi_rooms_messages_sent_total", "kemudi_rooms_messages_sent_total"),
+        Value(fs, "kemudi_rooms_messages_received_total", "kemudi_rooms_messages_received_total") /
+            2);
 
     // The histogram: buckets rising in le and cumulative in count, +Inf last and equal to
     // _count, and a _sum.
@@ -174,8 +174,10 @@ TEST_F(Operator, MetricsReadAsAScraperWould) {
 std::string RenderedPage(const std::string& url, const std::string& screenshot = {}) {
     const auto profile = std::filesystem::temp_directory_path() /
                          ("kemudi-operator-test-" + std::to_string(::getpid()));
-    const std::string common = "chromium --headless --no-sandbox --disable-gpu --no-first-run "
-                               "--user-data-dir='" + profile.string() + "' ";
+    const std::string common =
+        "chromium --headless --no-sandbox --disable-gpu --no-first-run "
+        "--user-data-dir='" +
+        profile.string() + "' ";
     std::string out;
     if (FILE* p = ::popen((common + "--dump-dom '" + url + "' 2>/dev/null").c_str(), "r")) {
         char buf[4096];
@@ -217,10 +219,9 @@ TEST_F(Operator, StatusPageInABrowser) {
     ASSERT_TRUE(metrics);
     EXPECT_EQ(metrics->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
 
-    const std::string dom = RenderedPage("http://127.0.0.1:" + std::to_string(http.Port()) + "/",
-                                         std::getenv("KEMUDI_OPERATOR_SCREENSHOT")
-                                             ? std::getenv("KEMUDI_OPERATOR_SCREENSHOT")
-                                             : "");
+    const std::string dom = RenderedPage(
+        "http://127.0.0.1:" + std::to_string(http.Port()) + "/",
+        std::getenv("KEMUDI_OPERATOR_SCREENSHOT") ? std::getenv("KEMUDI_OPERATOR_SCREENSHOT") : "");
     ASSERT_NE(dom.find("</html>"), std::string::npos) << "no page rendered:\n" << dom;
     EXPECT_EQ(All(dom, std::regex(R"(<td class="name">([^<]*)</td>)")),
               (std::vector<std::string>{"&lt;b&gt;Kota&lt;/b&gt; &amp; co", "Room One"}));

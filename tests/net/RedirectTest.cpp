@@ -15,8 +15,9 @@ class Redirect : public LoopbackNet {
 protected:
     Redirect()
         : bEnd(hub.CreateEndpoint("b")),
-          b(*bEnd, DefaultSettings(), [this] { return hub.Now(); },
-            [this](LogLevel, const std::string& line) { log.push_back("b: " + line); }) {
+          b(
+              *bEnd, DefaultSettings(), [this] { return hub.Now(); },
+              [this](LogLevel, const std::string& line) { log.push_back("b: " + line); }) {
         server.SetDirectory(&directoryA);
         b.SetDirectory(&directoryB);
     }
@@ -45,9 +46,8 @@ protected:
 
 TEST_F(Redirect, JoinOfARoomHeldElsewhereLandsThereByItself) {
     // Made on B by a player who connected to B.
-    clients.push_back(std::make_unique<Client>([this] {
-        return std::unique_ptr<Transport>(hub.CreateEndpoint("host"));
-    }));
+    clients.push_back(std::make_unique<Client>(
+        [this] { return std::unique_ptr<Transport>(hub.CreateEndpoint("host")); }));
     Client& host = *clients.back();
     host.client.SetNickName("Bayu");
     ClientSettings toB;

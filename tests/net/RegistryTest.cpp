@@ -98,8 +98,8 @@ protected:
     }
 
     void StartRedis() {
-        redis = Spawn({kRedis, "--port", std::to_string(redisPort), "--bind", "127.0.0.1",
-                       "--save", "", "--appendonly", "no"},
+        redis = Spawn({kRedis, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
+                       "", "--appendonly", "no"},
                       "redis");
         ASSERT_TRUE(WaitFor([&] { return Logged(redis, "Ready to accept connections"); }))
             << ReadFile(redis.log);
@@ -199,7 +199,8 @@ TEST_F(Registry, OneLobbyOverThreeServersWithRedirects) {
 
     // Made from A, the room lands on B, and the player with it, without doing anything.
     a2.client.CreateRoom("Ruang Baru");
-    ASSERT_TRUE(WaitFor([&] { return a2.client.InRoom(); })) << ::testing::PrintToString(a2.rec.events);
+    ASSERT_TRUE(WaitFor([&] { return a2.client.InRoom(); }))
+        << ::testing::PrintToString(a2.rec.events);
     EXPECT_TRUE(a2.client.WasRedirected());
     EXPECT_EQ(a2.client.ServerAddress(), b);
     EXPECT_TRUE(a2.rec.Saw("created room"));

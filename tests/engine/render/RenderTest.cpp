@@ -282,8 +282,8 @@ TEST_F(Offscreen, StaticBatchDrawsTheStillTownInOneCallUntilAMemberMoves) {
     std::vector<MeshRenderer*> boxes;
     for (int z = 0; z < 4; ++z)
         for (int x = 0; x < 4; ++x) {
-            auto& r = MakeBox({10 + x * 4.0f, 0, 10 + z * 4.0f}, crate, Vec3(1.0f),
-                              Mesh::CreateBox());
+            auto& r =
+                MakeBox({10 + x * 4.0f, 0, 10 + z * 4.0f}, crate, Vec3(1.0f), Mesh::CreateBox());
             r.transform().SetParent(&town.transform(), true);
             r.transform().SetEulerAngles({0, float(x * 20 + z * 7), 0});
             boxes.push_back(&r);

@@ -116,12 +116,16 @@ TEST(UiLayout, RelaysOutOnlyWhenSomethingItReadsChanged) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"text", [&] { label.text = "a label long enough to wrap onto a second line and a third"; }},
+        {"text",
+         [&] { label.text = "a label long enough to wrap onto a second line and a third"; }},
         {"a layout element's field", [&] { element.preferredHeight = 70; }},
         {"the group's spacing", [&] { group.spacing = 12; }},
         {"a child switched off", [&] { row.gameObject().SetActive(false); }},
         {"a child switched on", [&] { row.gameObject().SetActive(true); }},
-        {"a child moved by hand", [&] { label.transform().SetLocalPosition({5, 5, 0}); }},
+        {"a child moved by hand",
+         [&] {
+             label.transform().SetLocalPosition({5, 5, 0});
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

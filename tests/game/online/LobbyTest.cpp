@@ -275,8 +275,8 @@ TEST_F(Lobby, AConnectionThatFailsShowsTheReconnectPanelNotAnEndlessLoadingScree
 // player into it there, with nothing more to do than for a room of this server.
 TEST_F(Lobby, ARoomOfAnotherServerIsJoinedThereFromTheSameDialog) {
     auto bEnd = hub.CreateEndpoint("b");
-    net::RoomServer b(*bEnd, Settings(), [this] { return hub.Now(); },
-                      [](net::LogLevel, const std::string&) {});
+    net::RoomServer b(
+        *bEnd, Settings(), [this] { return hub.Now(); }, [](net::LogLevel, const std::string&) {});
     devices.push_back(std::make_unique<Device>(
         [this] { return std::unique_ptr<net::Transport>(hub.CreateEndpoint("host")); }));
     Device& host = *devices.back();
