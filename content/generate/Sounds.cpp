@@ -61,8 +61,8 @@ std::shared_ptr<AudioClip> EngineClip(bool interior) {
 }
 
 std::shared_ptr<AudioClip> HornClip(float baseHz) {
-    const int n = int(kRate * 0.9f);
-    return Cache("Horn" + std::to_string(int(baseHz)), n, [n, baseHz] {
+    constexpr int n = int(kRate * 0.9f);
+    return Cache("Horn" + std::to_string(int(baseHz)), n, [baseHz] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
@@ -91,8 +91,8 @@ std::shared_ptr<AudioClip> SirenClip() {
 }
 
 std::shared_ptr<AudioClip> BellClip() {
-    const int n = int(kRate * 1.2f);
-    return Cache("Bell", n, [n] {
+    constexpr int n = int(kRate * 1.2f);
+    return Cache("Bell", n, [] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) {
             const float t = float(i) / kRate;
@@ -133,8 +133,8 @@ std::shared_ptr<AudioClip> TickClip() {
 }
 
 std::shared_ptr<AudioClip> BeepClip() {
-    const int n = int(kRate * 0.35f);
-    return Cache("Beep", n, [n] {
+    constexpr int n = int(kRate * 0.35f);
+    return Cache("Beep", n, [] {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) s[i] = 0.3f * std::sin(kTau * 1000.0f * float(i) / kRate);
         Fade(s, 200);
@@ -145,8 +145,8 @@ std::shared_ptr<AudioClip> BeepClip() {
 std::shared_ptr<AudioClip> MusicClip() {
     // Four bars of four chords, a soft arpeggio over a bass note each beat.
     constexpr float bpm = 90, beat = 60.0f / bpm;
-    const int n = int(kRate * beat * 16);
-    return Cache("Music", n, [n] {
+    constexpr int n = int(kRate * beat * 16);
+    return Cache("Music", n, [] {
         std::vector<float> s(n);
         const float chords[4][3] = {{261.6f, 329.6f, 392.0f},
                                     {220.0f, 261.6f, 329.6f},
