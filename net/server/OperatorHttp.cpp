@@ -58,12 +58,14 @@ bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) 
         res.set_header("Cache-Control", "no-store");
         res.set_content(ok ? "ok\n" : (s ? "stalled\n" : "starting\n"), "text/plain");
     });
-    // Two workers: a scraper and a person at the page. A client that stalls or holds its
-    // connection open is let go after a few seconds, so it cannot keep both busy.
-    m.http.new_task_queue = [] { return new httplib::ThreadPool(2); };
-    m.http.set_read_timeout(5);
-    m.http.set_write_timeout(5);
-    m.http.set_keep_alive_timeout(2);
+    // A scraper and a person at the page need a worker or two; the rest are there so that
+    // clients which open connections and stall cannot keep them all: each is let go after
+    // a second without a byte, and a connection is kept for a few requests at most.
+    m.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    m.http.set_read_timeout(1, 0);
+    m.http.set_write_timeout(2, 0);
+    m.http.set_keep_alive_max_count(8);
+    m.http.set_keep_alive_timeout(1);
     m.http.set_payload_max_length(4096);
     m.port =
         port == 0 ? m.http.bind_to_any_port(bind) : (m.http.bind_to_port(bind, port) ? port : -1);

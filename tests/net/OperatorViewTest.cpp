@@ -1,7 +1,11 @@
 // The operator's view: the metrics read as a scraper reads them, and the status page as a
 // browser shows it, from a server with two rooms.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +242,34 @@ TEST_F(Operator, StatusPageInABrowser) {
     EXPECT_EQ(All(dom, std::regex(R"(<td class="reason">([^<]*)</td>)")),
               std::vector<std::string>{"wrong password"});
     EXPECT_EQ(dom.find("<b>Kota"), std::string::npos);
+}
+
+// Somebody opens connections, starts a request on each and stalls: the scraper is still
+// answered (with two workers and five-second reads this took minutes).
+TEST(OperatorHttpAlone, StalledClientsDoNotKeepTheScraperWaiting) {
+    OperatorHttp http;
+    std::string error;
+    ASSERT_TRUE(http.Start("127.0.0.1", 0, &error)) << error;
+    std::vector<int> stalled;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(http.Port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+            const char start[] = "GET / HTTP/1.1\r\nHost: x\r\n";
+            (void)!::send(fd, start, sizeof start - 1, 0);
+            stalled.push_back(fd);
+        }
+    }
+    ASSERT_GE(stalled.size(), 36u);
+    httplib::Client get("127.0.0.1", http.Port());
+    get.set_read_timeout(15, 0);
+    auto health = get.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->body, "starting\n");  // answered; nothing published in this test
+    for (int fd : stalled) ::close(fd);
 }
 
 }  // namespace
