@@ -61,6 +61,14 @@ bool AnyKeyDown(std::initializer_list<const char*> keys) {
     return std::any_of(keys.begin(), keys.end(),
                        [](const char* k) { return Input::GetKeyDown(k); });
 }
+
+// Where the selection is among the widgets (the list's size when it is none of them).
+std::size_t IndexOfSelected(const std::vector<Selectable*>& list) {
+    GameObject* current = EventSystem::Current().CurrentSelectedGameObject();
+    return std::size_t(std::find_if(list.begin(), list.end(),
+                                    [&](Selectable* s) { return &s->gameObject() == current; }) -
+                       list.begin());
+}
 }  // namespace
 
 std::vector<Selectable*> KeyboardNavigation::Candidates(GameObject& scope) {
@@ -76,17 +84,16 @@ void KeyboardNavigation::MoveToward(Vec2 direction) {
     const auto list = Candidates(*scope);
     if (list.empty()) return;
     auto& events = EventSystem::Current();
-    GameObject* current = events.CurrentSelectedGameObject();
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](Selectable* s) { return &s->gameObject() == current; });
-    if (at == list.end()) {
+    const std::size_t index = IndexOfSelected(list);
+    if (index == list.size()) {
         events.SetSelectedGameObject(&list.front()->gameObject());
         return;
     }
+    Selectable* const at = list[index];
     // The nearest widget ahead, a sideways step counting double; one in line with the
     // selection (in its row or column) comes before any other. None ahead: stay.
-    const UiRect own = Bounds(**at);
-    const Vec2 from = Centre(**at);
+    const UiRect own = Bounds(*at);
+    const Vec2 from = Centre(*at);
     const Vec2 side{-direction.y, direction.x};
     const bool horizontal = direction.x != 0.0f;
     auto inLine = [&](const UiRect& r) {
@@ -99,7 +106,7 @@ void KeyboardNavigation::MoveToward(Vec2 direction) {
     for (Selectable* s : list) {
         const Vec2 d = Centre(*s) - from;
         const float ahead = d.x * direction.x + d.y * direction.y;
-        if (s == *at || ahead < 1.0f) continue;
+        if (s == at || ahead < 1.0f) continue;
         const float across = 2.0f * (d.x * side.x + d.y * side.y);
         const float score = ahead * ahead + across * across;
         const bool line = inLine(Bounds(*s));
@@ -152,16 +159,10 @@ void KeyboardNavigation::Move(int step) {
     if (!scope) return;
     const auto list = Candidates(*scope);
     if (list.empty()) return;
-    auto& events = EventSystem::Current();
-    GameObject* current = events.CurrentSelectedGameObject();
-    const auto at = std::find_if(list.begin(), list.end(),
-                                 [&](Selectable* s) { return &s->gameObject() == current; });
-    int index;
-    if (at == list.end())
-        index = step > 0 ? 0 : int(list.size()) - 1;  // nothing here selected yet
-    else
-        index = (int(at - list.begin()) + step + int(list.size())) % int(list.size());
-    events.SetSelectedGameObject(&list[size_t(index)]->gameObject());
+    const int count = int(list.size()), at = int(IndexOfSelected(list));
+    const int index = at == count ? (step > 0 ? 0 : count - 1)  // nothing here selected yet
+                                  : (at + step + count) % count;
+    EventSystem::Current().SetSelectedGameObject(&list[size_t(index)]->gameObject());
 }
 
 void KeyboardNavigation::Press() {
@@ -170,9 +171,7 @@ void KeyboardNavigation::Press() {
     if (!current || !scope) return;
     const auto list = Candidates(*scope);
     // Only a widget of the screen in front: a selection left behind a dialog stays put.
-    if (std::none_of(list.begin(), list.end(),
-                     [&](Selectable* s) { return &s->gameObject() == current; }))
-        return;
+    if (IndexOfSelected(list) == list.size()) return;
     EventSystem::Current().Click(*current);
 }
 
