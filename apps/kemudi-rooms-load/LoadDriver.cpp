@@ -44,7 +44,7 @@ struct LoadClient : RoomListener, ObjectHandler {
     int room = 0, index = 0;
     std::int32_t actor = 0, view = 0;
     int seenViews = 0;
-    std::int64_t nextStream = 0, nextCall = 0;
+    std::int64_t nextStream = 0, nextCall = 0, nextFrame = 0;
     std::int32_t callSeq = 0;
     std::uint64_t streamsSent = 0, callsSent = 0, delivered = 0, errors = 0;
     std::unordered_map<std::int32_t, std::uint64_t> callsFrom;  // by sender actor
@@ -209,11 +209,20 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
     const std::int64_t start = sh.start.load(), end = sh.end.load();
     const std::int64_t streamEvery = 1000000 / std::max(1, o.streamRate);
     const auto callEvery = static_cast<std::int64_t>(1e6 / std::max(0.001, o.callRate));
+    const std::int64_t frameEvery = o.sendFps > 0 ? 1000000 / o.sendFps : 0;
     std::mt19937 rng(static_cast<unsigned>(mine.front()->room * 7919 + 17));
     for (auto* c : mine) {  // spread the sends as real clients would be
+        c->client.sendRate = o.streamRate;
         c->nextStream = start + static_cast<std::int64_t>(rng() % streamEvery);
         c->nextCall = start + static_cast<std::int64_t>(rng() % callEvery);
+        if (frameEvery) c->nextFrame = start + static_cast<std::int64_t>(rng() % frameEvery);
     }
+    auto streamDue = [&](LoadClient& c, std::int64_t t) {
+        if (!o.unaligned) return c.client.StreamsDue();
+        if (t < c.nextStream) return false;
+        c.nextStream += streamEvery;
+        return true;
+    };
     // After the window: keep receiving until every call sent has arrived everywhere
     // (a loaded server may still be working through its queues), for 10 s at most.
     auto allArrived = [&] {
@@ -236,13 +245,16 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
             c->client.Service(0);
             if (now >= end) continue;
             const std::int64_t t = NowMicros();
-            if (t >= c->nextStream) {
+            if (frameEvery) {
+                if (t < c->nextFrame) continue;
+                while (c->nextFrame <= t) c->nextFrame += frameEvery;
+            }
+            if (t >= start && streamDue(*c, t)) {
                 Args v = Stamp(t);
                 v.insert(v.end(),
                          {Value(0.25f), Value(1.0f), Value(0.0f), Value(0.0f),
                           Value(NetVec3{12.5f, 0.2f, -40.0f}), Value(NetQuat{0, 0.38f, 0, 0.92f})});
                 if (c->client.SendStream(c->view, v)) ++c->streamsSent;
-                c->nextStream += streamEvery;
             }
             if (t >= c->nextCall) {
                 Args v{Value(c->callSeq++)};

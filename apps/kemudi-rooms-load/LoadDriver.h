@@ -21,8 +21,14 @@ struct LoadOptions {
     double seconds = 10;
     int streamRate = 10;  // stream packets per second per owner
     double callRate = 1;  // buffered calls per second per owner
-    int threads = 4;      // client threads (each client's host stays on its thread)
-    int serverPid = 0;    // when set, the server's CPU use is measured from /proc
+    // Streams on a schedule of each client's own, ignoring the room's clock, as clients
+    // built before it did.
+    bool unaligned = false;
+    // Sends only on each client's frames, so many a second at a phase of its own, as the
+    // game does (0: as soon as due).
+    int sendFps = 0;
+    int threads = 4;    // client threads (each client's host stays on its thread)
+    int serverPid = 0;  // when set, the server's CPU use is measured from /proc
     // Called on the calling thread as the measured window opens (true) and closes (false).
     std::function<void(bool)> onWindow;
 };

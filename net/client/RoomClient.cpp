@@ -3,6 +3,7 @@
 #include "net/protocol/Batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "net/transport/EnetTransport.h"
@@ -44,7 +45,23 @@ std::string_view ClientStateName(ClientState s) {
     return "Unknown";
 }
 
-RoomClient::RoomClient(TransportFactory factory) : factory_(std::move(factory)) {}
+namespace {
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+RoomClient::RoomClient(TransportFactory factory, Clock clock)
+    : factory_(std::move(factory)), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
+
+std::optional<double> RoomClient::RoomTime() const {
+    return room_ ? beat_.RoomTime(clock_(), RoundTripMs() / 1000) : std::nullopt;
+}
+
+bool RoomClient::StreamsDue() {
+    return InRoom() && beat_.Due(clock_(), RoundTripMs() / 1000, sendRate);
+}
 
 RoomClient::~RoomClient() {
     // A polite goodbye where there is a connection; the host goes with the client.
@@ -331,6 +348,7 @@ void RoomClient::ClearRoom(bool destroyObjects) {
     pendingBytes_ = 0;
     room_.reset();
     localActor_ = 0;
+    beat_.Reset();
 }
 
 void RoomClient::DestroyViewsOf(std::int32_t actor) {
@@ -398,6 +416,7 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 Notify([&](RoomListener& l) { l.OnPlayersOnlineUpdate(m.playersOnline); });
             } else if constexpr (std::is_same_v<T, msg::RoomJoined>) {
                 if (state_ != ClientState::Joining) return;
+                beat_.Reset();
                 room_ = std::make_unique<Room>();
                 room_->name = m.name;
                 room_->maxPlayers = m.maxPlayers;
@@ -501,6 +520,8 @@ void RoomClient::Handle(const ServerMessage& sm) {
                     redirects_ = (m.bits & kFeatureRedirects) != 0;
             } else if constexpr (std::is_same_v<T, msg::Redirect>) {
                 StartMove(m);
+            } else if constexpr (std::is_same_v<T, msg::RoomClock>) {
+                if (room_) beat_.Heard(m.ms / 1000.0, clock_());
             }
         },
         sm);

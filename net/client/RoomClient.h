@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/client/StreamBeat.h"
 #include "net/protocol/Messages.h"
 #include "net/transport/Transport.h"
 
@@ -101,8 +102,9 @@ class RoomClient final : public TransportHandler {
 public:
     // Transport factory: called on each Connect; the default makes an ENet client host.
     using TransportFactory = std::function<std::unique_ptr<Transport>()>;
+    using Clock = std::function<double()>;  // seconds, monotonic; the default is steady
 
-    explicit RoomClient(TransportFactory factory = {});
+    explicit RoomClient(TransportFactory factory = {}, Clock clock = {});
     ~RoomClient() override;
     RoomClient(const RoomClient&) = delete;
     RoomClient& operator=(const RoomClient&) = delete;
@@ -150,8 +152,13 @@ public:
 
     // Whether the master client's scene changes are followed; the view layer reads it.
     bool automaticallySyncScene = false;
-    // Stream sends per second; the view layer reads it.
+    // Stream sends per second.
     int sendRate = 10;
+    // Whether the local player's streams are due now: true once every 1 / sendRate
+    // seconds while in a room, on the room clock's beats when the server keeps one.
+    bool StreamsDue();
+    // The room's clock in seconds as kept here; none until the server has told it.
+    std::optional<double> RoomTime() const;
 
     // Networked objects.
     void SetObjectHandler(ObjectHandler* handler) { objects_ = handler; }
@@ -201,6 +208,8 @@ private:
     void DeliverPending(std::int32_t viewId);
 
     TransportFactory factory_;
+    Clock clock_;
+    StreamBeat beat_;
     std::unique_ptr<Transport> transport_;
     // Closed, destroyed once no longer dispatching.
     std::vector<std::unique_ptr<Transport>> retired_;

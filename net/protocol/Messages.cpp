@@ -272,6 +272,10 @@ struct ServerEncoder {
         w.Str(m.name);
         w.Str(m.address);
     }
+    void operator()(const msg::RoomClock& m) {
+        Put(w, MsgType::RoomClock);
+        w.U32(m.ms);
+    }
 };
 
 bool ValidViewId(std::int32_t id) { return id > 0; }
@@ -521,6 +525,11 @@ std::optional<ServerMessage> DecodeServerBody(Reader& r, MsgType type) {
             if (!r.Bool(m.create) || !r.Str(m.name, kMaxRoomName) || m.name.empty() ||
                 !r.Str(m.address, kMaxAddress) || m.address.empty())
                 return std::nullopt;
+            return m;
+        }
+        case MsgType::RoomClock: {
+            msg::RoomClock m;
+            if (!r.U32(m.ms)) return std::nullopt;
             return m;
         }
         default: return std::nullopt;

@@ -52,6 +52,7 @@ enum class MsgType : std::uint8_t {
     Features = 0x54,
     Redirect = 0x55,
     Batch = 0x56,  // several of the above in one packet (net/protocol/Batch.h)
+    RoomClock = 0x57,
 };
 
 // Feature bits a server announces in Features, before its Welcome.
@@ -290,6 +291,12 @@ struct Redirect {
     std::string address;
     bool operator==(const Redirect&) const = default;
 };
+// The room's clock as the server read it when sending: milliseconds since the clock
+// started (not when the room opened). Members put their stream sends on its beats.
+struct RoomClock {
+    std::uint32_t ms = 0;
+    bool operator==(const RoomClock&) const = default;
+};
 }  // namespace msg
 
 using ClientMessage =
@@ -302,7 +309,7 @@ using ServerMessage =
                  msg::Stats, msg::RoomJoined, msg::JoinFailed, msg::RoomLeft, msg::PlayerJoined,
                  msg::PlayerLeft, msg::PlayerProps, msg::RoomProps, msg::Instantiated,
                  msg::Destroyed, msg::RpcEvent, msg::StreamEvent, msg::Error, msg::Status,
-                 msg::Features, msg::Redirect>;
+                 msg::Features, msg::Redirect, msg::RoomClock>;
 
 Bytes Encode(const ClientMessage& m);
 Bytes Encode(const ServerMessage& m);

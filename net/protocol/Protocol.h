@@ -13,6 +13,9 @@ inline constexpr std::uint16_t kProtocolVersion = 1;
 // 16 bits: it reads batched packets. Servers batch only for clients that say so, so a
 // client built before batching keeps getting one message a packet.
 inline constexpr std::uint32_t kConnectReadsBatches = 1u << 16;
+// ... and it keeps its room's clock (RoomClock), so it is sent one.
+inline constexpr std::uint32_t kConnectKeepsRoomClock = 1u << 17;
+inline constexpr std::uint32_t kConnectFlags = kConnectReadsBatches | kConnectKeepsRoomClock;
 
 // View ids: actor * kViewsPerActor + n (n = 1..kViewsPerActor-1) for player objects;
 // ids 1..kViewsPerActor-1 belong to scene objects, which every member may call.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <deque>
 #include <thread>
@@ -160,6 +161,10 @@ struct RoomServer::Room {
 
     std::string name;
     double createdAt = 0;
+    // The room's clock reads 0 at clockStart; each room's beats fall elsewhere in the
+    // second, so rooms' streams do not all arrive in the same pass.
+    double clockStart = 0;
+    double clockSent = 0;  // last told to every member
     int maxPlayers = 16;
     bool open = true, visible = true;
     std::string password;
@@ -386,6 +391,12 @@ struct RoomServer::Handler {
         room->serverBufferBytes = &s.bufferedBytes_;
         room->name = m.name;
         room->createdAt = s.Now();
+        // Rooms in turn take the next point of a golden-ratio walk around the second,
+        // which keeps their beats evenly spread however many rooms there are; the same
+        // point spreads the rooms' clock messages over their period.
+        const double phase = std::fmod(static_cast<double>(s.roomsOpened_++) * 0.6180339887, 1.0);
+        room->clockStart = room->createdAt - phase;
+        room->clockSent = room->createdAt - phase * kRoomClockEvery;
         room->maxPlayers = maxPlayers;
         room->open = o.isOpen;
         room->visible = o.isVisible;
@@ -668,6 +679,12 @@ void RoomServer::Send(const Conn& c, const ServerMessage& m) {
     outbox_.Send(c.peer, Channel::Reliable, b);
 }
 
+void RoomServer::SendRoomClock(const Conn& c, const Room& r) {
+    if (!transport_.KeepsRoomClock(c.peer)) return;
+    const auto ms = static_cast<std::int64_t>(std::floor((Now() - r.clockStart) * 1000));
+    Send(c, msg::RoomClock{static_cast<std::uint32_t>(ms)});  // wraps after 49 days
+}
+
 void RoomServer::Deliver(Conn& c, Channel ch, std::span<const std::uint8_t> packet) {
     if (!c.replaying) {
         outbox_.Send(c.peer, ch, packet);
@@ -931,6 +948,7 @@ void RoomServer::EnterRoom(Conn& c, Room& r, bool created) {
         }
     }
     Send(c, j);
+    SendRoomClock(c, r);
     for (const auto* m : later) Send(c, msg::PlayerProps{m->actor, m->props});
     // The joiner gets every buffered instantiation and call in the order they were sent,
     // as fast as it takes them.
@@ -1198,6 +1216,13 @@ void RoomServer::Tick() {
                 late.push_back(&c);
             else if (settings_.idleSeconds > 0 && now - c.lastActivity >= settings_.idleSeconds)
                 late.push_back(&c);
+        }
+        // Members learn their room's clock when they join and again now and then, so
+        // that clocks running at slightly different speeds stay together.
+        for (auto& [name, r] : rooms_) {
+            if (now - r->clockSent < kRoomClockEvery) continue;
+            r->clockSent = now;
+            for (const auto& m : r->members) SendRoomClock(*m.conn, *r);
         }
         for (Conn* c : late) {
             const bool hello = !c->welcomed;

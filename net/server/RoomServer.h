@@ -37,7 +37,8 @@ struct ServerCounters {
 
 class RoomServer final : public TransportHandler {
 public:
-    using Clock = std::function<double()>;  // seconds, monotonic
+    using Clock = std::function<double()>;        // seconds, monotonic
+    static constexpr double kRoomClockEvery = 5;  // seconds between RoomClock messages
 
     RoomServer(Transport& transport, ServerSettings settings, Clock clock = {}, LogSink log = {});
     ~RoomServer() override;
@@ -96,6 +97,7 @@ private:
     void Send(const Conn& c, const ServerMessage& m);
     // To one member: held back while it takes the room's buffer.
     void Deliver(Conn& c, Channel ch, std::span<const std::uint8_t> packet);
+    void SendRoomClock(const Conn& c, const Room& room);
     void SendToRoom(const Room& room, Channel ch, std::span<const std::uint8_t> packet,
                     PeerId except = kNoPeer);
     void Refuse(Conn& c, ErrorCode code, const std::string& text);
@@ -140,6 +142,7 @@ private:
     std::size_t sentSinceSweep_ = 0;  // replayed since
     int welcomed_ = 0;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t roomsOpened_ = 0;
     bool statsChanged_ = false;
     double lastStats_ = -1e9;
     double lastSweep_ = -1e9;

@@ -111,7 +111,7 @@ PeerId EnetTransport::Connect(const std::string& hostName, std::uint16_t port) {
     addr.port = port;
     if (enet_address_set_host(&addr, hostName.c_str()) != 0) return kNoPeer;
     ENetPeer* peer =
-        enet_host_connect(host_, &addr, kChannelCount, kProtocolVersion | kConnectReadsBatches);
+        enet_host_connect(host_, &addr, kChannelCount, kProtocolVersion | kConnectFlags);
     if (!peer) return kNoPeer;
     return Register(peer);
 }
@@ -161,7 +161,7 @@ void EnetTransport::Drop(PeerId id) {
         enet_peer_reset(peer);
         peers_.erase(id);
         closing_.erase(id);
-        plain_.erase(id);
+        flags_.erase(id);
     }
 }
 
@@ -228,7 +228,7 @@ void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
             PeerId id = IdOf(ev.peer);
             if (id == kNoPeer) {  // an incoming connection
                 id = Register(ev.peer);
-                if ((ev.data & kConnectReadsBatches) == 0) plain_.insert(id);
+                flags_[id] = ev.data & ~std::uint32_t{0xFFFF};  // the low half is the version
                 // A server that gathers a pass's traffic answers a little later now and
                 // then; ENet's throttle would read that as congestion and drop stream
                 // packets both ways. Never throttle down (the peer is told the same).
@@ -242,7 +242,7 @@ void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
             const PeerId id = IdOf(ev.peer);
             if (id == kNoPeer) break;
             peers_.erase(id);
-            plain_.erase(id);
+            flags_.erase(id);
             ev.peer->data = nullptr;
             // Our own close completing is no timeout either.
             if (auto c = closing_.find(id); c != closing_.end()) {
@@ -303,7 +303,10 @@ std::uint64_t EnetTransport::DatagramsReceived() const {
     return datagramsReceived_ + host_->totalReceivedPackets;
 }
 
-bool EnetTransport::ReadsBatches(PeerId id) const { return !plain_.contains(id); }
+std::uint32_t EnetTransport::ConnectFlags(PeerId id) const {
+    auto it = flags_.find(id);
+    return it == flags_.end() ? kConnectFlags : it->second;
+}
 
 bool EnetTransport::IsLocal(PeerId id) const {
     ENetPeer* peer = Find(id);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "net/transport/Transport.h"
 
@@ -63,7 +62,7 @@ public:
     std::uint64_t DatagramsReceived() const override;
     std::size_t QueuedBytes(PeerId peer) const override;
     bool IsLocal(PeerId peer) const override;
-    bool ReadsBatches(PeerId peer) const override;
+    std::uint32_t ConnectFlags(PeerId peer) const override;
 
 private:
     explicit EnetTransport(_ENetHost* host);
@@ -81,7 +80,7 @@ private:
     _ENetHost* host_;
     std::unordered_map<PeerId, _ENetPeer*> peers_;
     std::unordered_map<PeerId, std::uint32_t> closing_;  // closes we started, with their code
-    std::unordered_set<PeerId> plain_;  // incoming peers that read one message a packet
+    std::unordered_map<PeerId, std::uint32_t> flags_;    // of incoming peers
     PeerId nextId_ = 1;
     double defaultTimeoutSeconds_ = 10.0;
     HandshakeLimits handshake_;

@@ -99,7 +99,7 @@ PeerId LoopbackTransport::Connect(const std::string& host, std::uint16_t) {
     }
     LoopbackTransport* other = it->second;
     auto* link = hub_->NewLink();
-    link->plain = !readsBatches_;
+    link->flags = connectFlags_;
     const PeerId mine = Attach(link, 0);
     const PeerId theirs = other->Attach(link, 1);
     other->Push({Event::Connected, theirs, Channel::Reliable, {}});
@@ -196,9 +196,9 @@ std::size_t LoopbackTransport::QueuedBytes(PeerId peer) const {
     return it == ends_.end() ? 0 : it->second.link->side[1 - it->second.side].queued;
 }
 
-bool LoopbackTransport::ReadsBatches(PeerId peer) const {
+std::uint32_t LoopbackTransport::ConnectFlags(PeerId peer) const {
     auto it = ends_.find(peer);
-    return it == ends_.end() || !it->second.link->plain;
+    return it == ends_.end() ? kConnectFlags : it->second.link->flags;
 }
 
 bool LoopbackTransport::IsLocal(PeerId peer) const {

@@ -55,7 +55,7 @@ private:
         Side side[2];
         bool cut = false;
         double cutAt = 0;
-        bool plain = false;  // the connecting side reads one message a packet
+        std::uint32_t flags = kConnectFlags;  // what the connecting side said
     };
 
     void Unregister(LoopbackTransport* endpoint);
@@ -87,10 +87,10 @@ public:
     void SetPeerTimeout(PeerId peer, double seconds) override;
     std::size_t QueuedBytes(PeerId peer) const override;
     bool IsLocal(PeerId peer) const override;
-    bool ReadsBatches(PeerId peer) const override;
-    // What this endpoint says when it connects: whether it reads batched packets (as every
-    // client built with batching does) or one message a packet (as older ones).
-    void SetReadsBatches(bool reads) { readsBatches_ = reads; }
+    std::uint32_t ConnectFlags(PeerId peer) const override;
+    // What this endpoint says when it connects; an older client says less (no batches:
+    // one message a packet; no room clock).
+    void SetConnectFlags(std::uint32_t flags) { connectFlags_ = flags; }
     // Whether the peers of this endpoint take it as on their machine (the default).
     void SetLocal(bool local) { local_ = local; }
     void SetDefaultTimeout(double seconds) { defaultTimeout_ = seconds; }
@@ -124,7 +124,7 @@ private:
     PeerId nextId_ = 1;
     double defaultTimeout_ = 10.0;
     bool local_ = true;
-    bool readsBatches_ = true;
+    std::uint32_t connectFlags_ = kConnectFlags;
 };
 
 }  // namespace kemudi::net

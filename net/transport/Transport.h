@@ -50,8 +50,14 @@ public:
     virtual void SetPeerTimeout(PeerId peer, double seconds) = 0;
     // Bytes sent to the peer that it has not taken yet (queued or unacknowledged).
     virtual std::size_t QueuedBytes(PeerId) const { return 0; }
-    // Whether the peer said, when it connected, that it reads batched packets.
-    virtual bool ReadsBatches(PeerId) const { return true; }
+    // What the peer said it can do when it connected (kConnect* of net/protocol/Protocol.h).
+    virtual std::uint32_t ConnectFlags(PeerId) const { return kConnectFlags; }
+    bool ReadsBatches(PeerId peer) const {
+        return (ConnectFlags(peer) & kConnectReadsBatches) != 0;
+    }
+    bool KeepsRoomClock(PeerId peer) const {
+        return (ConnectFlags(peer) & kConnectKeepsRoomClock) != 0;
+    }
     // Whether the peer is on this machine (a loopback address).
     virtual bool IsLocal(PeerId) const { return false; }
     // Handshakes never completed that were dropped to keep slots free, since the start.

@@ -16,9 +16,12 @@ namespace kemudi::net {
 
 namespace {
 constexpr std::uint16_t kDefaultPort = 7777;
-}
+// The engine's clock, so that streams follow time stepped by hand too.
+double EngineSeconds() { return static_cast<double>(Time::RealTime()); }
+}  // namespace
 
-NetworkService::NetworkService() : client_(std::make_unique<RoomClient>()) {
+NetworkService::NetworkService()
+    : client_(std::make_unique<RoomClient>(RoomClient::TransportFactory{}, EngineSeconds)) {
     client_->AddListener(this);
     client_->SetObjectHandler(this);
     StateDump::AddSection("net", [this] {
@@ -28,6 +31,8 @@ NetworkService::NetworkService() : client_(std::make_unique<RoomClient>()) {
         j["room"] = room ? room->name : "";
         j["actor"] = LocalActor();
         j["players"] = room ? room->PlayerCount() : 0;
+        const auto clock = client_->RoomTime();
+        j["roomClock"] = clock ? nlohmann::json(*clock) : nlohmann::json();
         return j.dump();
     });
 }
@@ -57,7 +62,7 @@ void NetworkService::SetTransportFactory(RoomClient::TransportFactory factory,
                                          ClientSettings settings) {
     if (client_->State() != ClientState::Disconnected) return;
     const std::string nick = client_->NickName();
-    client_ = std::make_unique<RoomClient>(std::move(factory));
+    client_ = std::make_unique<RoomClient>(std::move(factory), EngineSeconds);
     client_->SetNickName(nick);
     client_->AddListener(this);
     client_->SetObjectHandler(this);
@@ -176,11 +181,7 @@ bool NetworkService::Destroy(GameObject& object) {
 void NetworkService::NetworkDispatch() { client_->Service(0); }
 
 void NetworkService::StreamsOut() {
-    if (!client_->InRoom()) return;
-    const double now = Time::RealTime();
-    const double interval = 1.0 / std::max(1, client_->sendRate);
-    if (now + 1e-6 < nextStreamAt_) return;
-    nextStreamAt_ = std::max(nextStreamAt_ + interval, now + interval * 0.5);
+    if (!client_->StreamsDue()) return;
 
     std::vector<std::int32_t> ids;
     for (const auto& [id, view] : views_)
@@ -202,8 +203,6 @@ void NetworkService::StreamsOut() {
     }
     client_->Flush();
 }
-
-void NetworkService::OnLeftRoom() { nextStreamAt_ = 0; }
 
 void NetworkService::OnServerError(ErrorCode, const std::string& text) {
     Log::Warning("room service refused: " + text);

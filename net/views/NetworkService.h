@@ -59,7 +59,6 @@ public:
     void StreamsOut() override;
 
     // Room events kept for the views.
-    void OnLeftRoom() override;
     void OnServerError(ErrorCode code, const std::string& text) override;
 
     // Objects from the room client.
@@ -91,7 +90,6 @@ private:
     std::unordered_map<std::int32_t, Ref<GameObject>>
         instantiated_;        // root of each networked object
     Claim* claim_ = nullptr;  // the view id an instantiation in progress hands out
-    double nextStreamAt_ = 0;
 };
 
 }  // namespace kemudi::net

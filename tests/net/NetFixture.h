@@ -100,7 +100,8 @@ struct Recorder : RoomListener, ObjectHandler {
 struct Client {
     RoomClient client;
     Recorder rec;
-    explicit Client(RoomClient::TransportFactory f) : client(std::move(f)) {
+    explicit Client(RoomClient::TransportFactory f, RoomClient::Clock clock = {})
+        : client(std::move(f), std::move(clock)) {
         client.AddListener(&rec);
         client.SetObjectHandler(&rec);
     }
@@ -122,11 +123,13 @@ protected:
 
     // A client connected and welcomed, with the given nickname.
     Client& Connect(const std::string& nick) {
-        clients.push_back(std::make_unique<Client>([this, nick] {
-            auto ep = hub.CreateEndpoint(nick);
-            endpoints[nick] = ep.get();
-            return std::unique_ptr<Transport>(std::move(ep));
-        }));
+        clients.push_back(std::make_unique<Client>(
+            [this, nick] {
+                auto ep = hub.CreateEndpoint(nick);
+                endpoints[nick] = ep.get();
+                return std::unique_ptr<Transport>(std::move(ep));
+            },
+            [this] { return hub.Now(); }));
         Client& c = *clients.back();
         c.client.SetNickName(nick);
         ClientSettings cs;

@@ -166,7 +166,9 @@ TEST_F(Views, OwnObjectCallsReturnThroughTheServerAndStreamAtTheSendRate) {
     EXPECT_EQ(lamp->sirene, -1);
     EXPECT_TRUE(remote.rec.Saw("rpc 1001 RPC_Sirene(2) from 1"));
 
-    // Ten frames of 0.02 s at 10 sends per second: two stream packets, in order.
+    // Ten frames of 0.02 s at 10 sends per second: two stream packets, in order. (A short
+    // frame first puts the room clock's beats between frames.)
+    rt.Frame(0.005f);
     remote.rec.events.clear();
     bus->GetComponent<Pose>()->steer = 0.5f;
     Frame(10);
@@ -180,7 +182,9 @@ TEST_F(Views, OwnObjectCallsReturnThroughTheServerAndStreamAtTheSendRate) {
     EXPECT_EQ(remote.rec.Matching("stream 1001").size(), 2u);
     EXPECT_TRUE(log.Contains("stream of view 1001 not sent"));
 
-    const auto dump = nlohmann::json::parse(StateDump::ToJson());
+    auto dump = nlohmann::json::parse(StateDump::ToJson());
+    EXPECT_TRUE(dump["net"]["roomClock"].is_number());  // the server told it
+    dump["net"].erase("roomClock");
     EXPECT_EQ(dump["net"],
               nlohmann::json::parse(
                   R"({"state": "Joined", "room": "Room One", "actor": 1, "players": 2})"));

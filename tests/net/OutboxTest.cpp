@@ -20,7 +20,9 @@ struct Recording : Transport {
     };
     std::vector<Sent> sent;
     std::set<PeerId> plain;  // peers that read one message a packet
-    bool ReadsBatches(PeerId p) const override { return !plain.contains(p); }
+    std::uint32_t ConnectFlags(PeerId p) const override {
+        return plain.contains(p) ? 0 : kConnectFlags;
+    }
     PeerId Connect(const std::string&, std::uint16_t) override { return kNoPeer; }
     bool Send(PeerId p, Channel c, std::span<const std::uint8_t> d) override {
         sent.push_back({p, c, Bytes(d.begin(), d.end())});

@@ -80,6 +80,7 @@ std::vector<ServerMessage> ServerSamples() {
         msg::Status{3600, 2, 1, true, {st}, {"10.0.0.2:7777"}},
         msg::Features{kFeatureRedirects},
         msg::Redirect{true, "Room One", "10.0.0.2:7777"},
+        msg::RoomClock{4000000123u},
     };
 }
 

@@ -421,11 +421,13 @@ TEST_F(Rooms, PlayersOnlineCountIsPushed) {
     EXPECT_EQ(server.PlayersOnline(), 2);
 }
 
-// A raw endpoint that speaks bytes, for what the client library would never send.
+// A raw endpoint that speaks bytes, for what the client library would never send. It keeps
+// no room clock unless told to, so only what it asks for comes back.
 class RawPeer {
 public:
-    explicit RawPeer(LoopbackHub& hub, bool readsBatches = true) : ep_(hub.CreateEndpoint("raw")) {
-        ep_->SetReadsBatches(readsBatches);
+    explicit RawPeer(LoopbackHub& hub, std::uint32_t flags = kConnectReadsBatches)
+        : ep_(hub.CreateEndpoint("raw")) {
+        ep_->SetConnectFlags(flags);
         peer_ = ep_->Connect("server", 0);
     }
     void Send(const Bytes& b, Channel ch = Channel::Reliable) { ep_->Send(peer_, ch, b); }
@@ -483,7 +485,7 @@ TEST_F(Rooms, ClientsThatReadNoBatchesGetOneMessageAPacket) {
         a.client.SendRpc(bus, call, RpcTarget::AllBuffered, {Value(1)});
     Pump();
     for (bool reads : {false, true}) {
-        RawPeer raw(hub, reads);
+        RawPeer raw(hub, reads ? kConnectReadsBatches : 0);
         raw.Send(ClientMessage{msg::Hello{kProtocolVersion, reads ? "Baru" : "Lama"}});
         raw.Send(ClientMessage{msg::JoinRoom{"Room One", {}}});
         for (int i = 0; i < 3; ++i) {
@@ -498,6 +500,43 @@ TEST_F(Rooms, ClientsThatReadNoBatchesGetOneMessageAPacket) {
         else
             EXPECT_EQ(raw.packets(), static_cast<int>(raw.received().size()));
     }
+}
+
+// Members hear their room's clock when they join and every few seconds after, and send
+// their streams on its beats: two members who joined and began streaming at different
+// times send on the same steps. Another room's beats fall elsewhere; a client that keeps
+// no clock is sent none.
+TEST_F(Rooms, MembersStreamOnTheBeatsOfTheirRoomsClock) {
+    Client& a = InRoom("Budi");
+    hub.Advance(0.537);
+    Client& b = InRoom("Sari");
+    Client& c = InRoom("Andi", "Room Two");
+    RawPeer older(hub), keeper(hub, kConnectFlags);
+    for (RawPeer* p : {&older, &keeper}) {
+        p->Send(ClientMessage{msg::Hello{kProtocolVersion, p == &older ? "Lama" : "Baru"}});
+        p->Send(ClientMessage{msg::JoinRoom{"Room One", {}}});
+    }
+    std::vector<int> dueA, dueB, dueC;
+    for (int ms = 0; ms < 6000; ++ms) {
+        hub.Advance(0.001);
+        Pump(1);
+        older.Service();
+        keeper.Service();
+        if (ms >= 1000) continue;
+        if (a.client.StreamsDue()) dueA.push_back(ms);
+        if (ms >= 237 && b.client.StreamsDue()) dueB.push_back(ms);
+        if (c.client.StreamsDue()) dueC.push_back(ms);
+    }
+    ASSERT_EQ(dueA.size(), 10u);
+    std::erase_if(dueA, [&](int ms) { return ms < dueB.front(); });
+    EXPECT_EQ(dueA, dueB);
+    EXPECT_GE(dueA.size(), 7u);
+    ASSERT_EQ(dueC.size(), 10u);
+    EXPECT_GE(std::abs(dueC[0] - dueA[0]), 10);  // rooms' beats at least a pass apart
+    EXPECT_TRUE(older.Of<msg::RoomClock>().empty());
+    const auto heard = keeper.Of<msg::RoomClock>();
+    ASSERT_EQ(heard.size(), 2u);  // at the join, and 5 s later
+    EXPECT_NEAR(heard[1].ms - heard[0].ms, 1000 * RoomServer::kRoomClockEvery, 1000);
 }
 
 TEST_F(Rooms, KickedClientHearsWhy) {

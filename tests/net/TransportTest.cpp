@@ -56,7 +56,7 @@ TEST(EnetTransport, ChannelsDisconnectCodeAndTimeout) {
     ASSERT_NE(toServer, kNoPeer);
     ASSERT_TRUE(PumpUntil(*server, rs, *client, rc,
                           [&] { return rs.log.size() == 1 && rc.log.size() == 1; }));
-    EXPECT_TRUE(server->ReadsBatches(rs.last));  // said with the connect request
+    EXPECT_EQ(server->ConnectFlags(rs.last), kConnectFlags);  // said with the connect request
 
     client->Send(toServer, Channel::Reliable, Text("lamp"));
     client->Send(toServer, Channel::Stream, Text("pose"));
