@@ -11,7 +11,9 @@
 // room server with batching off (every message its own packet, a pass as soon as anything
 // arrives), one after the other, so the machine's drift falls on all three; the ratios are
 // taken round by round. Every server runs on one thread, in process; its CPU time is that
-// thread's, over the measured window only.
+// thread's, over the measured window only. The room server's clients stream on their room
+// clock's beats, the bare relay's clients of a group together in the same way (--unaligned:
+// every client of either at a phase of its own).
 #include <CLI/CLI.hpp>
 #include <enet/enet.h>
 #include <time.h>
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <unordered_map>
@@ -120,8 +123,10 @@ struct BareRelay {
 };
 
 // Clients for the bare relay: same rates, sizes and channels as the load driver's.
+// aligned: a group's clients stream together, at a phase of the group's own, as a room's
+// members do on the room clock; otherwise each at a phase of its own.
 void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int threads,
-                 std::atomic<int>& ready, std::atomic<std::int64_t>& startAt,
+                 bool aligned, std::atomic<int>& ready, std::atomic<std::int64_t>& startAt,
                  std::atomic<std::uint64_t>& received) {
     const std::size_t streamBytes = StreamBytes(), callBytes = CallBytes();
     std::vector<std::thread> ts;
@@ -131,6 +136,7 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
                 ENetHost* host;
                 ENetPeer* peer;
                 std::int64_t nextStream, nextCall;
+                int group;
             };
             std::vector<C> cs;
             for (int r = t; r < rooms; r += threads)
@@ -141,7 +147,7 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
                     a.port = port;
                     cs.push_back(
                         {h, enet_host_connect(h, &a, kChannelCount, static_cast<std::uint32_t>(r)),
-                         0, 0});
+                         0, 0, r});
                 }
             std::size_t connected = 0;
             std::uint64_t got = 0;
@@ -170,7 +176,9 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
             std::uint32_t k = static_cast<std::uint32_t>(t) * 2654435761u;
             for (auto& c : cs) {
                 k = k * 1664525u + 1013904223u;
-                c.nextStream = start + k % 100000;
+                c.nextStream = start + (aligned ? static_cast<std::int64_t>(
+                                                      std::fmod(c.group * 0.6180339887, 0.1) * 1e6)
+                                                : k % 100000);
                 c.nextCall = start + (k >> 8) % 1000000;
             }
             std::vector<std::uint8_t> stream(streamBytes, 7), call(callBytes, 9);
@@ -208,14 +216,16 @@ struct Round {
     bool ok = true;
 };
 
-Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t slots) {
+Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t slots,
+              bool aligned) {
     BareRelay bare;
     bare.Start(slots);
     std::atomic<int> ready{0};
     std::atomic<std::int64_t> startAt{0};
     std::atomic<std::uint64_t> received{0};
     std::thread driver([&] {
-        BareClients(rooms, perRoom, bare.port.load(), seconds, threads, ready, startAt, received);
+        BareClients(rooms, perRoom, bare.port.load(), seconds, threads, aligned, ready, startAt,
+                    received);
     });
     while (ready.load() < std::min(threads, rooms))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -237,7 +247,7 @@ Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t s
     return r;
 }
 
-Round RunRooms(const ServerSettings& s, int rooms, double seconds, int threads) {
+Round RunRooms(const ServerSettings& s, int rooms, double seconds, int threads, bool unaligned) {
     Round r;
     std::string error;
     auto server = LocalServer::Start(s, &error, [](LogLevel, const std::string&) {});
@@ -251,6 +261,7 @@ Round RunRooms(const ServerSettings& s, int rooms, double seconds, int threads) 
     o.rooms = rooms;
     o.seconds = seconds;
     o.threads = threads;
+    o.unaligned = unaligned;
     double cpu0 = 0;
     std::uint64_t rel0 = 0;
     o.onWindow = [&](bool begin) {
@@ -304,6 +315,10 @@ int main(int argc, char** argv) {
     cli.add_option("--tick-ms", batched.tickMs, "the room server's tick")->capture_default_str();
     cli.add_option("--batch-bytes", batched.batchBytes, "the room server's batch bound")
         ->capture_default_str();
+    bool unaligned = false;
+    cli.add_flag("--unaligned", unaligned,
+                 "the room server's clients stream on schedules of their own, not on the room "
+                 "clock's beats (as the bare relay's clients always do)");
     bool soak = false;
     double hours = 4;
     int soakPlayers = 16;
@@ -332,9 +347,9 @@ int main(int argc, char** argv) {
     std::uint64_t lost = 0;
     bool ok = true;
     for (int i = 0; i < rounds; ++i) {
-        const Round b = RunBare(rooms, perRoom, seconds, threads, slots);
-        const Round r = RunRooms(batched, rooms, seconds, threads);
-        const Round f = RunRooms(off, rooms, seconds, threads);
+        const Round b = RunBare(rooms, perRoom, seconds, threads, slots, !unaligned);
+        const Round r = RunRooms(batched, rooms, seconds, threads, unaligned);
+        const Round f = RunRooms(off, rooms, seconds, threads, unaligned);
         ok = ok && r.ok && f.ok;
         lost += r.lost + f.lost;
         bareUs.push_back(b.usPerMsg);

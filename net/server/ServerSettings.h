@@ -14,7 +14,7 @@ struct ServerSettings {
     std::string bind = "127.0.0.1";
     std::string dataDir;
     std::string statusToken;    // empty: the full status is for this machine only
-    int maxConnections = 1024;  // about what one server thread relays in time (docs/benchmarks.md)
+    int maxConnections = 2048;  // 128 rooms of 16, which one server thread relays in time
     int maxRooms = 1000;
     int maxPlayersPerRoom = 16;
     std::size_t maxMessageBytes = 256 * 1024;
