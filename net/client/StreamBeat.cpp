@@ -8,8 +8,11 @@ namespace kemudi::net {
 void StreamBeat::Reset() { *this = StreamBeat(); }
 
 void StreamBeat::Heard(double roomSeconds, double now) {
-    offsets_[static_cast<std::size_t>(heard_ % static_cast<int>(offsets_.size()))] =
-        roomSeconds - now;
+    const double offset = roomSeconds - now;
+    // A clock that jumped (it wrapped, or the room is another one now) starts afresh;
+    // no delay is a second long.
+    if (const auto t = RoomTime(now, 0); t && std::abs(*t - roomSeconds) > 1) Reset();
+    offsets_[static_cast<std::size_t>(heard_ % static_cast<int>(offsets_.size()))] = offset;
     ++heard_;
 }
 

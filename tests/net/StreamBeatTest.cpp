@@ -53,6 +53,10 @@ TEST(StreamBeat, OnlyRecentSamplesCountAndANewRoomForgetsThem) {
     EXPECT_NEAR(*beat.RoomTime(20, 0), 30.0, 1e-9);
     beat.Heard(10.0 + 20, 20 + 0.004);  // the fifth pushes the first out
     EXPECT_NEAR(*beat.RoomTime(20, 0), 29.996, 1e-9);
+    // The room's clock wraps (after 49 days): it is followed at once, and streams go on.
+    beat.Heard(0.5, 30);
+    EXPECT_NEAR(*beat.RoomTime(31, 0), 1.5, 1e-9);
+    EXPECT_EQ(DueAt(beat, 31, 0, 250).size(), 2u);
     beat.Reset();
     EXPECT_FALSE(beat.RoomTime(20, 0));
 }
