@@ -56,11 +56,13 @@ RoomClient::RoomClient(TransportFactory factory, Clock clock)
     : factory_(std::move(factory)), clock_(clock ? std::move(clock) : Clock(SteadySeconds)) {}
 
 std::optional<double> RoomClient::RoomTime() const {
-    return room_ ? beat_.RoomTime(clock_(), RoundTripMs() / 1000) : std::nullopt;
+    return room_ ? beat_.RoomTime(clock_()) : std::nullopt;
 }
 
 bool RoomClient::StreamsDue() {
-    return InRoom() && beat_.Due(clock_(), RoundTripMs() / 1000, sendRate);
+    if (!InRoom()) return false;
+    if (const double rtt = RoundTripMs(); rtt > 0) beat_.RoundTrip(rtt / 1000);
+    return beat_.Due(clock_(), sendRate);
 }
 
 RoomClient::~RoomClient() {

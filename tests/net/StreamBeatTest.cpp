@@ -11,8 +11,9 @@ namespace {
 std::vector<int> DueAt(StreamBeat& beat, double clockAtZero, int from, int to, double rtt = 0,
                        int rate = 10) {
     std::vector<int> due;
+    if (rtt > 0) beat.RoundTrip(rtt);
     for (int ms = from; ms < to; ++ms)
-        if (beat.Due(clockAtZero + ms / 1000.0, rtt, rate)) due.push_back(ms);
+        if (beat.Due(clockAtZero + ms / 1000.0, rate)) due.push_back(ms);
     return due;
 }
 
@@ -21,10 +22,10 @@ TEST(StreamBeat, WithoutARoomClockStreamsKeepTheirOwnSchedule) {
     EXPECT_EQ(DueAt(beat, 50, 0, 350), (std::vector<int>{0, 100, 200, 300}));
     // A late frame does not bring the next send closer than half an interval.
     StreamBeat late;
-    EXPECT_TRUE(late.Due(0, 0, 10));
-    EXPECT_TRUE(late.Due(0.29, 0, 10));
-    EXPECT_FALSE(late.Due(0.33, 0, 10));
-    EXPECT_TRUE(late.Due(0.34, 0, 10));
+    EXPECT_TRUE(late.Due(0, 10));
+    EXPECT_TRUE(late.Due(0.29, 10));
+    EXPECT_FALSE(late.Due(0.33, 10));
+    EXPECT_TRUE(late.Due(0.34, 10));
 }
 
 // Two members with clocks of their own, who heard the room's clock with different delays,
@@ -40,9 +41,11 @@ TEST(StreamBeat, MembersSendOnTheRoomsBeats) {
     // B 0.5 ms. Each skips the beat under way when it starts asking (at t = 0.2).
     EXPECT_EQ(DueAt(a, 1000, 200, 700), (std::vector<int>{266, 366, 466, 566, 666}));
     EXPECT_EQ(DueAt(b, -5, 200, 700), (std::vector<int>{264, 364, 464, 564, 664}));
-    // A round trip of 30 ms sends 30 ms earlier, so the packet arrives on the beat.
+    // A round trip of 30 ms sends 30 ms earlier, so the packet arrives on the beat; the
+    // shortest round trip seen is the one that counts.
     StreamBeat c;
     c.Heard(0.437, 0);
+    c.RoundTrip(0.5);
     EXPECT_EQ(DueAt(c, 0, 100, 400, 0.0305), (std::vector<int>{133, 233, 333}));
 }
 
@@ -50,15 +53,15 @@ TEST(StreamBeat, OnlyRecentSamplesCountAndANewRoomForgetsThem) {
     StreamBeat beat;
     beat.Heard(10.0, 0);  // the quickest, and the oldest
     for (int i = 1; i <= 3; ++i) beat.Heard(10.0 + i * 5, i * 5 + 0.004);
-    EXPECT_NEAR(*beat.RoomTime(20, 0), 30.0, 1e-9);
+    EXPECT_NEAR(*beat.RoomTime(20), 30.0, 1e-9);
     beat.Heard(10.0 + 20, 20 + 0.004);  // the fifth pushes the first out
-    EXPECT_NEAR(*beat.RoomTime(20, 0), 29.996, 1e-9);
+    EXPECT_NEAR(*beat.RoomTime(20), 29.996, 1e-9);
     // The room's clock wraps (after 49 days): it is followed at once, and streams go on.
     beat.Heard(0.5, 30);
-    EXPECT_NEAR(*beat.RoomTime(31, 0), 1.5, 1e-9);
+    EXPECT_NEAR(*beat.RoomTime(31), 1.5, 1e-9);
     EXPECT_EQ(DueAt(beat, 31, 0, 250).size(), 2u);
     beat.Reset();
-    EXPECT_FALSE(beat.RoomTime(20, 0));
+    EXPECT_FALSE(beat.RoomTime(20));
 }
 
 }  // namespace
