@@ -418,7 +418,6 @@ void RoomClient::Handle(const ServerMessage& sm) {
                 Notify([&](RoomListener& l) { l.OnPlayersOnlineUpdate(m.playersOnline); });
             } else if constexpr (std::is_same_v<T, msg::RoomJoined>) {
                 if (state_ != ClientState::Joining) return;
-                beat_.Reset();
                 room_ = std::make_unique<Room>();
                 room_->name = m.name;
                 room_->maxPlayers = m.maxPlayers;
