@@ -187,6 +187,9 @@ struct RoomServer::Room {
     std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
     int wrongSinceLog = 0, throttledSinceLog = 0;
 
+    // A room hidden because it filled up stays in the lobby, where it reads as full.
+    bool Listed() const { return visible || static_cast<int>(members.size()) >= maxPlayers; }
+
     Member* Find(std::int32_t actor) {
         for (auto& m : members)
             if (m.actor == actor) return &m;
@@ -332,13 +335,14 @@ struct RoomServer::Handler {
         s.Send(c, msg::LobbyJoined{});
         std::vector<RoomInfo> all;
         for (const auto& [name, room] : s.rooms_) {
-            if (!room->visible) continue;
+            if (!room->Listed()) continue;
             all.push_back(s.InfoOf(*room));
             room->shownInLobby = true;
         }
         if (s.directory_)
             for (const auto& other : s.directory_->OtherRooms())
-                if (other.info.isVisible) all.push_back(other.info);
+                if (other.info.isVisible || other.info.playerCount >= other.info.maxPlayers)
+                    all.push_back(other.info);
         const PeerId me = c.peer;
         s.SendRoomList(all, std::span(&me, 1));
     }
@@ -1049,7 +1053,7 @@ void RoomServer::FlushRoomList() {
         auto it = rooms_.find(name);
         if (it == rooms_.end()) continue;
         Room& r = *it->second;
-        if (r.visible) {
+        if (r.Listed()) {
             entries.push_back(InfoOf(r));
             r.shownInLobby = true;
         } else if (r.shownInLobby) {
