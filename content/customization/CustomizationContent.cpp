@@ -9,7 +9,7 @@
 #include "content/kit/MeshBuilder.h"
 #include "content/vehicles/VehicleDetails.h"
 #include "content/vehicles/VehicleModel.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Material.h"

@@ -2,8 +2,8 @@
 
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/driving/Transmission.h"
 
 namespace kemudi {

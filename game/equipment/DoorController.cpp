@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/equipment/VehicleDoors.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
 
 namespace kemudi {

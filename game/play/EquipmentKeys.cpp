@@ -1,7 +1,7 @@
-#include "game/driving/EquipmentKeys.h"
+#include "game/play/EquipmentKeys.h"
 
 #include "engine/input/Input.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 
 namespace kemudi {
 

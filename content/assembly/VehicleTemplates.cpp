@@ -1,4 +1,4 @@
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 
 #include "content/characters/DriverRig.h"
 #include "content/customization/CustomizationContent.h"
@@ -17,7 +17,7 @@
 #include "game/driving/EngineSound.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/driving/VehicleInput.h"
-#include "game/driving/VehicleManager.h"
+#include "game/play/VehicleManager.h"
 #include "game/cameras/VehicleView.h"
 #include "game/cameras/CamInvert.h"
 #include "engine/render/Camera.h"
