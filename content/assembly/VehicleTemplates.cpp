@@ -184,6 +184,13 @@ const std::vector<std::string>& VehicleTemplateNames() {
     return names;
 }
 
+int VehicleIdOf(const std::string& templateName) {
+    const auto& names = VehicleTemplateNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == templateName) return static_cast<int>(i);
+    return 0;
+}
+
 void RegisterVehicleTemplates() {
     for (const VehicleKind& kind : Kinds())
         Templates::Register(kind.templateName,
