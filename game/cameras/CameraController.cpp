@@ -6,7 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/cameras/VehicleView.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

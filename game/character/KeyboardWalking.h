@@ -5,7 +5,7 @@
 // walks, in place of the driving keys. An axis is written only when the keys change it,
 // so the joystick keeps working beside them. While a dialog has the keys they are let go.
 #include "engine/core/Component.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

@@ -7,10 +7,10 @@
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/driving/Transmission.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

@@ -3,10 +3,10 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/driving/Transmission.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

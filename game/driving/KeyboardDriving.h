@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

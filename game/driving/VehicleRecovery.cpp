@@ -9,7 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {

@@ -5,9 +5,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/equipment/VehicleDoors.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

@@ -10,7 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/online/Censor.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkService.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"

@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -198,6 +199,7 @@ bool KeyboardNavigation::Back() {
 bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(); }
 
 void KeyboardNavigation::OnEnable() {
+    DialogKeys::dialogOpen = &KeyboardNavigation::DriveDialogOpen;
     enabled_.push_back(this);
     openFrame_ = -1;
 }

@@ -1,15 +1,14 @@
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 #include <algorithm>
 
 #include "engine/input/Input.h"
 #include "engine/ui/EventSystem.h"
-#include "game/shell/KeyboardNavigation.h"
 
 namespace kemudi {
 
 bool DialogKeys::Taken() {
-    return EventSystem::Current().WantsTextInput() || KeyboardNavigation::DriveDialogOpen();
+    return EventSystem::Current().WantsTextInput() || (dialogOpen && dialogOpen());
 }
 
 bool DialogKeys::Held(const char* key) {

@@ -5,7 +5,7 @@
 // driving panel, so it rests while the player walks.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

@@ -1,8 +1,8 @@
-#include "game/driving/EquipmentKeys.h"
+#include "game/play/EquipmentKeys.h"
 
 #include "engine/input/Input.h"
-#include "game/driving/ButtonManager.h"
-#include "game/shell/DialogKeys.h"
+#include "game/play/ButtonManager.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 

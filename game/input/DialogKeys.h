@@ -13,6 +13,8 @@ class DialogKeys {
 public:
     // True while a dialog of the drive is open or a text field has the keys.
     static bool Taken();
+    // Whether a dialog of the drive is open: told by the shell's keyboard navigation.
+    static inline bool (*dialogOpen)() = nullptr;
 
     // One per reader: the key is held, and has not been held since a dialog had the keys.
     bool Held(const char* key);

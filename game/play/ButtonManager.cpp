@@ -1,4 +1,4 @@
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
@@ -7,10 +7,10 @@
 #include "game/cameras/CameraController.h"
 #include "game/character/CharacterCamera.h"
 #include "game/character/CharacterManager.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/equipment/VehicleLamp.h"
-#include "game/shell/DialogKeys.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
