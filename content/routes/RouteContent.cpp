@@ -271,26 +271,26 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     screen.mapTarget = &target;
     const Color text = Ui::DefaultTheme().text;
     auto& panel = Ui::MakePanel(canvas.transform(), "PanelRute",
-                                Place::At({0.5f, 1}, {-60, -12}, {520, 132}));
+                                Place::At({0, 1}, {200, -80}, {430, 124}));
     Transform& p = panel.transform();
     auto line = [&](const char* name, float y, int size) -> Text& {
-        auto& t = Ui::MakeText(p, name, "", Place::At({0, 1}, {14, y}, {492, 30}), size,
+        auto& t = Ui::MakeText(p, name, "", Place::At({0, 1}, {12, y}, {406, 28}), size,
                                TextAnchor::MiddleLeft, text);
         t.raycastTarget = false;
         return t;
     };
-    screen.stopName = &line("HalteBerikut", -6, 24);
-    screen.distance = &line("Jarak", -36, 20);
-    screen.timetable = &line("Jadwal", -62, 20);
-    screen.onBoard = &line("Penumpang", -90, 20);
-    auto& money = Ui::MakeText(p, "Pendapatan", "", Place::At({1, 1}, {-14, -36}, {220, 30}), 22,
+    screen.stopName = &line("HalteBerikut", -4, 22);
+    screen.distance = &line("Jarak", -32, 19);
+    screen.timetable = &line("Jadwal", -60, 19);
+    screen.onBoard = &line("Penumpang", -88, 19);
+    auto& money = Ui::MakeText(p, "Pendapatan", "", Place::At({1, 1}, {-12, -32}, {200, 28}), 21,
                                TextAnchor::MiddleRight, Ui::DefaultTheme().accent);
     money.raycastTarget = false;
     screen.earnings = &money;
-    Ui::MakeText(p, "KenyamananLabel", "Nyaman", Place::At({1, 0}, {-170, 8}, {90, 26}), 18,
+    Ui::MakeText(p, "KenyamananLabel", "Nyaman", Place::At({1, 0}, {-142, 10}, {90, 24}), 17,
                  TextAnchor::MiddleRight, text)
         .raycastTarget = false;
-    auto& track = Ui::MakePanel(p, "Kenyamanan", Place::At({1, 0}, {-14, 12}, {150, 18}),
+    auto& track = Ui::MakePanel(p, "Kenyamanan", Place::At({1, 0}, {-12, 14}, {124, 16}),
                                 Ui::DefaultTheme().track);
     auto& fill = Ui::MakeImage(track.transform(), "Isi", Place::Fill(2), nullptr, {0.2f, 0.9f, 0.2f, 1});
     fill.type = Image::Type::Filled;
@@ -317,14 +317,15 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     summary.gameObject().SetActive(false);
     screen.summaryPanel = &summary.gameObject();
 
-    // The route button, under the minimap: the next route of this vehicle, then free roam.
+    // The route button, beside the settings: the next route of this vehicle, then free roam.
     Ref<RouteManager> managerRef(manager);
     auto& button = Themed(Ui::MakeButton(canvas.transform(), "TombolRute", "Rute: Bebas",
-                                         Place::At({1, 1}, {-30, -380}, {230, 54}),
+                                         Place::At({1, 1}, {-210, -312}, {190, 54}),
                                          [managerRef] {
                                              if (managerRef) managerRef->TombolRute();
                                          }),
                           ThemeRole::Main);
+    screen.routeButton = &button.gameObject();
     screen.routeButtonLabel = button.GetComponentInChildren<Text>();
     EndTheme();
     return manager;

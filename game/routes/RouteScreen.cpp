@@ -45,6 +45,7 @@ void RouteScreen::TombolTutup() {
 void RouteScreen::Update() {
     RouteManager* m = RouteManager::Instance();
     const RouteRun* run = m ? m->Run() : nullptr;
+    Show(routeButton, m && m->Vehicle());
     SetText(routeButtonLabel, run ? "Rute: " + run->route().name : std::string("Rute: Bebas"));
     if (!run) {
         Show(panel, false);

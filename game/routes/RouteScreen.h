@@ -20,7 +20,8 @@ public:
     Ref<Text> summaryText;
     Ref<GameObject> stopMarker;  // over the next stop in the world
     Ref<GameObject> mapTarget;   // carries the next stop's minimap icon
-    Ref<Text> routeButtonLabel;  // the route button says which route runs
+    Ref<GameObject> routeButton;  // shown once the player has a vehicle
+    Ref<Text> routeButtonLabel;   // the route button says which route runs
 
     void TombolTutup();  // closes the summary
 
