@@ -53,7 +53,10 @@ struct RouteData {
 // stops is on the outside of each loop.
 const std::vector<RouteData>& Data() {
     static const std::vector<RouteData> data = {
-        {1, "Angkot Pasar", {0}, 4000,
+        {1,
+         "Angkot Pasar",
+         {0},
+         4000,
          {{"Pasar Lama", 2, 0, 90},
           {"Gang Mawar", 7, 0, 90},
           {"Sekolah Dasar", 8, 2, 180},
@@ -62,7 +65,10 @@ const std::vector<RouteData>& Data() {
           {"Lapangan", 2, 6, 270},
           {"Simpang Barat", 0, 4, 0},
           {"Masjid Raya", 0, 2, 0}}},
-        {2, "Kota", {1}, 5000,
+        {2,
+         "Kota",
+         {1},
+         5000,
          {{"Terminal Kota", 9, 3, 90},
           {"Pertokoan", 11, 3, 90},
           {"Rumah Sakit", 12, 5, 180},
@@ -73,7 +79,10 @@ const std::vector<RouteData>& Data() {
           {"Alun-Alun", 8, 11, 0},
           {"Pasar Baru", 8, 8, 0},
           {"Museum", 8, 5, 0}}},
-        {3, "Antar Kota", {2}, 12000,
+        {3,
+         "Antar Kota",
+         {2},
+         12000,
          {{"Terminal Barat", 3, 9, 90},
           {"Gedung Olahraga", 10, 9, 90},
           {"Pabrik Tekstil", 13, 9, 90},
@@ -270,8 +279,8 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     screen.stopMarker = &marker;
     screen.mapTarget = &target;
     const Color text = Ui::DefaultTheme().text;
-    auto& panel = Ui::MakePanel(canvas.transform(), "PanelRute",
-                                Place::At({0, 1}, {200, -80}, {430, 124}));
+    auto& panel =
+        Ui::MakePanel(canvas.transform(), "PanelRute", Place::At({0, 1}, {200, -80}, {430, 124}));
     Transform& p = panel.transform();
     auto line = [&](const char* name, float y, int size) -> Text& {
         auto& t = Ui::MakeText(p, name, "", Place::At({0, 1}, {12, y}, {406, 28}), size,
@@ -292,7 +301,8 @@ RouteManager& BuildRouteObjects(Scene& scene) {
         .raycastTarget = false;
     auto& track = Ui::MakePanel(p, "Kenyamanan", Place::At({1, 0}, {-12, 14}, {124, 16}),
                                 Ui::DefaultTheme().track);
-    auto& fill = Ui::MakeImage(track.transform(), "Isi", Place::Fill(2), nullptr, {0.2f, 0.9f, 0.2f, 1});
+    auto& fill =
+        Ui::MakeImage(track.transform(), "Isi", Place::Fill(2), nullptr, {0.2f, 0.9f, 0.2f, 1});
     fill.type = Image::Type::Filled;
     fill.fillMethod = Image::FillMethod::Horizontal;
     fill.fillOrigin = 0;
@@ -302,8 +312,9 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     panel.gameObject().SetActive(false);
 
     auto& summary = Ui::MakePanel(canvas.transform(), "RingkasanRute", Place::Center({560, 360}));
-    Ui::MakeText(summary.transform(), "Judul", "Ringkasan rute", Place::At({0.5f, 1}, {0, -16}, {520, 44}),
-                 32, TextAnchor::MiddleCenter, Ui::DefaultTheme().accent);
+    Ui::MakeText(summary.transform(), "Judul", "Ringkasan rute",
+                 Place::At({0.5f, 1}, {0, -16}, {520, 44}), 32, TextAnchor::MiddleCenter,
+                 Ui::DefaultTheme().accent);
     auto& lines = Ui::MakeText(summary.transform(), "Isi", "", Place::Stretch(30, 90, 30, 70), 24,
                                TextAnchor::UpperLeft, text);
     screen.summaryText = &lines;

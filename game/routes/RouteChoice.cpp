@@ -11,7 +11,7 @@
 namespace kemudi {
 
 std::string RouteChoice::Current() {
-    const Route* r = Routes::Find(Prefs::GetString(RouteManager::kRouteKey));
+    const Route* r = Routes::Find(RouteManager::Stored());
     return r && Routes::Drives(*r, Prefs::GetInt("VehicleID")) ? r->name : std::string();
 }
 
@@ -26,6 +26,7 @@ void RouteChoice::TombolRute() {
         auto it = std::find(names.begin(), names.end(), now);
         if (it != names.end() && ++it != names.end()) next = *it;
     }
+    Prefs::DeleteKey(RouteManager::kRouteKey);  // it may hold a number
     Prefs::SetString(RouteManager::kRouteKey, next);
 }
 

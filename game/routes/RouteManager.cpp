@@ -40,7 +40,7 @@ bool SameText(std::string_view a, std::string_view b) {
 
 float YawOf(const Transform& t) { return Quaternion::ToEuler(t.Rotation()).y; }
 
-constexpr float kCrossingHalf = 6.0f;   // the square of a crossing inside its kerbs
+constexpr float kCrossingHalf = 6.0f;     // the square of a crossing inside its kerbs
 constexpr float kCrowdDistance = 160.0f;  // crowds further away are not shown
 
 }  // namespace
@@ -62,8 +62,15 @@ void RouteManager::OnDestroy() {
     }
 }
 
+std::string RouteManager::Stored() {
+    std::string name = Prefs::GetString(kRouteKey);
+    if (name.empty() && Prefs::HasKey(kRouteKey))
+        if (const int number = Prefs::GetInt(kRouteKey)) name = std::to_string(number);
+    return name;
+}
+
 void RouteManager::Start() {
-    chosen_ = Prefs::GetString(kRouteKey);
+    chosen_ = Stored();
     pending_ = !chosen_.empty();
 }
 
@@ -86,6 +93,7 @@ std::uint64_t RouteManager::Seed() const {
 }
 
 void RouteManager::ChooseRoute(const std::string& name) {
+    Prefs::DeleteKey(kRouteKey);  // it may hold a number
     Prefs::SetString(kRouteKey, name);
     chosen_ = name;
     End();
@@ -295,10 +303,12 @@ void RouteManager::ShowMoves() {
     for (RouteRun::Move m : run_->TakeMoves()) {
         if (m == RouteRun::Move::Alighting && walker_ && walking_ == m) {
             auto* w = walker_->GetComponent<RouteWalker>();
-            if (w) w->Walk(walker_->transform().Position(),
-                           routeVehicle_ ? routeVehicle_->KerbPoint() - vehicle_->transform().Forward() * 4.0f
-                                         : walker_->transform().Position(),
-                           2.5f, true);
+            if (w)
+                w->Walk(walker_->transform().Position(),
+                        routeVehicle_
+                            ? routeVehicle_->KerbPoint() - vehicle_->transform().Forward() * 4.0f
+                            : walker_->transform().Position(),
+                        2.5f, true);
             walker_ = nullptr;
         } else if (m == RouteRun::Move::Boarding && walker_ && walking_ == m) {
             Destroy(*walker_);
@@ -319,7 +329,8 @@ void RouteManager::ShowMoves() {
                             : routeVehicle_->DoorPoint();
             // The one walking is the last of the crowd.
             for (Crowd& c : crowds_)
-                if (c.stop == run_->Next() && !c.people.empty() && now == RouteRun::Move::Boarding) {
+                if (c.stop == run_->Next() && !c.people.empty() &&
+                    now == RouteRun::Move::Boarding) {
                     if (c.people.back()) from = c.people.back()->transform().Position();
                     if (c.people.back()) Destroy(*c.people.back());
                     c.people.pop_back();

@@ -49,6 +49,8 @@ public:
 
     // Preference keys.
     static constexpr const char* kRouteKey = "Route";
+    // The stored choice: a name, or a number (--set Route=2 stores a whole number).
+    static std::string Stored();
     static std::string BestKey(int number) { return "RuteTerbaik" + std::to_string(number); }
 
     std::string DumpJson() const;

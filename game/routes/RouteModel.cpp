@@ -96,7 +96,8 @@ std::string Routes::SignText(const Route& route) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d ", route.number % 100);
     std::string sign = number;
-    for (char ch : route.name) sign += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (char ch : route.name)
+        sign += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return sign;
 }
 

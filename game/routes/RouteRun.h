@@ -34,7 +34,7 @@ public:
     // What a standing passenger takes without complaint (m/s², horizontal).
     static constexpr float kHardBrake = 4.0f;
     static constexpr float kHardTurn = 3.5f;
-    static constexpr float kHit = 20.0f;  // in one step: a knock, no brakes do that
+    static constexpr float kHit = 20.0f;               // in one step: a knock, no brakes do that
     static constexpr float kComfortPerExcess = 0.03f;  // per second per m/s² over the limit
     static constexpr float kComfortPerHit = 0.1f;
     static constexpr int kDoorPenalty = 2000, kSkipPenalty = 3000, kRedLightPenalty = 5000;

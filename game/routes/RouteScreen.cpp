@@ -77,8 +77,8 @@ void RouteScreen::Update() {
         SetText(timetable, "Jadwal " + Clock(static_cast<float>(run->Due(run->Next()))) + "  " +
                                (late > 0 ? "terlambat " : "lebih awal ") + Clock(late));
     }
-    SetText(onBoard, "Penumpang " + std::to_string(run->OnBoard()) + "/" +
-                         std::to_string(run->Capacity()));
+    SetText(onBoard,
+            "Penumpang " + std::to_string(run->OnBoard()) + "/" + std::to_string(run->Capacity()));
     SetText(earnings, Rupiah(run->Earnings()));
     if (comfortFill) {
         const float c = run->Comfort();
@@ -105,15 +105,16 @@ void RouteScreen::Update() {
         }
         const RouteSummary& s = *m->LastSummary();
         char comfort[16], lateness[48];
-        std::snprintf(comfort, sizeof comfort, "%d%%", static_cast<int>(std::lround(s.comfort * 100)));
-        std::snprintf(lateness, sizeof lateness, "%s %s", s.lateness > 0 ? "terlambat" : "lebih awal",
-                      Clock(s.lateness).c_str());
+        std::snprintf(comfort, sizeof comfort, "%d%%",
+                      static_cast<int>(std::lround(s.comfort * 100)));
+        std::snprintf(lateness, sizeof lateness, "%s %s",
+                      s.lateness > 0 ? "terlambat" : "lebih awal", Clock(s.lateness).c_str());
         SetText(summaryText, "Rute " + std::to_string(route.number) + " " + route.name +
                                  "\nHalte dilayani: " + std::to_string(s.served) + " dari " +
                                  std::to_string(route.stops.size()) +
                                  "\nPenumpang: " + std::to_string(s.passengers) +
-                                 "\nPendapatan: " + Rupiah(s.earnings) +
-                                 "\nRata-rata " + lateness + "\nKenyamanan: " + comfort);
+                                 "\nPendapatan: " + Rupiah(s.earnings) + "\nRata-rata " + lateness +
+                                 "\nKenyamanan: " + comfort);
         Show(summaryPanel, !summaryClosed_);
     } else {
         Show(summaryPanel, false);

@@ -18,14 +18,14 @@ public:
     Ref<Image> comfortFill;
     Ref<GameObject> summaryPanel;
     Ref<Text> summaryText;
-    Ref<GameObject> stopMarker;  // over the next stop in the world
-    Ref<GameObject> mapTarget;   // carries the next stop's minimap icon
+    Ref<GameObject> stopMarker;   // over the next stop in the world
+    Ref<GameObject> mapTarget;    // carries the next stop's minimap icon
     Ref<GameObject> routeButton;  // shown once the player has a vehicle
     Ref<Text> routeButtonLabel;   // the route button says which route runs
 
     void TombolTutup();  // closes the summary
 
-    static std::string Rupiah(int amount);  // "Rp 12.500", "-Rp 2.000"
+    static std::string Rupiah(int amount);    // "Rp 12.500", "-Rp 2.000"
     static std::string Clock(float seconds);  // "3:05"
 
 protected:

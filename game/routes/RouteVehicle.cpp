@@ -45,8 +45,8 @@ void RouteVehicle::Start() {
 void RouteVehicle::Tampilkan(const std::string& text, int count, bool open, int moved) {
     EquipmentAction::Run(
         View(), "RPC_Penumpang", EquipmentAction::Form::Others,
-        [this, text, count, open, moved] { RPC_Penumpang(text, count, open, moved); }, text,
-        count, open, moved);
+        [this, text, count, open, moved] { RPC_Penumpang(text, count, open, moved); }, text, count,
+        open, moved);
 }
 
 void RouteVehicle::RPC_Penumpang(const std::string& text, int count, bool open, int moved) {

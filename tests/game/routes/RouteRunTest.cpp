@@ -68,7 +68,7 @@ TEST(RouteWaiting, FollowsTheSeedTheHourAndTheStop) {
             const int noon = Routes::Waiting(seed, 12.0f, r, stop);
             EXPECT_EQ(noon, Routes::Waiting(seed, 12.0f, r, stop));  // the same crowd again
             EXPECT_GE(noon, 1);
-            EXPECT_GE(Routes::Waiting(seed, 7.5f, r, stop), noon);  // rush hour
+            EXPECT_GE(Routes::Waiting(seed, 7.5f, r, stop), noon);   // rush hour
             EXPECT_LE(Routes::Waiting(seed, 23.0f, r, stop), noon);  // night
             for (int n = 0; n < noon; ++n) {
                 const int to = Routes::Destination(seed, r, stop, n);
@@ -95,15 +95,14 @@ TEST(StopZoneEdges, AVehicleMustStandInTheLaneFacingAlongTheKerb) {
         float yaw;
         bool inside;
     } cases[] = {
-        {{0, 0, 0}, 90, true},
-        {{5.9f, 0, 0}, 90, true},    // near the front end
-        {{-6.1f, 0, 0}, 90, false},  // short of the zone
-        {{0, 0, 1.9f}, 90, true},    // toward the kerb
-        {{0, 0, -2.1f}, 90, false},  // out in the other lane
-        {{0, 0, 0}, 119, true},      // at an angle, still along the kerb
-        {{0, 0, 0}, 121, false},     // across it
-        {{0, 0, 0}, 270, false},     // facing the wrong way
-        {{0, 0, 0}, 450, true},      // a yaw read back past 360
+        {{0, 0, 0}, 90, true},      {{5.9f, 0, 0}, 90, true},  // near the front end
+        {{-6.1f, 0, 0}, 90, false},                            // short of the zone
+        {{0, 0, 1.9f}, 90, true},                              // toward the kerb
+        {{0, 0, -2.1f}, 90, false},                            // out in the other lane
+        {{0, 0, 0}, 119, true},                                // at an angle, still along the kerb
+        {{0, 0, 0}, 121, false},                               // across it
+        {{0, 0, 0}, 270, false},                               // facing the wrong way
+        {{0, 0, 0}, 450, true},                                // a yaw read back past 360
     };
     for (const Case& c : cases)
         EXPECT_EQ(StopZone::Contains(stop, stop.position + c.offset, c.yaw), c.inside)
@@ -281,8 +280,8 @@ TEST(RoutePenalties, DoorOpenOnTheMoveSkippedStopsAndRedLights) {
     EXPECT_EQ(run.AlightingAt(2), onBoard);  // those for the skipped stop ride on
     run.RanRedLight();
     EXPECT_EQ(run.RedLights(), 1);
-    EXPECT_EQ(run.Earnings(),
-              earned - RouteRun::kDoorPenalty - RouteRun::kSkipPenalty - RouteRun::kRedLightPenalty);
+    EXPECT_EQ(run.Earnings(), earned - RouteRun::kDoorPenalty - RouteRun::kSkipPenalty -
+                                  RouteRun::kRedLightPenalty);
 }
 
 TEST(RoutePenalties, ReachingALaterStopPassesTheOnesBefore) {
