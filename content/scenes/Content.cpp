@@ -7,9 +7,9 @@
 #include "content/world/WorldMap.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Scene.h"
-#include "game/driving/GameManager.h"
+#include "game/play/GameManager.h"
 #include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {

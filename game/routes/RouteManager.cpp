@@ -15,7 +15,7 @@
 #include "game/equipment/DoorController.h"
 #include "game/routes/RoutePassengers.h"
 #include "game/routes/RouteVehicle.h"
-#include "game/shell/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/shell/TeleportManager.h"
 #include "game/traffic/Perempatan.h"
 #include "net/client/RoomClient.h"

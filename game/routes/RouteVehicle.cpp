@@ -6,7 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/ui/Text.h"
 #include "game/equipment/VehicleDoors.h"
-#include "game/online/EquipmentAction.h"
+#include "game/calls/EquipmentAction.h"
 #include "game/routes/RoutePassengers.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
