@@ -10,6 +10,7 @@
 #include "game/parts/PlayerVehicle.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/equipment/VehicleLamp.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -46,7 +47,7 @@ void ButtonManager::Update() {
     Show(tombolNaik, SensorButtonDriving);
     Show(tombolTurun, Speed == 0);
     // F gets out or in, where the on-screen button would.
-    if (Input::GetKeyDown("F") && characterManager) {
+    if (DialogKeys::Pressed("F") && characterManager) {
         if (!Walking() && Speed == 0)
             TombolWalk();
         else if (Walking() && SensorButtonDriving)
