@@ -5,9 +5,9 @@
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Scene.h"
-#include "game/driving/GameManager.h"
+#include "game/play/GameManager.h"
 #include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {

@@ -8,7 +8,7 @@
 #include "content/ads/AdsUi.h"
 #include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"

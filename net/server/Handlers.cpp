@@ -62,13 +62,14 @@ struct RoomServer::Handler {
         s.Send(c, msg::LobbyJoined{});
         std::vector<RoomInfo> all;
         for (const auto& [name, room] : s.rooms_) {
-            if (!room->visible) continue;
+            if (!room->Listed()) continue;
             all.push_back(s.InfoOf(*room));
             room->shownInLobby = true;
         }
         if (s.directory_)
             for (const auto& other : s.directory_->OtherRooms())
-                if (other.info.isVisible) all.push_back(other.info);
+                if (other.info.isVisible || other.info.playerCount >= other.info.maxPlayers)
+                    all.push_back(other.info);
         const PeerId me = c.peer;
         s.SendRoomList(all, std::span(&me, 1));
     }

@@ -23,7 +23,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "game/customization/GalleryPicker.h"
-#include "game/online/LobbyManager.h"
+#include "game/play/LobbyManager.h"
 #include "game/online/RoomManager.h"
 #include "game/shell/UIThemeConfig.h"
 

@@ -2,8 +2,8 @@
 #include <set>
 
 #include "OnlineFixture.h"
-#include "game/online/EquipmentAction.h"
-#include "game/online/RpcCatalogue.h"
+#include "game/calls/EquipmentAction.h"
+#include "game/calls/RpcCatalogue.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi::test {

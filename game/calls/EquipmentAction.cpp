@@ -1,11 +1,11 @@
-#include "game/online/EquipmentAction.h"
+#include "game/calls/EquipmentAction.h"
 
 #include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
-#include "game/online/RpcCatalogue.h"
+#include "game/calls/RpcCatalogue.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi::EquipmentAction {

@@ -1,4 +1,4 @@
-#include "game/driving/VehicleManager.h"
+#include "game/play/VehicleManager.h"
 
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"

@@ -5,6 +5,7 @@
 // driving panel, so it rests while the player walks.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -19,6 +20,7 @@ protected:
     void OnDisable() override;
 
 private:
+    DialogKeys keys_;
     bool braking_ = false, reversing_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 
 #include "engine/core/GameObject.h"
 #include "net/views/NetworkView.h"

@@ -1,11 +1,11 @@
-#include "game/online/LobbyManager.h"
+#include "game/play/LobbyManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/online/OnlineManager.h"
-#include "game/online/RoomListEntry.h"
+#include "game/play/OnlineManager.h"
+#include "game/play/RoomListEntry.h"
 
 namespace kemudi {
 

@@ -1,11 +1,11 @@
-#include "game/online/RoomListEntry.h"
+#include "game/play/RoomListEntry.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
-#include "game/online/LobbyManager.h"
+#include "game/play/LobbyManager.h"
 #include "net/views/NetworkService.h"
 
 namespace kemudi {

@@ -1,4 +1,4 @@
-#include "game/online/RpcCatalogue.h"
+#include "game/calls/RpcCatalogue.h"
 
 #include <array>
 #include <string>

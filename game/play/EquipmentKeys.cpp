@@ -1,20 +1,22 @@
-#include "game/driving/EquipmentKeys.h"
+#include "game/play/EquipmentKeys.h"
 
 #include "engine/input/Input.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
 void EquipmentKeys::Update() {
     if (!hub) return;
-    if (Input::GetKeyDown("L")) hub->TombolLampu();
-    if (Input::GetKeyDown("Q")) hub->TombolSignalLeft();
-    if (Input::GetKeyDown("E")) hub->TombolSignalRight();
-    if (Input::GetKeyDown("H")) hub->TombolHazard();
-    if (Input::GetKeyDown("N")) hub->TombolBel();
-    const bool braking = Input::GetKey("Space");
+    if (DialogKeys::Pressed("L")) hub->TombolLampu();
+    if (DialogKeys::Pressed("Q")) hub->TombolSignalLeft();
+    if (DialogKeys::Pressed("E")) hub->TombolSignalRight();
+    if (DialogKeys::Pressed("H")) hub->TombolHazard();
+    if (DialogKeys::Pressed("N")) hub->TombolBel();
+    const bool braking = keys_.Held("Space");
     if (braking != braking_) (braking_ = braking) ? hub->TombolRem() : hub->TombolRemOff();
-    const bool reversing = Input::GetKey("Down") || Input::GetKey("S");
+    const bool down = keys_.Held("Down");
+    const bool reversing = keys_.Held("S") || down;
     if (reversing != reversing_)
         (reversing_ = reversing) ? hub->TombolMundur() : hub->TombolMundurOff();
 }

@@ -1,4 +1,4 @@
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 
 #include "content/characters/DriverRig.h"
 #include "content/customization/CustomizationContent.h"
@@ -17,7 +17,7 @@
 #include "game/driving/EngineSound.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/driving/VehicleInput.h"
-#include "game/driving/VehicleManager.h"
+#include "game/play/VehicleManager.h"
 #include "game/cameras/VehicleView.h"
 #include "game/cameras/CamInvert.h"
 #include "engine/render/Camera.h"
@@ -182,6 +182,13 @@ const std::vector<std::string>& VehicleTemplateNames() {
         return n;
     }();
     return names;
+}
+
+int VehicleIdOf(const std::string& templateName) {
+    const auto& names = VehicleTemplateNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == templateName) return static_cast<int>(i);
+    return 0;
 }
 
 void RegisterVehicleTemplates() {

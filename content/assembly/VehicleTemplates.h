@@ -10,6 +10,8 @@
 namespace kemudi::content {
 
 const std::vector<std::string>& VehicleTemplateNames();
+// The position of a vehicle template in the vehicle list (its VehicleID).
+int VehicleIdOf(const std::string& templateName);
 void RegisterVehicleTemplates();
 
 }  // namespace kemudi::content

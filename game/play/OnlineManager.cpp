@@ -1,4 +1,4 @@
-#include "game/online/OnlineManager.h"
+#include "game/play/OnlineManager.h"
 
 #include <algorithm>
 
@@ -14,12 +14,12 @@
 #include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
-#include "game/driving/ButtonManager.h"
-#include "game/driving/GameManager.h"
+#include "game/play/ButtonManager.h"
+#include "game/play/GameManager.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/online/Censor.h"
-#include "game/online/LobbyManager.h"
+#include "game/play/LobbyManager.h"
 #include "engine/ui/RichText.h"
 #include "net/protocol/Wire.h"
 #include "net/views/NetworkService.h"

@@ -1,4 +1,4 @@
-#include "game/driving/Setir.h"
+#include "game/input/Setir.h"
 
 #include <cmath>
 

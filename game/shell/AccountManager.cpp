@@ -1,4 +1,4 @@
-#include "game/services/AccountManager.h"
+#include "game/shell/AccountManager.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
@@ -7,9 +7,10 @@
 #include "game/cameras/CameraController.h"
 #include "game/character/CharacterCamera.h"
 #include "game/character/CharacterManager.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/equipment/VehicleLamp.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -46,7 +47,7 @@ void ButtonManager::Update() {
     Show(tombolNaik, SensorButtonDriving);
     Show(tombolTurun, Speed == 0);
     // F gets out or in, where the on-screen button would.
-    if (Input::GetKeyDown("F") && characterManager) {
+    if (DialogKeys::Pressed("F") && characterManager) {
         if (!Walking() && Speed == 0)
             TombolWalk();
         else if (Walking() && SensorButtonDriving)

@@ -1,4 +1,4 @@
-#include "game/driving/GameManager.h"
+#include "game/play/GameManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
@@ -6,7 +6,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 
 namespace kemudi {
 
