@@ -27,6 +27,7 @@
 #include "game/equipment/VehicleDoors.h"
 #include "game/equipment/VehicleWiper.h"
 #include "content/online/OnlineScreens.h"
+#include "content/routes/RouteContent.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 
@@ -171,6 +172,8 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     AddDriver(root, parts, kind.look);
     BuildVehicleEquipment(root, kind.look);
     BuildOnlineVehicleParts(root, online, stream, kind.look.height);
+    AddDestinationSign(root, *parts.body, kind.look.width, kind.look.height,
+                       kind.look.length * 0.5f);
 }
 
 }  // namespace
