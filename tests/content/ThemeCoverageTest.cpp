@@ -184,6 +184,7 @@ const char* const kExceptions[] = {
     "LoginPanel/Box/Sukses",
     "LoginPanel/Box/ToShort",
     "LoginPanel/Box/Warning",
+    "LoginPanel/Box/Taken",
     "ModalLivery/TombolGood",
     "ModalLivery/TombolBad",
     "Minimap/MapView",
