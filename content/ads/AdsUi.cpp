@@ -10,7 +10,7 @@
 #include "game/ads/RewardedAdManager.h"
 #include "game/customization/RewardedLivery.h"
 #include "game/settings/SoundManager.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/LoadingManager.h"
 #include "platform/Ads.h"
 

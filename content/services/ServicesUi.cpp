@@ -10,7 +10,7 @@
 #include "game/services/ServicesManager.h"
 #include "game/settings/GamepadSettings.h"
 #include "game/settings/SoundManager.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/MenuManager.h"
 #include "platform/Permissions.h"
 
@@ -42,6 +42,7 @@ ServicesManager& BuildServicesManager() {
     Transform& c = canvas.transform();
     auto& sm = canvas.gameObject().AddComponent<ServicesManager>();
     sm.servicesUrl = ServicesAddress();
+    sm.updatePage = LinkConfig::kWeb;
     Ref<ServicesManager> self(sm);
 
     auto& update = MakeDialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});

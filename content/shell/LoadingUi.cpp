@@ -2,7 +2,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AppOpen.h"
 #include "game/ads/Interstitial.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {

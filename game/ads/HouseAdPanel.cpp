@@ -6,7 +6,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 
 namespace kemudi {
 

@@ -1,7 +1,7 @@
 #include "game/customization/RewardedLivery.h"
 
 #include "engine/core/Log.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/StateWriter.h"
 #include "game/ads/AdsConfig.h"

@@ -15,8 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
-#include "game/shell/DialogQueue.h"
-#include "game/shell/MenuManager.h"
+#include "game/services/DialogQueue.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "net/views/NetworkService.h"
@@ -174,7 +173,7 @@ void ServicesManager::OnToggleChanged(bool isOn) {
 
 void ServicesManager::updateLink() {
     // The store link of a phone does nothing on a desktop: the game's web page has the update.
-    Application::OpenURL(LinkConfig::kWeb);
+    if (!updatePage.empty()) Application::OpenURL(updatePage);
 }
 
 void ServicesManager::OpenGameURL() {

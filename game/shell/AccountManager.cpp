@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/MenuManager.h"
 #include "net/views/NetworkService.h"
 #include "platform/AccountBackend.h"

@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AppOpen.h"
 #include "game/ads/Interstitial.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 
 namespace kemudi {
 

@@ -9,7 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/RewardedAdManager.h"
 #include "game/settings/SoundManager.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/GameMenuController.h"
 #include "game/shell/LoadingManager.h"
 

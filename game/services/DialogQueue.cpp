@@ -1,4 +1,4 @@
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "game/ads/HouseAdPanel.h"
-#include "game/shell/DialogQueue.h"
+#include "game/services/DialogQueue.h"
 #include "platform/Ads.h"
 
 using namespace kemudi;
