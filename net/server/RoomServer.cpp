@@ -306,7 +306,7 @@ void RoomServer::FlushRoomList() {
         auto it = rooms_.find(name);
         if (it == rooms_.end()) continue;
         Room& r = *it->second;
-        if (r.visible) {
+        if (r.Listed()) {
             entries.push_back(InfoOf(r));
             r.shownInLobby = true;
         } else if (r.shownInLobby) {
