@@ -128,6 +128,25 @@ std::shared_ptr<Texture> FacadeTexture(int style) {
     return t;
 }
 
+std::shared_ptr<Texture> FacadeGlowTexture(int style) {
+    style = ((style % 4) + 4) % 4;
+    auto& t = Cached("FacadeGlow" + std::to_string(style));
+    // Warm rooms, cool offices: each style its own light, on the same window as the facade.
+    static const Color lights[] = {{1.0f, 0.78f, 0.45f, 1},
+                                   {0.75f, 0.85f, 1.0f, 1},
+                                   {1.0f, 0.7f, 0.4f, 1},
+                                   {0.95f, 0.9f, 0.7f, 1}};
+    const Color light = lights[style];
+    if (!t)
+        t = Make("FacadeGlow" + std::to_string(style), 64, [=](int x, int y) {
+            const bool window = x > 14 && x < 50 && y > 18 && y < 52;
+            if (!window) return Color{0, 0, 0, 1};
+            const float k = 0.55f + 0.45f * float(y - 18) / 34.0f;  // brighter at the ceiling
+            return Color{light.r * k, light.g * k, light.b * k, 1};
+        });
+    return t;
+}
+
 std::shared_ptr<Texture> RoadMarkingTexture() {
     auto& t = Cached("RoadMarking");
     if (!t)

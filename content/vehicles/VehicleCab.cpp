@@ -6,6 +6,7 @@
 
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/world/Rain.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
@@ -395,6 +396,20 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
         auto& mirrors = Child(body, "SideMirrors");
         AddMesh(Child(mirrors, "Housing"), housing.Build(d.name + " Side Mirrors"), trim);
         AddMesh(Child(mirrors, "Glass"), glass.Build(d.name + " Side Mirror Glass"), mirrorGlass);
+    }
+
+    // Rain on the windscreen, seen from inside: a layer just behind the glass, shown
+    // while drops are on it.
+    {
+        MeshBuilder mb;
+        const float z = front - 0.035f, x0 = -hx + 0.1f, x1 = hx - 0.1f;
+        mb.Quad({x0, belt + 0.06f, z}, {x0, windowTop - 0.06f, z}, {x1, windowTop - 0.06f, z},
+                {x1, belt + 0.06f, z}, {0, 0}, {(x1 - x0) / 0.9f, (windowTop - belt) / 0.9f});
+        auto& drops = Child(cabin, "WindscreenRain");
+        auto mat = Mat("Windscreen Drops", {1, 1, 1, 0}, WindscreenDropsTexture(),
+                       "Unlit/Transparent");
+        inside(AddMesh(drops, mb.Build(d.name + " Windscreen Drops"), mat)).SetEnabled(false);
+        p.windscreenRain = &drops;
     }
 
     // The saloon behind the driver: pairs of seats each side of the aisle, with gaps at

@@ -28,6 +28,7 @@
 #include "game/equipment/VehicleWiper.h"
 #include "game/equipment/WiperMotion.h"
 #include "game/driving/Dashboard.h"
+#include "game/weather/WindscreenRain.h"
 #include "content/online/OnlineScreens.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
@@ -186,6 +187,8 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
         dash.telltaleHighBeam = parts.telltales[3];
         dash.telltaleHandbrake = parts.telltales[4];
         dash.telltaleLamps = parts.telltales[5];
+        auto& rain = root.AddComponent<WindscreenRain>();
+        rain.drops = parts.windscreenRain->GetComponent<MeshRenderer>();
     }
     BuildOnlineVehicleParts(root, online, stream, kind.look.height);
 }
