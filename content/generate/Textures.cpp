@@ -205,4 +205,38 @@ std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& bas
     return t;
 }
 
+namespace {
+unsigned DropHash(unsigned x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+}  // namespace
+
+std::shared_ptr<Texture> WindscreenDropsTexture() {
+    static const auto tex = [] {
+        constexpr int n = 128;
+        auto t = std::make_shared<Texture>(n, n, Color{0.7f, 0.75f, 0.8f, 0});
+        for (int i = 0; i < 90; ++i) {
+            const float cx = float(DropHash(i * 5 + 11) % n), cy = float(DropHash(i * 5 + 12) % n);
+            const float r = 1.0f + float(DropHash(i * 5 + 13) % 30) / 10.0f;
+            for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
+                for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
+                    const float d = std::hypot(float(x) - cx, float(y) - cy) / r;
+                    if (d > 1.0f) continue;
+                    // Dark rim, light centre: a drop bending the light behind it.
+                    const float a = d > 0.7f ? 0.75f : 0.35f;
+                    const float l = d > 0.7f ? 0.35f : 0.9f;
+                    t->SetPixel((x + n) % n, (y + n) % n, {l, l, l * 1.05f, a});
+                }
+        }
+        t->name = "Windscreen Drops";
+        return t;
+    }();
+    return tex;
+}
+
 }  // namespace kemudi::content

@@ -6,7 +6,7 @@
 #include "engine/render/Texture.h"
 #include "content/kit/Dialog.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/services/AccountManager.h"
+#include "game/shell/AccountManager.h"
 #include "game/services/ServicesManager.h"
 #include "game/settings/GamepadSettings.h"
 #include "game/settings/SoundManager.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "content/kit/Kit.h"
+#include "content/generate/Textures.h"
 #include "content/kit/MeshBuilder.h"
-#include "content/world/Rain.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"

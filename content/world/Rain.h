@@ -19,7 +19,4 @@ struct RainObjects {
 
 RainObjects BuildRain(Scene& scene);
 
-// Drops on glass, for the windscreen seen from the cab.
-std::shared_ptr<Texture> WindscreenDropsTexture();
-
 }  // namespace kemudi::content

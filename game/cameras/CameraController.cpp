@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/cameras/VehicleView.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -39,8 +40,8 @@ void CameraController::LateUpdate() {
         AdquireTarget();
         m_prevTarget = Player;
     }
-    if (Input::GetKeyDown("C") || Input::GetKeyDown("joystick 1 button 10") ||
-        Input::GetKeyDown("joystick 2 button 7"))
+    if (DialogKeys::Pressed("C") || DialogKeys::Pressed("joystick 1 button 10") ||
+        DialogKeys::Pressed("joystick 2 button 7"))
         NextCameraMode();
     if (mode != m_prevMode) {
         if (CameraMode* old = ModeAt(m_prevMode))

@@ -9,6 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {
@@ -43,7 +44,7 @@ void VehicleRecovery::Update() {
     if (!player) player = FindOwnVehicle();
     overturnedFor = player && Overturned() ? overturnedFor + Time::DeltaTime() : 0.0f;
     if (tombolBalik && tombolBalik->ActiveSelf() != Offered()) tombolBalik->SetActive(Offered());
-    if (Offered() && Input::GetKeyDown("Backspace")) TombolBalik();
+    if (Offered() && DialogKeys::Pressed("Backspace")) TombolBalik();
 }
 
 void VehicleRecovery::TombolBalik() {

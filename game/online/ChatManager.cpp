@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/online/Censor.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkService.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
@@ -147,7 +148,8 @@ void ChatManager::Submit(const std::string& typed) {
 // (Submit) and Escape closes it. A tap opens it too (the field takes the press).
 void ChatManager::Update() {
     if (!TextSend) return;
-    if (!TextSend->IsFocused() && Input::GetKeyDown("Return")) TextSend->ActivateInputField();
+    // A dialog in front keeps its Return (it presses the dialog's selection).
+    if (!TextSend->IsFocused() && DialogKeys::Pressed("Return")) TextSend->ActivateInputField();
     isSelect = TextSend->IsFocused();
 }
 

@@ -7,7 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/cameras/CameraController.h"
 #include "game/character/CharacterCamera.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/cameras/VehicleView.h"
 

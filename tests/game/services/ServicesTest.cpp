@@ -13,7 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/services/AccountManager.h"
+#include "game/shell/AccountManager.h"
 #include "game/services/ServicesManager.h"
 #include "platform/AccountBackend.h"
 #include "platform/Analytics.h"
