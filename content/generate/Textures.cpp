@@ -128,21 +128,26 @@ std::shared_ptr<Texture> FacadeTexture(int style) {
     return t;
 }
 
-std::shared_ptr<Texture> FacadeGlowTexture(int style) {
+std::shared_ptr<Texture> FacadeNightTexture(int style) {
     style = ((style % 4) + 4) % 4;
-    auto& t = Cached("FacadeGlow" + std::to_string(style));
-    // Warm rooms, cool offices: each style its own light, on the same window as the facade.
-    static const Color lights[] = {{1.0f, 0.78f, 0.45f, 1},
-                                   {0.75f, 0.85f, 1.0f, 1},
-                                   {1.0f, 0.7f, 0.4f, 1},
-                                   {0.95f, 0.9f, 0.7f, 1}};
+    auto& t = Cached("FacadeNight" + std::to_string(style));
+    // Warm rooms, cool offices, and some rooms dark: the facade's own layout at night.
+    static const Color lights[] = {{1.0f, 0.8f, 0.5f, 1},
+                                   {0.78f, 0.86f, 1.0f, 1},
+                                   {1.0f, 0.72f, 0.42f, 1},
+                                   {0.95f, 0.9f, 0.72f, 1}};
     const Color light = lights[style];
     if (!t)
-        t = Make("FacadeGlow" + std::to_string(style), 64, [=](int x, int y) {
-            const bool window = x > 14 && x < 50 && y > 18 && y < 52;
-            if (!window) return Color{0, 0, 0, 1};
-            const float k = 0.55f + 0.45f * float(y - 18) / 34.0f;  // brighter at the ceiling
-            return Color{light.r * k, light.g * k, light.b * k, 1};
+        t = Make("FacadeNight" + std::to_string(style), 128, [=](int x, int y) {
+            const bool window = x > 28 && x < 100 && y > 36 && y < 104;
+            const bool frame = !window && x > 22 && x < 106 && y > 30 && y < 110;
+            if (window) {
+                const float k = 0.6f + 0.4f * float(y - 36) / 68.0f;  // brighter at the ceiling
+                return Color{light.r * k, light.g * k, light.b * k, 1};
+            }
+            if (frame) return Color{0.04f, 0.04f, 0.05f, 1};
+            const float n = Hash(x, y, style) * 0.02f;
+            return Color{0.07f - n, 0.075f - n, 0.1f - n, 1};
         });
     return t;
 }

@@ -17,7 +17,7 @@ std::shared_ptr<Texture> SidewalkTexture();  // paving slabs, every 4 m
 std::shared_ptr<Texture> GrassTexture();
 std::shared_ptr<Texture> MudTexture();
 std::shared_ptr<Texture> FacadeTexture(int style);  // windows on a wall, 0..3
-std::shared_ptr<Texture> FacadeGlowTexture(int style);  // its windows lit, for the night
+std::shared_ptr<Texture> FacadeNightTexture(int style);  // the wall by night, its rooms lit
 std::shared_ptr<Texture> WindscreenDropsTexture();      // rain drops on glass
 std::shared_ptr<Texture> RoadMarkingTexture();      // white dashes for centre lines
 std::shared_ptr<Texture> CrosswalkTexture();

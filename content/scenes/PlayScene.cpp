@@ -287,6 +287,7 @@ void BuildPlayScene(Scene& scene) {
         day.camera = &cam;
         if (world.nightLights) day.nightOnly.emplace_back(world.nightLights);
         day.glowAtNight = GlowMaterials();
+        day.unlitAtNight = NightFacades();
         day.wetInRain = WetMaterials();
         const RainObjects rain = BuildRain(scene);
         day.rainDrops = rain.drops;

@@ -19,7 +19,7 @@ namespace kemudi::content {
 
 namespace {
 
-constexpr float kPoleHeight = 7.5f, kArm = 1.8f, kPoolRadius = 8.0f;
+constexpr float kPoleHeight = 7.5f, kArm = 1.8f, kPoolRadius = 6.5f;
 
 std::shared_ptr<Material> LampHeadMat() {
     auto m = Mat("Street Lamp", {0.85f, 0.85f, 0.8f, 1});
@@ -59,10 +59,7 @@ int CellKey(const Vec3& p) {
 }  // namespace
 
 std::vector<std::shared_ptr<Material>> NightGlowMaterials() {
-    std::vector<std::shared_ptr<Material>> out{LampHeadMat()};
-    for (int style = 0; style < 4; ++style)
-        out.push_back(Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)));
-    return out;
+    return {LampHeadMat()};
 }
 
 StreetLights BuildStreetFurniture(Scene& scene, GameObject& world, const WorldMap& map) {

@@ -22,7 +22,7 @@ struct StreetLights {
 
 StreetLights BuildStreetFurniture(Scene& scene, GameObject& world, const WorldMap& map);
 
-// The materials that glow at night: lamp heads and lit windows.
+// The materials that glow at night: the lamp heads.
 std::vector<std::shared_ptr<Material>> NightGlowMaterials();
 
 }  // namespace kemudi::content

@@ -171,12 +171,7 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
         AddBoxCollider(shell, {w, h, d});
     }
     for (auto& [style, mb] : byStyle) {
-        // The windows light up at night: the facade's own window, lit, as its emission.
         auto facade = Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style));
-        if (!facade->GetTexture("_EmissionMap")) {
-            facade->SetTexture("_EmissionMap", FacadeGlowTexture(style));
-            facade->SetColor("_EmissionColor", {0.9f, 0.9f, 0.9f, 1});
-        }
         AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"), facade);
     }
 }
@@ -218,6 +213,13 @@ Vec3 LanePoint(const WorldMap& map, int col, int row, float yaw) {
 
 std::vector<std::shared_ptr<Material>> WetMaterials() { return {AsphaltMat(), SidewalkMat()}; }
 std::vector<std::shared_ptr<Material>> GlowMaterials() { return NightGlowMaterials(); }
+std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> NightFacades() {
+    std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> out;
+    for (int style = 0; style < 4; ++style)
+        out.emplace_back(Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)),
+                         FacadeNightTexture(style));
+    return out;
+}
 
 WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& options) {
     WorldObjects out;

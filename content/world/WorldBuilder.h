@@ -5,6 +5,7 @@
 // destinations, crosswalks).
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "content/world/WorldMap.h"
@@ -13,6 +14,7 @@ namespace kemudi {
 class GameObject;
 class Material;
 class Scene;
+class Texture;
 }  // namespace kemudi
 
 namespace kemudi::content {
@@ -38,6 +40,8 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
 // What changes in the rain (the road) and what glows at night (windows, street lamps).
 std::vector<std::shared_ptr<Material>> WetMaterials();
 std::vector<std::shared_ptr<Material>> GlowMaterials();
+// The facades and the picture each wears at night.
+std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> NightFacades();
 
 // The road surface's half width and lane offset used by the tile geometry (metres).
 inline constexpr float kRoadHalfWidth = 6.0f;

@@ -58,6 +58,8 @@ void DayCycle::OnDestroy() {
 void DayCycle::Start() {
     for (auto& m : wetInRain)
         if (m) dry_.emplace_back(m, m->color);
+    for (auto& [m, tex] : unlitAtNight)
+        day_.push_back(m ? DayLook{m->shader, m->mainTexture} : DayLook{});
     Apply();
 }
 
@@ -91,7 +93,10 @@ void DayCycle::Apply() {
         sun->transform().SetEulerAngles(s.sunEuler);
         sun->color = grey(s.sunColor, 0.6f);
         sun->intensity = s.sunIntensity * (raining ? 0.55f : 1.0f);
-        sun->shadowStrength = s.shadowStrength * (raining ? 0.4f : 1.0f);
+        sun->shadowStrength = s.shadowStrength;
+        // Under clouds or the moon there are no shadows worth their pass.
+        sun->shadows = raining || timeOfDay == int(TimeOfDay::Night) ? LightShadows::None
+                                                                      : LightShadows::Soft;
     }
     const Color sky =
         raining ? grey(Color{s.sky.r * 0.8f, s.sky.g * 0.8f, s.sky.b * 0.8f, 1}, 0.75f) : s.sky;
@@ -107,6 +112,12 @@ void DayCycle::Apply() {
         if (go) go->SetActive(night);
     for (auto& m : glowAtNight)
         if (m) m->SetKeyword("_EMISSION", night);
+    for (size_t i = 0; i < unlitAtNight.size() && i < day_.size(); ++i) {
+        auto& [m, tex] = unlitAtNight[i];
+        if (!m || !tex) continue;
+        m->shader = night ? "Unlit" : day_[i].shader;
+        m->mainTexture = night ? tex : day_[i].texture;
+    }
     for (auto& [m, dry] : dry_)
         m->color = raining ? Color{dry.r * 0.62f, dry.g * 0.62f, dry.b * 0.66f, dry.a} : dry;
     for (auto& [m, dry] : dry_) m->SetFloat("_Smoothness", raining ? 0.75f : 0.2f);

@@ -9,6 +9,7 @@
 // (0/1), read when the scene starts and written as soon as it changes here. Online the
 // room follows its master client's choice (see OnlineWeather).
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace kemudi {
 class Camera;
 class Light;
 class Material;
+class Texture;
 
 enum class TimeOfDay { Morning = 0, Noon = 1, Dusk = 2, Night = 3 };
 
@@ -37,6 +39,9 @@ public:
     std::vector<Ref<GameObject>> nightOnly;  // shown at dusk and night
     // Materials lit ("_EMISSION") at dusk and night: windows, lamp heads.
     std::vector<std::shared_ptr<Material>> glowAtNight;
+    // Materials that at night wear a picture of themselves lit (windows aglow on a dark
+    // wall) and are drawn unlit: cheaper than lighting them, and the lit rooms read.
+    std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> unlitAtNight;
     // Materials darkened and made shiny in the rain: the road.
     std::vector<std::shared_ptr<Material>> wetInRain;
     Ref<GameObject> rainDrops;  // follows the camera while it rains
@@ -65,6 +70,11 @@ protected:
 private:
     void Apply();
     std::vector<std::pair<std::shared_ptr<Material>, Color>> dry_;
+    struct DayLook {
+        std::string shader;
+        std::shared_ptr<Texture> texture;
+    };
+    std::vector<DayLook> day_;  // unlitAtNight's own look, by index
     float lastFar_ = -1.0f;
     int version_ = 0;
 };
