@@ -36,22 +36,22 @@ namespace {
 
 struct VehicleKind {
     std::string templateName;
-    VehicleSpec setup;
+    VehicleSetup setup;
     VehicleDimensions look;
 };
 
 std::vector<VehicleKind> Kinds() {
-    VehicleSpec van = VehicleSpec::Van();
-    VehicleSpec city = VehicleSpec::Bus();
+    VehicleSetup van = VehicleSetup::Van();
+    VehicleSetup city = VehicleSetup::Bus();
     city.name = "BusKota";
-    VehicleSpec coach = VehicleSpec::Bus();
+    VehicleSetup coach = VehicleSetup::Bus();
     coach.name = "BusAntarKota";
     coach.mass = 14000.0f;
     coach.bodySize = {2.5f, 3.2f, 12.5f};
     coach.rearAxles = 2;
     coach.topSpeed = 29.0f;
 
-    auto look = [](const VehicleSpec& s, Color body, Color stripe, int pattern, bool doubleDoor) {
+    auto look = [](const VehicleSetup& s, Color body, Color stripe, int pattern, bool doubleDoor) {
         VehicleDimensions d;
         d.name = s.name;
         d.length = s.bodySize.z;
