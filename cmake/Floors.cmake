@@ -11,13 +11,14 @@
 set(KEMUDI_FLOORS_game
   "play"                               # wires the subsystems: hub, vehicle, game, online, lobby
   "online customization"
-  "character"
+  "character routes"
   "driving equipment shell"
   "cameras ads settings traffic"
   "input calls parts services")        # what the subsystems share
 set(KEMUDI_FLOORS_content
   "scenes"
   "assembly"                           # the vehicle templates, put together
+  "routes"                             # the bus stops, the route screen, the destination sign
   "characters customization equipment online ads services traffic world"
   "vehicles shell"                     # the vehicle's body; the shell's look
   "generate kit")

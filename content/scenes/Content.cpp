@@ -2,7 +2,9 @@
 #include "content/customization/CustomizationContent.h"
 #include "content/equipment/EquipmentContent.h"
 #include "content/online/OnlineScreens.h"
+#include "content/routes/RouteContent.h"
 #include "content/scenes/Scenes.h"
+#include "content/world/WorldMap.h"
 #include "content/shell/ShellUi.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/assembly/VehicleTemplates.h"
@@ -20,6 +22,7 @@ void RegisterGameContent() {
     RegisterOnlineContent();
     RegisterEquipmentContent();
     RegisterUiTheme();
+    RegisterRoutes(WorldMap::Builtin());
     GameManager::LoadMenu = SceneLoading::LoadMenu;
     SceneManager::Register("Menu", BuildMenuScene);
     SceneManager::Register("Play", BuildPlayScene);

@@ -26,6 +26,7 @@
 #include "game/settings/SoundManager.h"
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
+#include "game/routes/RouteChoice.h"
 #include "game/shell/MenuManager.h"
 #include "game/shell/OnGameobjectDisabled.h"
 #include "game/shell/UIThemeManager.h"
@@ -215,6 +216,16 @@ void BuildScenePanel(MenuUi& m) {
     Ui::MakeText(s, "Header", "Mode permainan", Place::At({0, 1}, {40, -30}, {600, 60}), 44);
     MenuButton(m, s, "TombolPlay", "Offline", Place::Center({320, 110}, {-190, 0}),
                &MenuManager::TombolPlay);
+    // Which route the offline drive follows (free roam unless chosen).
+    auto& choice = s.gameObject().AddComponent<RouteChoice>();
+    Ref<RouteChoice> choiceRef(choice);
+    auto& rute = Themed(Ui::MakeButton(s, "TombolRute", "Rute: Bebas",
+                                       Place::Center({320, 64}, {-190, -100}),
+                                       [choiceRef] {
+                                           if (choiceRef) choiceRef->TombolRute();
+                                       }),
+                        ThemeRole::Main);
+    choice.label = rute.GetComponentInChildren<Text>();
     MenuButton(m, s, "TombolBackToGarage", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
                &MenuManager::TombolBackToGarage);
 }

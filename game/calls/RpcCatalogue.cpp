@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 28> kCalls{{
+constexpr std::array<Entry, 29> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -37,6 +37,9 @@ constexpr std::array<Entry, 28> kCalls{{
     {"RPC_Livery_Default", "", T::OthersBuffered, "SendManager"},
     {"RPC_SendMessage", "y", T::OthersBuffered, "SendManager"},
     {"SetSuspension", "ffffff", T::OthersBuffered, "VehicleSuspension"},
+    // A route: the destination sign, who rides, the passenger door, who just got on (+1)
+    // or off (-1); each call replaces the one before.
+    {"RPC_Penumpang", "sibi", T::OthersBuffered, "RouteVehicle"},
     // Chat: through the master client, never buffered.
     {"sendChatMaster", "bss", T::MasterClient, "ChatManager"},
     {"SendMsg", "bss", T::All, "ChatManager"},

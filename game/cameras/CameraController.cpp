@@ -1,7 +1,11 @@
 #include "game/cameras/CameraController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
@@ -53,6 +57,24 @@ void CameraController::LateUpdate() {
         m_prevMode = mode;
     }
     if (CameraMode* m = ModeAt(mode)) m->UpdateView(*m_transform, Target(), m_targetOffset);
+    Shake();
+}
+
+void CameraController::Jolt(float strength) { jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f)); }
+
+// The camera itself shakes below the rig, so no mode's smoothing follows the shake.
+void CameraController::Shake() {
+    if (!myCamera || (jolt <= 0.0f && shakeOffset_ == Vec3(0.0f))) return;
+    Transform& cam = myCamera->transform();
+    shakeTime_ += Time::DeltaTime();
+    const float a = 0.25f * jolt * jolt;  // metres at the hardest
+    const Vec3 offset = jolt > 0.0f ? Vec3(a * std::sin(shakeTime_ * 71.0f),
+                                           a * std::sin(shakeTime_ * 53.0f + 1.3f),
+                                           0.5f * a * std::sin(shakeTime_ * 37.0f + 0.7f))
+                                    : Vec3(0.0f);
+    cam.SetLocalPosition(cam.LocalPosition() - shakeOffset_ + offset);
+    shakeOffset_ = offset;
+    jolt = std::max(0.0f, jolt - Time::DeltaTime() * 2.0f);  // gone in half a second
 }
 
 void CameraController::AdquireTarget() {
@@ -95,6 +117,7 @@ void CameraController::Describe(StateWriter& w) const {
     w.Field("modeName", known ? kModeNames[mode] : "");
     w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
     w.Field("cameraCollisions", cameraCollisions);
+    w.Field("jolt", jolt);
     if (myCamera) w.Field("fieldOfView", myCamera->fieldOfView);
 }
 
