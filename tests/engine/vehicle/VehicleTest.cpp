@@ -468,20 +468,20 @@ TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
 // Measured figures make a bus tip in a hard fast turn while it takes a slow one; a van,
 // lower and lighter, slides instead.
 TEST(VehicleController, HardFastTurnsTipTheBusesButNotSlowOnes) {
-    VehicleSpec coach = VehicleSpec::Bus();
+    VehicleSetup coach = VehicleSetup::Bus();
     coach.name = "Coach";
     coach.mass = 14000.0f;
     coach.bodySize = {2.5f, 3.2f, 12.5f};
     coach.rearAxles = 2;
     coach.centerOfMassHeight = 1.5f;
     struct Case {
-        VehicleSpec setup;
+        VehicleSetup setup;
         float kmh;
         bool tips;
     };
-    const Case cases[] = {{VehicleSpec::Bus(), 20, false}, {VehicleSpec::Bus(), 70, true},
+    const Case cases[] = {{VehicleSetup::Bus(), 20, false}, {VehicleSetup::Bus(), 70, true},
                           {coach, 20, false},              {coach, 70, true},
-                          {VehicleSpec::Van(), 50, false}, {VehicleSpec::Van(), 90, false}};
+                          {VehicleSetup::Van(), 50, false}, {VehicleSetup::Van(), 90, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup.name + " at " + std::to_string(int(c.kmh)) + " km/h");
         Runtime rt;
