@@ -55,7 +55,7 @@ TEST_F(Catalogued, ACallOutsideTheCatalogueOrSentAnotherWayIsRefusedWithAnError)
         const char* error;
     };
     const Case cases[] = {
-        {"RPC_Klakson", Form::All, {}, "RPC RPC_Klakson not sent: the game has no such call"},
+        {"RPC_Terbang", Form::All, {}, "RPC RPC_Terbang not sent: the game has no such call"},
         {"RPC_Bel", Form::All, {}, "RPC RPC_Bel not sent: it goes OthersBuffered, not AllBuffered"},
         {"RPC_Sirene",
          Form::Others,
