@@ -66,8 +66,15 @@ std::optional<std::string> ReadSmall(const std::filesystem::path& p) {
 
 struct AccountService::Impl {
     AccountSettings settings;
-    // New accounts per address in the last minute: one address cannot fill the store.
-    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> created;
+    // Times of something per address in the last minute. Only the asking address is
+    // trimmed on each call and the rest once a second, so many addresses cost no more
+    // per request than one.
+    struct Window {
+        std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> times;
+        std::chrono::steady_clock::time_point swept;
+    };
+    // New accounts: one address cannot fill the store. Analytics lines: nor the log.
+    Window created, posted;
     std::unique_ptr<AccountStore> store;
     std::mutex storeLock;
     std::unique_ptr<HttpServer> http;
@@ -79,17 +86,30 @@ struct AccountService::Impl {
                                         : std::filesystem::path(settings.dataDir) / name;
     }
 
-    // Called under the store's lock.
-    bool MayCreate(const std::string& address) {
+    // At most `perMinute` times in the last minute from `address`; a yes is counted when
+    // `count`. Called under the store's lock.
+    static bool Allowed(Window& w, const std::string& address, std::size_t perMinute,
+                        bool count) {
         const auto now = std::chrono::steady_clock::now();
-        for (auto it = created.begin(); it != created.end();) {
-            auto& times = it->second;
+        auto old = [&](auto& times) {
             while (!times.empty() && now - times.front() > std::chrono::minutes(1))
                 times.pop_front();
-            it = times.empty() ? created.erase(it) : std::next(it);
+        };
+        if (now - w.swept > std::chrono::seconds(1)) {
+            w.swept = now;
+            for (auto it = w.times.begin(); it != w.times.end();) {
+                old(it->second);
+                it = it->second.empty() ? w.times.erase(it) : std::next(it);
+            }
         }
-        auto it = created.find(address);
-        return it == created.end() || it->second.size() < settings.newAccountsPerMinute;
+        auto it = w.times.find(address);
+        if (it != w.times.end()) old(it->second);
+        const bool ok = it == w.times.end() || it->second.size() < perMinute;
+        if (ok && count) w.times[address].push_back(now);
+        return ok;
+    }
+    bool MayCreate(const std::string& address) {
+        return Allowed(created, address, settings.newAccountsPerMinute, false);
     }
 
     void Reply(HttpResponse& res, const AccountStore::Result& r) {
@@ -129,7 +149,7 @@ struct AccountService::Impl {
                 r.error = "too many new accounts from this address; try again in a minute";
             }
             if (r.status == AccountStore::Status::Created) {
-                created[req.address].push_back(std::chrono::steady_clock::now());
+                created.times[req.address].push_back(std::chrono::steady_clock::now());
                 spdlog::info("account {} created", r.player);
             } else if (r.status == AccountStore::Status::Unauthorized)
                 spdlog::info("login refused: wrong session");
@@ -216,6 +236,8 @@ struct AccountService::Impl {
             if (settings.dataDir.empty())
                 return Answer(res, 503, {{"error", "events are not kept here"}});
             std::lock_guard lock(storeLock);
+            if (!Allowed(posted, req.address, settings.eventsPerMinute, true))
+                return Answer(res, 429, {{"error", "too many events; try again in a minute"}});
             std::error_code ec;
             const auto path = File("events.jsonl");
             const auto size = std::filesystem::file_size(path, ec);
