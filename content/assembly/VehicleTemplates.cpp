@@ -16,6 +16,7 @@
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/driving/EngineSound.h"
 #include "game/driving/VehicleAudio.h"
+#include "game/driving/VehicleCrash.h"
 #include "game/driving/VehicleInput.h"
 #include "game/play/VehicleManager.h"
 #include "game/cameras/VehicleView.h"
@@ -48,6 +49,7 @@ std::vector<VehicleKind> Kinds() {
     VehicleSpec coach = VehicleSpec::Bus();
     coach.name = "BusAntarKota";
     coach.mass = 14000.0f;
+    coach.centerOfMassHeight = 1.5f;  // a high-floor coach with its luggage under the floor
     coach.bodySize = {2.5f, 3.2f, 12.5f};
     coach.rearAxles = 2;
     coach.topSpeed = 29.0f;
@@ -151,6 +153,11 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     sound.audioClipExt = EngineClip(false);
     auto& va = root.AddComponent<VehicleAudio>();
     va.engine.audioSource = &source;
+    auto& crashObject = Child(audio, "Crash");
+    auto& crashSource = crashObject.AddComponent<AudioSource>();
+    crashSource.clip = CrashClip();
+    crashSource.playOnAwake = false;
+    root.AddComponent<VehicleCrash>().crashSound = &crashSource;
 
     auto& online = Child(root, "Online");
     auto& netView = root.AddComponent<net::NetworkView>();

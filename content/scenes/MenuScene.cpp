@@ -160,10 +160,14 @@ void BuildHomePanel(MenuUi& m) {
         &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
                     &MenuManager::NextCar, ThemeRole::Arrow)
              .gameObject();
+    // Main goes straight to offline or online; Pilih opens the garage on the way.
     m.menu.SelectButton =
-        &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
-                    &MenuManager::SelectCar)
-             .gameObject();
+        &Ui::MakeRect(h, "OwnedButtons", Place::At({0.5f, 0}, {0, 50}, {640, 76})).gameObject();
+    Transform& owned = m.menu.SelectButton->transform();
+    MenuButton(m, owned, "TombolMain", "Main", Place::At({0.5f, 0.5f}, {-165, 0}, {300, 76}),
+               &MenuManager::TombolMain);
+    MenuButton(m, owned, "SelectButton", "Pilih", Place::At({0.5f, 0.5f}, {165, 0}, {300, 76}),
+               &MenuManager::SelectCar, ThemeRole::Sidebar);
     m.menu.BuyButton =
         &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
                     &MenuManager::TombolrewardedPlayer)

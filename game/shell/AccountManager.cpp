@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/MenuManager.h"
 #include "net/views/NetworkService.h"
 #include "platform/AccountBackend.h"
@@ -21,6 +22,9 @@ void Show(const Ref<GameObject>& go, bool on) {
 bool InternetReachable() {
     return Application::InternetReachability() != Application::Reachability::NotReachable;
 }
+void Open(const Ref<GameObject>& go, DialogQueue::Order order) {
+    if (go) DialogQueue::Open(*go, order);
+}
 int CodePoints(const std::string& s) {
     int n = 0;
     for (unsigned char c : s) n += (c & 0xC0) != 0x80;
@@ -29,11 +33,8 @@ int CodePoints(const std::string& s) {
 }  // namespace
 
 void AccountManager::Start() {
-    const bool named = Prefs::HasKey("Username");
-    if (named) {
-        if (PemainName) PemainName->text = Prefs::GetString("Username");
-        if (PemainID) PemainID->text = Prefs::GetString("UserID");
-    }
+    const bool named = !Prefs::GetString("Username").empty();
+    ShowAccount(named ? Prefs::GetString("Username") : std::string(), Prefs::GetString("UserID"));
     ShowOwnerButtons(named);
     if (isInitialized) return;  // one login a run, however often the menu opens
     isInitialized = true;
@@ -44,6 +45,18 @@ void AccountManager::Start() {
 void AccountManager::Update() {
     if (Input::GetKeyDown("Return") && LoginPanel && LoginPanel->ActiveInHierarchy())
         RegisterDisplayName();
+}
+
+// Before a name is chosen the box says "Tamu"; the account number belongs to a name.
+void AccountManager::ShowAccount(const std::string& name, const std::string& id) {
+    if (PemainName) PemainName->text = name.empty() ? "Tamu" : name;
+    if (PemainID) PemainID->text = name.empty() ? std::string() : id;
+}
+
+// The notes share one line of the dialog: one at a time.
+void AccountManager::ShowNote(const Ref<GameObject>& note) {
+    for (const Ref<GameObject>* n : {&ToShort, &Warning, &Taken, &Sukses})
+        Show(*n, n->Get() == note.Get());
 }
 
 std::string AccountManager::ReturnMobileID() const { return platform::DeviceIdentifier(); }
@@ -87,12 +100,12 @@ void AccountManager::Login() {
             platform::AccountBackend::Get().GetAccountInfo(
                 [self](const platform::AccountBackend::Info& info) {
                     Prefs::SetString("UserID", info.playerId);
-                    Prefs::SetString("Username", info.displayName);
+                    // An account without a name stores none: the next start asks again.
+                    if (!info.displayName.empty()) Prefs::SetString("Username", info.displayName);
                     if (!self) return;
-                    if (self->PemainID) self->PemainID->text = info.playerId;
-                    if (self->PemainName) self->PemainName->text = info.displayName;
+                    self->ShowAccount(info.displayName, info.playerId);
                     if (info.displayName.empty()) {
-                        Show(self->LoginPanel, true);
+                        Open(self->LoginPanel, DialogQueue::PlayerName);
                         self->ShowOwnerButtons(false);
                     }
                 },
@@ -101,18 +114,16 @@ void AccountManager::Login() {
         [self](const std::string& error) {
             Log::Error("Login failed: " + error);
             if (!self) return;
-            if (self->PemainID) self->PemainID->text = Prefs::GetString("UserID");
             Show(self->LoadingPanel, false);
-            Show(self->NoInternetPannel, true);
+            Open(self->NoInternetPannel, DialogQueue::PlayerName);
         });
     // Without waiting for the answer: what the stored name says.
-    if (Prefs::HasKey("Username")) {
-        const std::string name = Prefs::GetString("Username");
+    if (const std::string name = Prefs::GetString("Username"); !name.empty()) {
         if (PemainName) PemainName->text = name;
         SetNickname(name);
         ShowOwnerButtons(true);
     } else {
-        Show(LoginPanel, true);
+        Open(LoginPanel, DialogQueue::PlayerName);
         ShowOwnerButtons(false);
     }
     StartRoutine(HideLoadingLater());
@@ -126,7 +137,7 @@ Routine AccountManager::HideLoadingLater() {
 void AccountManager::RegisterDisplayName() {
     const std::string name = NameInputField ? NameInputField->GetText() : std::string();
     if (CodePoints(name) < 5) {
-        Show(ToShort, true);
+        ShowNote(ToShort);
         return;
     }
     Ref<AccountManager> self(*this);
@@ -135,31 +146,34 @@ void AccountManager::RegisterDisplayName() {
         [self](const std::string& stored) {
             Prefs::SetString("Username", stored);
             if (!self) return;
-            Show(self->Sukses, true);
+            self->ShowNote(self->Sukses);
             self->SetNickname(stored);
-            if (self->PemainName) self->PemainName->text = stored;
+            self->ShowAccount(stored, Prefs::GetString("UserID"));
             self->ShowOwnerButtons(true);
         },
         [self](const std::string& error) {
             Log::Error(error);
-            if (self) Show(self->Warning, true);
+            if (!self) return;
+            const bool taken = platform::AccountBackend::IsNameTaken(error) && self->Taken;
+            self->ShowNote(taken ? self->Taken : self->Warning);
         });
 }
 
 void AccountManager::TombolUsername() {
-    Show(InternetReachable() ? LoginPanel : NoInternetPannel, true);
+    Open(InternetReachable() ? LoginPanel : NoInternetPannel, DialogQueue::Player);
 }
 
 void AccountManager::TombolMultiplayer() {
     if (!InternetReachable()) {
-        Show(NoInternetPannel, true);
+        Open(NoInternetPannel, DialogQueue::Player);
         return;
     }
     auto& net = net::NetworkService::Instance();
     if (net.Client().IsConnected()) {
         Log::Info("Already Connected");
     } else {
-        if (Prefs::HasKey("Username")) net.Client().SetNickName(Prefs::GetString("Username"));
+        if (!Prefs::GetString("Username").empty())
+            net.Client().SetNickName(Prefs::GetString("Username"));
         net.ConnectUsingSettings();
         Log::Info("Connected to master");
     }

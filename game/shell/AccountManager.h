@@ -21,6 +21,7 @@ public:
     Ref<GameObject> Warning;
     Ref<GameObject> ToShort;
     Ref<GameObject> Sukses;
+    Ref<GameObject> Taken;  // the name belongs to another player
     Ref<GameObject> NoInternetPannel;
     Ref<GameObject> buttonCancel;
     Ref<GameObject> buttonDelete;
@@ -35,6 +36,8 @@ public:
     std::string accountServer;
 
     std::string ReturnMobileID() const;
+    void ShowAccount(const std::string& name, const std::string& id);
+    void ShowNote(const Ref<GameObject>& note);
     void RegisterDisplayName();
     void TombolUsername();
     void TombolMultiplayer();

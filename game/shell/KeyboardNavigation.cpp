@@ -14,6 +14,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
 #include "game/input/DialogKeys.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi {
 
@@ -145,6 +146,10 @@ GameObject* KeyboardNavigation::TopModal() const {
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             GameObject& go = (*it)->gameObject();
             if (!go.ActiveInHierarchy()) continue;
+            // The loading overlay covers the screen but asks nothing: a key held through it
+            // drives once the drive starts.
+            if (LoadingManager::Instance && &go == LoadingManager::Instance->LoadingPanel.Get())
+                continue;
             auto* image = go.GetComponent<Image>();
             auto* rect = go.GetComponent<RectTransform>();
             if (image && image->raycastTarget && image->IsActiveAndEnabled() && rect &&

@@ -1,3 +1,4 @@
+#include "net/names/Names.h"
 #include "net/server/Room.h"
 #include "net/server/ServerText.h"
 
@@ -27,8 +28,16 @@ struct RoomServer::Handler {
             s.Log(LogLevel::Info, "connection refused " + c.address + ": " + why);
             return s.Close(c, CloseCause::VersionMismatch, why);
         }
+        // A nickname is kept as it will be shown: nothing invisible, nothing that turns
+        // the text around, no spaces at its ends.
+        auto nick = CleanName(m.nickname);
+        if (!nick.error.empty()) {
+            s.Log(LogLevel::Info, "connection refused " + c.address + ": nickname " +
+                                      Quote(m.nickname) + ": " + nick.error);
+            return s.Close(c, CloseCause::BadHello, "nickname: " + nick.error);
+        }
         c.welcomed = true;
-        c.nickname = m.nickname;
+        c.nickname = std::move(nick.name);
         ++s.welcomed_;
         s.statsChanged_ = true;
         s.Log(LogLevel::Info, "connection #" + std::to_string(c.serial) + " " + c.address + " " +

@@ -185,6 +185,7 @@ const char* const kExceptions[] = {
     "LoginPanel/Box/Sukses",
     "LoginPanel/Box/ToShort",
     "LoginPanel/Box/Warning",
+    "LoginPanel/Box/Taken",
     "Kenyamanan/Isi",
     "ModalLivery/TombolGood",
     "ModalLivery/TombolBad",

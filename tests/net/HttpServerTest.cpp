@@ -2,6 +2,7 @@
 // connections, too many from one address, oversized bodies; and its routing.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "RawHttp.h"
@@ -37,6 +38,12 @@ struct Served : ::testing::Test {
     }
     ~Served() override {
         for (int fd : fds) ::close(fd);
+    }
+    // The server counts a connection gone once its own thread has seen it close.
+    unsigned OpenSettled(unsigned expected) {
+        for (int i = 0; i < 500 && http->OpenConnections() != expected; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return http->OpenConnections();
     }
     int Open(const char* from) {
         const int fd = ConnectFrom(from, http->Port());
@@ -94,14 +101,14 @@ TEST_F(Served, OneAddressHoldsAtMostItsShare) {
     EXPECT_TRUE(ClosedByPeer(extra, 5000));
     for (std::size_t i = 0; i < 4; ++i) EXPECT_FALSE(ClosedByPeer(fds[i], 0));
     EXPECT_EQ(RawRequest(http->Port(), "GET", "/hello", "", "127.0.0.3").status, 200);
-    EXPECT_EQ(http->OpenConnections(), 4u);
+    EXPECT_EQ(OpenSettled(4), 4u);
 }
 
 // The deadline is for the whole request: a client that sends a header byte every 50 ms
 // is let go as surely as one that sends nothing, and a kept connection gets a fresh
 // deadline after each answer.
 TEST_F(Served, SilentAndTricklingConnectionsEndAtTheDeadline) {
-    limits.requestSeconds = 0.4;
+    limits.requestSeconds = 1;
     Start();
     const int silent = Open("127.0.0.4");
     const int trickle = Open("127.0.0.5");
@@ -117,7 +124,7 @@ TEST_F(Served, SilentAndTricklingConnectionsEndAtTheDeadline) {
     EXPECT_TRUE(trickleClosed);
     EXPECT_TRUE(ClosedByPeer(silent, 5000));
 
-    // Two requests on one kept connection, each well inside its own deadline.
+    // Two requests on one kept connection, together longer than one deadline.
     const int kept = Open("127.0.0.6");
     const std::string get = "GET /hello HTTP/1.1\r\nHost: t\r\n\r\n";
     for (int i = 0; i < 2; ++i) {
@@ -131,7 +138,7 @@ TEST_F(Served, SilentAndTricklingConnectionsEndAtTheDeadline) {
             in.append(buf, n);
         }
         EXPECT_EQ(in.rfind("HTTP/1.1 200", 0), 0u);
-        ClosedByPeer(kept, 250);  // most of a deadline passes before the next request
+        ClosedByPeer(kept, 600);  // more than half a deadline passes before the next request
     }
     EXPECT_TRUE(ClosedByPeer(kept, 5000));  // and then it is let go
 }
@@ -149,5 +156,5 @@ TEST_F(Served, ManyIdleConnectionsLeaveTheHonestClientServed) {
     const auto a = RawRequest(http->Port(), "GET", "/hello?who=Sari", "", "127.0.0.1", 5000);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "hello Sari from 127.0.0.1");
-    EXPECT_EQ(http->OpenConnections(), static_cast<unsigned>(kIdle));
+    EXPECT_EQ(OpenSettled(kIdle), static_cast<unsigned>(kIdle));
 }
