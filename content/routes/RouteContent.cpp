@@ -283,8 +283,8 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     const Color text = Ui::DefaultTheme().text;
     // Low between the steering wheel and the gauge: clear of the top bar, the minimap and,
     // online, the room panel.
-    auto& panel =
-        Ui::MakePanel(canvas.transform(), "PanelRute", Place::At({0.5f, 0}, {-105, 10}, {430, 124}));
+    auto& panel = Ui::MakePanel(canvas.transform(), "PanelRute",
+                                Place::At({0.5f, 0}, {-105, 10}, {430, 124}));
     Transform& p = panel.transform();
     auto line = [&](const char* name, float y, int size) -> Text& {
         auto& t = Ui::MakeText(p, name, "", Place::At({0, 1}, {12, y}, {406, 28}), size,
@@ -341,7 +341,7 @@ RouteManager& BuildRouteObjects(Scene& scene) {
                                          }),
                           ThemeRole::Main);
     screen.routeButton = &button.gameObject();
-    screen.routeButtonLabel = button.GetComponentInChildren<Text>();
+    screen.routeButtonLabel = button.GetComponentInChildren<Text>(true);
     EndTheme();
     return manager;
 }
