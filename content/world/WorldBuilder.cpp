@@ -1,10 +1,13 @@
 #include "content/world/WorldBuilder.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/world/Landmarks.h"
 #include "content/world/StreetFurniture.h"
 #include "content/world/WorldEdge.h"
 #include <random>
@@ -242,6 +245,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     BuildWorldEdge(world, map.Width() * kTileSize * 0.5f + 10.0f,
                    map.Height() * kTileSize * 0.5f + 10.0f);
 
+    const auto landmarks = options.buildings ? LandmarkCells(map) : std::set<std::pair<int, int>>{};
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");
     TownDice dice;
@@ -259,9 +263,11 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     break;
                 }
                 case '.':
+                    if (landmarks.count({c, r})) break;
                     if (options.buildings) TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
+                    if (landmarks.count({c, r})) break;
                     Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r),
                           dice);
                     break;
@@ -324,8 +330,12 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         Point(rescue, "Crane_" + std::to_string(i), LanePoint(map, c, r, yaw), yaw, "Teleport");
     }
     out.destinations = &Child(points, "Destinations");
+    // Each destination on its landmark's lot; on a map without the lot, on a street.
+    const std::set<std::string> built =
+        options.buildings ? BuildLandmarks(world, map, *out.destinations) : std::set<std::string>{};
     const char* names[] = {"Garage", "POI", "GasStation", "TestTrack", "RestArea1", "RestArea2"};
     for (int i = 0; i < 6; ++i) {
+        if (built.count(names[i])) continue;
         const auto [c, r] = pick(static_cast<size_t>(i) * 4 + 2, 24);
         const float yaw = RoadYaw(map, c, r) + 180.0f;
         Point(*out.destinations, names[i], LanePoint(map, c, r, yaw), yaw);
