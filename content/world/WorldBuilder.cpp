@@ -179,6 +179,20 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
     }
 }
 
+// What TownBlock and Trees draw from the dice, drawn and thrown away.
+void RollBlock(TownDice& dice) {
+    for (int i = 0; i < 4; ++i) {
+        if (dice.Value() < 0.15f) continue;
+        dice.Range(11.0f, 16.0f), dice.Range(11.0f, 16.0f), dice.Range(6.0f, 26.0f);
+        dice.Range(0, 4);
+    }
+}
+void RollTrees(int count, TownDice& dice) {
+    for (int i = 0; i < count; ++i)
+        dice.Range(-16.0f, 16.0f), dice.Range(-16.0f, 16.0f), dice.Range(3.0f, 5.0f),
+            dice.Range(1.6f, 2.6f);
+}
+
 void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name,
            TownDice& dice) {
     auto& grove = Child(parent, name, center);
@@ -263,11 +277,16 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     break;
                 }
                 case '.':
-                    if (landmarks.count({c, r})) break;
-                    if (options.buildings) TownBlock(town, center, c, r, dice);
+                    // A landmark's lot still rolls the town's dice, so the rest of the
+                    // town stands where it always has.
+                    if (landmarks.count({c, r})) RollBlock(dice);
+                    else if (options.buildings) TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
-                    if (landmarks.count({c, r})) break;
+                    if (landmarks.count({c, r})) {
+                        RollTrees(7, dice);
+                        break;
+                    }
                     Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r),
                           dice);
                     break;
