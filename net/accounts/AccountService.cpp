@@ -21,6 +21,7 @@ using json = nlohmann::json;
 
 namespace {
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
+constexpr std::size_t kMaxPictures = 16;  // kept in memory at once
 
 int HttpStatus(AccountStore::Status s) {
     switch (s) {
@@ -75,6 +76,13 @@ struct AccountService::Impl {
     };
     // New accounts: one address cannot fill the store. Analytics lines: nor the log.
     Window created, posted;
+    // Pictures as last read, on the HTTP thread only.
+    struct Picture {
+        std::shared_ptr<const std::string> bytes;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;
+    };
+    std::map<std::string, Picture> pictures;
     std::unique_ptr<AccountStore> store;
     std::mutex storeLock;
     std::unique_ptr<HttpServer> http;
@@ -222,10 +230,19 @@ struct AccountService::Impl {
                 return Answer(res, 404, {{"error", "no such picture"}});
             const auto path = File("pictures") / match[1].str();
             const auto size = std::filesystem::file_size(path, ec);
+            const auto changed = std::filesystem::last_write_time(path, ec);
             if (ec || size > kMaxPictureBytes)
                 return Answer(res, 404, {{"error", "no such picture"}});
-            std::ifstream f(path, std::ios::binary);
-            res.body.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            // One copy of a picture serves every answer, however many wait to be read.
+            auto& kept = pictures[match[1].str()];
+            if (!kept.bytes || kept.size != size || kept.changed != changed) {
+                std::ifstream f(path, std::ios::binary);
+                auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(f),
+                                                           std::istreambuf_iterator<char>());
+                kept = {std::move(bytes), size, changed};
+            }
+            res.shared = kept.bytes;
+            if (pictures.size() > kMaxPictures) pictures = {{match[1].str(), Picture(kept)}};
             res.contentType = match[2].str() == "png" ? "image/png" : "image/jpeg";
         });
         http->Route("POST", "/v1/events", [this](const HttpRequest& req, HttpResponse& res) {
