@@ -60,7 +60,9 @@ void CameraController::LateUpdate() {
     Shake();
 }
 
-void CameraController::Jolt(float strength) { jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f)); }
+void CameraController::Jolt(float strength) {
+    jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f));
+}
 
 // The camera itself shakes below the rig, so no mode's smoothing follows the shake.
 void CameraController::Shake() {
@@ -100,7 +102,7 @@ void CameraController::SetViewConfig(const VehicleView& vehicleView) {
 void CameraController::NextCameraMode() {
     if (!IsActiveAndEnabled()) return;
     mode = mode + 1 >= kModeCount || mode < 0 ? 0 : mode + 1;
-    if (NoCam) NoCam->text = kModeNames[mode];
+    if (NoCam) NoCam->text = kModeLabels[mode];
     if (CameraLooks) CameraLooks->SetActive(mode == kDriver);
 }
 

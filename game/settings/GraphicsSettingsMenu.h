@@ -65,6 +65,7 @@ protected:
 
 private:
     void ShowAntiAliasing(int samples);
+    static std::string QualityLabel(const std::string& level);
     void ShowShadowResolution(int level);
     void ShowRenderScale();
 };
