@@ -80,6 +80,8 @@ protected:
 
 private:
     void Shake();
+    void KeepOutOfThings();
+    float pulledIn_ = -1.0f;  // the follow view's distance from what it aims at, when pulled in
     Vec3 shakeOffset_{0.0f};  // the camera's offset from the shake, taken back next frame
     float shakeTime_ = 0.0f;
 
