@@ -34,6 +34,8 @@ struct MenuVariablesSimple {
 
 class GraphicsSettingsMenu : public Behaviour {
 public:
+    // An engine quality level's name as the player reads it.
+    static std::string QualityLabel(const std::string& level);
     static constexpr int kMinFps = 30, kMaxFps = 60;
     static constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 
@@ -65,7 +67,6 @@ protected:
 
 private:
     void ShowAntiAliasing(int samples);
-    static std::string QualityLabel(const std::string& level);
     void ShowShadowResolution(int level);
     void ShowRenderScale();
 };
