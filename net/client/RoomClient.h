@@ -2,6 +2,7 @@
 // The game's side of the room service: connection, lobby, rooms, players, properties,
 // kick, networked objects, calls and streams. Nothing happens behind the caller's back:
 // every event is dispatched from Service(), on the thread that calls it.
+#include <algorithm>
 #include <any>
 #include <deque>
 #include <functional>
@@ -263,5 +264,14 @@ private:
     msg::JoinRoom lastJoin_;
     std::string nextAddress_;
 };
+
+// Here so that the redirect code, in a file of its own, notifies the same way.
+template <class F> void RoomClient::Notify(F&& f) {
+    const auto snapshot = listeners_;
+    for (RoomListener* l : snapshot) {
+        // A listener removed by an earlier handler is not called any more.
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) f(*l);
+    }
+}
 
 }  // namespace kemudi::net
