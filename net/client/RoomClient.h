@@ -252,7 +252,7 @@ private:
     };
     void StartMove(const msg::Redirect& m);
     void FinishMove(const msg::Welcome& welcome);
-    void MoveFailed();
+    void MoveFailed(bool serverFull = false);
     void DropMove();
     NextHandler nextHandler_{*this};
     std::unique_ptr<Transport> next_;

@@ -34,7 +34,8 @@ void RoomClient::NextHandler::OnConnected(PeerId peer) {
 
 void RoomClient::NextHandler::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) {
     if (Moved()) return client.OnDisconnected(peer, code, timedOut);
-    if (Ours(peer)) client.MoveFailed();
+    if (Ours(peer))
+        client.MoveFailed(code == static_cast<std::uint32_t>(CloseCause::ServerFull) && !timedOut);
 }
 
 void RoomClient::NextHandler::OnReceived(PeerId peer, Channel channel,
@@ -84,7 +85,7 @@ void RoomClient::FinishMove(const msg::Welcome& welcome) {
     transport_->Flush();
 }
 
-void RoomClient::MoveFailed() {
+void RoomClient::MoveFailed(bool serverFull) {
     DropMove();
     if (state_ != ClientState::Joining) return;
     if (lastIsCreate_) {
@@ -96,8 +97,11 @@ void RoomClient::MoveFailed() {
         return;
     }
     state_ = lobbyBeforeJoin_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
-    const std::string why = "the room's server cannot be reached";
-    Notify([&](RoomListener& l) { l.OnJoinRoomFailed(JoinError::NotFound, why); });
+    // A full server is said so: the room is there, the player may try again.
+    const JoinError reason = serverFull ? JoinError::ServerFull : JoinError::NotFound;
+    const std::string why =
+        serverFull ? "server full" : "the room's server cannot be reached";
+    Notify([&](RoomListener& l) { l.OnJoinRoomFailed(reason, why); });
 }
 
 void RoomClient::DropMove() {
