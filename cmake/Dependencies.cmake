@@ -23,6 +23,10 @@ pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 # TurboJPEG by pkg-config: its CMake config also imports the plain libjpeg, which a
 # fresh Debian 12 does not have.
 pkg_check_modules(TURBOJPEG REQUIRED IMPORTED_TARGET libturbojpeg)
+# The services' HTTP: event-driven, so idle connections cost no thread.
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+# Names compared as they look: normalisation and confusable skeletons.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
 # Helper for test folders: executables named test_<folder path>[_<part>] (test_engine_core,
 # test_game_traffic_play), discovered by CTest.

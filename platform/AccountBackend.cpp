@@ -62,6 +62,13 @@ void AccountBackend::Call(const std::string& method, const std::string& path,
                           });
 }
 
+bool AccountBackend::IsNameTaken(const std::string& errorReport) {
+    constexpr std::string_view conflict = "(409)";  // what Report makes of the server's answer
+    return errorReport.size() >= conflict.size() &&
+           errorReport.compare(errorReport.size() - conflict.size(), conflict.size(), conflict) ==
+               0;
+}
+
 void AccountBackend::LoginWithDeviceId(const std::string& deviceId, bool createAccount,
                                        std::function<void()> ok, Fail fail) {
     const json body{

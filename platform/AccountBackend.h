@@ -36,6 +36,8 @@ public:
     // Forgets the session token, here and in the data folder.
     void ForgetAllCredentials();
     bool HasToken() const { return !Token().empty(); }
+    // An error report of UpdateDisplayName that says another player has the name.
+    static bool IsNameTaken(const std::string& errorReport);
 
 private:
     std::string Token() const;

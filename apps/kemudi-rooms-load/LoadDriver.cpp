@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <sstream>
 #include <thread>
 #include <unordered_map>
+
+#include <nlohmann/json.hpp>
 
 #include "net/client/RoomClient.h"
 #include "net/transport/EnetTransport.h"
@@ -372,27 +375,34 @@ LoadResult RunLoad(const LoadOptions& o) {
 }
 
 std::string ToJson(const LoadResult& r) {
-    char perMsg[64] = "";
-    if (r.serverUsPerMsg >= 0)
-        std::snprintf(perMsg, sizeof perMsg, ", \"server_us_per_msg\": %.2f", r.serverUsPerMsg);
-    char buf[1024];
-    std::snprintf(buf, sizeof buf,
-                  "{\"rooms\": %d, \"clients\": %d, \"seconds\": %.1f, \"delivered_per_s\": %.0f, "
-                  "\"p50_ms\": %.2f, "
-                  "\"p99_ms\": %.2f, \"max_ms\": %.2f, \"reliable_lost\": %llu, \"errors\": %llu, "
-                  "\"streams_sent\": %llu, \"calls_sent\": %llu, \"server_cpu_percent\": %.1f, "
-                  "\"create_p50_ms\": %.2f, \"join_p50_ms\": %.2f, \"join_p99_ms\": %.2f, "
-                  "\"redirected_joins\": %d, \"direct_join_p50_ms\": %.2f, "
-                  "\"redirected_join_p50_ms\": %.2f%s%s%s%s}",
-                  r.rooms, r.clients, r.seconds, r.deliveredPerSecond, r.p50Ms, r.p99Ms, r.maxMs,
-                  static_cast<unsigned long long>(r.reliableLost),
-                  static_cast<unsigned long long>(r.errors),
-                  static_cast<unsigned long long>(r.streamsSent),
-                  static_cast<unsigned long long>(r.callsSent), r.serverCpuPercent, r.createP50Ms,
-                  r.joinP50Ms, r.joinP99Ms, r.redirectedJoins, r.directJoinP50Ms,
-                  r.redirectedJoinP50Ms, perMsg, r.failure.empty() ? "" : ", \"failure\": \"",
-                  r.failure.c_str(), r.failure.empty() ? "" : "\"");
-    return buf;
+    auto fixed = [](double v, int places) {  // figures as printed, not to the last bit
+        const double scale = places == 0 ? 1 : places == 1 ? 10 : 100;
+        return std::round(v * scale) / scale;
+    };
+    nlohmann::ordered_json j = {
+        {"rooms", r.rooms},
+        {"clients", r.clients},
+        {"seconds", fixed(r.seconds, 1)},
+        {"delivered", r.delivered},
+        {"delivered_per_s", fixed(r.deliveredPerSecond, 0)},
+        {"p50_ms", fixed(r.p50Ms, 2)},
+        {"p99_ms", fixed(r.p99Ms, 2)},
+        {"max_ms", fixed(r.maxMs, 2)},
+        {"reliable_lost", r.reliableLost},
+        {"errors", r.errors},
+        {"streams_sent", r.streamsSent},
+        {"calls_sent", r.callsSent},
+        {"server_cpu_percent", fixed(r.serverCpuPercent, 1)},
+        {"create_p50_ms", fixed(r.createP50Ms, 2)},
+        {"join_p50_ms", fixed(r.joinP50Ms, 2)},
+        {"join_p99_ms", fixed(r.joinP99Ms, 2)},
+        {"redirected_joins", r.redirectedJoins},
+        {"direct_join_p50_ms", fixed(r.directJoinP50Ms, 2)},
+        {"redirected_join_p50_ms", fixed(r.redirectedJoinP50Ms, 2)},
+    };
+    if (r.serverUsPerMsg >= 0) j["server_us_per_msg"] = fixed(r.serverUsPerMsg, 2);
+    if (!r.failure.empty()) j["failure"] = r.failure;
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace kemudi::net

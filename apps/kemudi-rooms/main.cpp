@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/resource.h>
+
 #include "net/protocol/Batch.h"
 #include "net/protocol/Messages.h"
 #include "net/accounts/AccountService.h"
@@ -195,6 +197,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    // Every HTTP connection is a descriptor: take all the system allows, not the shell's 1,024.
+    if (rlimit lim{}; ::getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &lim);
+    }
     // Accounts and config live in the data folder (in memory only without one).
     if (httpPort < 0)
         httpPort = settings.port == 0 ? 0 : settings.port + 1;

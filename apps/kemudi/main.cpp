@@ -21,6 +21,7 @@
 #include "engine/core/Time.h"
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
+#include "game/routes/RouteManager.h"
 #include "net/views/NetworkService.h"
 
 using namespace kemudi;
@@ -155,6 +156,10 @@ int main(int argc, char** argv) {
     };
     player.onScreenshot = [&](const std::string& path) { presentation->Screenshot(path); };
     player.onDump = [](const std::string& path) { StateDump::Write(path); };
+    player.onTeleport = [](std::string_view place) {
+        RouteManager* routes = RouteManager::Instance();
+        return routes && routes->Teleport(place);
+    };
 
     SceneManager::Load(scene);
     // A headless run never goes on unseen: without --frames it stops a minute of game time

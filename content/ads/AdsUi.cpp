@@ -1,6 +1,7 @@
 #include "content/ads/AdsUi.h"
 
 #include "content/kit/Dialog.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AdsController.h"
 #include "game/ads/AdsManager.h"
@@ -9,6 +10,7 @@
 #include "game/ads/RewardedAdManager.h"
 #include "game/customization/RewardedLivery.h"
 #include "game/settings/SoundManager.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/LoadingManager.h"
 #include "platform/Ads.h"
 
@@ -41,6 +43,14 @@ void BuildAds(LoadingManager& loading) {
     house.countdown =
         &Ui::MakeText(panel.transform(), "Countdown", "", Place::At({0.5f, 0}, {0, 60}, {600, 40}),
                       26, TextAnchor::MiddleCenter);
+    auto& done = Ui::MakeButton(panel.transform(), "TombolSelesaiIklan", "Tutup iklan",
+                                Place::At({0.5f, 0}, {0, 50}, {520, 64}), [h] {
+                                    SoundManager::playClick();
+                                    if (h) h->TombolTutupIklan();
+                                });
+    done.gameObject().SetActive(false);
+    house.doneButton = &done.gameObject();
+    house.doneLabel = done.transform().Find("Text")->gameObject().GetComponent<Text>();
     Ui::MakeButton(panel.transform(), "TombolTutupIklan", "X",
                    Place::At({1, 1}, {-20, -20}, {64, 64}), [h] {
                        SoundManager::playClick();
@@ -67,7 +77,7 @@ void BuildAds(LoadingManager& loading) {
                        });
     platform::AdConsent::Get().SetPrompt([consentPanel, answer](std::function<void(bool)> reply) {
         *answer = std::move(reply);
-        if (consentPanel) consentPanel->SetActive(true);
+        if (consentPanel) DialogQueue::Open(*consentPanel, DialogQueue::Consent);
     });
 
     auto& notReady = MakeDialog(c, "ModalAdsNotReady", "Iklan belum siap", {600, 260}, false);
@@ -77,10 +87,22 @@ void BuildAds(LoadingManager& loading) {
                        SoundManager::playClick();
                        if (notReadyPanel) notReadyPanel->SetActive(false);
                    });
+    auto& early = MakeDialog(c, "ModalNotEarned", "Iklan ditutup", {640, 280}, false);
+    Ui::MakeText(early.transform(), "Info",
+                 "Iklan ditutup sebelum selesai: belum ada yang terbuka.",
+                 Place::Center({580, 70}, {0, 20}), 22, TextAnchor::MiddleCenter);
+    Ref<GameObject> earlyPanel(DialogBackdrop(early));
+    Ui::MakeButton(early.transform(), "TombolOkTutup", "OK",
+                   Place::At({0.5f, 0}, {0, 30}, {200, 64}), [earlyPanel] {
+                       SoundManager::playClick();
+                       if (earlyPanel) earlyPanel->SetActive(false);
+                   });
     auto& rewarded = GameObject::Create("RewardedAdManager", &c).AddComponent<RewardedAdManager>();
     rewarded.ModalAdsNotReady = notReadyPanel;
-    GameObject::Create("RewardedLivery", &c).AddComponent<RewardedLivery>().ModalAdsNotReady =
-        notReadyPanel;
+    rewarded.ModalNotEarned = earlyPanel;
+    auto& livery = GameObject::Create("RewardedLivery", &c).AddComponent<RewardedLivery>();
+    livery.ModalAdsNotReady = notReadyPanel;
+    livery.ModalNotEarned = earlyPanel;
 }
 
 void BuildConsentSetting(Transform& settingsBox) {

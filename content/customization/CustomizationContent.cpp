@@ -9,7 +9,6 @@
 #include "content/kit/MeshBuilder.h"
 #include "content/vehicles/VehicleDetails.h"
 #include "content/vehicles/VehicleModel.h"
-#include "content/vehicles/VehicleTemplates.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Material.h"
@@ -350,13 +349,6 @@ void AddPlateLabels(GameObject& root, const VehicleModelParts& p, const VehicleD
 }
 
 }  // namespace
-
-int VehicleIdOf(const std::string& templateName) {
-    const auto& names = VehicleTemplateNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (names[i] == templateName) return static_cast<int>(i);
-    return 0;
-}
 
 void RegisterCustomizationContent() {
     for (int i = 0; i < 8; ++i) {

@@ -14,8 +14,6 @@ namespace kemudi::content {
 struct VehicleDimensions;
 struct VehicleModelParts;
 
-// The position of a vehicle template in the vehicle list (its VehicleID).
-int VehicleIdOf(const std::string& templateName);
 // Once per runtime, before a vehicle is made.
 void RegisterCustomizationContent();
 // Called by the vehicle template builder once its model stands; vehicleId is the

@@ -1,5 +1,6 @@
 #include "content/generate/Sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -138,6 +139,26 @@ std::shared_ptr<AudioClip> BeepClip() {
         std::vector<float> s(n);
         for (int i = 0; i < n; ++i) s[i] = 0.3f * std::sin(kTau * 1000.0f * float(i) / kRate);
         Fade(s, 200);
+        return s;
+    });
+}
+
+std::shared_ptr<AudioClip> CrashClip() {
+    constexpr int n = int(kRate * 0.9f);
+    return Cache("Crash", n, [] {
+        std::vector<float> s(n);
+        unsigned seed = 29;
+        float low = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            const float t = float(i) / kRate;
+            const float noise = Noise(seed);
+            low += (noise - low) * 0.08f;
+            // The thump of the impact, then panels rattling as they settle.
+            const float thump = std::exp(-t * 18.0f) * (std::sin(kTau * 55.0f * t) + 2.5f * low);
+            const float rattle = std::exp(-t * 5.0f) * noise * (0.6f + 0.4f * std::sin(kTau * 13.0f * t));
+            s[i] = std::clamp(0.7f * thump + 0.35f * rattle, -1.0f, 1.0f);
+        }
+        Fade(s, 256);
         return s;
     });
 }

@@ -18,6 +18,7 @@ std::shared_ptr<AudioClip> BellClip();
 std::shared_ptr<AudioClip> ClickClip();  // the interface click
 std::shared_ptr<AudioClip> TickClip();   // a turn-signal relay tick
 std::shared_ptr<AudioClip> BeepClip();   // the reverse beeper
+std::shared_ptr<AudioClip> CrashClip();  // a body hitting something: a thump and rattling metal
 std::shared_ptr<AudioClip> MusicClip();  // a gentle 16-second loop
 
 }  // namespace kemudi::content

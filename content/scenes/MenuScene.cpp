@@ -8,7 +8,7 @@
 #include "content/ads/AdsUi.h"
 #include "content/services/ServicesUi.h"
 #include "content/shell/ShellUi.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
@@ -26,6 +26,7 @@
 #include "game/settings/SoundManager.h"
 #include "game/shell/KeyboardNavigation.h"
 #include "game/shell/LoadingManager.h"
+#include "game/routes/RouteChoice.h"
 #include "game/shell/MenuManager.h"
 #include "game/shell/OnGameobjectDisabled.h"
 #include "game/shell/UIThemeManager.h"
@@ -159,10 +160,14 @@ void BuildHomePanel(MenuUi& m) {
         &MenuButton(m, h, "NextButton", ">", Place::At({0.5f, 0}, {280, 150}, {80, 64}),
                     &MenuManager::NextCar, ThemeRole::Arrow)
              .gameObject();
+    // Main goes straight to offline or online; Pilih opens the garage on the way.
     m.menu.SelectButton =
-        &MenuButton(m, h, "SelectButton", "Pilih", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
-                    &MenuManager::SelectCar)
-             .gameObject();
+        &Ui::MakeRect(h, "OwnedButtons", Place::At({0.5f, 0}, {0, 50}, {640, 76})).gameObject();
+    Transform& owned = m.menu.SelectButton->transform();
+    MenuButton(m, owned, "TombolMain", "Main", Place::At({0.5f, 0.5f}, {-165, 0}, {300, 76}),
+               &MenuManager::TombolMain);
+    MenuButton(m, owned, "SelectButton", "Pilih", Place::At({0.5f, 0.5f}, {165, 0}, {300, 76}),
+               &MenuManager::SelectCar, ThemeRole::Sidebar);
     m.menu.BuyButton =
         &MenuButton(m, h, "BuyButton", "Buka (iklan)", Place::At({0.5f, 0}, {0, 50}, {300, 76}),
                     &MenuManager::TombolrewardedPlayer)
@@ -215,6 +220,16 @@ void BuildScenePanel(MenuUi& m) {
     Ui::MakeText(s, "Header", "Mode permainan", Place::At({0, 1}, {40, -30}, {600, 60}), 44);
     MenuButton(m, s, "TombolPlay", "Offline", Place::Center({320, 110}, {-190, 0}),
                &MenuManager::TombolPlay);
+    // Which route the offline drive follows (free roam unless chosen).
+    auto& choice = s.gameObject().AddComponent<RouteChoice>();
+    Ref<RouteChoice> choiceRef(choice);
+    auto& rute = Themed(Ui::MakeButton(s, "TombolRute", "Rute: Bebas",
+                                       Place::Center({320, 64}, {-190, -100}),
+                                       [choiceRef] {
+                                           if (choiceRef) choiceRef->TombolRute();
+                                       }),
+                        ThemeRole::Main);
+    choice.label = rute.GetComponentInChildren<Text>();
     MenuButton(m, s, "TombolBackToGarage", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
                &MenuManager::TombolBackToGarage);
 }

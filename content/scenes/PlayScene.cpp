@@ -7,11 +7,12 @@
 #include "content/generate/UiArt.h"
 #include "content/kit/Kit.h"
 #include "content/online/OnlineScreens.h"
+#include "content/routes/RouteContent.h"
 #include "content/scenes/Scenes.h"
 #include "content/shell/ShellUi.h"
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "content/world/WorldBuilder.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -28,21 +29,22 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/cameras/CameraController.h"
 #include "game/cameras/CameraRotate.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 #include "game/driving/ButtonScaleOnClick.h"
 #include "game/driving/ControllerManager.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/GameManager.h"
+#include "game/input/GameInput.h"
+#include "game/play/GameManager.h"
 #include "game/driving/GameType.h"
 #include "game/driving/GamepadDriving.h"
 #include "game/driving/KeyboardDriving.h"
 #include "game/driving/SceneSetup.h"
-#include "game/driving/Setir.h"
+#include "game/input/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
 #include "game/driving/VehicleRecovery.h"
 #include "game/equipment/DoorController.h"
-#include "game/online/OnlineManager.h"
+#include "game/play/OnlineManager.h"
+#include "game/routes/RouteManager.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/EscapeToMenu.h"
 #include "game/traffic/Tile.h"
@@ -72,6 +74,7 @@ struct DrivingPanel {
     Transmission* transmission = nullptr;
     Text* cameraLabel = nullptr;
     GameObject* cameraLooks = nullptr;
+    DoorController* doors = nullptr;
 };
 
 // The driving controls on a canvas ("PanelKontrol", built inactive: the spawner shows it
@@ -91,6 +94,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
     auto& cm = panel.gameObject().AddComponent<ControllerManager>();
     s.speedo = &speedo;
     s.transmission = &tx;
+    s.doors = &doors;
 
     // Steering wheel, bottom left.
     auto& wheelGroup = Ui::MakeRect(p, "SteeringWheel", Place::At({0, 0}, {30, 30}, {260, 260}));
@@ -257,6 +261,7 @@ void BuildPlayScene(Scene& scene) {
             BuildTileTraffic(tile, TrafficShape(p.shape), t);
         };
     WorldObjects world = BuildWorld(scene, WorldMap::Builtin(), wo);
+    BuildBusStops(*world.root);
     Graphics::System().CombineStatic(*world.root);  // the town stands still: few big meshes
 
     auto& sun = scene.CreateObject("Sun");
@@ -372,6 +377,10 @@ void BuildPlayScene(Scene& scene) {
     rig.CameraLooks = shown.cameraLooks;
     keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};
     online.SetActive(false);
+
+    // The bus routes: in both kinds of game, each player driving their own.
+    RouteManager& routes = BuildRouteObjects(scene);
+    routes.doors = {offlinePanel.doors, onlinePanel.doors};
 
     gameType.Offline = &offline;
     gameType.Online = &online;

@@ -6,10 +6,11 @@
 #include "engine/render/Texture.h"
 #include "content/kit/Dialog.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/services/AccountManager.h"
+#include "game/shell/AccountManager.h"
 #include "game/services/ServicesManager.h"
 #include "game/settings/GamepadSettings.h"
 #include "game/settings/SoundManager.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/MenuManager.h"
 #include "platform/Permissions.h"
 
@@ -41,6 +42,7 @@ ServicesManager& BuildServicesManager() {
     Transform& c = canvas.transform();
     auto& sm = canvas.gameObject().AddComponent<ServicesManager>();
     sm.servicesUrl = ServicesAddress();
+    sm.updatePage = LinkConfig::kWeb;
     Ref<ServicesManager> self(sm);
 
     auto& update = MakeDialog(c, "UpdatePanel", "Versi baru tersedia", {640, 300});
@@ -84,7 +86,7 @@ ServicesManager& BuildServicesManager() {
                        });
     platform::Permissions::Get().SetPrompt([askRef, answer](const std::string&, auto reply) {
         *answer = std::move(reply);
-        if (askRef) askRef->SetActive(true);
+        if (askRef) DialogQueue::Open(*askRef, DialogQueue::Notification);
     });
     return sm;
 }
@@ -145,6 +147,7 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
     am.ToShort =
         note("ToShort", "Nama terlalu pendek (paling sedikit 5 huruf)", {1, 0.8f, 0.3f, 1});
     am.Warning = note("Warning", "Nama itu tidak bisa dipakai", {1, 0.45f, 0.4f, 1});
+    am.Taken = note("Taken", "Nama itu sudah dipakai pemain lain", {1, 0.45f, 0.4f, 1});
     am.Sukses = note("Sukses", "Nama tersimpan", {0.5f, 1, 0.6f, 1});
     am.LoginPanel = &DialogBackdrop(login);
 

@@ -2,6 +2,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/ads/AppOpen.h"
 #include "game/ads/Interstitial.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/LoadingManager.h"
 
 namespace kemudi::content {
@@ -9,6 +10,8 @@ namespace kemudi::content {
 using Ui::Place;
 
 LoadingManager& BuildLoadingManager(bool setupAds) {
+    // First, so every dialog built after it takes its turn.
+    GameObject::Create("DialogQueue").AddComponent<DialogQueue>();
     // Above every other canvas: the fade must cover the whole screen, panels included.
     auto& canvas = Ui::MakeCanvas("LoadingManager", 1000);
     Transform& c = canvas.transform();

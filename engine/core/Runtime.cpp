@@ -46,6 +46,7 @@ Runtime::Runtime(RuntimeOptions options) {
     prototypes_->hidden_ = true;
     clock.realClock = options.realClock;
     clock.realStart = Now();
+    seed_ = options.seed;
     Random::Seed(options.seed);
 }
 

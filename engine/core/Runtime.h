@@ -66,6 +66,8 @@ public:
     // Runs frames of dt until `fixedSteps` physics steps have run.
     void FixedSteps(int fixedSteps);
     std::int64_t FrameCount() const { return frameCount_; }
+    // The seed the run's random generator started from (--seed).
+    std::uint64_t Seed() const { return seed_; }
 
     // Services are created on first use and live until the runtime ends.
     template <class T> T& Get() {
@@ -116,6 +118,7 @@ public:
     } clock;
 
 private:
+    std::uint64_t seed_ = 1;
     // What only the object model and engine/core's own facades call: game code reaches it
     // through GameObject, Component, Destroy, SceneManager and Templates.
     friend class Component;

@@ -74,6 +74,11 @@ std::optional<std::vector<ScriptEvent>> ParseScript(std::string_view text, std::
             e.kind = ScriptEvent::Kind::Click;
             e.name = f[2];  // a name may hold spaces ("Livery (3)"): the rest of the line
             for (size_t i = 3; i < f.size(); ++i) e.name += " " + f[i];
+        } else if (verb == "teleport") {
+            if (f.size() < 3) return fail("expected: teleport PLACE");
+            e.kind = ScriptEvent::Kind::Teleport;
+            e.name = f[2];  // a place's name may hold spaces: the rest of the line
+            for (size_t i = 3; i < f.size(); ++i) e.name += " " + f[i];
         } else if (verb == "text") {
             if (!need(3)) return fail("expected: text NAME VALUE");
             e.kind = ScriptEvent::Kind::Text;
@@ -157,6 +162,11 @@ void ScriptPlayer::InputPoll() {
                                  e.name);
                 else
                     onText(e.name, e.text);
+                break;
+            case ScriptEvent::Kind::Teleport:
+                if (!onTeleport || !onTeleport(e.name))
+                    Log::Warning("script line " + std::to_string(e.line) + ": no place " +
+                                 e.name + " to teleport to");
                 break;
             case ScriptEvent::Kind::Screenshot:
                 if (onScreenshot)

@@ -4,6 +4,7 @@
 //   0.0 key down Up | 1.0 click TombolLampu | 2.0 touch 0 down 640 360 | 2.1 touch 0 move 700 360
 //   2.5 touch 0 up | 3.0 axis HorizontalJoystick 0.5 | 6.0 screenshot shots/a.png
 //   7.0 dump state/a.json | 8.0 quit | 9.0 text RoomNameInput Jalan Raya (the rest of the line)
+//   10.0 teleport Terminal Kota (a named place, the rest of the line; the game says which)
 // Events run at the start of the first frame whose time has reached theirs, in file order.
 #include <functional>
 #include <optional>
@@ -25,6 +26,7 @@ struct ScriptEvent {
         TouchMove,
         TouchUp,
         Axis,
+        Teleport,
         Screenshot,
         Dump,
         Quit
@@ -53,6 +55,8 @@ public:
     std::function<bool(std::string_view, std::string_view)> onText;
     std::function<void(const std::string&)> onScreenshot;
     std::function<void(const std::string&)> onDump;
+    // Puts the player somewhere by name; false when there is no such place.
+    std::function<bool(std::string_view)> onTeleport;
 
     void InputPoll() override;
     // Warns, by script line, of every axis the script set that no part of the game read.

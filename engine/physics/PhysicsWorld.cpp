@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btScaledBvhTriangleMeshShape.h>
 
 #include <algorithm>
@@ -157,7 +158,16 @@ private:
 
 // ---------------------------------------------------------------- construction
 
+namespace {
+// A bouncy body bounces off a dead wall: the livelier side of a contact sets its bounce
+// (Bullet multiplies the two, so nothing would bounce off the town's unmaterialled walls).
+btScalar LivelierBounce(const btCollisionObject* a, const btCollisionObject* b) {
+    return std::max(a->getRestitution(), b->getRestitution());
+}
+}  // namespace
+
 WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner) {
+    gCalculateCombinedRestitutionCallback = &LivelierBounce;
     // Bullet's pools of contact manifolds and pair algorithms start at 4096 each, about
     // 4.5 MB zeroed at every world's start; a scene here keeps a few hundred pairs in
     // contact, and past the pool Bullet takes more from the heap.

@@ -25,8 +25,11 @@ VehicleSpec VehicleSpec::Van() {
     s.wheelRadius = 0.35f;
     s.wheelMass = 20.0f;
     s.suspensionDistance = 0.25f;
-    s.centerOfMassHeight = 0.6f;
-    s.rollInfluence = 0.3f;
+    // A panel van, half loaded. Its soft springs and short travel let the body roll
+    // about a centre above the road, which lessens the tyres' overturning pull.
+    s.centerOfMassHeight = 0.7f;
+    s.rollInfluence = 0.5f;
+    s.tyreGrip = 1.0f;
     s.maxSteerAngle = 35.0f;
     s.steerAtTopSpeed = 0.3f;
     s.maxDriveForce = 9500.0f;
@@ -52,6 +55,12 @@ VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup) {
     auto& body = GameObject::Create("Body", &root.transform());
     auto& box = body.AddComponent<BoxCollider>();
     box.size = setup.bodySize;
+    // Sheet metal on a wall: some bounce, and it slides along instead of sticking.
+    auto metal = std::make_shared<PhysicsMaterial>();
+    metal->name = "Bodywork";
+    metal->dynamicFriction = metal->staticFriction = 0.35f;
+    metal->bounciness = setup.bodyBounce;
+    box.material = metal;
     box.center = Vec3(0, setup.groundClearance + setup.bodySize.y * 0.5f, 0);
 
     // The suspension's top sits so that the wheel rests halfway through its travel.
@@ -83,6 +92,7 @@ VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup) {
         w.mass = setup.wheelMass;
         w.suspensionDistance = setup.suspensionDistance;
         w.rollInfluence = setup.rollInfluence;
+        w.forwardGrip = w.sidewaysGrip = setup.tyreGrip;
         vc.wheels.push_back(VehicleWheel{&w, p.front, !p.front, !p.front});
     }
     vc.maxSteerAngle = setup.maxSteerAngle;

@@ -24,8 +24,13 @@ struct VehicleSpec {
     float wheelRadius = 0.5f;
     float wheelMass = 60.0f;
     float suspensionDistance = 0.3f;
-    float centerOfMassHeight = 0.75f;  // above the ground; low keeps it on its wheels
-    float rollInfluence = 0.25f;
+    // Measured figures: a loaded 12 m city bus carries its mass about 1.3 m up, a panel van
+    // about 0.85 m. With the tyres' side force acting at the road (roll influence 1) a bus,
+    // whose track is 2.1 m, tips in a hard turn well before its tyres let go.
+    float centerOfMassHeight = 1.3f;  // above the ground
+    float rollInfluence = 1.0f;       // 1: the side force rolls the body as a real tyre's does
+    float bodyBounce = 0.2f;          // of the impact speed a crash gives back
+    float tyreGrip = 0.8f;            // friction of the tyres: a heavy vehicle's are harder
 
     float maxSteerAngle = 38.0f;
     float steerAtTopSpeed = 0.3f;

@@ -1,6 +1,9 @@
 #include "game/ads/AppOpen.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
+#include "game/ads/RewardedSlot.h"
 #include "engine/core/StateWriter.h"
 #include "game/ads/AdsConfig.h"
 
@@ -26,10 +29,24 @@ void AppOpen::LoadAd() {
         platform::AdFormat::AppOpen, AdsConfig::AppOpen(),
         [self](platform::AdHandle ad, std::optional<std::string> error) {
             if (!self) return;
-            if (error) return Log::Error("App open ad failed to load an ad with error : " + *error);
-            if (!ad)
-                return Log::Error(
-                    "Unexpected error: App open ad load event fired with  null ad and null error.");
+            if (error || !ad) {
+                if (error)
+                    Log::Error("App open ad failed to load an ad with error : " + *error);
+                else
+                    Log::Error(
+                        "Unexpected error: App open ad load event fired with  null ad and null "
+                        "error.");
+                // Tried again later, each time waiting longer, up to a minute.
+                const float wait = self->retry_;
+                self->retry_ = std::min(wait * 2.0f, RewardedSlot::kLongestRetry);
+                self->Invoke(
+                    [self] {
+                        if (self) self->LoadAd();
+                    },
+                    wait);
+                return;
+            }
+            self->retry_ = RewardedSlot::kFirstRetry;
             Log::Info("App open ad loaded with response : " + ad->ResponseInfo());
             self->_appOpenAd = ad;
             self->_expireTime = Now() + TIMEOUT;
@@ -57,7 +74,9 @@ bool AppOpen::IsReady() const {
 
 void AppOpen::ShowAd() {
     if (!IsReady()) {
-        Log::Error("App open ad is not ready yet.");  // an expired one stays until the next start
+        Log::Error("App open ad is not ready yet.");
+        // Past its expiry it can never show: a fresh one for the next offer.
+        if (_appOpenAd && Now() >= _expireTime) LoadAd();
         return;
     }
     Log::Info("Showing app open ad.");

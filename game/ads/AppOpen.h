@@ -31,6 +31,7 @@ protected:
 private:
     platform::AdHandle _appOpenAd;
     std::chrono::system_clock::time_point _expireTime{};
+    float retry_ = 2.0f;  // before the next load after a failed one
 };
 
 }  // namespace kemudi

@@ -6,6 +6,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
+#include "game/services/DialogQueue.h"
 
 namespace kemudi {
 
@@ -39,24 +40,30 @@ void HouseAdPanel::Present(platform::AdHandle ad, float seconds) {
     left_ = seconds;
     static int next = 0;
     if (headline) headline->text = kHeadlines[next++ % 3];
-    if (panel) panel->SetActive(true);
+    if (panel) DialogQueue::Open(*panel, DialogQueue::Advertisement);
     Update();
 }
 
 void HouseAdPanel::Update() {
     if (!ad_) return;
-    if (left_ > 0) {
+    // The countdown runs only while the advertisement is on screen, not behind another dialog.
+    const bool visible = !panel || panel->ActiveInHierarchy();
+    if (left_ > 0 && visible) {
         left_ = std::max(0.0f, left_ - Time::UnscaledDeltaTime());
         if (left_ == 0) ad_->Earned();
     }
-    if (!countdown) return;
     const bool rewarded = ad_->Format() == platform::AdFormat::Rewarded;
+    const bool done = left_ <= 0;
+    if (doneButton) doneButton->SetActive(done);
+    if (doneLabel) doneLabel->text = rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan";
+    if (!countdown) return;
     const std::string seconds = std::to_string(static_cast<int>(std::ceil(left_)));
-    if (left_ > 0)
+    if (!done)
         countdown->text =
             (rewarded ? "Hadiah dalam " : "Iklan selesai dalam ") + seconds + " detik";
     else
-        countdown->text = rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan";
+        countdown->text =
+            doneButton ? "" : (rewarded ? "Hadiah didapat - tutup iklan" : "Tutup iklan");
 }
 
 void HouseAdPanel::TombolTutupIklan() {

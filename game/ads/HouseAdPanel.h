@@ -16,6 +16,8 @@ public:
     Ref<GameObject> panel;
     Ref<Text> countdown;
     Ref<Text> headline;
+    Ref<GameObject> doneButton;  // takes the countdown's place once it has run out
+    Ref<Text> doneLabel;
 
     void Present(platform::AdHandle ad, float seconds);
     void TombolTutupIklan();

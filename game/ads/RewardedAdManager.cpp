@@ -1,6 +1,7 @@
 #include "game/ads/RewardedAdManager.h"
 
 #include "engine/core/Log.h"
+#include "game/services/DialogQueue.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/StateWriter.h"
 #include "game/ads/AdsConfig.h"
@@ -14,7 +15,7 @@ RewardedAdManager& RewardedAdManager::Instance() {
 
 void RewardedAdManager::Awake() {
     if (!KeepSingleInstance(instance_, *this)) return;
-    _rewardedAd.Load(AdsConfig::Rewarded());
+    _rewardedAd.Load(AdsConfig::Rewarded(), *this);
 }
 
 void RewardedAdManager::OnDestroy() {
@@ -22,9 +23,13 @@ void RewardedAdManager::OnDestroy() {
 }
 
 void RewardedAdManager::ShowAd(std::function<void()> onRewarded) {
-    if (_rewardedAd.Show(std::move(onRewarded))) return;
+    Ref<GameObject> notice = ModalNotEarned;
+    if (_rewardedAd.Show(std::move(onRewarded), [notice] {
+            if (notice) DialogQueue::Open(*notice, DialogQueue::Player);
+        }))
+        return;
     Log::Info("Ad not ready!");
-    if (ModalAdsNotReady) ModalAdsNotReady->SetActive(true);
+    if (ModalAdsNotReady) DialogQueue::Open(*ModalAdsNotReady, DialogQueue::Player);
 }
 
 void RewardedAdManager::Describe(StateWriter& w) const { w.Field("ready", IsReady()); }

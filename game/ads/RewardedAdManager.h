@@ -1,8 +1,9 @@
 #pragma once
 // The rewarded-advertisement service: every rewarded unlock asks it to show an
 // advertisement, and the reward runs only when the advertisement was watched to the end
-// (closing it early runs nothing). One instance for the run; a later copy destroys
-// itself. When no advertisement is ready it says so and shows `ModalAdsNotReady`.
+// (closing it early runs nothing and says so with `ModalNotEarned`). One instance for the run; a
+// later copy destroys itself. When no advertisement is ready it says so and shows
+// `ModalAdsNotReady`.
 #include <functional>
 
 #include "engine/core/Component.h"
@@ -18,9 +19,11 @@ public:
     static bool Exists() { return static_cast<bool>(instance_); }
 
     Ref<GameObject> ModalAdsNotReady;
+    Ref<GameObject> ModalNotEarned;  // closed before the end: nothing was unlocked
 
     void ShowAd(std::function<void()> onRewarded);
     bool IsReady() const { return _rewardedAd.IsReady(); }
+    const RewardedSlot& Slot() const { return _rewardedAd; }
 
     void Describe(StateWriter& w) const override;
 

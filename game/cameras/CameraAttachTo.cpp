@@ -4,8 +4,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/cameras/VehicleView.h"
 
 namespace kemudi {

@@ -1,11 +1,18 @@
 #include "game/cameras/CameraController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
+#include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Text.h"
 #include "game/cameras/VehicleView.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -39,8 +46,8 @@ void CameraController::LateUpdate() {
         AdquireTarget();
         m_prevTarget = Player;
     }
-    if (Input::GetKeyDown("C") || Input::GetKeyDown("joystick 1 button 10") ||
-        Input::GetKeyDown("joystick 2 button 7"))
+    if (DialogKeys::Pressed("C") || DialogKeys::Pressed("joystick 1 button 10") ||
+        DialogKeys::Pressed("joystick 2 button 7"))
         NextCameraMode();
     if (mode != m_prevMode) {
         if (CameraMode* old = ModeAt(m_prevMode))
@@ -52,9 +59,63 @@ void CameraController::LateUpdate() {
         m_prevMode = mode;
     }
     if (CameraMode* m = ModeAt(mode)) m->UpdateView(*m_transform, Target(), m_targetOffset);
+    KeepOutOfThings();
+    Shake();
+}
+
+// The follow view stays out of other vehicles and buildings: a sphere swept from the point
+// it aims at back to where it would be stops it short of whatever stands between. It comes
+// in quickly, so it never rests inside anything, and goes back out gently.
+void CameraController::KeepOutOfThings() {
+    if (!cameraCollisions || mode != kFollow || !Player || !m_transform) {
+        pulledIn_ = -1.0f;
+        return;
+    }
+    constexpr float kRadius = 0.35f;
+    const auto* view = Player->GetComponent<VehicleView>();
+    const Vec3 pivot = view && view->centerView ? view->centerView->transform().Position()
+                                                : Player->transform().Position() + Vec3(0, 1.5f, 0);
+    const Vec3 out = m_transform->Position() - pivot;
+    const float full = glm::length(out);
+    if (full < 0.01f) return;
+    const Vec3 dir = out / full;
+    float allowed = full;
+    RaycastHit hit;
+    if (Physics::SphereCast(pivot, kRadius, dir, hit, full, collisionMask, QueryTriggers::Ignore,
+                            Player->GetComponent<Rigidbody>()))
+        allowed = std::max(0.3f, hit.distance);
+    if (pulledIn_ < 0.0f) {
+        if (allowed >= full) return;  // nothing between: the mode's own place
+        pulledIn_ = full;
+    }
+    const float rate = allowed < pulledIn_ ? 25.0f : 3.0f;
+    pulledIn_ += (allowed - pulledIn_) * Mathf::Clamp01(rate * Time::DeltaTime());
+    if (pulledIn_ >= full - 0.01f) {
+        pulledIn_ = -1.0f;  // back out where the mode wants it
+        return;
+    }
+    m_transform->SetPosition(pivot + dir * pulledIn_);
+}
+
+void CameraController::Jolt(float strength) { jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f)); }
+
+// The camera itself shakes below the rig, so no mode's smoothing follows the shake.
+void CameraController::Shake() {
+    if (!myCamera || (jolt <= 0.0f && shakeOffset_ == Vec3(0.0f))) return;
+    Transform& cam = myCamera->transform();
+    shakeTime_ += Time::DeltaTime();
+    const float a = 0.25f * jolt * jolt;  // metres at the hardest
+    const Vec3 offset = jolt > 0.0f ? Vec3(a * std::sin(shakeTime_ * 71.0f),
+                                           a * std::sin(shakeTime_ * 53.0f + 1.3f),
+                                           0.5f * a * std::sin(shakeTime_ * 37.0f + 0.7f))
+                                    : Vec3(0.0f);
+    cam.SetLocalPosition(cam.LocalPosition() - shakeOffset_ + offset);
+    shakeOffset_ = offset;
+    jolt = std::max(0.0f, jolt - Time::DeltaTime() * 2.0f);  // gone in half a second
 }
 
 void CameraController::AdquireTarget() {
+    pulledIn_ = -1.0f;
     if (Player)
         if (auto* view = Player->GetComponent<VehicleView>()) SetViewConfig(*view);
     ResetCamera();
@@ -94,6 +155,7 @@ void CameraController::Describe(StateWriter& w) const {
     w.Field("modeName", known ? kModeNames[mode] : "");
     w.Field("Player", Player ? std::string_view(Player->name) : std::string_view());
     w.Field("cameraCollisions", cameraCollisions);
+    w.Field("jolt", jolt);
     if (myCamera) w.Field("fieldOfView", myCamera->fieldOfView);
 }
 

@@ -65,6 +65,10 @@ public:
     void CameraFollow();
     void CameraOrbit();
 
+    // A crash shakes the view for a moment, the harder (0..1) the more.
+    void Jolt(float strength);
+    float jolt = 0.0f;  // what is left of the shake, 0..1
+
     void Describe(StateWriter& w) const override;
 
 protected:
@@ -73,6 +77,12 @@ protected:
     void LateUpdate() override;
 
 private:
+    void Shake();
+    void KeepOutOfThings();
+    float pulledIn_ = -1.0f;  // the follow view's distance from what it aims at, when pulled in
+    Vec3 shakeOffset_{0.0f};  // the camera's offset from the shake, taken back next frame
+    float shakeTime_ = 0.0f;
+
     CameraMode* ModeAt(int number) const;
     Transform* Target() const;
 };

@@ -52,13 +52,20 @@ void CharacterCamera::LateUpdate() {
 
     const Vec3 d = Quaternion::Rotate(rotation, Vec3(0, 0, -1));
     const Vec3 from = target->transform().Position() + targetPos;
-    float cameraDistance = distance;
+    const Vec3 pivot = from + Quaternion::Rotate(rotation, Vec3(targetOffset.x, 1.1f, 0.1f));
+    // A sphere swept from the character back along the view stops the camera short of a
+    // vehicle or a wall between, so it never goes inside one and loses the character. It
+    // comes in quickly and goes back out gently.
+    float allowed = distance;
     RaycastHit hit;
     if (lineOfSightMask != 0 &&
-        Physics::Raycast(from, d, hit, distance, lineOfSightMask, QueryTriggers::Ignore))
-        cameraDistance = hit.distance;
-    transform().SetPosition(from + Quaternion::Rotate(rotation, Vec3(targetOffset.x, 1.1f, 0.1f)) +
-                            d * cameraDistance);
+        Physics::SphereCast(pivot, 0.3f, d, hit, distance, lineOfSightMask, QueryTriggers::Ignore,
+                            target->GetComponent<Rigidbody>()))
+        allowed = std::max(0.2f, hit.distance);
+    if (pulledIn < 0.0f || pulledIn > distance) pulledIn = distance;
+    const float rate = allowed < pulledIn ? 25.0f : 3.0f;
+    pulledIn += (allowed - pulledIn) * Mathf::Clamp01(rate * dt);
+    transform().SetPosition(pivot + d * pulledIn);
 }
 
 void CharacterCamera::Describe(StateWriter& w) const {

@@ -25,6 +25,7 @@ public:
     float velocityY = 0.0f;
     bool uiBlocking = false;
     bool doOrbit = false;
+    float pulledIn = -1.0f;   // the camera's distance now, pulled in by what stands between
     int lineOfSightMask = 0;  // layers that push the camera in; none by default
     float smoothTime = 0.15f;
     float smoothRotate = 0.1f;

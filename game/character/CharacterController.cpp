@@ -12,6 +12,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -67,7 +68,7 @@ void CharacterController::Update() {
         animator->SetFloat("speed", accel);
         animator->SetFloat("steer", steer);
     }
-    if (Grounded && (Input::GetKeyDown("Tab") || jump)) {
+    if (Grounded && (DialogKeys::Pressed("Tab") || jump)) {
         if (animator) animator->SetBool("jump", true);
         if (rigidbody) {
             Vec3 v = rigidbody->Velocity();

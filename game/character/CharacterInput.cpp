@@ -5,7 +5,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "game/character/CharacterController.h"
-#include "game/driving/GameInput.h"
+#include "game/input/GameInput.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {

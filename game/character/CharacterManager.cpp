@@ -12,7 +12,7 @@
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterInput.h"
 #include "game/driving/VehicleAudio.h"
-#include "game/online/EquipmentAction.h"
+#include "game/calls/EquipmentAction.h"
 #include "net/client/RoomClient.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"

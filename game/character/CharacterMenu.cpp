@@ -22,8 +22,11 @@ void Show(const Ref<GameObject>& go, bool on) {
 void CharacterMenu::InitializedCharacter() {
     if (isInitialized) return;
     isInitialized = true;
-    Prefs::SetInt("CharacterID", 0);
-    for (int i = 0; i < kCharacterSlots; ++i) Prefs::SetInt(Key(i), i < 2 ? 3 : 1);
+    // Defaults only where nothing is stored yet: a bought character and the choice
+    // survive restarts.
+    if (!Prefs::HasKey("CharacterID")) Prefs::SetInt("CharacterID", 0);
+    for (int i = 0; i < kCharacterSlots; ++i)
+        if (!Prefs::HasKey(Key(i))) Prefs::SetInt(Key(i), i < 2 ? 3 : 1);
 }
 
 void CharacterMenu::Start() {

@@ -5,13 +5,13 @@
 
 namespace kemudi {
 
-namespace {
-float Axis(const char* negA, const char* negB, const char* posA, const char* posB) {
-    const bool neg = Input::GetKey(negA) || Input::GetKey(negB);
-    const bool pos = Input::GetKey(posA) || Input::GetKey(posB);
+float KeyboardWalking::Axis(const char* negA, const char* negB, const char* posA,
+                            const char* posB) {
+    const bool negFirst = keys_.Held(negA), posFirst = keys_.Held(posA);
+    const bool neg = keys_.Held(negB) || negFirst;
+    const bool pos = keys_.Held(posB) || posFirst;
     return (pos ? 1.0f : 0.0f) - (neg ? 1.0f : 0.0f);
 }
-}  // namespace
 
 void KeyboardWalking::Update() {
     const float h = Axis("Left", "A", "Right", "D");

@@ -1,6 +1,7 @@
 #include "game/customization/RewardedLivery.h"
 
 #include "engine/core/Log.h"
+#include "game/services/DialogQueue.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/StateWriter.h"
 #include "game/ads/AdsConfig.h"
@@ -20,12 +21,16 @@ void RewardedLivery::OnDestroy() {
     if (instance_.Get() == this) instance_ = nullptr;
 }
 
-void RewardedLivery::LoadRewardedAd() { rewardedAd_.Load(AdsConfig::RewardedLivery()); }
+void RewardedLivery::LoadRewardedAd() { rewardedAd_.Load(AdsConfig::RewardedLivery(), *this); }
 
 void RewardedLivery::ShowAd(std::function<void()> onRewarded) {
-    if (rewardedAd_.Show(std::move(onRewarded))) return;
+    Ref<GameObject> notice = ModalNotEarned;
+    if (rewardedAd_.Show(std::move(onRewarded), [notice] {
+            if (notice) DialogQueue::Open(*notice, DialogQueue::Player);
+        }))
+        return;
     Log::Info("Ad not ready!");
-    if (ModalAdsNotReady) ModalAdsNotReady->SetActive(true);
+    if (ModalAdsNotReady) DialogQueue::Open(*ModalAdsNotReady, DialogQueue::Player);
 }
 
 void RewardedLivery::Describe(StateWriter& w) const { w.Field("ready", IsReady()); }

@@ -17,6 +17,7 @@ public:
     static RewardedLivery& Instance();
 
     Ref<GameObject> ModalAdsNotReady;
+    Ref<GameObject> ModalNotEarned;  // closed before the end: nothing was unlocked
 
     void LoadRewardedAd();
     void ShowAd(std::function<void()> onRewarded);

@@ -7,9 +7,10 @@
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/driving/Transmission.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -88,6 +89,13 @@ void GamepadDriving::Update() {
         Release();  // a touch or a click brings the on-screen controls back
     }
     if (!padInUse_) return;
+    // A dialog's selection moves with the d-pad and A presses it; nothing drives meanwhile.
+    if (DialogKeys::Taken() != inDialog_) {
+        inDialog_ = !inDialog_;
+        inDialog_ ? UseMenuBindings() : UseDrivingBindings();
+        LetGo();
+    }
+    if (inDialog_) return;
 
     if (in.GetKeyDown("PadRightShoulder") || in.GetKeyDown("PadLeftShoulder")) {
         reverse = in.GetKeyDown("PadLeftShoulder");
@@ -134,6 +142,12 @@ void GamepadDriving::Update() {
 void GamepadDriving::Release() {
     padInUse_ = false;
     ShowOnScreenControls(true);
+    if (inDialog_) UseDrivingBindings();
+    inDialog_ = false;
+    LetGo();
+}
+
+void GamepadDriving::LetGo() {
     if (accel_ != 0) GameInput::VehicleAccel(accel_ = 0);
     if (brake_ != 0) GameInput::VehicleBrake(brake_ = 0);
     if (steer_ != 0) {

@@ -41,12 +41,14 @@ protected:
 
 private:
     void Release();
+    void LetGo();
     void ShowOnScreenControls(bool on);
     std::vector<Ref<Transmission>> transmissions_;
     std::vector<Ref<CanvasGroup>> onScreen_;
     float accel_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0;
     float walkX_ = 0, walkY_ = 0, lookX_ = 0, lookY_ = 0;
     bool padInUse_ = false;
+    bool inDialog_ = false;  // a dialog has the keys: the pad moves its selection
 };
 
 }  // namespace kemudi

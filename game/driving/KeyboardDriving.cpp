@@ -1,26 +1,33 @@
 #include "game/driving/KeyboardDriving.h"
 
+#include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "game/driving/Transmission.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
 namespace {
-bool Held(const char* a, const char* b = nullptr) {
-    return Input::GetKey(a) || (b && Input::GetKey(b));
-}
 float Axis(bool negative, bool positive) {
     return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
 }
 }  // namespace
 
+bool KeyboardDriving::Held(const char* a, const char* b) {
+    const bool first = keys_.Held(a);  // both asked, so each learns a dialog had it
+    return (b && keys_.Held(b)) || first;
+}
+
 void KeyboardDriving::Update() {
+    const bool dialog = DialogKeys::Taken();
     const float accel = Axis(Held("Down", "S"), Held("Up", "W"));
     const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
-    const float brake = Held("Space") ? 1.0f : 0.0f;
+    // Offline nothing else moves the vehicle while a dialog is open: it holds still.
+    const bool hold = dialog && Prefs::GetString("GameType") == "Offline";
+    const float brake = Held("Space") || hold ? 1.0f : 0.0f;
     const float handbrake = Held("B") ? 1.0f : 0.0f;
     if (accel != accel_) {
         if (accel_ == 0.0f)
@@ -32,7 +39,7 @@ void KeyboardDriving::Update() {
         GameInput::VehicleSteer(steer_ = steer);
         Setir::keyboardSteer = steer;
     }
-    if (brake != brake_) GameInput::VehicleBrake(brake_ = brake);
+    if (brake != brake_ || hold) GameInput::VehicleBrake(brake_ = brake);
     if (handbrake != handbrake_) GameInput::VehicleHandbrake(handbrake_ = handbrake);
 }
 

@@ -7,10 +7,12 @@
 // works whichever steering control the player chose (tilt too). A target is written
 // only when the keys change it, so the pedals and buttons keep working beside the keys.
 // Pressing an accelerator key with the panel's handbrake set shows its warning, as the
-// pedals do.
+// pedals do. While a dialog has the keys they are let go and, offline, the brake holds the
+// vehicle still until it closes.
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -27,6 +29,9 @@ protected:
     void OnDisable() override;
 
 private:
+    bool Held(const char* a, const char* b = nullptr);
+
+    DialogKeys keys_;
     float accel_ = 0.0f, steer_ = 0.0f, brake_ = 0.0f, handbrake_ = 0.0f;
 };
 

@@ -3,7 +3,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Image.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
 
 namespace kemudi {

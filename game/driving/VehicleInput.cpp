@@ -6,8 +6,8 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {

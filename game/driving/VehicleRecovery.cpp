@@ -7,8 +7,11 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {
@@ -39,17 +42,49 @@ bool VehicleRecovery::Overturned() const {
            glm::length(body->AngularVelocity()) < stillTurn;
 }
 
+// Upright, the driver asking it to move, hardly moving, and its body against something
+// other than the road: the wheels turn and it stays put.
+bool VehicleRecovery::Wedged() const {
+    const auto* kit = player->GetComponent<VehicleController>();
+    const auto* body = player->GetComponent<Rigidbody>();
+    if (!kit || !body || player->transform().Up().y < 0.7f) return false;
+    if (std::abs(kit->throttleInput) < 0.1f || kit->brakeInput > 0.1f ||
+        kit->handbrakeInput > 0.1f || glm::length(body->Velocity()) > 0.5f)
+        return false;
+    const Transform* box = player->transform().Find("Body");
+    const auto* collider = box ? box->gameObject().GetComponent<BoxCollider>() : nullptr;
+    if (!collider) return false;
+    // Its own box grown by a hand's breadth at the sides and ends, not below (the road).
+    const Transform& t = box->gameObject().transform();
+    const Vec3 half = collider->size * 0.5f + Vec3(0.15f, 0.0f, 0.15f);
+    const Vec3 centre = t.Position() + t.Rotation() * collider->center;
+    return !Physics::OverlapBox(centre, half, t.Rotation(), Layers::kDefaultRaycast,
+                                QueryTriggers::Ignore, body)
+                .empty();
+}
+
 void VehicleRecovery::Update() {
     if (!player) player = FindOwnVehicle();
     overturnedFor = player && Overturned() ? overturnedFor + Time::DeltaTime() : 0.0f;
+    // The trying adds up while it stays stuck; moving off frees it.
+    if (!player || overturnedFor > 0.0f)
+        wedgedFor = 0.0f;
+    else if (Wedged())
+        wedgedFor += Time::DeltaTime();
+    else if (const auto* body = player->GetComponent<Rigidbody>();
+             body && glm::length(body->Velocity()) > 1.5f)
+        wedgedFor = 0.0f;
     if (tombolBalik && tombolBalik->ActiveSelf() != Offered()) tombolBalik->SetActive(Offered());
-    if (Offered() && Input::GetKeyDown("Backspace")) TombolBalik();
+    if (Offered() && DialogKeys::Pressed("Backspace")) TombolBalik();
 }
 
 void VehicleRecovery::TombolBalik() {
     if (!player || !Offered() || !OwnedHere(*player)) return;
-    PutUpright(*player);
-    overturnedFor = 0.0f;
+    if (overturnedFor >= waitSeconds)
+        PutUpright(*player);
+    else
+        TowToRescuePoint(*player);
+    overturnedFor = wedgedFor = 0.0f;
     if (tombolBalik) tombolBalik->SetActive(false);
 }
 
@@ -75,8 +110,38 @@ void VehicleRecovery::PutUpright(GameObject& vehicle) {
     Log::Info("VehicleRecovery: " + vehicle.name + " put back on its wheels");
 }
 
+void VehicleRecovery::TowToRescuePoint(GameObject& vehicle) const {
+    const Vec3 at = vehicle.transform().Position();
+    GameObject* best = nullptr;
+    float bestDistance = 0.0f;
+    for (GameObject* point : GameObject::FindGameObjectsWithTag("Teleport")) {
+        const Vec3 d = point->transform().Position() - at;
+        if (!best || glm::dot(d, d) < bestDistance) best = point, bestDistance = glm::dot(d, d);
+    }
+    Transform& t = vehicle.transform();
+    if (best) {
+        t.SetPositionAndRotation(best->transform().Position() + Vec3(0, kDropHeight, 0),
+                                 best->transform().Rotation());
+    } else {
+        // No rescue points: back it out by its own length, away from where it pushed.
+        const auto* kit = vehicle.GetComponent<VehicleController>();
+        const float push = kit && kit->throttleInput < 0.0f ? -1.0f : 1.0f;
+        const Transform* box = t.Find("Body");
+        const auto* collider = box ? box->gameObject().GetComponent<BoxCollider>() : nullptr;
+        const float length = collider ? collider->size.z : 5.0f;
+        t.SetPosition(at - t.Forward() * (push * length) + Vec3(0, kDropHeight, 0));
+    }
+    if (auto* body = vehicle.GetComponent<Rigidbody>()) {
+        body->SetVelocity(Vec3(0.0f));
+        body->SetAngularVelocity(Vec3(0.0f));
+        body->WakeUp();
+    }
+    Log::Info("VehicleRecovery: " + vehicle.name + " towed out of where it was stuck");
+}
+
 void VehicleRecovery::Describe(StateWriter& w) const {
     w.Field("overturnedFor", overturnedFor);
+    w.Field("wedgedFor", wedgedFor);
     w.Field("offered", Offered());
 }
 

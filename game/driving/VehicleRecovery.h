@@ -2,8 +2,10 @@
 // Puts an overturned vehicle back on its wheels. When the player's own vehicle has lain
 // on its side or roof, nearly still, for a few seconds, the driving screen shows a
 // button (and Backspace works) that stands it upright where it is, at rest, keeping its
-// heading. Only the vehicle's owner does it; online the pose stream carries the new
-// pose to the other players.
+// heading. A vehicle wedged upright against something (a corner it cannot reverse out
+// of) gets the same button after the driver has tried for a few seconds to move it; it
+// then goes to the nearest roadside rescue point. Only the vehicle's owner does it;
+// online the pose stream carries the new pose to the other players.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -17,9 +19,11 @@ public:
     float stillSpeed = 1.5f;      // m/s: slower than this is nearly still
     float stillTurn = 30.0f;      // degrees per second, likewise
     float waitSeconds = 3.0f;     // overturned and still this long shows the button
+    float wedgeSeconds = 4.0f;    // trying to drive, stuck against something, this long too
     float overturnedFor = 0.0f;
+    float wedgedFor = 0.0f;
 
-    bool Offered() const { return overturnedFor >= waitSeconds; }
+    bool Offered() const { return overturnedFor >= waitSeconds || wedgedFor >= wedgeSeconds; }
     // The button's handler (and Backspace's): stands the vehicle up if it is offered.
     void TombolBalik();
     // Stands a vehicle upright on the ground below it, heading kept, at rest.
@@ -33,6 +37,8 @@ protected:
 private:
     GameObject* FindOwnVehicle() const;
     bool Overturned() const;
+    bool Wedged() const;
+    void TowToRescuePoint(GameObject& vehicle) const;
 };
 
 }  // namespace kemudi

@@ -7,7 +7,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
-#include "game/equipment/VehiclePart.h"
+#include "game/parts/VehiclePart.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {

@@ -5,8 +5,9 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "game/equipment/VehicleDoors.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
+#include "game/input/DialogKeys.h"
 
 namespace kemudi {
 
@@ -66,9 +67,9 @@ void DoorController::Start() {
 
 void DoorController::Update() {
     // Desktop keys: the luggage door has none.
-    if (Input::GetKeyDown("1")) BukaPintuKiri();
-    if (Input::GetKeyDown("2")) BukaPintuKanan();
-    if (Input::GetKeyDown("3")) BukaPintuAtas();
+    if (DialogKeys::Pressed("1")) BukaPintuKiri();
+    if (DialogKeys::Pressed("2")) BukaPintuKanan();
+    if (DialogKeys::Pressed("3")) BukaPintuAtas();
     if (!vehicleDoors) return;
     UpdateDoors(Mathf::Clamp01(2.0f * Time::DeltaTime()));
 }

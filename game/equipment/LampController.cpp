@@ -4,7 +4,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/equipment/ColorImg.h"
 #include "game/settings/SoundManager.h"
 

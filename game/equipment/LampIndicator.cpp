@@ -5,7 +5,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Image.h"
-#include "game/driving/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 #include "game/equipment/ColorImg.h"
 #include "game/equipment/VehicleLamp.h"
 

@@ -9,7 +9,7 @@
 #include "engine/core/Prefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
-#include "game/online/EquipmentAction.h"
+#include "game/calls/EquipmentAction.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
 

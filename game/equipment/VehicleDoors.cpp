@@ -2,7 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
-#include "game/equipment/VehiclePart.h"
+#include "game/parts/VehiclePart.h"
 
 namespace kemudi {
 

@@ -3,7 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "game/equipment/FrameAnimatedLamp.h"
 #include "game/equipment/VehicleLamp.h"
-#include "game/equipment/VehiclePart.h"
+#include "game/parts/VehiclePart.h"
 
 namespace kemudi {
 

@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
 #include "engine/physics/BoxCollider.h"
-#include "game/equipment/VehiclePart.h"
+#include "game/parts/VehiclePart.h"
 
 namespace kemudi {
 

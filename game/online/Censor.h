@@ -1,8 +1,13 @@
 #pragma once
 // The word filter for what players type (room names, chat lines, nicknames shown in a
-// room): every word of the "badword" text resource, one per line, found anywhere in the
-// text whatever its case, is replaced by as many asterisks as it has characters. A list
-// entry is plain text: no character in it has a special meaning.
+// room), applied where text is shown. Text and list are compared as they read: case,
+// accents, look-alike letters from other scripts, full-width forms, digits and signs
+// typed for letters ("b4ngs4t"), invisible characters, separators inside a word
+// ("b.a.n.g") and letters spaced out one by one ("b a n g") make no difference. A list
+// entry (one per line of the "badword" text resource) is a whole word: "shit" stars
+// "shit!" but not "shitake". A "*" at its start or end lets it begin or end inside a
+// longer word ("bangsat*" stars "bangsatnya"). What matches is replaced by an asterisk
+// for every character, spaces kept.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -10,6 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "game/online/Censor.h"
+#include "game/input/DialogKeys.h"
 #include "net/views/NetworkService.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
@@ -75,12 +76,20 @@ std::string ChatManager::FormatArrival(const std::string& pse) {
            "</color>\n";
 }
 
+// The name the room knows this player by, which the master checks the line against: the
+// server may have trimmed the one asked for, or set a number after it.
+std::string ChatManager::RoomNickName() {
+    net::RoomClient& client = Client();
+    const auto* me = client.LocalPlayer();
+    return me ? me->nickname : client.NickName();
+}
+
 void ChatManager::sendChatOfMaster(const std::string& msg) {
     if (msg.empty()) return;
     net::RoomClient& client = Client();
     if (networkView)
         networkView->RPC("sendChatMaster", net::RpcTarget::MasterClient, client.IsMasterClient(),
-                         msg, client.NickName());
+                         msg, RoomNickName());
     if (TextSend) TextSend->SetText("");
 }
 
@@ -96,7 +105,9 @@ void ChatManager::sendChatMaster(bool master, std::string msg, std::string pse,
 
 void ChatManager::SendMsg(bool, std::string msg, std::string pse, const net::RpcInfo& info) {
     if (!FromMaster(info)) return;
-    const std::string line = FormatLine(pse, msg, ShortcutSmileys);
+    // Filtered here, on every screen: the sender's own filter is only a courtesy, since a
+    // modified client sends what it likes and the master relays it as it came.
+    const std::string line = FormatLine(Filtered(pse), Filtered(msg), ShortcutSmileys);
     if (TextChat) TextChat->text += line;
     if (TextPlayer) TextPlayer->text = line;
     if (myScrollRect) myScrollRect->SetVerticalNormalizedPosition(0.0f);
@@ -105,7 +116,7 @@ void ChatManager::SendMsg(bool, std::string msg, std::string pse, const net::Rpc
 void ChatManager::SendMsgConnection(const std::string&) {
     if (networkView)
         networkView->RPC("SendMsgConnectionMaster", net::RpcTarget::MasterClient,
-                         Client().NickName());
+                         RoomNickName());
 }
 
 void ChatManager::SendMsgConnectionMaster(std::string pse, const net::RpcInfo& info) {
@@ -115,7 +126,7 @@ void ChatManager::SendMsgConnectionMaster(std::string pse, const net::RpcInfo& i
 
 void ChatManager::SendMsgConnectionAll(std::string pse, const net::RpcInfo& info) {
     if (!FromMaster(info)) return;
-    if (TextPlayer) TextPlayer->text = FormatArrival(pse);
+    if (TextPlayer) TextPlayer->text = FormatArrival(Filtered(pse));
 }
 
 void ChatManager::ShowSmileys() {
@@ -147,7 +158,8 @@ void ChatManager::Submit(const std::string& typed) {
 // (Submit) and Escape closes it. A tap opens it too (the field takes the press).
 void ChatManager::Update() {
     if (!TextSend) return;
-    if (!TextSend->IsFocused() && Input::GetKeyDown("Return")) TextSend->ActivateInputField();
+    // A dialog in front keeps its Return (it presses the dialog's selection).
+    if (!TextSend->IsFocused() && DialogKeys::Pressed("Return")) TextSend->ActivateInputField();
     isSelect = TextSend->IsFocused();
 }
 

@@ -65,6 +65,7 @@ private:
     // Return in the focused input: the field ends its edit and hands the line over.
     void Submit(const std::string& typed);
     std::string Filtered(const std::string& text) const;
+    static std::string RoomNickName();
 };
 
 }  // namespace kemudi

@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Sprite.h"
+#include "game/services/DialogQueue.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "net/views/NetworkService.h"
@@ -161,7 +162,8 @@ void ServicesManager::ApplyRemoteConfig() {
     targetVersion = *installed;
     bannerAds = config.GetString("banner");
     LoadAds();
-    if (version > targetVersion && UpdatePanel) UpdatePanel->SetActive(true);
+    if (version > targetVersion && UpdatePanel)
+        DialogQueue::Open(*UpdatePanel, DialogQueue::UpdateOffer);
 }
 
 void ServicesManager::OnToggleChanged(bool isOn) {
@@ -170,7 +172,8 @@ void ServicesManager::OnToggleChanged(bool isOn) {
 }
 
 void ServicesManager::updateLink() {
-    Application::OpenURL("market://details?id=" + Application::Identifier());
+    // The store link of a phone does nothing on a desktop: the game's web page has the update.
+    if (!updatePage.empty()) Application::OpenURL(updatePage);
 }
 
 void ServicesManager::OpenGameURL() {
@@ -221,7 +224,7 @@ void ServicesManager::OnMessageReceived(const platform::PushData& data) {
     if (gameTitle) gameTitle->text = title;
     if (gameDescription) gameDescription->text = description;
     LoadImage(icon);
-    if (popupPanel) popupPanel->SetActive(true);
+    if (popupPanel) DialogQueue::Open(*popupPanel, DialogQueue::Promotion);
     if (downloadButton) {
         downloadButton->onClick.RemoveAllListeners();
         Ref<ServicesManager> self(*this);

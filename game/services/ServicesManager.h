@@ -34,6 +34,7 @@ public:
     // Where the game's own server answers ("http://HOST:PORT"); empty: remote config,
     // server messages and event upload stay off (the local inbox and log still work).
     std::string servicesUrl;
+    std::string updatePage;  // where the update offer sends the player
     static constexpr const char* kNotificationPermission = "android.permission.POST_NOTIFICATIONS";
 
     void RequestPermission();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -12,6 +13,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Slider.h"
+#include "game/input/DialogKeys.h"
+#include "game/shell/LoadingManager.h"
 
 namespace kemudi {
 
@@ -143,6 +146,10 @@ GameObject* KeyboardNavigation::TopModal() const {
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             GameObject& go = (*it)->gameObject();
             if (!go.ActiveInHierarchy()) continue;
+            // The loading overlay covers the screen but asks nothing: a key held through it
+            // drives once the drive starts.
+            if (LoadingManager::Instance && &go == LoadingManager::Instance->LoadingPanel.Get())
+                continue;
             auto* image = go.GetComponent<Image>();
             auto* rect = go.GetComponent<RectTransform>();
             if (image && image->raycastTarget && image->IsActiveAndEnabled() && rect &&
@@ -195,6 +202,30 @@ bool KeyboardNavigation::Back() {
 }
 
 bool KeyboardNavigation::EscapeUsed() { return escapeFrame_ == Time::FrameCount(); }
+
+void KeyboardNavigation::OnEnable() {
+    DialogKeys::dialogOpen = &KeyboardNavigation::DriveDialogOpen;
+    enabled_.push_back(this);
+    openFrame_ = -1;
+}
+
+void KeyboardNavigation::OnDisable() {
+    std::erase(enabled_, this);
+    openFrame_ = -1;
+}
+
+bool KeyboardNavigation::DriveDialogOpen() {
+    // Dialogs open and close by switching objects, which moves the structure version; a
+    // frame's many readers share one look.
+    const std::int64_t frame = Time::FrameCount();
+    const std::uint64_t version = Runtime::Current().StructureVersion();
+    if (frame == openFrame_ && version == openVersion_) return open_;
+    openFrame_ = frame, openVersion_ = version;
+    open_ = std::any_of(enabled_.begin(), enabled_.end(), [](KeyboardNavigation* nav) {
+        return nav->onlyInDialogs && nav->root && nav->Scope() != nav->root.Get();
+    });
+    return open_;
+}
 
 void KeyboardNavigation::Update() {
     if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;

@@ -45,14 +45,23 @@ public:
     // True when a navigation used this frame's Escape (a dialog closed), so nothing else
     // takes the same press.
     static bool EscapeUsed();
+    // True while a drive's navigation (onlyInDialogs) has a dialog open in front.
+    static bool DriveDialogOpen();
 
 protected:
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void LateUpdate() override;
 
 private:
     bool keyboard_ = false;  // the last input was a navigation key, not the pointer
     static inline std::int64_t escapeFrame_ = -1;
+    static inline std::vector<KeyboardNavigation*> enabled_;  // for DriveDialogOpen
+    // DriveDialogOpen's last answer, while the frame and the scene's structure stand.
+    static inline std::int64_t openFrame_ = -1;
+    static inline std::uint64_t openVersion_ = 0;
+    static inline bool open_ = false;
 };
 
 }  // namespace kemudi

@@ -11,6 +11,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AppOpen.h"
 #include "game/ads/Interstitial.h"
+#include "game/services/DialogQueue.h"
 
 namespace kemudi {
 
@@ -53,6 +54,7 @@ void LoadingManager::Start() {
         SetActive(AdsObject, false);
         SetActive(LoadingPanel, false);
         StartRoutine(FadeOut(1.0f));
+        DialogQueue::StartupDone();
         return;
     }
     SetActive(AdsObject, true);
@@ -80,8 +82,11 @@ Routine LoadingManager::StartupFill() {
     SetText(loadingInfo, StepLabel(100));
     SetText(percent, "100%");
     Log::Info("Komplit");
-    if (appOpen) appOpen->ShowAd();
+    // A newcomer has just answered the consent: the first start goes to the menu without
+    // an advertisement; later starts offer it.
+    if (appOpen && !DialogQueue::FirstStart()) appOpen->ShowAd();
     SetActive(LoadingPanel, false);
+    DialogQueue::StartupDone();
     StartRoutine(FadeOut(0.5f));
     co_await Seconds{0.5f};
     Log::Info("Komplit 2");

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/ads/RewardedAdManager.h"
 #include "game/settings/SoundManager.h"
+#include "game/services/DialogQueue.h"
 #include "game/shell/GameMenuController.h"
 #include "game/shell/LoadingManager.h"
 
@@ -38,6 +39,7 @@ void MenuManager::Start() {
     }
     ShowVehicle();
     UpdateButtons();
+    DialogQueue::MenuOpened();
 }
 
 void MenuManager::Update() {
@@ -58,7 +60,9 @@ void MenuManager::ShowVehicle() {
         rot = SpawnPoint->transform().Rotation();
     }
     Player = Instantiate(vehicles[size_t(VehicleID)], pos, rot);
-    if (CarNumber) CarNumber->text = std::to_string(VehicleID);
+    if (CarNumber)
+        CarNumber->text =
+            std::to_string(VehicleID + 1) + " dari " + std::to_string(vehicles.size());
     if (onVehicleShown) onVehicleShown(VehicleID);
 }
 
@@ -158,13 +162,26 @@ void MenuManager::TombolGarage() {
 }
 
 void MenuManager::TombolBackToGarage() {
+    Show(scenePanel, false);
+    if (sceneFromHome_) return TombolHome();
     SoundManager::playClick();
     Show(garagePanel, true);
-    Show(scenePanel, false);
+}
+
+// Straight from the home screen to offline or online, with the vehicle on show.
+void MenuManager::TombolMain() {
+    if (!IsUnlocked(VehicleID)) return;
+    SoundManager::playClick();
+    Prefs::SetInt("VehicleID", VehicleID);
+    sceneFromHome_ = true;
+    Show(homePanel, false);
+    Show(scenePanel, true);
+    Event("play_from_home");
 }
 
 void MenuManager::TombolScene() {
     SoundManager::playClick();
+    sceneFromHome_ = false;
     Show(garagePanel, false);
     Show(scenePanel, true);
     Show(ModButton, false);

@@ -42,6 +42,7 @@ public:
     void TombolGarage();
     void TombolBackToGarage();
     void TombolScene();
+    void TombolMain();  // the home screen's play button
     void TombolSetting();
     void TombolSound();
     void TombolControl();
@@ -70,6 +71,7 @@ protected:
     void Update() override;
 
 private:
+    bool sceneFromHome_ = false;
     void ShowVehicle();
     void UpdateButtons();
     void Page(int step);

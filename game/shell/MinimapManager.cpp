@@ -11,7 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/shell/CameraMinimap.h"
 #include "game/shell/MapMarker.h"
-#include "game/shell/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 
 namespace kemudi {
 

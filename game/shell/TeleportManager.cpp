@@ -6,7 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/ui/Image.h"
 #include "game/ads/RewardedAdManager.h"
-#include "game/shell/PlayerVehicle.h"
+#include "game/parts/PlayerVehicle.h"
 
 namespace kemudi {
 

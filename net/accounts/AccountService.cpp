@@ -1,6 +1,5 @@
 #include "net/accounts/AccountService.h"
 
-#include <httplib.h>
 #include <spdlog/spdlog.h>
 
 #include <chrono>
@@ -11,16 +10,16 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <thread>
+#include <regex>
 
 #include "net/accounts/AccountStore.h"
+#include "net/http/HttpServer.h"
 
 namespace kemudi::net {
 
 using json = nlohmann::json;
 
 namespace {
-constexpr int kWorkers = 32;
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
 
 int HttpStatus(AccountStore::Status s) {
@@ -37,13 +36,14 @@ int HttpStatus(AccountStore::Status s) {
     return 500;
 }
 
-void Answer(httplib::Response& res, int status, const json& body) {
+void Answer(HttpResponse& res, int status, const json& body) {
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.contentType = "application/json";
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-std::string Token(const httplib::Request& req) {
-    const std::string h = req.get_header_value("Authorization");
+std::string Token(const HttpRequest& req) {
+    const std::string h = req.Header("Authorization");
     return h.rfind("Bearer ", 0) == 0 ? h.substr(7) : std::string();
 }
 
@@ -70,8 +70,7 @@ struct AccountService::Impl {
     std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> created;
     std::unique_ptr<AccountStore> store;
     std::mutex storeLock;
-    httplib::Server http;
-    std::thread thread;
+    std::unique_ptr<HttpServer> http;
     int port = 0;
 
     // A file of the data folder; none without one (a name that cannot be there).
@@ -93,7 +92,7 @@ struct AccountService::Impl {
         return it == created.end() || it->second.size() < settings.newAccountsPerMinute;
     }
 
-    void Reply(httplib::Response& res, const AccountStore::Result& r) {
+    void Reply(HttpResponse& res, const AccountStore::Result& r) {
         if (r.status != AccountStore::Status::Ok && r.status != AccountStore::Status::Created) {
             Answer(res, HttpStatus(r.status), {{"error", r.error}});
             return;
@@ -105,7 +104,7 @@ struct AccountService::Impl {
 
     // Every account call: a JSON object body (or none), under the store's lock.
     template <class F> void Route(const char* path, bool post, F handler) {
-        auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
+        auto wrapped = [this, handler](const HttpRequest& req, HttpResponse& res) {
             json body = json::object();
             if (!req.body.empty()) {
                 body = json::parse(req.body, nullptr, false);
@@ -115,25 +114,14 @@ struct AccountService::Impl {
             std::lock_guard lock(storeLock);
             Reply(res, handler(req, body));
         };
-        if (post)
-            http.Post(path, wrapped);
-        else
-            http.Get(path, wrapped);
+        http->Route(post ? "POST" : "GET", path, wrapped);
     }
 
     void Routes() {
-        http.set_payload_max_length(kMaxBody);
-        // A connection that sends nothing holds a worker only briefly, and there are enough
-        // workers that a handful of idle sockets cannot keep honest players waiting.
-        http.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-        http.set_read_timeout(1, 0);
-        http.set_write_timeout(2, 0);
-        http.set_keep_alive_max_count(8);
-        http.set_keep_alive_timeout(1);
-        Route("/v1/login", true, [this](const httplib::Request& req, const json& b) {
+        Route("/v1/login", true, [this](const HttpRequest& req, const json& b) {
             bool create =
                 b.contains("create") && b["create"].is_boolean() && b["create"].get<bool>();
-            const bool throttled = create && !MayCreate(req.remote_addr);
+            const bool throttled = create && !MayCreate(req.address);
             auto r = store->Login(Field(b, "title"), Field(b, "device"), Field(b, "token"),
                                   create && !throttled);
             if (throttled && r.status == AccountStore::Status::NotFound) {
@@ -141,25 +129,25 @@ struct AccountService::Impl {
                 r.error = "too many new accounts from this address; try again in a minute";
             }
             if (r.status == AccountStore::Status::Created) {
-                created[req.remote_addr].push_back(std::chrono::steady_clock::now());
+                created[req.address].push_back(std::chrono::steady_clock::now());
                 spdlog::info("account {} created", r.player);
             } else if (r.status == AccountStore::Status::Unauthorized)
                 spdlog::info("login refused: wrong session");
             return r;
         });
-        Route("/v1/account", false, [this](const httplib::Request& req, const json&) {
+        Route("/v1/account", false, [this](const HttpRequest& req, const json&) {
             return store->Account(Token(req));
         });
-        Route("/v1/name", true, [this](const httplib::Request& req, const json& b) {
+        Route("/v1/name", true, [this](const HttpRequest& req, const json& b) {
             return store->SetName(Token(req), Field(b, "name"));
         });
-        Route("/v1/unlink", true, [this](const httplib::Request& req, const json& b) {
+        Route("/v1/unlink", true, [this](const HttpRequest& req, const json& b) {
             auto r = store->Unlink(Token(req), Field(b, "device"));
             if (r.status == AccountStore::Status::Ok)
                 spdlog::info("account {} unlinked its device", r.player);
             return r;
         });
-        Route("/v1/stats", true, [this](const httplib::Request& req, const json& b) {
+        Route("/v1/stats", true, [this](const HttpRequest& req, const json& b) {
             std::vector<std::pair<std::string, long long>> stats;
             const json list = b.contains("stats") ? b["stats"] : json();
             if (!list.is_array()) {
@@ -179,16 +167,17 @@ struct AccountService::Impl {
             }
             return store->SetStatistics(Token(req), stats);
         });
-        http.Get("/v1/config", [this](const httplib::Request&, httplib::Response& res) {
+        http->Route("GET", "/v1/config", [this](const HttpRequest&, HttpResponse& res) {
             const auto text = ReadSmall(File("config.json"));
             const auto j = text ? json::parse(*text, nullptr, false) : json();
             Answer(res, j.is_object() ? 200 : 404,
                    j.is_object() ? j : json{{"error", "no config"}});
         });
-        http.Get("/v1/messages", [this](const httplib::Request& req, httplib::Response& res) {
+        http->Route("GET", "/v1/messages", [this](const HttpRequest& req, HttpResponse& res) {
             long long after = 0;
             try {
-                after = req.has_param("after") ? std::stoll(req.get_param_value("after")) : 0;
+                const auto a = req.Query("after");
+                after = a ? std::stoll(*a) : 0;
             } catch (...) {
                 return Answer(res, 400, {{"error", "after is a number"}});
             }
@@ -205,22 +194,21 @@ struct AccountService::Impl {
         });
         // Pictures the game shows (banner, promotion icons, the cross-promotion image):
         // plain names of the data folder's "pictures", nothing else.
-        http.Get(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                     std::error_code ec;
-                     if (settings.dataDir.empty())
-                         return Answer(res, 404, {{"error", "no such picture"}});
-                     const auto path = File("pictures") / req.matches[1].str();
-                     const auto size = std::filesystem::file_size(path, ec);
-                     if (ec || size > kMaxPictureBytes)
-                         return Answer(res, 404, {{"error", "no such picture"}});
-                     std::ifstream f(path, std::ios::binary);
-                     std::string bytes((std::istreambuf_iterator<char>(f)),
-                                       std::istreambuf_iterator<char>());
-                     res.set_content(bytes,
-                                     req.matches[2].str() == "png" ? "image/png" : "image/jpeg");
-                 });
-        http.Post("/v1/events", [this](const httplib::Request& req, httplib::Response& res) {
+        http->Prefix("GET", "/v1/pictures/", [this](const HttpRequest& req, HttpResponse& res) {
+            static const std::regex kPicture(R"(/v1/pictures/([A-Za-z0-9_-]{1,64}\.(png|jpg)))");
+            std::smatch match;
+            std::error_code ec;
+            if (settings.dataDir.empty() || !std::regex_match(req.path, match, kPicture))
+                return Answer(res, 404, {{"error", "no such picture"}});
+            const auto path = File("pictures") / match[1].str();
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || size > kMaxPictureBytes)
+                return Answer(res, 404, {{"error", "no such picture"}});
+            std::ifstream f(path, std::ios::binary);
+            res.body.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            res.contentType = match[2].str() == "png" ? "image/png" : "image/jpeg";
+        });
+        http->Route("POST", "/v1/events", [this](const HttpRequest& req, HttpResponse& res) {
             const auto j = json::parse(req.body, nullptr, false);
             if (!j.is_object() || !j.contains("event") || !j["event"].is_string())
                 return Answer(res, 400,
@@ -256,25 +244,18 @@ bool AccountService::Start(std::string* error) {
     m.store = AccountStore::Open(
         m.settings.dataDir.empty() ? ":memory:" : m.File("accounts.db").string(), error);
     if (!m.store) return false;
+    HttpLimits limits = m.settings.limits;
+    limits.maxBody = kMaxBody;
+    m.http = std::make_unique<HttpServer>(limits);
     m.Routes();
-    m.port = m.settings.port == 0
-                 ? m.http.bind_to_any_port(m.settings.bind)
-                 : (m.http.bind_to_port(m.settings.bind, m.settings.port) ? m.settings.port : -1);
-    if (m.port <= 0) {
-        if (error)
-            *error = "cannot listen for HTTP on " + m.settings.bind + ":" +
-                     std::to_string(m.settings.port);
-        return false;
-    }
-    m.thread = std::thread([&m] { m.http.listen_after_bind(); });
+    if (!m.http->Start(m.settings.bind, m.settings.port, error)) return false;
+    m.port = m.http->Port();
     spdlog::info("kemudi-rooms accounts and config on http://{}:{}", m.settings.bind, m.port);
     return true;
 }
 
 void AccountService::Stop() {
-    if (!impl_ || !impl_->thread.joinable()) return;
-    impl_->http.stop();
-    impl_->thread.join();
+    if (impl_ && impl_->http) impl_->http->Stop();
 }
 
 int AccountService::Port() const { return impl_->port; }

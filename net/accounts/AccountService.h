@@ -1,9 +1,11 @@
 #pragma once
 // The HTTP face of kemudi-rooms beside the room service: accounts (AccountStore), the
 // remote config and the messages the game reads, and analytics lines it posts. Runs on
-// its own threads; the store is used under one lock. docs/protocol.md lists the calls.
+// its own thread; the store is used under one lock. docs/protocol.md lists the calls.
 #include <memory>
 #include <string>
+
+#include "net/http/HttpServer.h"
 
 namespace kemudi::net {
 
@@ -13,6 +15,7 @@ struct AccountSettings {
     std::string dataDir;  // accounts.db, config.json, messages.json, events.jsonl
     std::size_t maxEventsBytes = 64u << 20;
     std::size_t newAccountsPerMinute = 10;  // from one address
+    HttpLimits limits{};                    // connections per address, request deadline
 };
 
 class AccountService {

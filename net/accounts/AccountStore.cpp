@@ -7,6 +7,8 @@
 #include <memory>
 #include <random>
 
+#include "net/names/Names.h"
+
 namespace kemudi::net {
 
 namespace {
@@ -67,13 +69,6 @@ int CodePoints(const std::string& s) {
     return count;
 }
 
-std::string NameKey(const std::string& name) {
-    std::string k = name;
-    for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return k;
-}
-
 // One prepared statement with bound values, finalised when it goes.
 struct Stmt {
     sqlite3_stmt* s = nullptr;
@@ -124,6 +119,7 @@ std::unique_ptr<AccountStore> AccountStore::Open(const std::string& path, std::s
         " PRIMARY KEY (player, name));";
     if (sqlite3_exec(store->db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return failed("cannot set up the account store");
+    if (!store->RekeyNames()) return failed("cannot update the names' keys");
     return store;
 }
 
@@ -131,15 +127,45 @@ AccountStore::~AccountStore() {
     if (db_) sqlite3_close(db_);
 }
 
+// A name is taken when either of its two likeness keys is (net/names). Stores made before
+// kept one ASCII-lower-case key: both are computed once. Where two old names now look
+// alike, the later keeps its old key and no second one (its owner keeps the name; nobody
+// new can take either).
+bool AccountStore::RekeyNames() {
+    Stmt version(db_, "PRAGMA user_version");
+    if (version.Step() != SQLITE_ROW) return false;
+    if (sqlite3_column_int(version.s, 0) >= 1) return true;
+    auto exec = [&](const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    if (!exec("BEGIN")) return false;
+    std::vector<std::pair<std::string, std::string>> names;
+    bool ok = exec("ALTER TABLE accounts ADD COLUMN caps_key TEXT") &&
+              exec("CREATE UNIQUE INDEX accounts_caps_key ON accounts (caps_key)");
+    {
+        Stmt q(db_, "SELECT player, name FROM accounts WHERE name IS NOT NULL ORDER BY created");
+        while (ok && q.Step() == SQLITE_ROW) names.emplace_back(q.Text(0), q.Text(1));
+    }
+    for (const auto& [player, name] : names) {
+        if (!ok) break;
+        Stmt up(db_, "UPDATE accounts SET name_key = ?, caps_key = ? WHERE player = ?");
+        const int rc = up.Bind(1, NameKey(name)).Bind(2, NameCapitalKey(name)).Bind(3, player).Step();
+        ok = rc == SQLITE_DONE || (rc & 0xFF) == SQLITE_CONSTRAINT;
+    }
+    if (!ok || !exec("PRAGMA user_version = 1") || !exec("COMMIT")) {
+        exec("ROLLBACK");
+        return false;
+    }
+    return true;
+}
+
 std::string AccountStore::CheckName(const std::string& name) {
-    const int n = CodePoints(name);
-    if (n < 0) return "the name is not UTF-8 text";
+    const auto cleaned = CleanName(name);
+    if (!cleaned.error.empty()) return cleaned.error;
+    const int n = CountCodePoints(cleaned.name);
     if (n < 5 || n > 24) return "a name has 5 to 24 characters";
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '<' || c == '>')
-            return "the name has a character that is not allowed";
-    if (name.front() == ' ' || name.back() == ' ')
-        return "a name does not start or end with a space";
+    for (unsigned char c : cleaned.name)
+        if (c == '<' || c == '>') return "the name has a character that is not allowed";
     return {};
 }
 
@@ -204,15 +230,16 @@ AccountStore::Result AccountStore::SetName(const std::string& token, const std::
     const auto player = PlayerOf(token);
     if (!player) return Fail(Status::Unauthorized, "not logged in");
     if (auto why = CheckName(name); !why.empty()) return Fail(Status::BadInput, why);
-    Stmt up(db_, "UPDATE accounts SET name = ?, name_key = ? WHERE player = ?");
-    up.Bind(1, name).Bind(2, NameKey(name)).Bind(3, *player);
+    const std::string kept = CleanName(name).name;
+    Stmt up(db_, "UPDATE accounts SET name = ?, name_key = ?, caps_key = ? WHERE player = ?");
+    up.Bind(1, kept).Bind(2, NameKey(kept)).Bind(3, NameCapitalKey(kept)).Bind(4, *player);
     const int rc = up.Step();
     if ((rc & 0xFF) == SQLITE_CONSTRAINT) return Fail(Status::NameTaken, "that name is taken");
     if (rc != SQLITE_DONE) return Fail(Status::Failed, "the name could not be kept");
     Result r;
     r.status = Status::Ok;
     r.player = *player;
-    r.name = name;
+    r.name = kept;
     return r;
 }
 

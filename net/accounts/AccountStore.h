@@ -1,6 +1,6 @@
 #pragma once
 // Player accounts in SQLite: one account per device login, a session token handed out on
-// the first login (only its hash is kept), a display name unique without regard to case,
+// the first login (only its hash is kept), a display name unique as it looks (case, confusable letters),
 // and name/value statistics. Every input is checked here; SQL takes bound values only.
 #include <memory>
 #include <optional>
@@ -38,13 +38,16 @@ public:
     std::vector<std::pair<std::string, long long>> Statistics(const std::string& player);
     int Accounts();
 
-    // Name rules: 5 to 24 characters of UTF-8, no control characters, no '<' or '>', no
-    // space at either end. Empty when fine, otherwise why not.
+    // Name rules: 5 to 24 characters of UTF-8 once cleaned (net/names: normalised, spaces
+    // trimmed; nothing invisible, no controls or direction overrides), no '<' or '>'. A name
+    // is kept cleaned and is taken when another account's looks the same. Empty when fine,
+    // otherwise why not.
     static std::string CheckName(const std::string& name);
 
 private:
     AccountStore() = default;
     std::optional<std::string> PlayerOf(const std::string& token);
+    bool RekeyNames();
     sqlite3* db_ = nullptr;
 };
 

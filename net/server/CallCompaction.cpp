@@ -44,6 +44,7 @@ constexpr std::array kRules{
     Rule{"RPC_SetRims_Default", Kind::Latest, "rims"},
     Rule{"RPC_SetVariantState", Kind::Latest, "variant", true},
     Rule{"SetSuspension", Kind::Latest, "suspension"},
+    Rule{"RPC_Penumpang", Kind::Latest, "passengers"},
 };
 
 const Rule* RuleOf(std::string_view method) {

@@ -1,3 +1,4 @@
+#include "net/names/Names.h"
 #include "net/server/Room.h"
 #include "net/server/ServerText.h"
 
@@ -27,8 +28,16 @@ struct RoomServer::Handler {
             s.Log(LogLevel::Info, "connection refused " + c.address + ": " + why);
             return s.Close(c, CloseCause::VersionMismatch, why);
         }
+        // A nickname is kept as it will be shown: nothing invisible, nothing that turns
+        // the text around, no spaces at its ends.
+        auto nick = CleanName(m.nickname);
+        if (!nick.error.empty()) {
+            s.Log(LogLevel::Info, "connection refused " + c.address + ": nickname " +
+                                      Quote(m.nickname) + ": " + nick.error);
+            return s.Close(c, CloseCause::BadHello, "nickname: " + nick.error);
+        }
         c.welcomed = true;
-        c.nickname = m.nickname;
+        c.nickname = std::move(nick.name);
         ++s.welcomed_;
         s.statsChanged_ = true;
         s.Log(LogLevel::Info, "connection #" + std::to_string(c.serial) + " " + c.address + " " +
@@ -53,13 +62,14 @@ struct RoomServer::Handler {
         s.Send(c, msg::LobbyJoined{});
         std::vector<RoomInfo> all;
         for (const auto& [name, room] : s.rooms_) {
-            if (!room->visible) continue;
+            if (!room->Listed()) continue;
             all.push_back(s.InfoOf(*room));
             room->shownInLobby = true;
         }
         if (s.directory_)
             for (const auto& other : s.directory_->OtherRooms())
-                if (other.info.isVisible) all.push_back(other.info);
+                if (other.info.isVisible || other.info.playerCount >= other.info.maxPlayers)
+                    all.push_back(other.info);
         const PeerId me = c.peer;
         s.SendRoomList(all, std::span(&me, 1));
     }

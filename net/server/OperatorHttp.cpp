@@ -1,10 +1,10 @@
 #include "net/server/OperatorHttp.h"
 
-#include <httplib.h>
 
 #include <chrono>
 #include <mutex>
-#include <thread>
+
+#include "net/http/HttpServer.h"
 
 namespace kemudi::net {
 
@@ -16,8 +16,7 @@ double SteadyNow() {
 }  // namespace
 
 struct OperatorHttp::Impl {
-    httplib::Server http;
-    std::thread thread;
+    std::unique_ptr<HttpServer> http;
     int port = -1;
     std::mutex mutex;
     std::shared_ptr<const OperatorSnapshot> snapshot;  // guarded by mutex
@@ -37,50 +36,41 @@ OperatorHttp::~OperatorHttp() { Stop(); }
 bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) {
     Impl& m = *impl_;
     auto serve = [&m](const char* type, std::string (*render)(const OperatorSnapshot&)) {
-        return [&m, type, render](const httplib::Request&, httplib::Response& res) {
+        return [&m, type, render](const HttpRequest&, HttpResponse& res) {
             const auto s = m.Current(nullptr);
             if (!s) {
                 res.status = 503;
-                res.set_content("starting\n", "text/plain");
+                res.body = "starting\n";
                 return;
             }
-            res.set_header("Cache-Control", "no-store");
-            res.set_content(render(*s), type);
+            res.headers.emplace_back("Cache-Control", "no-store");
+            res.contentType = type;
+            res.body = render(*s);
         };
     };
-    m.http.Get("/metrics", serve("text/plain; version=0.0.4; charset=utf-8", MetricsText));
-    m.http.Get("/", serve("text/html; charset=utf-8", StatusPage));
-    m.http.Get("/healthz", [&m](const httplib::Request&, httplib::Response& res) {
+    // Scrapers and a person at the page: connections from one address are capped and none
+    // is kept beyond a short deadline, so stalled clients cannot crowd them out.
+    HttpLimits limits;
+    limits.connections = 4000;
+    limits.requestSeconds = 5;
+    m.http = std::make_unique<HttpServer>(limits);
+    m.http->Route("GET", "/metrics", serve("text/plain; version=0.0.4; charset=utf-8", MetricsText));
+    m.http->Route("GET", "/", serve("text/html; charset=utf-8", StatusPage));
+    m.http->Route("GET", "/healthz", [&m](const HttpRequest&, HttpResponse& res) {
         double age = 0;
         const auto s = m.Current(&age);
         const bool ok = s && age <= kStaleSeconds;
         res.status = ok ? 200 : 503;
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(ok ? "ok\n" : (s ? "stalled\n" : "starting\n"), "text/plain");
+        res.headers.emplace_back("Cache-Control", "no-store");
+        res.body = ok ? "ok\n" : (s ? "stalled\n" : "starting\n");
     });
-    // A scraper and a person at the page need a worker or two; the rest are there so that
-    // clients which open connections and stall cannot keep them all: each is let go after
-    // a second without a byte, and a connection is kept for a few requests at most.
-    m.http.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    m.http.set_read_timeout(1, 0);
-    m.http.set_write_timeout(2, 0);
-    m.http.set_keep_alive_max_count(8);
-    m.http.set_keep_alive_timeout(1);
-    m.http.set_payload_max_length(4096);
-    m.port =
-        port == 0 ? m.http.bind_to_any_port(bind) : (m.http.bind_to_port(bind, port) ? port : -1);
-    if (m.port <= 0) {
-        if (error) *error = "cannot listen for HTTP on " + bind + ":" + std::to_string(port);
-        return false;
-    }
-    m.thread = std::thread([&m] { m.http.listen_after_bind(); });
+    if (!m.http->Start(bind, port, error)) return false;
+    m.port = m.http->Port();
     return true;
 }
 
 void OperatorHttp::Stop() {
-    if (!impl_->thread.joinable()) return;
-    impl_->http.stop();
-    impl_->thread.join();
+    if (impl_->http) impl_->http->Stop();
 }
 
 int OperatorHttp::Port() const { return impl_->port; }

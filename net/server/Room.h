@@ -57,6 +57,9 @@ struct RoomServer::Room {
     std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
     int wrongSinceLog = 0, throttledSinceLog = 0;
 
+    // A room hidden because it filled up stays in the lobby, where it reads as full.
+    bool Listed() const { return visible || static_cast<int>(members.size()) >= maxPlayers; }
+
     Member* Find(std::int32_t actor) {
         for (auto& m : members)
             if (m.actor == actor) return &m;

@@ -80,7 +80,7 @@ void RoomServer::Run(const std::atomic<bool>& stop, const std::function<void()>&
         const auto now = Steady::now();
         if (next < now)
             next = now;  // behind: the next pass starts at once, no catching up
-        else
+        else if (!transport_.Idle(std::chrono::duration<double>(next - now).count()))
             std::this_thread::sleep_until(next);
     }
 }
@@ -306,7 +306,7 @@ void RoomServer::FlushRoomList() {
         auto it = rooms_.find(name);
         if (it == rooms_.end()) continue;
         Room& r = *it->second;
-        if (r.visible) {
+        if (r.Listed()) {
             entries.push_back(InfoOf(r));
             r.shownInLobby = true;
         } else if (r.shownInLobby) {
@@ -489,6 +489,13 @@ void RoomServer::Tick() {
                                    " handshakes never completed were dropped");
         pressureLogged_ = dropped;
         lastPressureLog_ = now;
+    }
+    if (const auto refused = transport_.DatagramsRefused();
+        refused > refusedLogged_ && now - lastRefusedLog_ >= 60) {
+        Log(LogLevel::Warning, "datagram pressure: " + std::to_string(refused - refusedLogged_) +
+                                   " datagrams from no peer (or over a peer's share) refused");
+        refusedLogged_ = refused;
+        lastRefusedLog_ = now;
     }
     if (directory_) directory_->Poll(*this);
     FlushRoomList();

@@ -152,6 +152,8 @@ private:
     double lastGuessLog_ = -1e9;
     std::uint64_t pressureLogged_ = 0;  // dropped handshakes already logged
     double lastPressureLog_ = -1e9;
+    std::uint64_t refusedLogged_ = 0;  // refused datagrams already logged
+    double lastRefusedLog_ = -1e9;
     ServerCounters counters_;
     OperatorStats stats_;
     Outbox outbox_;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "net/names/Names.h"
+
 namespace kemudi::net {
 
 std::string Quote(std::string_view s) {
@@ -29,12 +31,7 @@ std::size_t ListedBytes(const Properties& props, const std::vector<std::string>&
     return EncodedSize(shown);
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool SameName(std::string_view a, std::string_view b) { return NamesLookAlike(a, b); }
 
 bool SamePassword(std::string_view a, std::string_view b) {
     // The time taken does not depend on where the strings differ.

@@ -15,12 +15,13 @@ namespace kemudi::net {
 std::string Quote(std::string_view s);
 // What the lobby shows of a room's properties, as encoded.
 std::size_t ListedBytes(const Properties& props, const std::vector<std::string>& listed);
+// Names that look alike are the same name (letter case, confusable letters, width).
 bool SameName(std::string_view a, std::string_view b);
 // The time taken does not depend on where the strings differ.
 bool SamePassword(std::string_view a, std::string_view b);
 bool HasControlChars(std::string_view s);
 
-// Nicknames are unique in a room (letter case aside), so no one can pass for another:
+// Nicknames are unique in a room (as they look), so no one can pass for another:
 // a taken one gets " (2)", " (3)", ... within the length bound, cut at a character.
 template <class Members> std::string UniqueName(const Members& members, const std::string& wanted) {
     auto taken = [&](const std::string& n) {

@@ -1,5 +1,7 @@
 #include "net/transport/EnetTransport.h"
 
+#include "net/transport/SocketBatch.h"
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -33,6 +35,16 @@ EnetTransport::EnetTransport(ENetHost* host) : host_(host) {}
 
 EnetTransport::~EnetTransport() {
     if (host_) {
+        {
+            SocketBatch::Active batched(batch_.get());
+            SayGoodbyes();
+        }
+        enet_host_destroy(host_);
+    }
+}
+
+void EnetTransport::SayGoodbyes() {
+    {
         // What is queued goes out first; then a close still waiting for its queue to drain
         // (or none asked for) goes out now: the host is going, and a peer that is never
         // told keeps us until it times out.
@@ -45,7 +57,6 @@ EnetTransport::~EnetTransport() {
             enet_peer_disconnect(peer, kGoodbye | (c == closing_.end() ? 0u : c->second));
         }
         enet_host_flush(host_);
-        enet_host_destroy(host_);
     }
 }
 
@@ -73,6 +84,7 @@ std::unique_ptr<EnetTransport> EnetTransport::Listen(const std::string& bindAddr
     enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
     enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
     auto t = std::unique_ptr<EnetTransport>(new EnetTransport(host));
+    t->batch_ = std::make_unique<SocketBatch>(host);
     t->handshake_.maxHalfOpen = std::max<std::size_t>(32, maxPeers / 4);
     return t;
 }
@@ -142,6 +154,7 @@ void EnetTransport::SendToMany(std::span<const PeerId> ids, Channel channel,
 }
 
 void EnetTransport::Disconnect(PeerId id, std::uint32_t code) {
+    SocketBatch::Active batched(batch_.get());
     if (ENetPeer* peer = Find(id)) {
         closing_[id] = code;
         enet_peer_disconnect_later(peer, kGoodbye | code);
@@ -149,6 +162,7 @@ void EnetTransport::Disconnect(PeerId id, std::uint32_t code) {
 }
 
 void EnetTransport::DisconnectNow(PeerId id, std::uint32_t code) {
+    SocketBatch::Active batched(batch_.get());
     if (ENetPeer* peer = Find(id)) {
         closing_[id] = code;
         enet_peer_disconnect(peer, kGoodbye | code);  // drops the peer's queues first
@@ -156,6 +170,7 @@ void EnetTransport::DisconnectNow(PeerId id, std::uint32_t code) {
 }
 
 void EnetTransport::Drop(PeerId id) {
+    SocketBatch::Active batched(batch_.get());
     if (ENetPeer* peer = Find(id)) {
         peer->data = nullptr;
         enet_peer_reset(peer);
@@ -166,18 +181,35 @@ void EnetTransport::Drop(PeerId id) {
 }
 
 void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
+    SocketBatch::Active batched(batch_.get());
+    if (batch_) batch_->OpenPass(receiveBudgetSeconds_ + std::max(0, timeoutMs) / 1000.0);
     ENetEvent ev;
     int r = enet_host_service(host_, &ev, timeoutMs < 0 ? 0 : static_cast<enet_uint32>(timeoutMs));
     // Under load keep draining, but give the caller its tick back now and then. An event
     // once taken from ENet is always handled: the limit is checked before taking one.
-    for (int rounds = 1; r > 0; ++rounds) {
-        Dispatch(handler, ev);
-        if (rounds >= 4096) break;
-        r = enet_host_check_events(host_, &ev);
+    // ENet reads at most 256 datagrams a call; what the batch still holds (or the socket,
+    // within the pass's budget) is read before the pass ends, events or not.
+    for (int rounds = 1; r > 0 || (batch_ && batch_->Pending()); ++rounds) {
+        if (r > 0) {
+            Dispatch(handler, ev);
+            if (rounds >= 4096) break;
+            r = enet_host_check_events(host_, &ev);
+        }
         if (r == 0) r = enet_host_service(host_, &ev, 0);
+        if (r < 0) break;
     }
     LimitHandshakes();
     FoldCounts();
+}
+
+bool EnetTransport::Idle(double seconds) {
+    if (!batch_) return false;
+    batch_->Idle(seconds);
+    return true;
+}
+
+std::uint64_t EnetTransport::DatagramsRefused() const {
+    return batch_ ? batch_->Counters().refused + batch_->Counters().overflowed : 0;
 }
 
 void EnetTransport::LimitHandshakes() {
@@ -268,7 +300,10 @@ void EnetTransport::Dispatch(TransportHandler& handler, ENetEvent& ev) {
     }
 }
 
-void EnetTransport::Flush() { enet_host_flush(host_); }
+void EnetTransport::Flush() {
+    SocketBatch::Active batched(batch_.get());
+    enet_host_flush(host_);
+}
 
 std::string EnetTransport::PeerAddress(PeerId id) const {
     ENetPeer* peer = Find(id);
@@ -300,7 +335,7 @@ std::uint64_t EnetTransport::DatagramsSent() const {
     return datagramsSent_ + host_->totalSentPackets;
 }
 std::uint64_t EnetTransport::DatagramsReceived() const {
-    return datagramsReceived_ + host_->totalReceivedPackets;
+    return datagramsReceived_ + host_->totalReceivedPackets + DatagramsRefused();
 }
 
 std::uint32_t EnetTransport::ConnectFlags(PeerId id) const {

@@ -13,6 +13,8 @@ typedef struct _ENetEvent ENetEvent;
 
 namespace kemudi::net {
 
+class SocketBatch;
+
 // Bounds on connections whose handshake has not completed (a CONNECT that was never
 // acknowledged), so forged CONNECT datagrams cannot take the slots of real players: one
 // past its deadline is dropped, and past the share or the cap per address the oldest are
@@ -45,6 +47,10 @@ public:
     void SetHandshakeLimits(const HandshakeLimits& limits) { handshake_ = limits; }
     std::size_t HalfOpen() const { return halfOpen_.size(); }
     std::uint64_t HandshakesDropped() const override { return handshakesDropped_; }
+    // A pass reads a listening host's socket for at most this long (what is left waits).
+    void SetReceiveBudget(double seconds) { receiveBudgetSeconds_ = seconds; }
+    std::uint64_t DatagramsRefused() const override;
+    bool Idle(double seconds) override;
 
     PeerId Connect(const std::string& host, std::uint16_t port) override;
     bool Send(PeerId peer, Channel channel, std::span<const std::uint8_t> data) override;
@@ -71,6 +77,7 @@ private:
     void Dispatch(TransportHandler& handler, ENetEvent& ev);
     void LimitHandshakes();
     void FoldCounts();
+    void SayGoodbyes();
 
     struct HalfOpenPeer {
         std::uint32_t connectId;
@@ -87,6 +94,8 @@ private:
     std::unordered_map<_ENetPeer*, HalfOpenPeer> halfOpen_;
     std::uint64_t handshakesDropped_ = 0;
     std::uint64_t datagramsSent_ = 0, datagramsReceived_ = 0;
+    double receiveBudgetSeconds_ = 0.004;
+    std::unique_ptr<SocketBatch> batch_;  // listening hosts: reads and writes in batches
 };
 
 // Parses "host:port" (or "host", with defaultPort); false when the port is not a number.

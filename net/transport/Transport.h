@@ -62,6 +62,10 @@ public:
     virtual bool IsLocal(PeerId) const { return false; }
     // Handshakes never completed that were dropped to keep slots free, since the start.
     virtual std::uint64_t HandshakesDropped() const { return 0; }
+    // Datagrams refused before any work: from no peer of ours, or past a peer's share.
+    virtual std::uint64_t DatagramsRefused() const { return 0; }
+    // Waits this long while keeping the socket drained; false: not supported (sleep instead).
+    virtual bool Idle(double) { return false; }
     // Round-trip estimate in milliseconds (0 when unknown).
     virtual double RoundTripMs(PeerId) const { return 0; }
     // Datagrams the socket sent and received since the start (acknowledgements included).

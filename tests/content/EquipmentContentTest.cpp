@@ -6,7 +6,7 @@
 #include <set>
 
 #include "content/equipment/EquipmentContent.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"

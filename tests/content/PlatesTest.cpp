@@ -3,7 +3,7 @@
 #include <string>
 
 #include "../game/online/OnlineFixture.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Material.h"

@@ -23,7 +23,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "game/customization/GalleryPicker.h"
-#include "game/online/LobbyManager.h"
+#include "game/play/LobbyManager.h"
 #include "game/online/RoomManager.h"
 #include "game/shell/UIThemeConfig.h"
 
@@ -171,8 +171,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 // The deliberate exceptions, by the end of their path: fades to black whose opacity
 // is their whole job; status lines whose colour is their meaning (red refused, green
-// done) whatever the theme; pictures that show themselves (the minimap's camera view,
-// the colour wheel, the chat's emoji, another game's icon).
+// done, the comfort meter from green to red) whatever the theme; pictures that show
+// themselves (the minimap's camera view, the colour wheel, the chat's emoji, another
+// game's icon).
 const char* const kExceptions[] = {
     "LoadingManager/screenFade",
     "ScreenFade",
@@ -184,6 +185,8 @@ const char* const kExceptions[] = {
     "LoginPanel/Box/Sukses",
     "LoginPanel/Box/ToShort",
     "LoginPanel/Box/Warning",
+    "LoginPanel/Box/Taken",
+    "Kenyamanan/Isi",
     "ModalLivery/TombolGood",
     "ModalLivery/TombolBad",
     "Minimap/MapView",

@@ -36,22 +36,45 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
 
     auto play = [&](const std::string& who) {
         const std::string dump = dir.File(who + ".json");
+        const std::string early = dir.File(who + "-early.json");
+        const std::string named = dir.File(who + "-named.json");
+        const std::string offers = dir.File(who + "-offers.json");
         const std::string script = dir.File(who + ".txt",
+                                            "0.5 click ConsentAgree\n"
+                                            "0.6 click TombolUsername\n"  // asked by the player
                                             "1.0 text NameInputField Supir Satu\n"
                                             "1.1 click RegisterDisplayName\n"
-                                            "1.2 click NextButton\n"
-                                            "1.3 click BuyButton\n"  // a rewarded unlock
-                                            "2.0 click downloadButton\n"
-                                            "2.4 click TombolTutupIklan\n"
-                                            "2.5 dump " +
+                                            "1.5 dump " +
+                                                named +
+                                                "\n"
+                                                "1.6 click CanvasMenu/LoginPanel/Box/Close\n"
+                                                "1.7 click NextButton\n"
+                                                "1.8 click BuyButton\n"  // a rewarded unlock
+                                                "3.2 click TombolTutupIklan\n"
+                                                "3.3 dump " +
+                                                early +
+                                                "\n"  // the offers wait for the loading's end
+                                                "8.6 dump " +
+                                                offers +
+                                                "\n"
+                                                "8.7 click ServicesManager/UpdatePanel/Box/Close\n"
+                                                "8.9 click downloadButton\n"
+                                                "9.0 dump " +
                                                 dump +
                                                 "\n"
-                                                "2.6 quit\n");
+                                                "9.1 quit\n");
         // Paced to the clock: the answers come over real sockets.
         const Result r = RunKemudi({"--headless", "--fixed-dt", "0.05", "--realtime", "--script",
                                     script, "--set", "ServicesUrl=" + url, "--set", "AdSeconds=1.0",
                                     "--data-dir", (dir.path / who).string()});
         EXPECT_EQ(r.exitCode, 0) << r.output;
+        // One dialog at a time: the offers after the start-up loading, one after the other.
+        const auto before = Component(ReadJson(early), "ServicesManager");
+        EXPECT_EQ(before["updateOffered"], false);
+        EXPECT_EQ(before["popupShown"], false);
+        const auto during = Component(ReadJson(offers), "ServicesManager");
+        EXPECT_EQ(during["updateOffered"], true);
+        EXPECT_EQ(during["popupShown"], false);
         return ReadJson(dump);
     };
     const auto first = play("first");
@@ -60,7 +83,7 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
     EXPECT_EQ(Component(first, "AccountManager")["PemainName"], "Supir Satu");
     EXPECT_EQ(first["prefs"]["Vehicle1"], 3) << "unlocked by a watched advertisement";
     const auto services = Component(first, "ServicesManager");
-    EXPECT_EQ(services["updateOffered"], true);
+    EXPECT_EQ(services["updateOffered"], false);
     EXPECT_EQ(services["popupShown"], true);
     EXPECT_EQ(services["bannerDownloaded"], true);
     EXPECT_EQ(services["Url"], "https://example.org/bus");
@@ -73,8 +96,9 @@ TEST(AccountsE2e, PlayersNameThemselvesUniquelyAndGetTheServersConfigAndMessages
     EXPECT_FALSE(second["prefs"].contains("Username") &&
                  second["prefs"]["Username"] == "Supir Satu");
     bool warned = false;
-    for (const auto& o : second["objects"])
-        if (o["path"].get<std::string>().ends_with("/Warning")) warned = o["active"];
+    const auto named = ReadJson(dir.File("second-named.json"));
+    for (const auto& o : named["objects"])
+        if (o["path"].get<std::string>().ends_with("LoginPanel/Box/Taken")) warned = o["active"];
     EXPECT_TRUE(warned) << "the taken name is refused";
     service.Stop();
 }

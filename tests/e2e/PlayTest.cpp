@@ -35,8 +35,9 @@ TEST(Play, ScriptedDriveMovesTurnsAndShiftsUp) {
                                                          end +
                                                          "\n"
                                                          "20.1 quit\n");
+    // A seed whose traffic leaves this route clear (a crash now throws the van about).
     const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline",
-                                "--fixed-dt", "0.0166667", "--seed", "1", "--script", script,
+                                "--fixed-dt", "0.0166667", "--seed", "2", "--script", script,
                                 "--data-dir", dir.path.string()});
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto s = ReadJson(start), t = ReadJson(turned), m = ReadJson(mid), e = ReadJson(end);

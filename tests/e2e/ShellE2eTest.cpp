@@ -86,7 +86,7 @@ TEST(Shell, StartUpMenuSettingsDriveTeleportAndBackThenASecondStartKeepsTheSetti
     const auto third = ReadJson(at("third.json"));
     EXPECT_EQ((*Named(third, "MenuManager"))["components"]["MenuManager"]["VehicleID"], 2);
     EXPECT_FALSE((*Named(third, "homePanel/NextButton"))["active"]);
-    EXPECT_FALSE((*Named(third, "homePanel/SelectButton"))["active"]);  // locked: the unlock shows
+    EXPECT_FALSE((*Named(third, "homePanel/OwnedButtons"))["active"]);  // locked: the unlock shows
     EXPECT_TRUE((*Named(third, "homePanel/BuyButton"))["active"]);
     EXPECT_FALSE((*Named(third, "LoadingManager/LoadingPanel"))["active"]);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,14 +64,68 @@ TEST_F(Store, NamesAreUniqueWithoutRegardToCaseAndFollowTheRules) {
                                std::string(25, 'x'),
                                "tab\there",
                                "<b>bold</b>",
-                               " leading",
-                               "trailing ",
+                               "  abc  ",  // four characters once trimmed
+                               "Supir\u200bBus",
+                               "Supir Bus\u202e",
+                               "\ufeffSupir Bus",
+                               "Supir\u0085Bus",
                                "\xff\xfe\xfd\xfc\xfb",
                                "x'); DROP TABLE accounts; --"};
     for (const auto& name : bad)
         EXPECT_EQ(store->SetName(b.token, name).status, Status::BadInput) << name;
     EXPECT_EQ(store->Accounts(), 2);  // the SQL text above was a (refused) name, nothing more
     EXPECT_EQ(store->SetName(b.token, "Sopir Öjek").status, Status::Ok);  // code points, not bytes
+    // Names that look like a taken one are taken; what is kept is the cleaned name.
+    for (const char* alike : {"\u0405upir Bus", "\uff33upir Bus", "Supir Bus\u00a0", "SUPIR  BUS",
+                              "Supir Bu\u0455"})
+        EXPECT_EQ(store->SetName(b.token, alike).status, Status::NameTaken) << alike;
+    EXPECT_EQ(store->SetName(b.token, "  \uff2aalan Raya ").name, "Jalan Raya");
+    EXPECT_EQ(store->Account(b.token).name, "Jalan Raya");
+    EXPECT_EQ(store->SetName(a.token, "\u00c4rger Bus").status, Status::Ok);
+    EXPECT_EQ(store->SetName(b.token, "A\u0308rger bus").status, Status::NameTaken);
+}
+
+// A store from before names were compared as they look: its names are keyed anew on
+// opening, and two old names that now look alike both stay with their owners.
+TEST(StoreFile, OldNamesAreKeyedAsTheyLookWhenTheStoreIsOpened) {
+    namespace fs = std::filesystem;
+    const fs::path file =
+        fs::temp_directory_path() / ("kemudi-old-store-" + std::to_string(::getpid()) + ".db");
+    fs::remove(file);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE accounts (player TEXT PRIMARY KEY, title TEXT NOT NULL,"
+                           " device TEXT UNIQUE, token_hash TEXT UNIQUE, name TEXT, name_key TEXT"
+                           " UNIQUE, created INTEGER NOT NULL);"
+                           "INSERT INTO accounts VALUES ('p1', 'A1B2C3', 'dev-one-01', NULL,"
+                           " 'Budi Bus', 'budi bus', 1);"
+                           "INSERT INTO accounts VALUES ('p2', 'A1B2C3', 'dev-two-02', NULL,"
+                           " '\u0412udi Bus', '\u0432udi bus', 2);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    for (int open = 0; open < 2; ++open) {  // the second opening finds it done
+        std::string error;
+        auto store = AccountStore::Open(file.string(), &error);
+        ASSERT_TRUE(store) << error;
+        const auto c = store->Login(kTitle, "dev-three-3", "", true);
+        EXPECT_EQ(store->SetName(c.token, "BUDI BUS").status, Status::NameTaken);
+        EXPECT_EQ(store->SetName(c.token, "\u0392udi Bus").status, Status::NameTaken);  // Greek
+        EXPECT_EQ(store->Unlink(c.token, "dev-three-3").status, Status::Ok);
+    }
+    sqlite3* check = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &check), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    sqlite3_prepare_v2(check, "SELECT name FROM accounts WHERE player IN ('p1','p2') ORDER BY player",
+                       -1, &q, nullptr);
+    std::vector<std::string> names;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    sqlite3_close(check);
+    EXPECT_EQ(names, (std::vector<std::string>{"Budi Bus", "\u0412udi Bus"}));
+    fs::remove(file);
 }
 
 TEST_F(Store, UnlinkRevokesTheSessionAndFreesTheDevice) {

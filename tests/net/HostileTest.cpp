@@ -3,6 +3,7 @@
 #include "NetFixture.h"
 #include "net/protocol/Batch.h"
 #include "net/protocol/Wire.h"
+#include "net/server/ServerText.h"
 
 using namespace kemudi::net;
 using namespace kemudi::net::testing;
@@ -302,6 +303,22 @@ TEST_F(Hostile, NicknamesAreUniqueInARoomSoNoOneSpeaksForAnother) {
     EXPECT_LE(given.size(), kMaxNickname);
     EXPECT_EQ(given.substr(given.size() - 4), " (2)");
     EXPECT_TRUE(IsValidUtf8(given));
+    // Names that only look like a member's are taken too; spaces at the ends go.
+    const char* alike[] = {"\u0412udi", "\uff22udi", "BUDI\u00a0", "  budi "};
+    for (const char* nick : alike) InRoom(nick, "Room Two");
+    std::vector<std::string> two;
+    for (const auto& st : server.Status())
+        if (st.name == "Room Two")
+            for (const auto& p : st.players) two.push_back(p.nickname);
+    EXPECT_EQ(two, (std::vector<std::string>{"\u0412udi", "Budi (2)", "BUDI (3)", "budi (4)"}));
+    // Invisible or text-turning characters are refused at the door.
+    for (const char* hidden : {"Bu\u200bdi", "Budi\u202e", "\ufeffBudi", "Budi\u0085"}) {
+        Raw r = Stalled(hidden);
+        Pump();
+        EXPECT_TRUE(Logged(": nickname " + Quote(hidden) +
+                           ": the name has a character that is not allowed"))
+            << hidden;
+    }
     // The sender of a call is the stamped actor, whatever name a client writes into it.
     c.client.SendRpc(3, "RPC_Chat", RpcTarget::All, {Value("Budi"), Value("halo")});
     Pump();

@@ -1,7 +1,6 @@
 // The operator's view: the metrics read as a scraper reads them, and the status page as a
 // browser shows it, from a server with two rooms.
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "NetFixture.h"
+#include "RawHttp.h"
 #include "net/server/OperatorHttp.h"
 
 using namespace kemudi::net;
@@ -212,16 +212,14 @@ TEST_F(Operator, StatusPageInABrowser) {
     OperatorHttp http;
     std::string error;
     ASSERT_TRUE(http.Start("127.0.0.1", 0, &error)) << error;
-    httplib::Client get("127.0.0.1", http.Port());
-    EXPECT_EQ(get.Get("/healthz")->status, 503);  // nothing published yet: starting
+    EXPECT_EQ(RawRequest(http.Port(), "GET", "/healthz").status, 503);  // nothing published yet
     http.Publish(server.Snapshot());
-    auto health = get.Get("/healthz");
-    ASSERT_TRUE(health);
-    EXPECT_EQ(health->status, 200);
-    EXPECT_EQ(health->body, "ok\n");
-    auto metrics = get.Get("/metrics");
-    ASSERT_TRUE(metrics);
-    EXPECT_EQ(metrics->get_header_value("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
+    const auto health = RawRequest(http.Port(), "GET", "/healthz");
+    EXPECT_EQ(health.status, 200);
+    EXPECT_EQ(health.body, "ok\n");
+    const auto metrics = RawRequest(http.Port(), "GET", "/metrics");
+    EXPECT_EQ(metrics.status, 200);
+    EXPECT_EQ(metrics.Header("Content-Type").rfind("text/plain; version=0.0.4", 0), 0u);
 
     const std::string dom = RenderedPage(
         "http://127.0.0.1:" + std::to_string(http.Port()) + "/",
@@ -264,11 +262,8 @@ TEST(OperatorHttpAlone, StalledClientsDoNotKeepTheScraperWaiting) {
         }
     }
     ASSERT_GE(stalled.size(), 36u);
-    httplib::Client get("127.0.0.1", http.Port());
-    get.set_read_timeout(15, 0);
-    auto health = get.Get("/healthz");
-    ASSERT_TRUE(health);
-    EXPECT_EQ(health->body, "starting\n");  // answered; nothing published in this test
+    const auto health = RawRequest(http.Port(), "GET", "/healthz", "", "127.0.0.1", 15000);
+    EXPECT_EQ(health.body, "starting\n");  // answered; nothing published in this test
     for (int fd : stalled) ::close(fd);
 }
 

@@ -105,6 +105,49 @@ TEST_F(Rooms, HiddenRoomLeavesTheListWithItsLastInformation) {
     EXPECT_FALSE(lobby.rec.lastList[0].isOpen);
 }
 
+// A room that hides itself because it is full stays listed as full, for the players
+// already in the lobby and for those who come after; once a place frees it goes as any
+// hidden room does, and comes back when the room shows itself again.
+TEST_F(Rooms, AFullHiddenRoomStaysListed) {
+    Client& lobby = Connect("Lobi");
+    lobby.client.JoinLobby();
+    Client& a = Connect("Budi");
+    RoomOptions o;
+    o.maxPlayers = 2;
+    a.client.CreateRoom("Penuh", o);
+    Pump();
+    Client& b = InRoom("Andi", "Penuh");
+    ASSERT_TRUE(b.client.InRoom());
+    a.client.SetRoomVisible(false);  // what the game does at its capacity
+    a.client.SetRoomOpen(false);
+    Pump();
+    ASSERT_EQ(lobby.rec.lastList.size(), 1u);
+    EXPECT_FALSE(lobby.rec.lastList[0].removed);
+    EXPECT_EQ(lobby.rec.lastList[0].playerCount, 2);
+    EXPECT_FALSE(lobby.rec.lastList[0].isOpen);
+
+    Client& late = Connect("Dewi");  // the one who found it full
+    late.client.JoinLobby();
+    Pump();
+    ASSERT_EQ(late.rec.lobby.count("Penuh"), 1u);
+    EXPECT_EQ(late.rec.lobby["Penuh"].playerCount, 2);
+    EXPECT_EQ(late.rec.lobby["Penuh"].maxPlayers, 2);
+    late.client.JoinRoom("Penuh");
+    Pump();
+    EXPECT_TRUE(late.rec.Saw("join failed: room closed"));
+
+    b.client.LeaveRoom();
+    Pump();
+    ASSERT_EQ(lobby.rec.lastList.size(), 1u);
+    EXPECT_TRUE(lobby.rec.lastList[0].removed);
+    EXPECT_EQ(lobby.rec.lastList[0].playerCount, 1);
+    a.client.SetRoomVisible(true);
+    a.client.SetRoomOpen(true);
+    Pump();
+    EXPECT_FALSE(lobby.rec.lastList[0].removed);
+    EXPECT_EQ(lobby.rec.lastList[0].playerCount, 1);
+}
+
 TEST_F(Rooms, JoinRefusals) {
     Client& owner = Connect("Budi");
     RoomOptions locked;

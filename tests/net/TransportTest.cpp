@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -242,4 +245,64 @@ TEST(EnetTransport, LongBacklogLosesNothing) {
     server->Service(rs, 0);
     ASSERT_TRUE(until([&] { return rs.received >= 8000; })) << rs.received;
     EXPECT_EQ(rs.received, 8000);
+}
+
+// Datagrams no peer of the server can have sent are refused before ENet sees them, however
+// many; the player's own traffic between them all arrives, in order.
+TEST(EnetTransport, GarbageIsRefusedAndPlayersStillServed) {
+    std::string error;
+    auto server = EnetTransport::Listen("127.0.0.1", 0, 8, kDefaultMaxMessage, &error);
+    ASSERT_TRUE(server) << error;
+    auto client = EnetTransport::CreateClient();
+    Recorder rs, rc;
+    const PeerId toServer = client->Connect("127.0.0.1", server->Port());
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc,
+                          [&] { return rs.log.size() == 1 && rc.log.size() == 1; }));
+    ASSERT_EQ(server->DatagramsRefused(), 0u);
+
+    const int raw = socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(raw, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(0x7F000002u);  // 127.0.0.2
+    ASSERT_EQ(bind(raw, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(server->Port());
+    auto send = [&](const std::vector<std::uint8_t>& d) {
+        sendto(raw, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    };
+    // The first peer's slot (0) from another address, a CONNECT too short to be one, and
+    // plain garbage of a few sizes.
+    std::vector<std::uint8_t> connectHead(20, 0);
+    connectHead[0] = 0x0F;
+    connectHead[1] = 0xFF;
+    connectHead[2] = 0x82;
+    const std::vector<std::vector<std::uint8_t>> kinds = {
+        {0x00, 0x00, 0x86, 0x00, 0x00, 0x01, 0, 0},
+        connectHead,
+        {},
+        {0x42},
+        std::vector<std::uint8_t>(8, 0xA5),
+        std::vector<std::uint8_t>(1400, 0x5A)};
+    std::uint64_t sent = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 200; ++i, ++sent)
+            send(kinds[static_cast<std::size_t>(i) % kinds.size()]);
+        if (round == 0) {
+            // Waiting between passes drains the socket too.
+            server->Idle(0.002);
+            EXPECT_EQ(server->DatagramsRefused(), 200u);
+        }
+        const std::string line = "line " + std::to_string(round);
+        client->Send(toServer, Channel::Reliable, Text(line.c_str()));
+        client->Flush();
+        server->Service(rs, 0);
+    }
+    close(raw);
+    ASSERT_TRUE(PumpUntil(*server, rs, *client, rc, [&] { return rs.log.size() == 21; }));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(rs.log[static_cast<std::size_t>(i) + 1], "ch0 line " + std::to_string(i));
+    EXPECT_EQ(server->DatagramsRefused(), sent);
 }

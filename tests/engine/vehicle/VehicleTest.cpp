@@ -316,9 +316,12 @@ TEST(VehicleController, DoesNotTunnelThroughAWallAtTopSpeed) {
             auto& vc = Spawn(setup);
             rt.FixedSteps(20);
             vc.Body()->SetVelocity(Vec3(0, 0, setup.topSpeed + 1));
-            Drive(rt, vc, 200, 0, 1);
-            const float front = Z(vc) + setup.bodySize.z * 0.5f;
-            EXPECT_LT(front, 60.2f);
+            float front = -1e9f;  // the furthest it got: it bounces back off the wall
+            for (int i = 0; i < 200; ++i) {
+                Drive(rt, vc, 1, 0, 1);
+                front = std::max(front, Z(vc) + setup.bodySize.z * 0.5f);
+            }
+            EXPECT_LT(front, 61.0f);  // a moment's give in the impact, never through
             EXPECT_GT(front, 58.0f);
             EXPECT_TRUE(Vector3::IsFinite(vc.transform().Position()));
         }
@@ -460,4 +463,63 @@ TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
     Drive(rt, vc, 250, 0, 1);
     EXPECT_GT(vc.ForwardSpeed(), 5.0f);
     EXPECT_NEAR(vc.transform().Position().x, 0.0f, 0.3f);
+}
+
+// Measured figures make a bus tip in a hard fast turn while it takes a slow one; a van,
+// lower and lighter, slides instead.
+TEST(VehicleController, HardFastTurnsTipTheBusesButNotSlowOnes) {
+    VehicleSpec coach = VehicleSpec::Bus();
+    coach.name = "Coach";
+    coach.mass = 14000.0f;
+    coach.bodySize = {2.5f, 3.2f, 12.5f};
+    coach.rearAxles = 2;
+    coach.centerOfMassHeight = 1.5f;
+    struct Case {
+        VehicleSpec setup;
+        float kmh;
+        bool tips;
+    };
+    const Case cases[] = {{VehicleSpec::Bus(), 20, false}, {VehicleSpec::Bus(), 70, true},
+                          {coach, 20, false},              {coach, 70, true},
+                          {VehicleSpec::Van(), 50, false}, {VehicleSpec::Van(), 90, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setup.name + " at " + std::to_string(int(c.kmh)) + " km/h");
+        Runtime rt;
+        Log::SetConsole(false);
+        FlatGround(2000, 2000);
+        auto& vc = Spawn(c.setup);
+        rt.FixedSteps(20);
+        vc.Body()->SetVelocity(Vec3(0, 0, c.kmh / 3.6f));
+        float maxRoll = 0;
+        for (int i = 0; i < 250; ++i) {  // five seconds at full lock, a little throttle
+            Drive(rt, vc, 1, 1, 0.3f);
+            const float up = std::clamp(vc.transform().Up().y, -1.0f, 1.0f);
+            maxRoll = std::max(maxRoll, std::acos(up) * 57.3f);
+        }
+        if (c.tips)
+            EXPECT_GT(maxRoll, 80.0f);
+        else
+            EXPECT_LT(maxRoll, 15.0f);
+    }
+}
+
+// A wall at 100 km/h: the body is thrown back off it, not stopped dead against it.
+TEST(VehicleController, ACrashThrowsTheBodyBackOffTheWall) {
+    for (const auto& setup : Specs()) {
+        SCOPED_TRACE(setup.name);
+        Runtime rt;
+        Log::SetConsole(false);
+        FlatGround();
+        Box("Wall", Vec3(0, 2, 60), Vec3(20, 4, 1));
+        auto& vc = Spawn(setup);
+        rt.FixedSteps(20);
+        vc.Body()->SetVelocity(Vec3(0, 0, 100 / 3.6f));
+        float rebound = 0;
+        for (int i = 0; i < 150; ++i) {
+            Drive(rt, vc, 1, 0, 0);
+            rebound = std::min(rebound, vc.Body()->Velocity().z);
+        }
+        EXPECT_LT(rebound, -2.0f);  // m/s back from the wall
+        EXPECT_LT(Z(vc) + setup.bodySize.z * 0.5f, 59.6f);
+    }
 }

@@ -54,6 +54,8 @@ TEST_F(Ads, AppOpenShowsOnForegroundUntilFourHoursAfterItsLoad) {
     rt.SetPaused(false);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "App open ad is not ready yet."));
     EXPECT_FALSE(log.Contains("Showing app open ad."));
+    rt.Frames(3, 0.02f);
+    EXPECT_TRUE(ad.IsReady()) << "an expired one is replaced";
     now = start + std::chrono::hours(3);
     rt.SetPaused(false);
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Showing app open ad."));
@@ -62,13 +64,18 @@ TEST_F(Ads, AppOpenShowsOnForegroundUntilFourHoursAfterItsLoad) {
 TEST_F(Ads, ARewardRunsOnlyForAWatchedAdvertisement) {
     auto& panel = Panel();
     auto& rewarded = RewardedAdManager::Instance();
+    auto& notice = GameObject::Create("ModalNotEarned");
+    notice.SetActive(false);
+    rewarded.ModalNotEarned = &notice;
     rt.Frame(0.02f);
     int rewards = 0;
     rewarded.ShowAd([&] { ++rewards; });
     EXPECT_TRUE(panel.Showing());
     rt.Frames(100, 0.02f);     // two of the five seconds
-    panel.TombolTutupIklan();  // closed early: nothing
+    panel.TombolTutupIklan();  // closed early: nothing, and the player is told
     EXPECT_EQ(rewards, 0);
+    EXPECT_TRUE(notice.ActiveSelf());
+    notice.SetActive(false);
     rt.Frame(0.02f);
     ASSERT_TRUE(rewarded.IsReady()) << "the next one loads on close";
     rewarded.ShowAd([&] { ++rewards; });
@@ -76,10 +83,11 @@ TEST_F(Ads, ARewardRunsOnlyForAWatchedAdvertisement) {
     EXPECT_EQ(rewards, 1);
     panel.TombolTutupIklan();
     EXPECT_EQ(rewards, 1);
+    EXPECT_FALSE(notice.ActiveSelf());
 }
 
-TEST_F(Ads, NothingLoadedShowsTheNoticeAndTheActionNeverRuns) {
-    Prefs::SetInt("AdFillRate", 0);  // as --set writes it; the first load fails and is not retried
+TEST_F(Ads, NothingLoadedShowsTheNoticeAndIsTriedAgainLaterAndLater) {
+    Prefs::SetInt("AdFillRate", 0);  // as --set writes it: every load comes back empty
     auto& notice = GameObject::Create("ModalAdsNotReady");
     notice.SetActive(false);
     auto& rewarded = RewardedAdManager::Instance();
@@ -89,10 +97,15 @@ TEST_F(Ads, NothingLoadedShowsTheNoticeAndTheActionNeverRuns) {
     rewarded.ShowAd([&] { ran = true; });
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Ad not ready!"));
     EXPECT_TRUE(notice.ActiveSelf());
+    rt.Frames(50, 0.02f);  // 1 s: the first retry is due after 2 s
+    EXPECT_EQ(rewarded.Slot().NextRetry(), 4.0f);
+    rt.Frames(60, 0.02f);  // 2.2 s: it failed again
+    EXPECT_EQ(rewarded.Slot().NextRetry(), 8.0f);
     Prefs::SetFloat("AdFillRate", 1.0f);
-    rt.Frames(50, 0.02f);
-    EXPECT_FALSE(ran);
-    EXPECT_FALSE(rewarded.IsReady());
+    rt.Frames(200, 0.02f);  // the third, 4 s after the second, fills
+    EXPECT_TRUE(rewarded.IsReady());
+    EXPECT_EQ(rewarded.Slot().NextRetry(), 2.0f);
+    EXPECT_FALSE(ran) << "the action of the empty fill is gone";
 }
 
 TEST_F(Ads, CrossPromotionFallsBackToTheBuiltInPictureAndTheSdkStartsOnce) {

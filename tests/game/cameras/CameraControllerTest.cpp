@@ -10,6 +10,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -300,4 +301,25 @@ TEST_F(Rig, PinchDrivesTheOrbitDistanceToALimitAndTheFreeViewsFieldOfView) {
         });
         rig->Orbit.distance = 10.0f;
     }
+}
+
+// A minibus stopped right behind: the follow view comes in ahead of it instead of sitting
+// inside it, and goes back out once the way is clear.
+TEST_F(Rig, TheFollowViewStaysOutOfAVehicleBehind) {
+    auto& own = MakeVehicle("Van(Clone)", Vec3(0), 16.0f, true);
+    MakeRig(&own);
+    rig->mode = CameraController::kFollow;
+    rt.Frames(120, kDt);
+    const float clear = -rigObject->transform().Position().z;
+    ASSERT_GT(clear, 10.0f);  // well behind with nothing there
+    auto& minibus = GameObject::Create("Minibus");
+    minibus.transform().SetPosition(Vec3(0, 1.5f, -9.0f));
+    minibus.AddComponent<BoxCollider>().size = Vec3(2.2f, 3.0f, 5.0f);  // spans z -11.5..-6.5
+    rt.Frames(30, kDt);
+    const Vec3 at = rigObject->transform().Position();
+    EXPECT_GT(at.z, -6.5f + 0.3f);  // in front of its face, not in it
+    EXPECT_FALSE(Physics::CheckSphere(at, 0.2f));
+    Destroy(&minibus);
+    rt.Frames(240, kDt);
+    EXPECT_NEAR(-rigObject->transform().Position().z, clear, 0.5f);
 }

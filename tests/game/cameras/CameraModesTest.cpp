@@ -19,8 +19,8 @@
 #include "game/cameras/CameraRotate.h"
 #include "game/cameras/CameraSmoothFollow.h"
 #include "game/cameras/MouseOrbit.h"
-#include "game/driving/GameInput.h"
-#include "game/driving/Setir.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 
 using namespace kemudi;
 

@@ -3,7 +3,7 @@
 // the tests see the driver exactly as the game builds it.
 #include "../driving/DrivingFixture.h"
 #include "content/characters/CharacterModels.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Templates.h"
 #include "engine/physics/BoxCollider.h"

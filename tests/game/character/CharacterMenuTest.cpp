@@ -1,4 +1,4 @@
-// The character choice: arrows, select or buy, and the reset once per program run.
+// The character choice: arrows, select or buy, and defaults that never overwrite.
 #include "../driving/DrivingFixture.h"
 #include "engine/core/Templates.h"
 #include "game/character/CharacterMenu.h"
@@ -40,21 +40,32 @@ TEST_F(CharacterMenuTest, EachArrowShowsExactlyWhileItLeadsSomewhere) {
     }
 }
 
-TEST_F(CharacterMenuTest, ChoicesAndUnlocksLastOnlyForTheProgramRun) {
-    Prefs::SetInt("CharacterID", 3);
-    Prefs::SetInt("Character5", 3);
+TEST_F(CharacterMenuTest, AFreshStoreGetsTheDefaults) {
     CharacterMenu& menu = MakeMenu(6);
     rt().Frame(0.02f);
-    EXPECT_EQ(Prefs::GetInt("CharacterID"), 0);  // a new run: back to the first, 2..15 locked
+    EXPECT_EQ(Prefs::GetInt("CharacterID"), 0);
+    EXPECT_EQ(Prefs::GetInt("Character0"), 3);
     EXPECT_EQ(Prefs::GetInt("Character1"), 3);
     EXPECT_EQ(Prefs::GetInt("Character5"), 1);
     EXPECT_EQ(Prefs::GetInt("Character15"), 1);
     EXPECT_TRUE(menu.SelectButton->ActiveSelf());
-    menu.NextCharacter();
-    menu.NextCharacter();  // the third is locked: buy instead of select
-    EXPECT_FALSE(menu.SelectButton->ActiveSelf());
-    EXPECT_TRUE(menu.BuyButton->ActiveSelf());
-    menu.SelectCharacter();
+}
+
+TEST_F(CharacterMenuTest, UnlocksAndTheChoiceSurviveARestart) {
+    Prefs::SetInt("CharacterID", 3);
+    Prefs::SetInt("Character5", 3);
+    Prefs::SetInt("Character3", 3);
+    CharacterMenu& first = MakeMenu(6);
+    rt().Frame(0.02f);
+    EXPECT_EQ(first.CharacterID, 3);  // a new run keeps what was bought and chosen
+    EXPECT_EQ(Prefs::GetInt("CharacterID"), 3);
+    EXPECT_EQ(Prefs::GetInt("Character5"), 3);
+    EXPECT_EQ(Prefs::GetInt("Character2"), 1);
+    EXPECT_TRUE(first.SelectButton->ActiveSelf());
+    first.PrevCharacter();  // the third is locked: buy instead of select
+    EXPECT_FALSE(first.SelectButton->ActiveSelf());
+    EXPECT_TRUE(first.BuyButton->ActiveSelf());
+    first.SelectCharacter();
     EXPECT_EQ(Prefs::GetInt("CharacterID"), 2);
 
     // The menu again in the same run: nothing is reset, the stored choice is shown.

@@ -7,7 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/cameras/CameraController.h"
 #include "game/character/CharacterCamera.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/cameras/VehicleView.h"
 
@@ -245,8 +245,11 @@ TEST_F(DrivingTest, WalkingCameraStaysBehindUnlessAWallIsInTheWayAndKeepsItsPitc
     auto& wall = GameObject::Create("Wall");
     wall.transform().SetPosition({0, 0, -3});
     wall.AddComponent<BoxCollider>().size = {10, 10, 1};
-    rt().Frame(0.02f);
-    EXPECT_NEAR(rig.transform().Position().z, 0.1f - 2.5f, 1e-3f);  // at the wall's face
+    rt().Frames(10, 0.02f);  // pulled in within a few frames, to the sweep's radius
+    EXPECT_NEAR(rig.transform().Position().z, -2.5f + 0.3f, 0.02f);  // its radius before the face
+    Destroy(&wall);
+    rt().Frames(200, 0.02f);  // and gently back out once it has gone
+    EXPECT_NEAR(rig.transform().Position().z, 0.1f - camera.distance, 0.02f);
 
     // The pad held fully down, then up, for twelve seconds: the pitch stops at 45 and -5.
     for (auto [drag, limit] : {std::pair{-1.0f, 45.0f}, {1.0f, -5.0f}}) {

@@ -2,7 +2,7 @@
 // as buffered calls, and a player who joins late sees the last of them.
 #include "../online/OnlineFixture.h"
 #include "content/characters/CharacterModels.h"
-#include "content/vehicles/VehicleTemplates.h"
+#include "content/assembly/VehicleTemplates.h"
 #include "engine/anim/Animator.h"
 #include "engine/input/Input.h"
 #include "game/character/CharacterInput.h"

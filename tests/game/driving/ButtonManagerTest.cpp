@@ -2,9 +2,9 @@
 #include "DrivingFixture.h"
 #include "engine/core/Templates.h"
 #include "game/cameras/CameraController.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 #include "game/driving/VehicleAudio.h"
-#include "game/driving/VehicleManager.h"
+#include "game/play/VehicleManager.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 

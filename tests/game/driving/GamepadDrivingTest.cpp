@@ -9,7 +9,7 @@
 #include "engine/core/Runtime.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/driving/GameInput.h"
+#include "game/input/GameInput.h"
 #include "game/driving/GamepadDriving.h"
 #include "game/shell/KeyboardNavigation.h"
 #include "tests/game/equipment/TestInput.h"

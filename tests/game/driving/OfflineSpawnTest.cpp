@@ -2,8 +2,8 @@
 #include "DrivingFixture.h"
 #include "engine/core/Templates.h"
 #include "engine/ui/CanvasGroup.h"
-#include "game/driving/ButtonManager.h"
-#include "game/driving/GameManager.h"
+#include "game/play/ButtonManager.h"
+#include "game/play/GameManager.h"
 
 namespace kemudi::test {
 namespace {

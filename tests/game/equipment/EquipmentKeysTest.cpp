@@ -9,8 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiBuilder.h"
-#include "game/driving/ButtonManager.h"
-#include "game/driving/EquipmentKeys.h"
+#include "game/play/ButtonManager.h"
+#include "game/play/EquipmentKeys.h"
 #include "game/equipment/VehicleLamp.h"
 #include "tests/game/equipment/TestInput.h"
 

@@ -150,6 +150,24 @@ TEST_F(Chat, MasterRelaysAGuestsLineToEveryoneOnlyUnderTheSendersOwnName) {
     EXPECT_EQ(andi.Count("rpc 1 SendMsg("), 2);  // the relayed one and its own echo
 }
 
+// A modified client skips its own filter and the master relays the line as it came: the
+// filter on each screen still stars it, however it is spelt.
+TEST_F(Chat, ALineIsFilteredWhereItIsShownWhateverTheSenderDid) {
+    Device& andi = MasterWithGuest();
+    const std::pair<const char*, const char*> cases[] = {
+        {"dasar b o d o h", "dasar * * * * *"},
+        {"dasar b0d0h", "dasar *****"},
+        {"dasar b\u200bodoh", "dasar *****"},
+        {"dasar b.o.d.o.h", "dasar *********"},
+    };
+    for (const auto& [raw, shown] : cases) {
+        andi.client.SendRpc(1, "sendChatMaster", RpcTarget::MasterClient,
+                            {Value(false), Value(raw), Value("Andi")});
+        Frames(2);
+        EXPECT_EQ(chat->TextPlayer->text, Line("Andi", shown)) << raw;
+    }
+}
+
 TEST_F(Chat, MastersOwnLineGoesThroughTheSameRelayAndShowsOnce) {
     Device& andi = MasterWithGuest();
     chat->TextSend->SetText("hai :)");

@@ -3,7 +3,7 @@
 // running here, to the others; any other game type does nothing.
 #include "OnlineFixture.h"
 #include "engine/core/Templates.h"
-#include "game/online/EquipmentAction.h"
+#include "game/calls/EquipmentAction.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
 

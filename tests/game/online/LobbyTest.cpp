@@ -4,10 +4,10 @@
 #include "OnlineFixture.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/online/LobbyManager.h"
-#include "game/online/OnlineManager.h"
+#include "game/play/LobbyManager.h"
+#include "game/play/OnlineManager.h"
 #include "game/online/PlayerListEntry.h"
-#include "game/online/RoomListEntry.h"
+#include "game/play/RoomListEntry.h"
 #include "game/online/RoomManager.h"
 #include "tests/net/FixedDirectory.h"
 

@@ -101,6 +101,24 @@ protected:
         return d;
     }
 
+    // The usual room: another device (Andi) makes "Room One", and the game joins it.
+    Device& JoinRoomOne(const std::string& nick = "Andi") {
+        Device& d = DeviceInRoom(nick, "Room One", true);
+        EXPECT_TRUE(Net().ConnectUsingSettings());
+        Frames(3);
+        Net().Client().JoinRoom("Room One");
+        Frames(3);
+        EXPECT_TRUE(Net().Client().InRoom());
+        return d;
+    }
+    // The game's own networked copy of a template, given `frames` to wake and go out.
+    GameObject& OwnCopy(const std::string& templ, int frames = 1) {
+        GameObject* go = Net().Instantiate(templ, Vec3(0.0f), Quat(1, 0, 0, 0));
+        EXPECT_TRUE(go) << templ;
+        Frames(frames);
+        return *go;
+    }
+
     // One game frame of 0.02 s with the server and the other devices in step.
     void Frames(int n = 1) {
         for (int i = 0; i < n; ++i) {

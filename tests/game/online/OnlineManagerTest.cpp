@@ -6,10 +6,10 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
-#include "game/driving/ButtonManager.h"
+#include "game/play/ButtonManager.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/VehicleInput.h"
-#include "game/online/OnlineManager.h"
+#include "game/play/OnlineManager.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 

@@ -13,23 +13,36 @@
 namespace kemudi::test {
 namespace {
 
-TEST(Censor, ListedWordsAreStarredAnywhereWhateverTheirCaseAndListCharactersAreLiteral) {
+TEST(Censor, ListedWordsAreStarredAsTheyReadWholeWordsUnlessTheListSaysOtherwise) {
     const std::vector<std::string> words =
-        Censor::SplitLines("kata\r\nbodoh\ra.b\n(x|y)*\n\nfoo\n");
-    EXPECT_EQ(words, (std::vector<std::string>{"kata", "bodoh", "a.b", "(x|y)*", "", "foo", ""}));
+        Censor::SplitLines("kata\r\nbodoh\rbangsat*\n*kontol*\n\nshit\n");
+    EXPECT_EQ(words,
+              (std::vector<std::string>{"kata", "bodoh", "bangsat*", "*kontol*", "", "shit", ""}));
     struct Case {
         const char* in;
         const char* out;
     };
     const Case cases[] = {
         {"Kata kata KATA", "**** **** ****"},
-        {"sekatanya", "se****nya"},  // inside a longer word too
         {"dasar BODOH!", "dasar *****!"},
-        {"axb a.b", "axb ***"},  // '.' is a dot, not any character
-        {"x y (x|y)* z", "x y ****** z"},
+        {"sekatanya", "sekatanya"},       // a whole word only
+        {"classic shitake", "classic shitake"},
+        {"bangsatnya", "*******nya"},     // may end inside a word
+        {"sibangsat", "sibangsat"},       // but not begin there
+        {"dikontolin", "di******in"},     // either
+        {"b a n g s a t", "* * * * * * *"},
+        {"a b c kata", "a b c ****"},     // single letters apart from a word are not one
+        {"bangs4t", "*******"},
+        {"b\u0430ngsat", "*******"},      // Cyrillic a
+        {"\u0412ODOH", "*****"},           // Cyrillic capital Ve for a B
+        {"\uff42odoh", "*****"},           // full-width
+        {"bo\u200bdoh", "*****"},          // zero-width space: gone with the word
+        {"b.o.d.o.h", "*********"},
+        {"b-o_d.o,h?", "*********?"},
+        {"ok,shit.", "ok,****."},          // a piece between separators
+        {"k\u00e1t\u00e1", "****"},       // accents
         {"aman saja", "aman saja"},
         {"", ""},
-        {"kátá", "kátá"},  // not the listed word
     };
     for (const Case& c : cases) EXPECT_EQ(Censor::Filter(c.in, words), c.out) << c.in;
 }

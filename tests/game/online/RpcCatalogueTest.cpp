@@ -2,8 +2,8 @@
 #include <set>
 
 #include "OnlineFixture.h"
-#include "game/online/EquipmentAction.h"
-#include "game/online/RpcCatalogue.h"
+#include "game/calls/EquipmentAction.h"
+#include "game/calls/RpcCatalogue.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi::test {
@@ -11,7 +11,7 @@ namespace {
 
 TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
     const auto all = RpcCatalogue::All();
-    EXPECT_EQ(all.size(), 28u);
+    EXPECT_EQ(all.size(), 29u);
     std::set<std::string_view> names;
     for (const auto& e : all) EXPECT_TRUE(names.insert(e.name).second) << e.name;
     struct Expect {
@@ -28,6 +28,7 @@ TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
              {"RPC_SetVariantState", "si", net::RpcTarget::OthersBuffered},
              {"RPC_SendMessage", "y", net::RpcTarget::OthersBuffered},
              {"SetSuspension", "ffffff", net::RpcTarget::OthersBuffered},
+             {"RPC_Penumpang", "sibi", net::RpcTarget::OthersBuffered},
              {"sendChatMaster", "bss", net::RpcTarget::MasterClient},
              {"SendMsgConnectionAll", "s", net::RpcTarget::All},
          }) {

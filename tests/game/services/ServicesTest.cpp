@@ -13,7 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "game/services/AccountManager.h"
+#include "game/shell/AccountManager.h"
 #include "game/services/ServicesManager.h"
 #include "platform/AccountBackend.h"
 #include "platform/Analytics.h"
@@ -162,6 +162,7 @@ struct Accounts : Services {
         am.ToShort = &Panel("ToShort");
         am.Sukses = &Panel("Sukses");
         am.Warning = &Panel("Warning");
+        am.Taken = &Panel("Taken");
         am.NoInternetPannel = &Panel("NoInternetPannel");
         am.PemainName = &GameObject::Create("PemainName").AddComponent<Text>();
         am.PemainID = &GameObject::Create("PemainID").AddComponent<Text>();
@@ -178,9 +179,12 @@ struct Accounts : Services {
 }  // namespace
 
 TEST_F(Accounts, LoginOncePerRunAndANameOfFiveCharactersIsSent) {
-    answer = [](const platform::WebRequest& r) {
+    bool taken = true;
+    answer = [&taken](const platform::WebRequest& r) {
         if (r.url.find("/v1/account") != std::string::npos)
             return platform::WebResponse{200, R"({"player": "p1"})", ""};
+        if (r.url.find("/v1/name") != std::string::npos && taken)
+            return platform::WebResponse{409, R"({"error": "that name is taken"})", ""};
         if (r.url.find("/v1/name") != std::string::npos)
             return platform::WebResponse{200, R"({"player": "p1", "name": "Andri"})", ""};
         return platform::WebResponse{
@@ -190,7 +194,9 @@ TEST_F(Accounts, LoginOncePerRunAndANameOfFiveCharactersIsSent) {
     rt.Frames(3, 0.02f);
     EXPECT_EQ(Calls("/v1/login"), 1);
     EXPECT_TRUE(am.LoginPanel->ActiveSelf()) << "no display name yet";
-    EXPECT_EQ(am.PemainID->text, "p1");
+    EXPECT_EQ(am.PemainName->text, "Tamu");  // a guest until named: no raw ids on show
+    EXPECT_EQ(am.PemainID->text, "");
+    EXPECT_FALSE(Prefs::HasKey("Username")) << "an empty name is no name";
 
     am.NameInputField->SetText("Andr");
     am.RegisterDisplayName();
@@ -199,9 +205,17 @@ TEST_F(Accounts, LoginOncePerRunAndANameOfFiveCharactersIsSent) {
     am.NameInputField->SetText("Andri");
     am.RegisterDisplayName();
     rt.Frames(2, 0.02f);
-    EXPECT_EQ(Calls("/v1/name"), 1);
+    EXPECT_TRUE(am.Taken->ActiveSelf()) << "another player has it";
+    EXPECT_FALSE(am.Warning->ActiveSelf());
+    EXPECT_FALSE(am.ToShort->ActiveSelf()) << "one note at a time";
+    taken = false;
+    am.RegisterDisplayName();
+    rt.Frames(2, 0.02f);
+    EXPECT_EQ(Calls("/v1/name"), 2);
     EXPECT_TRUE(am.Sukses->ActiveSelf());
+    EXPECT_FALSE(am.Taken->ActiveSelf());
     EXPECT_EQ(Prefs::GetString("Username"), "Andri");
+    EXPECT_EQ(am.PemainID->text, "p1");
 
     // The menu again in the same run: no second login, the labels from the store.
     Destroy(am.gameObject());
@@ -210,6 +224,7 @@ TEST_F(Accounts, LoginOncePerRunAndANameOfFiveCharactersIsSent) {
     rt.Frames(3, 0.02f);
     EXPECT_EQ(Calls("/v1/login"), 1);
     EXPECT_EQ(again.PemainName->text, "Andri");
+    EXPECT_EQ(again.PemainID->text, "p1");
 }
 
 TEST_F(Accounts, DeletingTheAccountWipesEverySettingAndQuitsOnceTheServerAgrees) {

@@ -1,6 +1,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UiBuilder.h"
+#include "game/input/DialogKeys.h"
 #include "game/shell/KeyboardNavigation.h"
+#include "game/shell/LoadingManager.h"
 #include "tests/game/shell/ShellFixture.h"
 
 using namespace kemudi;
@@ -150,4 +152,25 @@ TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut
     EXPECT_TRUE(ad.gameObject().ActiveSelf());  // not ours to close
     Key("Return");
     EXPECT_EQ(closed, 1);
+}
+
+TEST_F(ShellFixture, AKeyHeldThroughTheLoadingOverlayDrivesOnceItLifts) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    Ui::MakeButton(canvas.transform(), "Lampu", "Lampu", Ui::Place::Fill());
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    nav.onlyInDialogs = true;
+    auto& top = Ui::MakeCanvas("LoadingManager", 1000);
+    auto& loading = top.gameObject().AddComponent<LoadingManager>();
+    auto& panel = Ui::MakePanel(top.transform(), "LoadingPanel", Ui::Place::Fill());
+    loading.LoadingPanel = &panel.gameObject();
+    rt.Frame(kDt);
+    DialogKeys keys;
+    input.Next([](InputState& in) { in.KeyDown("Up"); });
+    rt.Frame(kDt);
+    EXPECT_FALSE(DialogKeys::Taken()) << "the overlay asks nothing";
+    EXPECT_TRUE(keys.Held("Up"));
+    panel.gameObject().SetActive(false);
+    rt.Frame(kDt);
+    EXPECT_TRUE(keys.Held("Up"));
 }

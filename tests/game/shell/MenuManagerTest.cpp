@@ -64,7 +64,7 @@ TEST_F(Menu, FirstLaunchShowsTheFirstVehicleOwnedAndPagingHidesTheEndButtons) {
         (M().*s.step)();
         rt.Frame(kDt);
         EXPECT_EQ(M().VehicleID, s.id);
-        EXPECT_EQ(M().CarNumber->text, std::to_string(s.id));
+        EXPECT_EQ(M().CarNumber->text, std::to_string(s.id + 1) + " dari 3");
         EXPECT_EQ(M().Player->name, "V" + std::to_string(s.id) + "(Clone)");
         EXPECT_EQ(Buttons(), s.buttons) << s.id;
     }

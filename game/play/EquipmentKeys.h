@@ -1,0 +1,27 @@
+#pragma once
+// Desktop keys for the vehicle's equipment, through the same hub as the on-screen
+// buttons: L lamps, Q and E signals, H hazard, N bell; the brake key (Space) and the
+// reverse keys (Down, S) light the brake and reverse lamps while held. Sits on the
+// driving panel, so it rests while the player walks.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "game/input/DialogKeys.h"
+
+namespace kemudi {
+
+class ButtonManager;
+
+class EquipmentKeys : public Behaviour {
+public:
+    Ref<ButtonManager> hub;
+
+protected:
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    DialogKeys keys_;
+    bool braking_ = false, reversing_ = false;
+};
+
+}  // namespace kemudi

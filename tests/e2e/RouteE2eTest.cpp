@@ -1,0 +1,82 @@
+// A bus driver's job as a script plays it: the angkot's route from the command line, two
+// stops served by teleporting into their zones and opening the passenger door, people
+// getting on and off seen in the state dump, fares earned; free roam stays the default.
+#include <gtest/gtest.h>
+
+#include "Run.h"
+
+using namespace e2e;
+
+namespace {
+const nlohmann::json* Vehicle(const nlohmann::json& dump) {
+    for (auto& o : dump["objects"])
+        if (o["tag"] == "Player" && o["components"].contains("RouteVehicle")) return &o;
+    return nullptr;
+}
+}  // namespace
+
+TEST(Route, AScriptedRunServesTwoStops) {
+    TempDir dir("route");
+    const std::string first = dir.File("first.json"), second = dir.File("second.json");
+    const std::string script =
+        "0.5 teleport Pasar Lama\n"
+        "1.0 click BukaPintuKiri\n"
+        "17.0 dump " +
+        first +
+        "\n"
+        "17.1 click BukaPintuKiri\n"
+        "18.0 teleport gang mawar\n"  // names are not case-minded
+        "18.5 click BukaPintuKiri\n"
+        "36.0 dump " +
+        second +
+        "\n"
+        "36.1 quit\n";
+    const Result r =
+        RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
+                   "Route=Angkot Pasar", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                   dir.File("script.txt", script), "--data-dir", dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("no place"), std::string::npos) << r.output;
+    const auto a = ReadJson(first), b = ReadJson(second);
+    const auto& ra = a["route"];
+    const auto& rb = b["route"];
+    ASSERT_EQ(ra["name"], "Angkot Pasar") << ra.dump();
+    EXPECT_EQ(ra["available"], nlohmann::json::array({"Angkot Pasar"}));
+    EXPECT_EQ(ra["stops"].size(), 8u);
+    EXPECT_EQ(ra["stops"][0], "Pasar Lama");
+    EXPECT_EQ(ra["capacity"], 10);
+
+    // The first stop: everyone waiting got on, each paying the full fare.
+    EXPECT_EQ(ra["next"], 0);
+    EXPECT_GT(ra["boarded"].get<int>(), 0);
+    EXPECT_EQ(ra["waiting"], 0);
+    EXPECT_EQ(ra["onBoard"], ra["boarded"]);
+    EXPECT_EQ(ra["earnings"].get<int>(), 4000 * ra["boarded"].get<int>());
+    EXPECT_FLOAT_EQ(ra["comfort"].get<float>(), 1.0f);
+    EXPECT_EQ(ra["finished"], false);
+
+    // The second: someone got off, more got on, up to the angkot's ten seats.
+    EXPECT_EQ(rb["next"], 1);
+    EXPECT_GT(rb["alighted"].get<int>(), 0);
+    EXPECT_GT(rb["boarded"].get<int>(), ra["boarded"].get<int>());
+    EXPECT_EQ(rb["onBoard"].get<int>(), rb["boarded"].get<int>() - rb["alighted"].get<int>());
+    EXPECT_LE(rb["onBoard"].get<int>(), 10);
+    EXPECT_GT(rb["earnings"].get<int>(), ra["earnings"].get<int>());
+
+    // The vehicle shows the route on its sign and carries the count.
+    const auto* v = Vehicle(b);
+    ASSERT_TRUE(v);
+    EXPECT_EQ((*v)["components"]["RouteVehicle"]["signText"], "01 ANGKOT PASAR");
+    EXPECT_EQ((*v)["components"]["RouteVehicle"]["onBoard"], rb["onBoard"]);
+}
+
+TEST(Route, FreeRoamIsTheDefaultAndTheDumpSaysWhatCouldBeDriven) {
+    TempDir dir("route-free");
+    const std::string dump = dir.File("d.json");
+    const Result r = RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline",
+                                "--set", "VehicleID=2", "--frames", "30", "--dump-state", dump,
+                                "--data-dir", dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto d = ReadJson(dump);
+    EXPECT_EQ(d["route"], nlohmann::json({{"available", {"Antar Kota"}}}));
+}
