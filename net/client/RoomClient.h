@@ -36,7 +36,8 @@ std::string_view ClientStateName(ClientState s);
 struct ClientSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7777;
-    double timeoutSeconds = 10;
+    // A server silent this long is taken as gone (the game then tries again by itself).
+    double timeoutSeconds = 4;
     std::size_t maxMessageBytes = kDefaultMaxMessage;
 };
 
