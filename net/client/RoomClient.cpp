@@ -201,6 +201,13 @@ bool RoomClient::JoinRoom(const std::string& name, const std::string& password) 
     return true;
 }
 
+bool RoomClient::RejoinLostRoom() {
+    if (lostRoom_.empty() || !JoinRoom(lostRoom_, lostPassword_)) return false;
+    lostRoom_.clear();
+    lostPassword_.clear();
+    return true;
+}
+
 bool RoomClient::LeaveRoom() {
     if (!InRoom()) return false;
     if (!SendMessage(msg::LeaveRoom{})) return false;
@@ -320,6 +327,14 @@ void RoomClient::OnDisconnected(PeerId peer, std::uint32_t code, bool timedOut) 
 }
 
 void RoomClient::EndConnection(CloseCause cause) {
+    // A try that never got through keeps the room an earlier connection lost.
+    if (room_) {
+        lostRoom_ = room_->name;
+        lostPassword_ = lastIsCreate_ ? lastCreate_.options.password : lastJoin_.password;
+    } else if (state_ != ClientState::Connecting && state_ != ClientState::Authenticating) {
+        lostRoom_.clear();
+        lostPassword_.clear();
+    }
     if (room_) ClearRoom(true);
     server_ = kNoPeer;
     retired_.push_back(std::move(transport_));  // not destroyed while it may be dispatching

@@ -138,6 +138,10 @@ public:
     // Rooms.
     bool CreateRoom(const std::string& name, const RoomOptions& options = {});
     bool JoinRoom(const std::string& name, const std::string& password = {});
+    // The room this client was in when its connection last ended (empty: none), and a
+    // join of it again, with the password it was joined or made with.
+    const std::string& LostRoom() const { return lostRoom_; }
+    bool RejoinLostRoom();
     bool LeaveRoom();
     bool InRoom() const { return state_ == ClientState::Joined && room_ != nullptr; }
     const Room* CurrentRoom() const { return room_.get(); }
@@ -263,6 +267,7 @@ private:
     bool lastIsCreate_ = false;
     msg::CreateRoom lastCreate_;
     msg::JoinRoom lastJoin_;
+    std::string lostRoom_, lostPassword_;
     std::string nextAddress_;
 };
 
