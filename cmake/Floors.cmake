@@ -11,9 +11,9 @@
 set(KEMUDI_FLOORS_game
   "play"                               # wires the subsystems: hub, vehicle, game, online, lobby
   "online customization"
-  "character routes"
+  "character routes cab"               # cab: the instruments and glass, reading the vehicle
   "driving equipment shell"
-  "cameras ads settings traffic"
+  "cameras ads settings traffic weather"
   "input calls parts services")        # what the subsystems share
 set(KEMUDI_FLOORS_content
   "scenes"

@@ -65,7 +65,7 @@ struct Hostile {
     bool slow = false;
     std::size_t sent = 0;
     Clock::time_point next;
-    char from[20] = {};
+    char from[48] = {};
 };
 }  // namespace
 

@@ -22,6 +22,9 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "game/cameras/CameraController.h"
+#include "game/equipment/VehicleLamp.h"
+#include "game/weather/DayCycle.h"
 
 namespace kemudi::bench {
 
@@ -112,6 +115,8 @@ int RunPlayScene(const PlayBenchOptions& o) {
     Runtime rt;
     content::RegisterGameContent();
     Prefs::SetString("GameType", "Offline");
+    Prefs::SetInt("TimeOfDay", o.timeOfDay);
+    Prefs::SetInt("Rain", o.rain ? 1 : 0);
     auto& rs = Graphics::System();
     if (!rs.Open({RenderMode::Offscreen, o.width, o.height})) {
         std::printf("bench_render: no offscreen GL context; skipped\n");
@@ -127,6 +132,12 @@ int RunPlayScene(const PlayBenchOptions& o) {
     for (int i = 0; i < 180; ++i) {
         if (i == 20) UiClick("buttonD");
         if (i == 30) rt.Input().KeyDown("Up");
+        // At dusk and night the head lamps go on, as a player would.
+        if (i == 40 && o.timeOfDay >= 2) rt.Input().KeyDown("L");
+        if (i == 41 && o.timeOfDay >= 2) rt.Input().KeyUp("L");
+        if (i == 50 && o.driverView)
+            if (GameObject* rig = GameObject::Find("Camera"))
+                if (auto* c = rig->GetComponent<CameraController>()) c->mode = CameraController::kDriver;
         rt.Frame(dt);
     }
     rs.Finish();
@@ -182,9 +193,85 @@ int RunPlayScene(const PlayBenchOptions& o) {
         "{\"bench\": \"render\", \"scene\": \"play\", \"level\": \"%s\", \"ratio_to_floor\": %.3f, "
         "\"ratio_min\": %.3f, \"ratio_max\": %.3f, \"fps\": %.1f, \"game_frame_ms\": %.2f, "
         "\"frame_ms\": %.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d, "
-        "\"floor_draw_calls\": %d, \"width\": %d, \"height\": %d}\n",
+        "\"floor_draw_calls\": %d, \"width\": %d, \"height\": %d, \"time\": %d, \"rain\": %d, "
+        "\"camera\": \"%s\"}\n",
         level.c_str(), ratio, lo, hi, fps, gameMs, oursMs, floorMs, oursStats.drawCalls,
-        oursStats.triangles, floorStats.drawCalls, o.width, o.height);
+        oursStats.triangles, floorStats.drawCalls, o.width, o.height, o.timeOfDay, o.rain ? 1 : 0,
+        o.driverView ? "driver" : "follow");
+    return 0;
+}
+
+int ComparePlayViews(const PlayBenchOptions& o) {
+    Runtime rt;
+    content::RegisterGameContent();
+    Prefs::SetString("GameType", "Offline");
+    Prefs::SetInt("TimeOfDay", 1);
+    Prefs::SetInt("Rain", 0);
+    auto& rs = Graphics::System();
+    if (!rs.Open({RenderMode::Offscreen, o.width, o.height})) {
+        std::printf("bench_render: no offscreen GL context; skipped\n");
+        return 0;
+    }
+    const float dt = 1.0f / 60.0f;
+    SceneManager::Load("Play");
+    rt.Frame(dt);
+    if (o.level >= 0) rs.Quality().SetLevel(o.level);
+    const std::string level = rs.Quality().LevelName();
+    for (int i = 0; i < 180; ++i) {
+        if (i == 20) UiClick("buttonD");
+        if (i == 30) rt.Input().KeyDown("Up");
+        rt.Frame(dt);
+    }
+    DayCycle* day = DayCycle::Current();
+    GameObject* rigObject = GameObject::Find("Camera");
+    CameraController* rig = rigObject ? rigObject->GetComponent<CameraController>() : nullptr;
+    GameObject* player = GameObject::FindWithTag("Player");
+    VehicleLamp* lamps = player ? player->GetComponent<VehicleLamp>() : nullptr;
+    if (!day || !rig || !lamps) {
+        std::printf("bench_render: the Play scene has no day cycle, camera rig or lamps\n");
+        return 1;
+    }
+    enum { kNoon, kNight, kRain, kDriver, kViews };
+    const char* names[kViews] = {"noon", "night", "rain", "driver"};
+    std::vector<double> ms[kViews], ratio[kViews];
+    RenderStats stats[kViews];
+    for (int turn = 0; turn < o.turns; ++turn) {
+        auto& in = rt.Input();
+        if (turn % 8 == 3) in.KeyDown("Right");
+        if (turn % 8 == 4) in.KeyUp("Right");
+        for (int i = 0; i < o.framesPerTurn; ++i) rt.Frame(dt);
+        double t[kViews];
+        t[kNoon] = DrawFrames(rs, o.framesPerTurn, stats[kNoon]);
+        day->SetTimeOfDay(3, false);
+        lamps->RPC_Lampu();
+        t[kNight] = DrawFrames(rs, o.framesPerTurn, stats[kNight]);
+        lamps->RPC_Lampu();
+        day->SetTimeOfDay(1, false);
+        day->SetRain(true, false);
+        t[kRain] = DrawFrames(rs, o.framesPerTurn, stats[kRain]);
+        day->SetRain(false, false);
+        rig->mode = CameraController::kDriver;
+        rt.Frame(dt);
+        rt.Frame(dt);
+        t[kDriver] = DrawFrames(rs, o.framesPerTurn, stats[kDriver]);
+        rig->mode = CameraController::kFollow;
+        rt.Frame(dt);
+        for (int v = 0; v < kViews; ++v) {
+            ms[v].push_back(t[v]);
+            ratio[v].push_back(t[v] / t[kNoon]);
+        }
+    }
+    std::printf("bench_render --compare: %dx%d, level \"%s\", %s, %d turns of %d frames\n",
+                o.width, o.height, level.c_str(), rs.GpuName().c_str(), o.turns, o.framesPerTurn);
+    std::printf("{\"bench\": \"render\", \"scene\": \"play-compare\", \"level\": \"%s\"",
+                level.c_str());
+    for (int v = 0; v < kViews; ++v) {
+        std::printf(", \"%s_ms\": %.2f, \"%s_over_noon\": %.3f, \"%s_draw_calls\": %d, "
+                    "\"%s_triangles\": %d",
+                    names[v], Median(ms[v]), names[v], Median(ratio[v]), names[v],
+                    stats[v].drawCalls, names[v], stats[v].triangles);
+    }
+    std::printf("}\n");
     return 0;
 }
 

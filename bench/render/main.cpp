@@ -6,7 +6,7 @@
 // the floor: the same boxes unlit, without ground, shadows, MSAA or UI.
 //
 //   bench_render [--scene play|boxes] [--frames N] [--width W] [--height H] [--quality L]
-//                [--turns N] [--markdown]
+//                [--turns N] [--time 0..3] [--rain] [--driver] [--compare] [--markdown]
 // Other arguments (those `./dev bench` passes to every benchmark) are ignored.
 #include <algorithm>
 #include <chrono>
@@ -92,6 +92,14 @@ int main(int argc, char** argv) {
             next(quality);
         else if (a == "--turns")
             next(play.turns);
+        else if (a == "--time")
+            next(play.timeOfDay);
+        else if (a == "--rain")
+            play.rain = true;
+        else if (a == "--driver")
+            play.driverView = true;
+        else if (a == "--compare")
+            play.compare = true;
         else if (a == "--scene" && i + 1 < argc)
             scene = argv[++i];
         else if (a == "--markdown")
@@ -104,7 +112,7 @@ int main(int argc, char** argv) {
         play.height = height;
         play.level = quality;
         play.turns = std::max(play.turns, 3);
-        return bench::RunPlayScene(play);
+        return play.compare ? bench::ComparePlayViews(play) : bench::RunPlayScene(play);
     }
     if (scene != "boxes") {
         std::fprintf(stderr, "bench_render: unknown scene '%s' (boxes or play)\n", scene.c_str());

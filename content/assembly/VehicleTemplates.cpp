@@ -27,6 +27,9 @@
 #include "engine/render/Texture.h"
 #include "game/equipment/VehicleDoors.h"
 #include "game/equipment/VehicleWiper.h"
+#include "game/equipment/WiperMotion.h"
+#include "game/cab/Dashboard.h"
+#include "game/cab/WindscreenRain.h"
 #include "content/online/OnlineScreens.h"
 #include "content/routes/RouteContent.h"
 #include "game/online/VehicleNetwork.h"
@@ -175,9 +178,26 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
     }
     auto& wiper = root.AddComponent<VehicleWiper>();
     wiper.Generate();
+    root.AddComponent<WiperMotion>().wiper = &wiper;
     AddVehicleCustomization(root, parts, kind.look, VehicleIdOf(kind.templateName));
     AddDriver(root, parts, kind.look);
     BuildVehicleEquipment(root, kind.look);
+    {
+        // The instruments in the cab, reading the vehicle they sit in.
+        auto& dash = root.AddComponent<Dashboard>();
+        dash.vehicle = &vc;
+        dash.maxSpeedKmh = parts.dialMaxKmh;
+        dash.needleSpeed = parts.needleSpeed;
+        dash.needleRpm = parts.needleRpm;
+        dash.telltaleLeft = parts.telltales[0];
+        dash.telltaleRight = parts.telltales[1];
+        dash.telltaleHazard = parts.telltales[2];
+        dash.telltaleHighBeam = parts.telltales[3];
+        dash.telltaleHandbrake = parts.telltales[4];
+        dash.telltaleLamps = parts.telltales[5];
+        auto& rain = root.AddComponent<WindscreenRain>();
+        rain.drops = parts.windscreenRain->GetComponent<MeshRenderer>();
+    }
     BuildOnlineVehicleParts(root, online, stream, kind.look.height);
     AddDestinationSign(root, *parts.body, kind.look.width, kind.look.height,
                        kind.look.length * 0.5f);

@@ -128,6 +128,30 @@ std::shared_ptr<Texture> FacadeTexture(int style) {
     return t;
 }
 
+std::shared_ptr<Texture> FacadeNightTexture(int style) {
+    style = ((style % 4) + 4) % 4;
+    auto& t = Cached("FacadeNight" + std::to_string(style));
+    // Warm rooms, cool offices, and some rooms dark: the facade's own layout at night.
+    static const Color lights[] = {{1.0f, 0.8f, 0.5f, 1},
+                                   {0.78f, 0.86f, 1.0f, 1},
+                                   {1.0f, 0.72f, 0.42f, 1},
+                                   {0.95f, 0.9f, 0.72f, 1}};
+    const Color light = lights[style];
+    if (!t)
+        t = Make("FacadeNight" + std::to_string(style), 128, [=](int x, int y) {
+            const bool window = x > 28 && x < 100 && y > 36 && y < 104;
+            const bool frame = !window && x > 22 && x < 106 && y > 30 && y < 110;
+            if (window) {
+                const float k = 0.6f + 0.4f * float(y - 36) / 68.0f;  // brighter at the ceiling
+                return Color{light.r * k, light.g * k, light.b * k, 1};
+            }
+            if (frame) return Color{0.04f, 0.04f, 0.05f, 1};
+            const float n = Hash(x, y, style) * 0.02f;
+            return Color{0.07f - n, 0.075f - n, 0.1f - n, 1};
+        });
+    return t;
+}
+
 std::shared_ptr<Texture> RoadMarkingTexture() {
     auto& t = Cached("RoadMarking");
     if (!t)
@@ -184,6 +208,40 @@ std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& bas
         t->name = name;
     }
     return t;
+}
+
+namespace {
+unsigned DropHash(unsigned x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
+}  // namespace
+
+std::shared_ptr<Texture> WindscreenDropsTexture() {
+    static const auto tex = [] {
+        constexpr int n = 128;
+        auto t = std::make_shared<Texture>(n, n, Color{0.7f, 0.75f, 0.8f, 0});
+        for (int i = 0; i < 90; ++i) {
+            const float cx = float(DropHash(i * 5 + 11) % n), cy = float(DropHash(i * 5 + 12) % n);
+            const float r = 1.0f + float(DropHash(i * 5 + 13) % 30) / 10.0f;
+            for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
+                for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
+                    const float d = std::hypot(float(x) - cx, float(y) - cy) / r;
+                    if (d > 1.0f) continue;
+                    // Dark rim, light centre: a drop bending the light behind it.
+                    const float a = d > 0.7f ? 0.75f : 0.35f;
+                    const float l = d > 0.7f ? 0.35f : 0.9f;
+                    t->SetPixel((x + n) % n, (y + n) % n, {l, l, l * 1.05f, a});
+                }
+        }
+        t->name = "Windscreen Drops";
+        return t;
+    }();
+    return tex;
 }
 
 }  // namespace kemudi::content

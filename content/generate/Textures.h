@@ -17,6 +17,8 @@ std::shared_ptr<Texture> SidewalkTexture();  // paving slabs, every 4 m
 std::shared_ptr<Texture> GrassTexture();
 std::shared_ptr<Texture> MudTexture();
 std::shared_ptr<Texture> FacadeTexture(int style);  // windows on a wall, 0..3
+std::shared_ptr<Texture> FacadeNightTexture(int style);  // the wall by night, its rooms lit
+std::shared_ptr<Texture> WindscreenDropsTexture();      // rain drops on glass
 std::shared_ptr<Texture> RoadMarkingTexture();      // white dashes for centre lines
 std::shared_ptr<Texture> CrosswalkTexture();
 // A vehicle livery: body colour with stripes and a belt line, laid out for the body's UVs.

@@ -13,6 +13,7 @@
 #include "content/scenes/SpeedGauge.h"
 #include "content/traffic/TrafficLayout.h"
 #include "content/assembly/VehicleTemplates.h"
+#include "content/world/Rain.h"
 #include "content/world/WorldBuilder.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -48,6 +49,7 @@
 #include "game/settings/SoundManager.h"
 #include "game/shell/EscapeToMenu.h"
 #include "game/traffic/Tile.h"
+#include "game/weather/DayCycle.h"
 
 namespace kemudi::content {
 
@@ -276,6 +278,21 @@ void BuildPlayScene(Scene& scene) {
     auto& cam = camObject.AddComponent<Camera>();
     cam.farClipPlane = 600.0f;
     cam.fieldOfView = 60.0f;
+
+    // Morning to night, and the rain.
+    {
+        auto& dayObject = scene.CreateObject("DayCycle");
+        auto& day = dayObject.AddComponent<DayCycle>();
+        day.sun = &light;
+        day.camera = &cam;
+        if (world.nightLights) day.nightOnly.emplace_back(world.nightLights);
+        day.glowAtNight = GlowMaterials();
+        day.unlitAtNight = NightFacades();
+        day.wetInRain = WetMaterials();
+        const RainObjects rain = BuildRain(scene);
+        day.rainDrops = rain.drops;
+        day.rainMaterial = rain.material;
+    }
     camObject.AddComponent<AudioListener>();
     auto& rig = rigObject.AddComponent<CameraController>();
     auto* rotate = &camObject.AddComponent<CameraRotate>();

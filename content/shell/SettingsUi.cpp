@@ -10,6 +10,7 @@
 #include "game/settings/DebugMenu.h"
 #include "game/settings/DisplaySettings.h"
 #include "game/settings/GraphicsSettingsMenu.h"
+#include "game/weather/WeatherSettings.h"
 #include "game/settings/SoundManager.h"
 #include "game/shell/GameMenuController.h"
 
@@ -134,6 +135,23 @@ Button& BuildGraphicsSettings(Transform& box, GameObject& go) {
         [dr] {
             if (dr) dr->UI_ToggleFullScreen();
         });
+
+    // The time of day and the rain: stored as soon as they are changed.
+    auto& weather = go.AddComponent<WeatherSettings>();
+    Ref<WeatherSettings> wr0(weather);
+    weather.timeOfDayText = &StepRow(
+        box, 9, "TimeOfDay", "Waktu",
+        [wr0] {
+            if (wr0) wr0->UI_SetTimeOfDay(-1);
+        },
+        [wr0] {
+            if (wr0) wr0->UI_SetTimeOfDay(1);
+        });
+    auto& rainToggle = Ui::MakeToggle(box, "rainToggle", "Hujan", RowPlace(9, 640, {160, 40}));
+    rainToggle.onValueChanged.AddListener([wr0](bool) {
+        if (wr0) wr0->UI_ToggleRain();
+    });
+    weather.rainToggle = &rainToggle;
 
     FooterButton(box, "UI_ResetToDefault", "Bawaan", 30, [gr] {
         if (gr) gr->UI_ResetToDefault();

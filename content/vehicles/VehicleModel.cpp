@@ -3,6 +3,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/vehicles/VehicleCab.h"
 #include "content/vehicles/VehicleDetails.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -153,33 +154,7 @@ VehicleModelParts BuildVehicleModel(GameObject& root, const VehicleDimensions& d
         doors, "Pintu_Bagasi", {-d.width * 0.5f - 0.02f, d.floor + 0.7f, zr + d.wheelbase * 0.35f},
         {0.05f, 0.65f, std::min(2.0f, d.wheelbase * 0.4f)}, {0, -0.32f, 0}, livery);
 
-    // Cabin: right-hand drive, as traffic keeps left. The eye sits well inside the
-    // windscreen's height, so a tall bus's driver looks over the dashboard and above the
-    // side panels as a van's does; the seat (on a plinth in a bus) carries the driver up
-    // to it and the wheel sits below the line of sight.
-    auto& cabin = Child(body, "Cabin");
-    const float seatX = d.width * 0.5f - 0.55f, seatZ = d.length * 0.5f - 1.25f;
-    const float eyeY = belt + (windowTop - belt) * 0.5f;
-    const float seatY = eyeY - 1.0f;
-    Box(cabin, "Dashboard", {d.width - 0.1f, 0.35f, 0.5f},
-        {0, belt - 0.1f, d.length * 0.5f - 0.35f}, trim);
-    p.driverSeat = &Box(cabin, "DriverSeat", {0.5f, 0.5f, 0.5f}, {seatX, seatY, seatZ}, seat);
-    if (const float plinth = seatY - 0.25f - d.floor; plinth > 0.05f)
-        Box(cabin, "SeatPlinth", {0.6f, plinth, 0.7f}, {seatX, d.floor + plinth * 0.5f, seatZ},
-            trim);
-    p.steeringWheel =
-        &Child(cabin, "SteeringWheel", {seatX, eyeY - 0.45f, seatZ + 0.55f}, {-60, 0, 0});
-    {
-        MeshBuilder sw;
-        sw.Wheel(Vec3(0.0f), 0.2f, 0.03f, 18);
-        // The wheel's face should look at the driver: its axis along the column.
-        auto mesh = sw.Build("Steering Wheel");
-        auto& model = Child(*p.steeringWheel, "Model", Vec3(0.0f), {0, 90, 0});
-        AddMesh(model, mesh, trim);
-    }
-    // Just ahead of the driver's head, so the head stays behind the camera.
-    p.driverEye = &Child(cabin, "DriverView", {seatX, eyeY, seatZ + 0.18f});
-    p.mirror = &Child(body, "Mirror", {0, windowTop - 0.1f, d.length * 0.5f - 0.45f}, {0, 180, 0});
+    BuildCab(body, d, p);
 
     // Lamps: boxes whose material the lamp code lights with "_EMISSION".
     auto& front = Child(body, "LampuDepan");

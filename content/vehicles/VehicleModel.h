@@ -45,13 +45,20 @@ struct VehicleModelParts {
     GameObject* doorDouble[2] = {};       // "Pintu_Double1", "Pintu_Double2" on a bus
     GameObject* engineCover = nullptr;    // "Pintu_Mesin"
     GameObject* luggageDoor = nullptr;    // "Pintu_Bagasi"
-    GameObject* steeringWheel = nullptr;  // "SteeringWheel"
-    GameObject* driverEye = nullptr;      // "DriverView": the driver camera's point
+    GameObject* steeringWheel = nullptr;  // "Steer"
+    GameObject* driverEye = nullptr;      // "DriverCam": the driver camera's point
     GameObject* driverSeat = nullptr;     // "DriverSeat"
     GameObject* mirror = nullptr;         // "Mirror": the rear-view mirror camera's point
     GameObject* headLamps = nullptr;      // "LampuDepan"
     GameObject* tailLamps = nullptr;      // "LampuBelakang"
     Vec3 wheelPositions[4];               // local centres, FL, FR, RL, RR
+    // The instrument pod: needles turned about their local z, and the telltales (shown
+    // while lit): left, right, hazard, high beam, handbrake, lamps.
+    GameObject* needleSpeed = nullptr;
+    GameObject* needleRpm = nullptr;
+    GameObject* telltales[6] = {};
+    float dialMaxKmh = 120.0f;
+    GameObject* windscreenRain = nullptr;  // drops on the inside of the windscreen's view
 };
 
 // Builds the model under `root` (the template's root, +z forward, ground at y 0).

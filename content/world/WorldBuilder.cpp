@@ -5,6 +5,7 @@
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/world/StreetFurniture.h"
 #include "content/world/WorldEdge.h"
 #include <random>
 #include "engine/core/Scene.h"
@@ -169,9 +170,10 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
         auto& shell = Child(block, "Building_" + std::to_string(i), {lx, h * 0.5f, lz});
         AddBoxCollider(shell, {w, h, d});
     }
-    for (auto& [style, mb] : byStyle)
-        AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"),
-                Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)));
+    for (auto& [style, mb] : byStyle) {
+        auto facade = Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style));
+        AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"), facade);
+    }
 }
 
 void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name,
@@ -208,6 +210,16 @@ Vec3 LanePoint(const WorldMap& map, int col, int row, float yaw) {
     return map.CellCenter(col, row) + q * Vec3(-kLaneOffset, 0.0f, 0.0f) + Vec3(0, 0.05f, 0);
 }
 }  // namespace
+
+std::vector<std::shared_ptr<Material>> WetMaterials() { return {AsphaltMat(), SidewalkMat()}; }
+std::vector<std::shared_ptr<Material>> GlowMaterials() { return NightGlowMaterials(); }
+std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> NightFacades() {
+    std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> out;
+    for (int style = 0; style < 4; ++style)
+        out.emplace_back(Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style)),
+                         FacadeNightTexture(style));
+    return out;
+}
 
 WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& options) {
     WorldObjects out;
@@ -274,6 +286,10 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
             }
         }
     }
+
+    const StreetLights lights = BuildStreetFurniture(scene, world, map);
+    out.nightLights = lights.pools;
+    out.streetLights = lights.count;
 
     // Named points.
     auto& points = Child(world, "Points");

@@ -4,12 +4,17 @@
 // for (spawn point, online spawn points, "Cinematic" and "Teleport" points, the six
 // destinations, crosswalks).
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "content/world/WorldMap.h"
 
 namespace kemudi {
 class GameObject;
+class Material;
 class Scene;
+class Texture;
 }  // namespace kemudi
 
 namespace kemudi::content {
@@ -25,10 +30,18 @@ struct WorldObjects {
     GameObject* spawnpoint = nullptr;         // "Spawnpoint"
     GameObject* onlineSpawnpoints = nullptr;  // "OnlineSpawnPoints" with ten children
     GameObject* destinations = nullptr;       // "Garage", "POI", ... below it
+    GameObject* nightLights = nullptr;        // shown at night: street lights' pools
     int roadTiles = 0;
+    int streetLights = 0;
 };
 
 WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& options = {});
+
+// What changes in the rain (the road) and what glows at night (windows, street lamps).
+std::vector<std::shared_ptr<Material>> WetMaterials();
+std::vector<std::shared_ptr<Material>> GlowMaterials();
+// The facades and the picture each wears at night.
+std::vector<std::pair<std::shared_ptr<Material>, std::shared_ptr<Texture>>> NightFacades();
 
 // The road surface's half width and lane offset used by the tile geometry (metres).
 inline constexpr float kRoadHalfWidth = 6.0f;

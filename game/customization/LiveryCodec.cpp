@@ -57,8 +57,23 @@ bool DecodeJpegInto(std::span<const std::uint8_t> jpeg, Bitmap& out, int maxSide
     out.width = w;
     out.height = h;
     out.pixels.resize(std::size_t(w) * h * 4);  // a picture of the same size is reused as it is
-    return tjDecompress2(tj, src, size, out.pixels.data(), w, 0, h, TJPF_RGBA, TJFLAG_BOTTOMUP) ==
-           0;
+    if (colourspace != TJCS_CMYK && colourspace != TJCS_YCCK)
+        return tjDecompress2(tj, src, size, out.pixels.data(), w, 0, h, TJPF_RGBA,
+                             TJFLAG_BOTTOMUP) == 0;
+    // A print picture (CMYK) decodes only to CMYK, four bytes a pixel like RGBA, which is
+    // turned into colour in place. Such files come from print software that stores the
+    // inks inverted (255 is no ink), so each channel is its ink's complement times black's.
+    if (tjDecompress2(tj, src, size, out.pixels.data(), w, 0, h, TJPF_CMYK, TJFLAG_BOTTOMUP) != 0)
+        return false;
+    for (std::size_t i = 0; i < out.pixels.size(); i += 4) {
+        std::uint8_t* p = &out.pixels[i];
+        const unsigned k = p[3];
+        p[0] = static_cast<std::uint8_t>((p[0] * k + 127) / 255);
+        p[1] = static_cast<std::uint8_t>((p[1] * k + 127) / 255);
+        p[2] = static_cast<std::uint8_t>((p[2] * k + 127) / 255);
+        p[3] = 255;
+    }
+    return true;
 }
 
 Bytes Gzip(std::span<const std::uint8_t> data) {

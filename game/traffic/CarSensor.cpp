@@ -49,14 +49,26 @@ void CarSensor::FixedUpdate() {
     if (middle && hit.distance <= sensorLength) {
         // Only the first ray that hits anything decides.
         tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
-        return;
-    }
-    for (const Vec3& from : {origin + right, origin - right}) {
-        if (Physics::Raycast(from, forward, hit, sensorLength, Layers::kDefaultRaycast,
-                             QueryTriggers::UseGlobal, self)) {
-            tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
-            return;
+        if (tempStop) return;
+    } else {
+        for (const Vec3& from : {origin + right, origin - right}) {
+            if (Physics::Raycast(from, forward, hit, sensorLength, Layers::kDefaultRaycast,
+                                 QueryTriggers::UseGlobal, self)) {
+                tempStop = HitTagged(hit, "Player") || HitTagged(hit, "Car");
+                if (tempStop) return;
+                break;
+            }
         }
+    }
+    // A person between the rays. The sweep starts inside the car's own body (which it
+    // ignores), so someone right at the bumper is found too.
+    constexpr float kBack = 1.0f;
+    if (Physics::SphereCast(origin - forward * kBack, kSweepRadius, forward, hit,
+                            sensorLength + kBack, Layers::kDefaultRaycast, QueryTriggers::Ignore,
+                            self) &&
+        HitTagged(hit, "Player")) {
+        tempStop = true;
+        if (hornSensor* h = horn.Get()) h->Notice(std::max(0.0f, hit.distance - kBack));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Looks ahead of a traffic car: three rays (middle, right, left) as long as the car's
-// speed limit for cars and the player to stop behind, one 15 m ray for crosswalks. It
+// speed limit for cars and the player to stop behind, one 15 m ray for crosswalks, and a
+// sweep the width of the car for the player on foot, whom the rays pass either side of. It
 // looks once per physics step and hands its middle ray to the car's horn, which looks
 // along the same line.
 #include "engine/core/Component.h"
@@ -14,6 +15,7 @@ class hornSensor;
 class CarSensor : public Behaviour {
 public:
     static constexpr float kCrosswalkReach = 15.0f;
+    static constexpr float kSweepRadius = 0.55f;  // with the side rays, the lane's width
 
     Ref<CarAIController> carAIController;
     Ref<hornSensor> horn;  // set by the horn when it sits where the sensor looks from

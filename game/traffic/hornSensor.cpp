@@ -76,6 +76,13 @@ void hornSensor::Look(const RaycastHit* sensorMiddle, int sensorMask) {
     }
 }
 
+void hornSensor::Notice(float distance) {
+    if (waitingTime != 0.0f || distance >= kHonkDistance) return;
+    waitingTime = Random::Range(2.0f, 5.0f);
+    if (horn) horn->Play();
+    posisi = rotate = 1.0f;
+}
+
 void hornSensor::Describe(StateWriter& w) const { w.Field("waitingTime", waitingTime); }
 
 }  // namespace kemudi

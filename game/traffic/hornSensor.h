@@ -30,6 +30,9 @@ public:
     // One look; sensorMiddle is the sensor's first hit straight ahead from raycastPoint
     // (nullptr: none) on sensorMask, any trigger included, or the horn casts that ray too.
     void Look(const RaycastHit* sensorMiddle, int sensorMask);
+    // Something the sensor found in the car's way at this distance: the horn sounds when it
+    // is near enough, as for what its own rays see (still once in the car's life).
+    void Notice(float distance);
 
 protected:
     void Awake() override;

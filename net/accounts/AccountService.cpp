@@ -21,6 +21,7 @@ using json = nlohmann::json;
 
 namespace {
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
+constexpr std::size_t kMaxPictures = 16;  // kept in memory at once
 
 int HttpStatus(AccountStore::Status s) {
     switch (s) {
@@ -66,8 +67,22 @@ std::optional<std::string> ReadSmall(const std::filesystem::path& p) {
 
 struct AccountService::Impl {
     AccountSettings settings;
-    // New accounts per address in the last minute: one address cannot fill the store.
-    std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> created;
+    // Times of something per address in the last minute. Only the asking address is
+    // trimmed on each call and the rest once a second, so many addresses cost no more
+    // per request than one.
+    struct Window {
+        std::map<std::string, std::deque<std::chrono::steady_clock::time_point>> times;
+        std::chrono::steady_clock::time_point swept;
+    };
+    // New accounts: one address cannot fill the store. Analytics lines: nor the log.
+    Window created, posted;
+    // Pictures as last read, on the HTTP thread only.
+    struct Picture {
+        std::shared_ptr<const std::string> bytes;
+        std::uintmax_t size = 0;
+        std::filesystem::file_time_type changed;
+    };
+    std::map<std::string, Picture> pictures;
     std::unique_ptr<AccountStore> store;
     std::mutex storeLock;
     std::unique_ptr<HttpServer> http;
@@ -79,17 +94,30 @@ struct AccountService::Impl {
                                         : std::filesystem::path(settings.dataDir) / name;
     }
 
-    // Called under the store's lock.
-    bool MayCreate(const std::string& address) {
+    // At most `perMinute` times in the last minute from `address`; a yes is counted when
+    // `count`. Called under the store's lock.
+    static bool Allowed(Window& w, const std::string& address, std::size_t perMinute,
+                        bool count) {
         const auto now = std::chrono::steady_clock::now();
-        for (auto it = created.begin(); it != created.end();) {
-            auto& times = it->second;
+        auto old = [&](auto& times) {
             while (!times.empty() && now - times.front() > std::chrono::minutes(1))
                 times.pop_front();
-            it = times.empty() ? created.erase(it) : std::next(it);
+        };
+        if (now - w.swept > std::chrono::seconds(1)) {
+            w.swept = now;
+            for (auto it = w.times.begin(); it != w.times.end();) {
+                old(it->second);
+                it = it->second.empty() ? w.times.erase(it) : std::next(it);
+            }
         }
-        auto it = created.find(address);
-        return it == created.end() || it->second.size() < settings.newAccountsPerMinute;
+        auto it = w.times.find(address);
+        if (it != w.times.end()) old(it->second);
+        const bool ok = it == w.times.end() || it->second.size() < perMinute;
+        if (ok && count) w.times[address].push_back(now);
+        return ok;
+    }
+    bool MayCreate(const std::string& address) {
+        return Allowed(created, address, settings.newAccountsPerMinute, false);
     }
 
     void Reply(HttpResponse& res, const AccountStore::Result& r) {
@@ -129,7 +157,7 @@ struct AccountService::Impl {
                 r.error = "too many new accounts from this address; try again in a minute";
             }
             if (r.status == AccountStore::Status::Created) {
-                created[req.address].push_back(std::chrono::steady_clock::now());
+                created.times[req.address].push_back(std::chrono::steady_clock::now());
                 spdlog::info("account {} created", r.player);
             } else if (r.status == AccountStore::Status::Unauthorized)
                 spdlog::info("login refused: wrong session");
@@ -202,10 +230,19 @@ struct AccountService::Impl {
                 return Answer(res, 404, {{"error", "no such picture"}});
             const auto path = File("pictures") / match[1].str();
             const auto size = std::filesystem::file_size(path, ec);
+            const auto changed = std::filesystem::last_write_time(path, ec);
             if (ec || size > kMaxPictureBytes)
                 return Answer(res, 404, {{"error", "no such picture"}});
-            std::ifstream f(path, std::ios::binary);
-            res.body.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+            // One copy of a picture serves every answer, however many wait to be read.
+            auto& kept = pictures[match[1].str()];
+            if (!kept.bytes || kept.size != size || kept.changed != changed) {
+                std::ifstream f(path, std::ios::binary);
+                auto bytes = std::make_shared<std::string>(std::istreambuf_iterator<char>(f),
+                                                           std::istreambuf_iterator<char>());
+                kept = {std::move(bytes), size, changed};
+            }
+            res.shared = kept.bytes;
+            if (pictures.size() > kMaxPictures) pictures = {{match[1].str(), Picture(kept)}};
             res.contentType = match[2].str() == "png" ? "image/png" : "image/jpeg";
         });
         http->Route("POST", "/v1/events", [this](const HttpRequest& req, HttpResponse& res) {
@@ -216,6 +253,8 @@ struct AccountService::Impl {
             if (settings.dataDir.empty())
                 return Answer(res, 503, {{"error", "events are not kept here"}});
             std::lock_guard lock(storeLock);
+            if (!Allowed(posted, req.address, settings.eventsPerMinute, true))
+                return Answer(res, 429, {{"error", "too many events; try again in a minute"}});
             std::error_code ec;
             const auto path = File("events.jsonl");
             const auto size = std::filesystem::file_size(path, ec);

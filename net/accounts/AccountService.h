@@ -15,6 +15,7 @@ struct AccountSettings {
     std::string dataDir;  // accounts.db, config.json, messages.json, events.jsonl
     std::size_t maxEventsBytes = 64u << 20;
     std::size_t newAccountsPerMinute = 10;  // from one address
+    std::size_t eventsPerMinute = 60;       // analytics lines from one address
     HttpLimits limits{};                    // connections per address, request deadline
 };
 

@@ -29,6 +29,7 @@ struct Conn {
 struct Pending {
     std::string body;
     bool tooLarge = false;
+    std::size_t queued = 0;  // bytes of a copied answer, counted until the request ends
 };
 
 std::string AddressOf(MHD_Connection* c) {
@@ -69,6 +70,7 @@ struct HttpServer::Impl {
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> open{0};
+    std::size_t queuedBytes = 0;  // on the server's thread only
     std::unordered_set<Conn*> conns;  // touched on the server's thread only
     int port = -1;
 
@@ -80,9 +82,33 @@ struct HttpServer::Impl {
         return nullptr;
     }
 
-    static MHD_Result Send(MHD_Connection* c, const HttpResponse& r) {
-        MHD_Response* res = MHD_create_response_from_buffer(
-            r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+    MHD_Result Send(MHD_Connection* c, Pending& p, const HttpResponse& r) {
+        MHD_Response* res = nullptr;
+        if (r.shared) {
+            auto* hold = new std::shared_ptr<const std::string>(r.shared);
+            res = MHD_create_response_from_buffer_with_free_callback_cls(
+                r.shared->size(), const_cast<char*>(r.shared->data()),
+                [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); },
+                hold);
+            if (!res) delete hold;
+        } else if (queuedBytes + r.body.size() > limits.maxQueuedBytes) {
+            static const char kBusy[] = "busy\n";
+            res = MHD_create_response_from_buffer(sizeof kBusy - 1, const_cast<char*>(kBusy),
+                                                  MHD_RESPMEM_PERSISTENT);
+            if (!res) return MHD_NO;
+            MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, "text/plain");
+            MHD_add_response_header(res, "Retry-After", "1");
+            const MHD_Result ok = MHD_queue_response(c, 503, res);
+            MHD_destroy_response(res);
+            return ok;
+        } else {
+            res = MHD_create_response_from_buffer(
+                r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+            if (res) {
+                p.queued = r.body.size();
+                queuedBytes += p.queued;
+            }
+        }
         if (!res) return MHD_NO;
         MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
         for (const auto& [k, v] : r.headers) MHD_add_response_header(res, k.c_str(), v.c_str());
@@ -101,7 +127,7 @@ struct HttpServer::Impl {
             const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND,
                                                              MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length && std::strtoull(length, nullptr, 10) > m.limits.maxBody)
-                return Send(c, {413, "text/plain", "body too large\n", {}});
+                return m.Send(c, *pending, {413, "text/plain", "body too large\n", {}, {}});
             return MHD_YES;
         }
         if (*size > 0) {
@@ -112,7 +138,8 @@ struct HttpServer::Impl {
             *size = 0;
             return MHD_YES;
         }
-        if (pending->tooLarge) return Send(c, {413, "text/plain", "body too large\n", {}});
+        if (pending->tooLarge)
+            return m.Send(c, *pending, {413, "text/plain", "body too large\n", {}, {}});
         HttpRequest req;
         req.method = method;
         req.path = url;
@@ -128,13 +155,16 @@ struct HttpServer::Impl {
             try {
                 (*h)(req, res);
             } catch (...) {
-                res = {500, "text/plain", "internal error\n", {}};
+                res = {500, "text/plain", "internal error\n", {}, {}};
             }
         }
-        return Send(c, res);
+        return m.Send(c, *pending, res);
     }
 
-    static void Completed(void*, MHD_Connection* c, void** reqCls, MHD_RequestTerminationCode) {
+    static void Completed(void* cls, MHD_Connection* c, void** reqCls,
+                          MHD_RequestTerminationCode) {
+        auto& m = *static_cast<Impl*>(cls);
+        if (auto* p = static_cast<Pending*>(*reqCls)) m.queuedBytes -= p->queued;
         delete static_cast<Pending*>(*reqCls);
         *reqCls = nullptr;
         // The next request on a kept connection gets a deadline of its own.

@@ -19,6 +19,9 @@ struct HttpLimits {
     double requestSeconds = 10;     // a whole request, headers to the last byte of the answer
     std::size_t maxBody = 4096;     // larger bodies are answered 413
     std::size_t maxHeaderBytes = 16 * 1024;
+    // Copied answer bodies not yet sent, in all: a crowd that asks and never reads is
+    // answered 503 past it instead of holding the memory.
+    std::size_t maxQueuedBytes = 64u << 20;
 };
 
 struct HttpRequest {
@@ -35,6 +38,9 @@ struct HttpResponse {
     int status = 200;
     std::string contentType = "text/plain";
     std::string body;
+    // A body shared by many answers (a picture, a rendered page): sent without a copy and
+    // not counted against maxQueuedBytes. Used instead of `body` when set.
+    std::shared_ptr<const std::string> shared;
     std::vector<std::pair<std::string, std::string>> headers;
 };
 

@@ -35,17 +35,25 @@ OperatorHttp::~OperatorHttp() { Stop(); }
 
 bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) {
     Impl& m = *impl_;
+    // Each page is rendered once a snapshot and the text shared by every answer, so a
+    // crowd of slow readers holds one copy.
     auto serve = [&m](const char* type, std::string (*render)(const OperatorSnapshot&)) {
-        return [&m, type, render](const HttpRequest&, HttpResponse& res) {
+        struct Rendered {
+            std::shared_ptr<const OperatorSnapshot> of;
+            std::shared_ptr<const std::string> text;
+        };
+        auto last = std::make_shared<Rendered>();  // on the HTTP thread only
+        return [&m, type, render, last](const HttpRequest&, HttpResponse& res) {
             const auto s = m.Current(nullptr);
             if (!s) {
                 res.status = 503;
                 res.body = "starting\n";
                 return;
             }
+            if (last->of != s) *last = {s, std::make_shared<const std::string>(render(*s))};
             res.headers.emplace_back("Cache-Control", "no-store");
             res.contentType = type;
-            res.body = render(*s);
+            res.shared = last->text;
         };
     };
     // Scrapers and a person at the page: connections from one address are capped and none

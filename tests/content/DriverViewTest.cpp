@@ -16,6 +16,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/core/Prefs.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Material.h"
+#include "game/cameras/CamInvert.h"
 #include "game/cameras/CameraController.h"
 
 using namespace kemudi;
@@ -90,5 +95,32 @@ TEST_F(VehicleViews, TheFollowViewHoldsTheWholeVehicleWithTheRoadAheadAboveIt) {
         EXPECT_EQ(SkyShare(img, 0.85f, 1, 0, 1), 1.0f);
         EXPECT_EQ(SkyShare(img, 0, 1, 0.5f, 1), 1.0f);             // the upper half sees past it
         EXPECT_LT(SkyShare(img, 0.3f, 0.7f, 0.05f, 0.5f), 0.75f);  // and it is no speck
+    });
+}
+
+// The interior mirror: with "mirror" on, the driver's view shows it, and its camera
+// looks back down the vehicle into the very texture the mirror's glass wears, mirrored.
+TEST_F(VehicleViews, TheInteriorMirrorShowsWhatItsCameraSeesBehind) {
+    Prefs::SetString("GameType", "Offline");
+    Prefs::SetInt("mirror", 1);
+    ForEachVehicle(CameraController::kDriver, [this](const Bitmap&) {
+        GameObject* vehicle = rig->Player.Get();
+        ASSERT_NE(vehicle, nullptr);
+        Transform* spion = vehicle->transform().Find("Model/Spion");
+        ASSERT_NE(spion, nullptr);
+        EXPECT_TRUE(spion->gameObject().ActiveInHierarchy());
+        auto* cam = spion->gameObject().GetComponentInChildren<Camera>();
+        auto* screen = spion->Find("Screen")->gameObject().GetComponent<MeshRenderer>();
+        ASSERT_TRUE(cam && screen && cam->targetTexture);
+        EXPECT_EQ(screen->SharedMaterial()->mainTexture, cam->targetTexture);
+        EXPECT_NE(cam->gameObject().GetComponent<CamInvert>(), nullptr);
+        // It looks backward, and from inside the cab: the eye is behind it.
+        const Vec3 back = -vehicle->transform().Forward();
+        EXPECT_GT(glm::dot(cam->transform().Forward(), back), 0.95f);
+        const Vec3 eye = rig->transform().Position();
+        EXPECT_GT(glm::dot(spion->Position() - eye, vehicle->transform().Forward()), 0.1f);
+        Bitmap picture;
+        ASSERT_TRUE(rs.ReadPixels(*cam->targetTexture, picture));
+        EXPECT_GT(picture.width, 0);
     });
 }

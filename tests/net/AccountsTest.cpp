@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "RawHttp.h"
 #include "engine/core/Application.h"
 #include "engine/core/Runtime.h"
 #include "net/accounts/AccountService.h"
@@ -52,7 +53,7 @@ TEST_F(Store, FirstLoginMakesTheAccountAndOnlyItsSessionLogsInAgain) {
     EXPECT_EQ(store->Account(first.token).player, first.player);
 }
 
-TEST_F(Store, NamesAreUniqueWithoutRegardToCaseAndFollowTheRules) {
+TEST_F(Store, NamesAreUniqueAsTheyLookAndFollowTheRules) {
     const auto a = NewAccount("device-000a"), b = NewAccount("device-000b");
     EXPECT_EQ(store->SetName(a.token, "Supir Bus").status, Status::Ok);
     EXPECT_EQ(store->SetName(b.token, "SUPIR bus").status, Status::NameTaken);
@@ -262,6 +263,37 @@ TEST(AccountService, OneAddressMakesAtMostTenAccountsAMinute) {
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 10);
     EXPECT_EQ(statuses.back(), 429);
     service.Stop();
+    fs::remove_all(dir);
+}
+
+// One client posting analytics as fast as it can fills no more than its share of the log;
+// another client is not held back by it.
+TEST(AccountService, OneAddressPostsAtMostSixtyEventsAMinute) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::temp_directory_path() / ("kemudi-accounts-events-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    net::AccountService service({"127.0.0.1", 0, dir.string()});
+    std::string error;
+    ASSERT_TRUE(service.Start(&error)) << error;
+    const std::string event = R"({"event": "StartGame"})";
+    int kept = 0, refused = 0;
+    for (int i = 0; i < 70; ++i) {
+        const int status =
+            net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.2").status;
+        kept += status == 200;
+        refused += status == 429;
+    }
+    EXPECT_EQ(kept, 60);
+    EXPECT_EQ(refused, 10);
+    EXPECT_EQ(net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.3")
+                  .status,
+              200);
+    service.Stop();
+    std::ifstream log(dir / "events.jsonl");
+    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'),
+              61);
     fs::remove_all(dir);
 }
 

@@ -30,6 +30,13 @@ struct Served : ::testing::Test {
         http->Prefix("GET", "/files/", [](const HttpRequest& req, HttpResponse& res) {
             res.body = req.path.substr(7);
         });
+        http->Route("GET", "/big", [](const HttpRequest&, HttpResponse& res) {
+            res.body.assign(4u << 20, 'b');
+        });
+        auto shared = std::make_shared<const std::string>(4u << 20, 's');
+        http->Route("GET", "/shared", [shared](const HttpRequest&, HttpResponse& res) {
+            res.shared = shared;
+        });
         http->Route("GET", "/throws", [](const HttpRequest&, HttpResponse&) {
             throw std::runtime_error("handler fault");
         });
@@ -157,4 +164,39 @@ TEST_F(Served, ManyIdleConnectionsLeaveTheHonestClientServed) {
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "hello Sari from 127.0.0.1");
     EXPECT_EQ(OpenSettled(kIdle), static_cast<unsigned>(kIdle));
+}
+
+// Clients that ask for a large answer and never read it hold its copy; past the bound in
+// all, others are told to come back instead of the server holding more. A shared body
+// costs nothing per answer and is still served.
+TEST_F(Served, AnswersNobodyReadsAreBoundedInAll) {
+    limits.maxQueuedBytes = 6u << 20;
+    Start();
+    const int reader = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int small = 4096;
+    ::setsockopt(reader, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(http->Port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(reader, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    fds.push_back(reader);
+    const std::string get = "GET /big HTTP/1.1\r\nHost: t\r\n\r\n";
+    ASSERT_GT(::send(reader, get.data(), get.size(), MSG_NOSIGNAL), 0);
+    pollfd p{reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 5000), 1);  // its answer has started, and waits
+
+    const auto busy = RawRequest(http->Port(), "GET", "/big", "", "127.0.0.7");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.Header("Retry-After"), "1");
+    const auto shared = RawRequest(http->Port(), "GET", "/shared", "", "127.0.0.7");
+    EXPECT_EQ(shared.status, 200);
+    EXPECT_EQ(shared.body.size(), 4u << 20);
+
+    ::close(reader);
+    fds.pop_back();
+    int status = 0;
+    for (int i = 0; i < 50 && status != 200; ++i)  // once the server has seen it go
+        status = RawRequest(http->Port(), "GET", "/big", "", "127.0.0.7").status;
+    EXPECT_EQ(status, 200);
 }

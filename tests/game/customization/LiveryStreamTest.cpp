@@ -1,6 +1,7 @@
 // The texture chunk stream byte for byte, the assembler against hostile chunks, and the
 // bounded codecs under it.
 #include <gtest/gtest.h>
+#include <turbojpeg.h>
 
 #include <climits>
 #include <cmath>
@@ -205,6 +206,30 @@ TEST(LiveryCodec, JpegKeepsThePictureUprightAndClose) {
     EXPECT_GT(Psnr(picture, *back), 30.0);
     EXPECT_GT(back->At(5, 63)[1], 200);  // the top row stays on top
     EXPECT_LT(back->At(5, 0)[1], 50);
+}
+
+// A print picture (CMYK, inks stored inverted as print software writes them) arrives as
+// colour: the top half has no ink (white), the bottom full cyan (no red).
+TEST(LiveryCodec, ACmykJpegIsTurnedIntoColour) {
+    const int w = 32, h = 32;
+    std::vector<unsigned char> cmyk(std::size_t(w) * h * 4, 255);
+    for (int y = h / 2; y < h; ++y)
+        for (int x = 0; x < w; ++x) cmyk[(std::size_t(y) * w + x) * 4] = 0;
+    tjhandle tj = tjInitCompress();
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    ASSERT_EQ(tjCompress2(tj, cmyk.data(), w, 0, h, TJPF_CMYK, &out, &size, TJSAMP_444, 95, 0), 0);
+    const Bytes jpeg(out, out + size);
+    tjFree(out);
+    tjDestroy(tj);
+    const auto back = LiveryCodec::DecodeJpeg(jpeg);
+    ASSERT_TRUE(back);
+    const auto near = [](int v, int want) { return std::abs(v - want) <= 8; };
+    const auto* top = back->At(4, h - 4);  // rows run bottom-up
+    const auto* bottom = back->At(4, 4);
+    EXPECT_TRUE(near(top[0], 255) && near(top[1], 255) && near(top[2], 255));
+    EXPECT_TRUE(near(bottom[0], 0) && near(bottom[1], 255) && near(bottom[2], 255));
+    EXPECT_EQ(bottom[3], 255);
 }
 
 TEST(LiveryCodec, DecodingIsBounded) {
