@@ -100,7 +100,7 @@ struct OursVehicles {
         auto& busRoot = GameObject::Create("Bus");
         busRoot.tag = "Player";
         busRoot.transform().SetPosition(kBusStart);
-        bus = &BuildVehicle(busRoot, VehicleSpec::Bus());
+        bus = &BuildVehicle(busRoot, VehicleSetup::Bus());
         for (int k = 0; k < kCars; ++k) {
             auto& root = GameObject::Create("Car");
             root.tag = "Car";
@@ -221,7 +221,7 @@ struct BareWorld {
 // Bare Bullet's world, built and settled; Steps times n more steps.
 struct BareVehicles {
     BareWorld b;
-    VehicleSpec setup = VehicleSpec::Bus();
+    VehicleSetup setup = VehicleSetup::Bus();
     btRaycastVehicle* bus = nullptr;
     std::vector<btRaycastVehicle*> cars;
 
@@ -325,10 +325,10 @@ struct QueryFigures {
 // The engine's queries and bare Bullet's on the same boxes, in turns of 1,000 queries.
 QueryFigures RunQueries() {
     constexpr int kBoxes = 500, kQueries = 10000, kTurn = 1000;
-    struct BoxSpec {
+    struct Box {
         Vec3 pos, size;
     };
-    std::vector<BoxSpec> boxes;
+    std::vector<Box> boxes;
     Lcg rng;
     for (int i = 0; i < kBoxes; ++i)
         boxes.push_back({Vec3(rng.Range(-100, 100), rng.Range(0, 20), rng.Range(-100, 100)),
@@ -435,7 +435,7 @@ int Drive(bool van) {
             go.transform().SetPosition(TileCentre(i, j - kTiles));
             go.AddComponent<MeshCollider>().sharedMesh = tile;
         }
-    const VehicleSpec setup = van ? VehicleSpec::Van() : VehicleSpec::Bus();
+    const VehicleSetup setup = van ? VehicleSetup::Van() : VehicleSetup::Bus();
     auto& root = GameObject::Create(setup.name);
     root.transform().SetPosition(Vec3(0, 0, -300));
     auto& vc = BuildVehicle(root, setup);

@@ -41,15 +41,15 @@ namespace {
 
 struct VehicleKind {
     std::string templateName;
-    VehicleSpec setup;
+    VehicleSetup setup;
     VehicleDimensions look;
 };
 
 std::vector<VehicleKind> Kinds() {
-    VehicleSpec van = VehicleSpec::Van();
-    VehicleSpec city = VehicleSpec::Bus();
+    VehicleSetup van = VehicleSetup::Van();
+    VehicleSetup city = VehicleSetup::Bus();
     city.name = "BusKota";
-    VehicleSpec coach = VehicleSpec::Bus();
+    VehicleSetup coach = VehicleSetup::Bus();
     coach.name = "BusAntarKota";
     coach.mass = 14000.0f;
     coach.centerOfMassHeight = 1.5f;  // a high-floor coach with its luggage under the floor
@@ -57,7 +57,7 @@ std::vector<VehicleKind> Kinds() {
     coach.rearAxles = 2;
     coach.topSpeed = 29.0f;
 
-    auto look = [](const VehicleSpec& s, Color body, Color stripe, int pattern, bool doubleDoor) {
+    auto look = [](const VehicleSetup& s, Color body, Color stripe, int pattern, bool doubleDoor) {
         VehicleDimensions d;
         d.name = s.name;
         d.length = s.bodySize.z;

@@ -29,7 +29,7 @@ namespace kemudi::content {
 
 namespace {
 
-struct TrafficCarSpec {
+struct TrafficCarKind {
     std::string name;
     CarType type;
     float length, width, height, floor;  // body; floor: underside above the ground
@@ -42,7 +42,7 @@ struct TrafficCarSpec {
     Color color, stripe;
 };
 
-const TrafficCarSpec kSpecs[] = {
+const TrafficCarKind kKinds[] = {
     {"Sedan",
      CarType::Car,
      4.4f,
@@ -110,7 +110,7 @@ std::shared_ptr<Mesh> Shared(const std::string& name, auto&& build) {
     return mesh;
 }
 
-void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
+void BuildTrafficCar(GameObject& root, const TrafficCarKind& s) {
     auto livery = Mat("Traffic " + s.name + " Livery", {1, 1, 1, 1},
                       LiveryTexture("Traffic " + s.name, s.color, s.stripe, 0));
     auto glass = Mat("Traffic Glass", {0.12f, 0.16f, 0.2f, 0.75f}, nullptr, "Transparent");
@@ -200,7 +200,7 @@ void BuildTrafficCar(GameObject& root, const TrafficCarSpec& s) {
 }  // namespace
 
 void RegisterTrafficCarTemplates() {
-    for (const auto& car : kSpecs)
+    for (const auto& car : kKinds)
         Templates::Register("Traffic/" + car.name,
                             [&car](GameObject& root) { BuildTrafficCar(root, car); });
 }

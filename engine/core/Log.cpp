@@ -35,23 +35,39 @@ const char* LogLevelName(LogLevel level) {
 }
 
 namespace Log {
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view text, std::string_view where) {
     auto& s = State();
     if (s.console) {
         switch (level) {
             case LogLevel::Debug: s.logger->debug("{}", text); break;
             case LogLevel::Info: s.logger->info("{}", text); break;
-            case LogLevel::Warning: s.logger->warn("{}", text); break;
-            case LogLevel::Error: s.logger->error("{}", text); break;
+            case LogLevel::Warning:
+                where.empty() ? s.logger->warn("{}", text) : s.logger->warn("{} ({})", text, where);
+                break;
+            case LogLevel::Error:
+                where.empty() ? s.logger->error("{}", text)
+                              : s.logger->error("{} ({})", text, where);
+                break;
         }
     }
-    for (auto* c : s.captures) c->lines_.push_back({level, std::string(text)});
-    s.recent.push_back({level, std::string(text)});
+    for (auto* c : s.captures) c->lines_.push_back({level, std::string(text), std::string(where)});
+    s.recent.push_back({level, std::string(text), std::string(where)});
     if (s.recent.size() > kRecentMax) s.recent.pop_front();
 }
+std::string Where(const std::source_location& where) {
+    // The build compiles sources by paths relative to its own folder ("../game/...").
+    std::string_view file = where.file_name();
+    while (file.starts_with("../") || file.starts_with("./"))
+        file.remove_prefix(file.find('/') + 1);
+    return std::string(file) + ":" + std::to_string(where.line());
+}
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Warning(std::string_view text, std::source_location where) {
+    Write(LogLevel::Warning, text, Where(where));
+}
+void Error(std::string_view text, std::source_location where) {
+    Write(LogLevel::Error, text, Where(where));
+}
 std::vector<LogLine> Recent() { return {State().recent.begin(), State().recent.end()}; }
 void ClearRecent() { State().recent.clear(); }
 void SetConsole(bool on) { State().console = on; }

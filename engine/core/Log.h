@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one log: information, warning and error lines. Everything that fails
 // without a dialog reports here; tests capture the lines and assert on them.
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,17 @@ const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error
 struct LogLine {
     LogLevel level;
     std::string text;
+    std::string where;  // "game/shell/MenuManager.cpp:42" for warnings and errors
 };
 
 namespace Log {
 void Info(std::string_view text);
-void Warning(std::string_view text);
-void Error(std::string_view text);
-void Write(LogLevel level, std::string_view text);
+// Warnings and errors say where they were written.
+void Warning(std::string_view text, std::source_location where = std::source_location::current());
+void Error(std::string_view text, std::source_location where = std::source_location::current());
+void Write(LogLevel level, std::string_view text, std::string_view where = {});
+// "path:line" of a place in the source, the path from the source tree's root.
+std::string Where(const std::source_location& where);
 // The most recent lines (bounded), for state dumps.
 std::vector<LogLine> Recent();
 void ClearRecent();
@@ -43,7 +48,7 @@ public:
     void Clear() { lines_.clear(); }
 
 private:
-    friend void Log::Write(LogLevel, std::string_view);
+    friend void Log::Write(LogLevel, std::string_view, std::string_view);
     std::vector<LogLine> lines_;
 };
 

@@ -129,8 +129,11 @@ std::string ToJson() {
     }
     root["prefs"] = std::move(prefs);
     json log = json::array();
-    for (auto& l : Log::Recent())
-        log.push_back({{"level", LogLevelName(l.level)}, {"text", Text(l.text)}});
+    for (auto& l : Log::Recent()) {
+        json line = {{"level", LogLevelName(l.level)}, {"text", Text(l.text)}};
+        if (!l.where.empty()) line["where"] = l.where;
+        log.push_back(std::move(line));
+    }
     root["log"] = std::move(log);
     for (auto& [name, fn] : Sections()) {
         auto parsed = json::parse(fn(), nullptr, false);

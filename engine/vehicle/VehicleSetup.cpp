@@ -8,14 +8,14 @@
 
 namespace kemudi {
 
-VehicleSpec VehicleSpec::Bus() {
-    VehicleSpec s;
+VehicleSetup VehicleSetup::Bus() {
+    VehicleSetup s;
     s.name = "Bus";
     return s;
 }
 
-VehicleSpec VehicleSpec::Van() {
-    VehicleSpec s;
+VehicleSetup VehicleSetup::Van() {
+    VehicleSetup s;
     s.name = "Van";
     s.mass = 2500.0f;
     s.bodySize = Vec3(1.9f, 1.95f, 5.0f);
@@ -42,7 +42,7 @@ VehicleSpec VehicleSpec::Van() {
     return s;
 }
 
-VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup) {
+VehicleController& BuildVehicle(GameObject& root, const VehicleSetup& setup) {
     auto& rb = root.AddComponent<Rigidbody>();
     rb.mass = setup.mass;
     rb.drag = 0.0f;

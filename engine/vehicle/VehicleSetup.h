@@ -11,7 +11,7 @@ namespace kemudi {
 class GameObject;
 class VehicleController;
 
-struct VehicleSpec {
+struct VehicleSetup {
     std::string name;
     float mass = 12000.0f;             // kg
     Vec3 bodySize{2.5f, 2.9f, 12.0f};  // the collision box
@@ -42,14 +42,14 @@ struct VehicleSpec {
     float brakeDeceleration = 6.9f;  // m/s^2 at full brake, shared by all wheels
     float dragArea = 5.0f;
 
-    static VehicleSpec Bus();
-    static VehicleSpec Van();
+    static VehicleSetup Bus();
+    static VehicleSetup Van();
 };
 
 // Adds the physics of a vehicle to root. Wheel objects are named WheelFL_Colliders,
 // WheelFR_Colliders, WheelRL_Colliders, WheelRR_Colliders (then WheelRL2_, WheelRR2_);
 // the body box sits on a child named "Body". Front wheels steer, rear wheels drive and
 // take the handbrake.
-VehicleController& BuildVehicle(GameObject& root, const VehicleSpec& setup);
+VehicleController& BuildVehicle(GameObject& root, const VehicleSetup& setup);
 
 }  // namespace kemudi

@@ -97,12 +97,7 @@ TEST_F(Plates, OwnVehicleOfflineShowsTheStoredNameAsTyped) {
 
 TEST_F(Plates, AnotherPlayersCopyShowsItsOwnersNickname) {
     Prefs::SetString("GameType", "Online");
-    Device& other = DeviceInRoom("Andi<color=red>", "Room One", true);
-    ASSERT_TRUE(Net().ConnectUsingSettings());
-    Frames(3);
-    Net().Client().JoinRoom("Room One");
-    Frames(3);
-    ASSERT_TRUE(Net().Client().InRoom());
+    Device& other = JoinRoomOne("Andi<color=red>");
     const std::int32_t id = other.client.AllocateViewId();
     other.client.SendInstantiate(id, content::VehicleTemplateNames().front(), {0, 0, 0},
                                  net::NetQuat{});

@@ -50,7 +50,7 @@ GameObject& Box(const std::string& name, Vec3 pos, Vec3 size, Quat rot = Quat(1,
     return go;
 }
 
-VehicleController& Spawn(const VehicleSpec& setup, Vec3 pos = Vec3(0.0f),
+VehicleController& Spawn(const VehicleSetup& setup, Vec3 pos = Vec3(0.0f),
                          Quat rot = Quat(1, 0, 0, 0)) {
     auto& root = GameObject::Create(setup.name);
     root.tag = "Player";
@@ -73,15 +73,15 @@ void SpeedUpTo(Runtime& rt, VehicleController& vc, float v) {
 
 float Z(VehicleController& vc) { return vc.transform().Position().z; }
 
-const std::vector<VehicleSpec>& Specs() {
-    static const std::vector<VehicleSpec> specs = {VehicleSpec::Bus(), VehicleSpec::Van()};
+const std::vector<VehicleSetup>& Specs() {
+    static const std::vector<VehicleSetup> specs = {VehicleSetup::Bus(), VehicleSetup::Van()};
     return specs;
 }
 
 struct Ctx {
     Runtime& rt;
     VehicleController& vc;
-    const VehicleSpec& setup;
+    const VehicleSetup& setup;
 };
 
 }  // namespace
@@ -273,7 +273,7 @@ TEST(VehicleController, RestsWithoutJitterAndFallsAsleep) {
     Runtime rt;
     Log::SetConsole(false);
     FlatGround();
-    auto& vc = Spawn(VehicleSpec::Bus());
+    auto& vc = Spawn(VehicleSetup::Bus());
     rt.FixedSteps(100);
     const Vec3 p = vc.transform().Position();
     const Quat q = vc.transform().Rotation();
@@ -332,7 +332,7 @@ TEST(VehicleController, CoordinatesAreOursPositiveSteerTurnsTowardPlusX) {
         Runtime rt;
         Log::SetConsole(false);
         FlatGround();
-        auto& vc = Spawn(VehicleSpec::Van());
+        auto& vc = Spawn(VehicleSetup::Van());
         rt.FixedSteps(30);
         Drive(rt, vc, 200, steer, 0.5f);
         EXPECT_GT(Z(vc), 3.0f);
@@ -367,7 +367,7 @@ TEST(VehicleController, GroundMaterialsSetGripAndDragPerSurface) {
         Log::SetConsole(false);
         auto& road = FlatGround(1000.0f, 40.0f);
         road.GetComponent<MeshCollider>()->material = m;
-        auto& vc = Spawn(VehicleSpec::Van(), Vec3(0, 0, -900));
+        auto& vc = Spawn(VehicleSetup::Van(), Vec3(0, 0, -900));
         vc.groundMaterials = {GroundMaterial{ice, 0.2f, 0.1f}, GroundMaterial{mud, 1.0f, 3.0f}};
         rt.FixedSteps(30);
         vc.Body()->SetVelocity(Vec3(0, 0, 12));
@@ -377,7 +377,7 @@ TEST(VehicleController, GroundMaterialsSetGripAndDragPerSurface) {
         return Z(vc) - z0;
     };
     const float asphalt = stopDistance(nullptr, 1), onIce = stopDistance(ice, 1);
-    EXPECT_NEAR(asphalt, 12 * 12 / (2 * VehicleSpec::Van().brakeDeceleration), 2.0f);
+    EXPECT_NEAR(asphalt, 12 * 12 / (2 * VehicleSetup::Van().brakeDeceleration), 2.0f);
     EXPECT_GT(onIce, 3.0f * asphalt);
     const float coast = stopDistance(nullptr, 0), coastMud = stopDistance(mud, 0);
     EXPECT_LT(coastMud, 0.5f * coast);
@@ -387,7 +387,7 @@ TEST(VehicleController, NonFiniteInputsCountAsZeroWithOneWarning) {
     Runtime rt;
     Log::SetConsole(false);
     FlatGround();
-    auto& vc = Spawn(VehicleSpec::Van());
+    auto& vc = Spawn(VehicleSetup::Van());
     rt.FixedSteps(30);
     const Vec3 p = vc.transform().Position();
     LogCapture log;
@@ -410,7 +410,7 @@ TEST(VehicleController, CastsIgnoreTheVehiclesOwnColliders) {
     Log::SetConsole(false);
     FlatGround();
     Box("Wall", Vec3(0, 2, 30), Vec3(20, 4, 1));
-    auto& vc = Spawn(VehicleSpec::Bus());
+    auto& vc = Spawn(VehicleSetup::Bus());
     rt.FixedSteps(10);
     const Vec3 inside = vc.transform().Position() + Vec3(0, 2, 0);
     RaycastHit hit;
@@ -430,7 +430,7 @@ TEST(VehicleController, SameInputsDriveTheSamePath) {
         Runtime rt;
         Log::SetConsole(false);
         FlatGround();
-        auto& vc = Spawn(VehicleSpec::Bus());
+        auto& vc = Spawn(VehicleSetup::Bus());
         for (int i = 0; i < 600; ++i) {
             vc.SetInputs(std::sin(i * 0.02f), i < 400 ? 1.0f : 0.0f, i >= 450 ? 0.7f : 0.0f, 0);
             rt.FixedSteps(1);
@@ -446,7 +446,7 @@ TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
     Runtime rt;
     Log::SetConsole(false);
     FlatGround();
-    VehicleSpec setup = VehicleSpec::Bus();
+    VehicleSetup setup = VehicleSetup::Bus();
     setup.rearAxles = 2;
     auto& vc = Spawn(setup);
     vc.extendedTireData = true;
@@ -468,20 +468,20 @@ TEST(VehicleController, SixWheeledBusRestsOnEveryWheelAndDrivesStraight) {
 // Measured figures make a bus tip in a hard fast turn while it takes a slow one; a van,
 // lower and lighter, slides instead.
 TEST(VehicleController, HardFastTurnsTipTheBusesButNotSlowOnes) {
-    VehicleSpec coach = VehicleSpec::Bus();
+    VehicleSetup coach = VehicleSetup::Bus();
     coach.name = "Coach";
     coach.mass = 14000.0f;
     coach.bodySize = {2.5f, 3.2f, 12.5f};
     coach.rearAxles = 2;
     coach.centerOfMassHeight = 1.5f;
     struct Case {
-        VehicleSpec setup;
+        VehicleSetup setup;
         float kmh;
         bool tips;
     };
-    const Case cases[] = {{VehicleSpec::Bus(), 20, false}, {VehicleSpec::Bus(), 70, true},
+    const Case cases[] = {{VehicleSetup::Bus(), 20, false}, {VehicleSetup::Bus(), 70, true},
                           {coach, 20, false},              {coach, 70, true},
-                          {VehicleSpec::Van(), 50, false}, {VehicleSpec::Van(), 90, false}};
+                          {VehicleSetup::Van(), 50, false}, {VehicleSetup::Van(), 90, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup.name + " at " + std::to_string(int(c.kmh)) + " km/h");
         Runtime rt;

@@ -38,7 +38,7 @@ struct Cab : ::testing::Test {
         auto& v = GameObject::Create("Van");
         v.SetActive(false);
         vehicle = &v;
-        vc = &BuildVehicle(v, VehicleSpec::Van());
+        vc = &BuildVehicle(v, VehicleSetup::Van());
         v.AddComponent<net::NetworkView>();
         for (const char* name :
              {"HeadLamp", "RearLamp", "ReverseLamp", "TurnSignalLeft", "TurnSignalRight"})

@@ -22,13 +22,6 @@ protected:
         content::RegisterCharacterTemplates();
         LoadScene("Play", [](Scene& s) { s.CreateObject("Ground"); });
     }
-    void Join() {
-        ASSERT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        ASSERT_TRUE(Net().Client().InRoom());
-    }
     static CharacterManager& DriverOf(GameObject& vehicle) {
         return *vehicle.Get<VehicleAudio>().Driver->GetComponent<CharacterManager>();
     }
@@ -46,7 +39,7 @@ TEST_F(CharacterOnline, ALateJoinerSeesTheOtherDriverOutInTheLastDanceWithTheirM
         andi.client.SendRpc(id, method, net::RpcTarget::OthersBuffered, args);
     Frames(3);
 
-    Join();
+    GameJoins();
     Frames(3);
     net::NetworkView* view = Net().Find(id);
     ASSERT_TRUE(view);
@@ -68,8 +61,7 @@ TEST_F(CharacterOnline, ALateJoinerSeesTheOtherDriverOutInTheLastDanceWithTheirM
 }
 
 TEST_F(CharacterOnline, OurDriverSendsItsModelOnceAndItsActionsAfterRunningThem) {
-    Device& andi = DeviceInRoom("Andi", "Room One", true);
-    Join();
+    Device& andi = JoinRoomOne();
     Prefs::SetInt("CharacterID", 1);
     GameObject* van = Net().Instantiate("Vehicles/Van", Vec3(0.0f), Quat(1, 0, 0, 0));
     ASSERT_TRUE(van);

@@ -62,11 +62,7 @@ protected:
         Prefs::SetString("GameType", "Online");
         Prefs::SetInt("VehicleID", 1);
         LoadScene("Play", [](Scene&) {});
-        other = &DeviceInRoom("Andi", "Room One", true);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
+        other = &JoinRoomOne();
     }
     std::string Calls(std::int32_t view, const char* method) const {
         return "rpc " + std::to_string(view) + " " + method;
@@ -243,10 +239,7 @@ protected:
                                   {net::Value(c)});
         if (defaultAfter) sendDefault();
         Frames(2);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
+        GameJoins();
         auto* view = Net().Find(id);
         if (!view) return nullptr;
         copy = &view->gameObject();

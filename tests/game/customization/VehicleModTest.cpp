@@ -152,16 +152,10 @@ protected:
     VehicleMod& OwnCarInRoom() {
         Prefs::SetString("GameType", "Online");
         LoadScene("Play", [](Scene&) {});
-        other = &DeviceInRoom("Andi", "Room One", true);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        GameObject* car = Net().Instantiate("ModCar", Vec3(0.0f), Quat(1, 0, 0, 0));
-        EXPECT_TRUE(car);
-        Frames(2);
-        viewId = car->Get<net::NetworkView>().viewID;
-        return car->Get<VehicleMod>();
+        other = &JoinRoomOne();
+        GameObject& car = OwnCopy("ModCar", 2);
+        viewId = car.Get<net::NetworkView>().viewID;
+        return car.Get<VehicleMod>();
     }
     std::string Call(const std::string& method, const std::string& args = "") const {
         return "rpc " + std::to_string(viewId) + " " + method + "(" + args + ") from 2";

@@ -22,7 +22,7 @@ protected:
     VehicleView& MakeVehicle(const char* name, bool kit = false) {
         auto& v = GameObject::Create(name);
         if (kit) {
-            BuildVehicle(v, VehicleSpec::Van());
+            BuildVehicle(v, VehicleSetup::Van());
             v.AddComponent<VehicleInput>();
         }
         v.AddComponent<net::NetworkView>();

@@ -53,7 +53,7 @@ protected:
         ground.AddComponent<BoxCollider>().size = {400, 1, 400};
         auto& van = GameObject::Create("Van");
         van.tag = "Player";
-        BuildVehicle(van, VehicleSpec::Van());
+        BuildVehicle(van, VehicleSetup::Van());
         return van;
     }
 

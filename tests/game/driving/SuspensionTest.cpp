@@ -103,13 +103,8 @@ TEST_F(Suspension, OnlineTheOwnersValuesReachTheOtherCopies) {
     Prefs::SetInt("WheelSetting3", 3);
     Prefs::SetFloat("TravelFront3", 0.05f);  // ignored: another player's copy takes the owner's
     LoadScene("Play", [](Scene&) {});
-    Device& other = DeviceInRoom("Andi", "Room One", true);
-    ASSERT_TRUE(Net().ConnectUsingSettings());
-    Frames(3);
-    Net().Client().JoinRoom("Room One");
-    Frames(3);
-    GameObject* own = Net().Instantiate("StanceCar", Vec3(0.0f), Quat(1, 0, 0, 0));
-    Frames(2);
+    Device& other = JoinRoomOne();
+    GameObject* own = &OwnCopy("StanceCar", 2);
     const auto view = own->Get<net::NetworkView>().viewID;
     EXPECT_TRUE(other.Saw("rpc " + std::to_string(view) +
                           " SetSuspension(0f, 0f, 0.05f, 0f, 0f, 0f) from 2"))

@@ -37,7 +37,7 @@ protected:
             auto& ground = GameObject::Create("Ground");
             ground.transform().SetPosition({0, -0.5f, 0});
             ground.AddComponent<BoxCollider>().size = {200, 1, 200};
-            BuildVehicle(van, VehicleSpec::Van());
+            BuildVehicle(van, VehicleSetup::Van());
         }
         if (withView) van.AddComponent<net::NetworkView>();
         return van.AddComponent<CountingInput>();

@@ -122,7 +122,7 @@ TEST_F(RecoveryTest, ABusRolledInAHardTurnIsOfferedAndStoodUp) {
     ground.AddComponent<BoxCollider>().size = {800, 1, 800};
     auto& bus = GameObject::Create("Bus");
     bus.tag = "Player";
-    auto& kit = BuildVehicle(bus, VehicleSpec::Bus());
+    auto& kit = BuildVehicle(bus, VehicleSetup::Bus());
     auto& r = Panel();
     Seconds(0.4f);
     bus.GetComponent<Rigidbody>()->SetVelocity({0, 0, 70 / 3.6f});

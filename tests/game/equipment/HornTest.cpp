@@ -44,14 +44,10 @@ protected:
         other = &DeviceInRoom("Andi", "Room One", true);
         if (remoteFirst)
             other->client.SendInstantiate(other->client.AllocateViewId(), "HornCar", {}, {});
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        GameObject* car = Net().Instantiate("HornCar", Vec3(0.0f), Quat(1, 0, 0, 0));
-        Frames(1);
-        viewId = car->Get<net::NetworkView>().viewID;
-        return car->Get<TeloletManager>();
+        GameJoins();
+        GameObject& car = OwnCopy("HornCar");
+        viewId = car.Get<net::NetworkView>().viewID;
+        return car.Get<TeloletManager>();
     }
     float Heard() {
         std::vector<float> mix(2 * 48);

@@ -54,15 +54,10 @@ protected:
     // The game in a room with another device, and its own networked car.
     VehicleLamp& OnlineCar() {
         Prefs::SetString("GameType", "Online");
-        other = &DeviceInRoom("Andi", "Room One", true);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        GameObject* car = Net().Instantiate("LampCar", Vec3(0.0f), Quat(1, 0, 0, 0));
-        Frames(1);
-        viewId = car->Get<net::NetworkView>().viewID;
-        return car->Get<VehicleLamp>();
+        other = &JoinRoomOne();
+        GameObject& car = OwnCopy("LampCar");
+        viewId = car.Get<net::NetworkView>().viewID;
+        return car.Get<VehicleLamp>();
     }
     // What the speakers give now: the sum of every sound's level times its volume.
     float Heard() {

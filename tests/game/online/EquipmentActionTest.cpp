@@ -46,16 +46,10 @@ protected:
     }
     // The game in a room with another device, and its own networked car.
     TestLamp& OwnCarInRoom() {
-        other = &DeviceInRoom("Andi", "Room One", true);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        GameObject* car = Net().Instantiate("LampCar", Vec3(0.0f), Quat(1, 0, 0, 0));
-        EXPECT_TRUE(car);
-        Frames(1);
-        viewId = car->Get<net::NetworkView>().viewID;
-        return car->Get<TestLamp>();
+        other = &JoinRoomOne();
+        GameObject& car = OwnCopy("LampCar");
+        viewId = car.Get<net::NetworkView>().viewID;
+        return car.Get<TestLamp>();
     }
     std::string Call(const std::string& method, const std::string& args = "") const {
         return "rpc " + std::to_string(viewId) + " " + method + "(" + args + ") from 2";

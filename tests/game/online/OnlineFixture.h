@@ -101,14 +101,18 @@ protected:
         return d;
     }
 
+    // The game connects and joins a room another device made.
+    void GameJoins(const std::string& room = "Room One") {
+        EXPECT_TRUE(Net().ConnectUsingSettings());
+        Frames(3);
+        Net().Client().JoinRoom(room);
+        Frames(3);
+        EXPECT_TRUE(Net().Client().InRoom()) << room;
+    }
     // The usual room: another device (Andi) makes "Room One", and the game joins it.
     Device& JoinRoomOne(const std::string& nick = "Andi") {
         Device& d = DeviceInRoom(nick, "Room One", true);
-        EXPECT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        EXPECT_TRUE(Net().Client().InRoom());
+        GameJoins();
         return d;
     }
     // The game's own networked copy of a template, given `frames` to wake and go out.

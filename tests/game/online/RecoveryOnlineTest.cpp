@@ -20,7 +20,7 @@ protected:
         Prefs::SetString("GameType", "Online");
         rt.templateFactories["TestVan"] = [](GameObject& root) {
             root.tag = "Player";
-            BuildVehicle(root, VehicleSpec::Van());
+            BuildVehicle(root, VehicleSetup::Van());
             root.AddComponent<net::NetworkView>();
             root.AddComponent<VehicleInput>();
             root.AddComponent<VehicleNetwork>();
@@ -32,12 +32,7 @@ protected:
 };
 
 TEST_F(OnlineRecovery, TheOwnerStandsItsVehicleUpAndStreamsTheUprightPose) {
-    Device& other = DeviceInRoom("Andi", "Room One", true);
-    ASSERT_TRUE(Net().ConnectUsingSettings());
-    Frames(3);
-    Net().Client().JoinRoom("Room One");
-    Frames(3);
-    ASSERT_TRUE(Net().Client().InRoom());
+    Device& other = JoinRoomOne();
     // The other player's van lies on its side here first, then ours beside it.
     const std::int32_t copyId = other.client.AllocateViewId();
     other.client.SendInstantiate(copyId, "TestVan", net::NetVec3{20, 1.2f, 0},

@@ -78,11 +78,7 @@ TEST_F(Catalogued, StartupSyncGoesToTheOthersOnlyFromTheOwnerInAnOnlinePlayScene
     Prefs::SetString("GameType", "Online");
     LoadScene("Play", [](Scene&) {});
     rt.templateFactories["Car"] = [](GameObject& root) { root.AddComponent<net::NetworkView>(); };
-    Device& other = DeviceInRoom("Andi", "Room One", true);
-    EXPECT_TRUE(Net().ConnectUsingSettings());
-    Frames(3);
-    Net().Client().JoinRoom("Room One");
-    Frames(3);
+    Device& other = JoinRoomOne();
     GameObject* car = Net().Instantiate("Car", Vec3(0.0f), Quat(1, 0, 0, 0));
     ASSERT_TRUE(car);
     auto* view = &car->Get<net::NetworkView>();

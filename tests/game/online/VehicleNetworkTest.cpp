@@ -61,12 +61,7 @@ protected:
     }
 
     void JoinWith(Device*& other, const std::string& nick = "Andi<b>") {
-        other = &DeviceInRoom(nick, "Room One", true);
-        ASSERT_TRUE(Net().ConnectUsingSettings());
-        Frames(3);
-        Net().Client().JoinRoom("Room One");
-        Frames(3);
-        ASSERT_TRUE(Net().Client().InRoom());
+        other = &JoinRoomOne(nick);
     }
 
     static net::Args Values(float steer, float accell, float handbrake, float brake, NetVec3 p,
