@@ -12,6 +12,7 @@
 
 #include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
+#include "net/server/Admission.h"
 #include "net/server/OperatorStats.h"
 #include "net/server/OperatorView.h"
 #include "net/server/Outbox.h"
@@ -112,6 +113,10 @@ private:
     void PumpReplays();
     void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
+    bool AdmitChat(Conn& c);                 // a human's rate of chat lines
+    // Wrong passwords from the connection's address for the room; null when the table is
+    // full (the connection's own throttle still holds).
+    Throttle* GuessesFrom(const Conn& c, const Room& room);
 
     void EnterRoom(Conn& c, Room& room, bool created);
     void LeaveCurrentRoom(Conn& c);
@@ -170,6 +175,8 @@ private:
         msg::JoinRoom request;
     };
     std::unordered_map<std::uint64_t, PendingJoin> pendingJoins_;  // by connection serial
+    // Wrong passwords by address and room name: kept when the room closes and is made again.
+    std::unordered_map<std::string, Throttle> guessesFrom_;
 };
 
 }  // namespace kemudi::net
