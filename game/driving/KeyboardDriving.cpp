@@ -1,6 +1,7 @@
 #include "game/driving/KeyboardDriving.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "game/input/GameInput.h"
@@ -26,7 +27,7 @@ void KeyboardDriving::Update() {
     const float accel = Axis(Held("Down", "S"), Held("Up", "W"));
     const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
     // Offline nothing else moves the vehicle while a dialog is open: it holds still.
-    const bool hold = dialog && Prefs::GetString("GameType") == "Offline";
+    const bool hold = dialog && prefs::IsOffline();
     const float brake = Held("Space") || hold ? 1.0f : 0.0f;
     const float handbrake = Held("B") ? 1.0f : 0.0f;
     if (accel != accel_) {
