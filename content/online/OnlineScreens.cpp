@@ -19,6 +19,8 @@
 #include "game/play/RoomListEntry.h"
 #include "game/online/RoomManager.h"
 #include "game/online/UIBillboard.h"
+#include "game/online/NamePlate.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/online/VehicleNetwork.h"
 #include "net/views/NetworkView.h"
 
@@ -385,8 +387,9 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
 
 void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwork& stream,
                              float height) {
-    // The owner's nickname above the vehicle, turned to the camera and kept at one size
-    // on the screen whatever the distance.
+    // The owner's nickname above the vehicle, turned to the camera, kept at one size on the
+    // screen near by and shrinking with distance beyond; hidden while culled or behind
+    // something.
     auto& plate = Child(online, "NamePlate");
     plate.AddComponent<RectTransform>();
     plate.transform().SetLocalPosition({0, height + 0.9f, 0});
@@ -399,8 +402,13 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     auto& billboard = plate.AddComponent<UIBillboard>();
     billboard.scaleWithDistance = true;
     billboard.scaleMultiplier = 0.07f;  // 300 units across are about a fifth of the screen's height
+    billboard.growUntil = 30.0f;
     stream.nama = &label;
-    root.AddComponent<PlayerCulling>();
+    auto& culling = root.AddComponent<PlayerCulling>();
+    auto& seen = plate.AddComponent<NamePlate>();
+    seen.label = &label.gameObject();
+    seen.culling = &culling;
+    seen.vehicleBody = root.GetComponent<Rigidbody>();
     // The driver's stream rides on the vehicle's view, after the vehicle's own values.
     if (auto* audio = root.GetComponent<VehicleAudio>(); audio && audio->Driver)
         audio->Driver->AddComponent<CharacterNetwork>();

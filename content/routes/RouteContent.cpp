@@ -149,7 +149,8 @@ void BuildStop(GameObject& parent, const RouteStop& stop, int routeNumber) {
 
     // The shelter stands on the sidewalk, left of the kerbside lane, open to the road.
     const float out = -(kRoadHalfWidth - kZoneOffset) - 2.2f;  // x of its middle (the zone's is 0)
-    auto& shelter = Child(root, "Shelter", {out, 0, 0});
+    // A little ahead of the zone's middle, where the front door stops.
+    auto& shelter = Child(root, "Shelter", {out, 0, StopZone::kShelterAhead});
     MeshBuilder posts, top, back;
     for (float z : {-2.2f, 2.2f})
         for (float x : {-0.9f, 0.9f}) posts.Box({x, 1.25f, z}, {0.1f, 2.5f, 0.1f});
@@ -162,7 +163,8 @@ void BuildStop(GameObject& parent, const RouteStop& stop, int routeNumber) {
     AddBoxCollider(shelter, {2.0f, 2.6f, 4.6f}, {0, 1.3f, 0});
 
     // The sign: a pole at the kerb with the stop's name.
-    auto& sign = Child(root, "Sign", {-kRoadHalfWidth + kZoneOffset - 0.6f, 0, 4.0f});
+    auto& sign = Child(root, "Sign",
+                       {-kRoadHalfWidth + kZoneOffset - 0.6f, 0, StopZone::kShelterAhead + 4.0f});
     Box(sign, "Pole", {0.08f, 2.8f, 0.08f}, {0, 1.4f, 0}, frame);
     auto plate = Mat("Halte Sign " + stop.name, {1, 1, 1, 1}, PlateTexture(stop.name), "Unlit");
     auto& face = Child(sign, "Name", {0, 2.6f, 0});
@@ -279,8 +281,10 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     screen.stopMarker = &marker;
     screen.mapTarget = &target;
     const Color text = Ui::DefaultTheme().text;
-    auto& panel =
-        Ui::MakePanel(canvas.transform(), "PanelRute", Place::At({0, 1}, {200, -80}, {430, 124}));
+    // Low between the steering wheel and the gauge: clear of the top bar, the minimap and,
+    // online, the room panel.
+    auto& panel = Ui::MakePanel(canvas.transform(), "PanelRute",
+                                Place::At({0.5f, 0}, {-105, 10}, {430, 124}));
     Transform& p = panel.transform();
     auto line = [&](const char* name, float y, int size) -> Text& {
         auto& t = Ui::MakeText(p, name, "", Place::At({0, 1}, {12, y}, {406, 28}), size,
@@ -337,7 +341,7 @@ RouteManager& BuildRouteObjects(Scene& scene) {
                                          }),
                           ThemeRole::Main);
     screen.routeButton = &button.gameObject();
-    screen.routeButtonLabel = button.GetComponentInChildren<Text>();
+    screen.routeButtonLabel = button.GetComponentInChildren<Text>(true);
     EndTheme();
     return manager;
 }

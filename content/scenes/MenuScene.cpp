@@ -230,7 +230,7 @@ void BuildScenePanel(MenuUi& m) {
                                            if (choiceRef) choiceRef->TombolRute();
                                        }),
                         ThemeRole::Main);
-    choice.label = rute.GetComponentInChildren<Text>();
+    choice.label = rute.GetComponentInChildren<Text>(true);
     MenuButton(m, s, "TombolBackToGarage", "Kembali", Place::At({0, 0}, {30, 30}, {200, 64}),
                &MenuManager::TombolBackToGarage);
 }

@@ -1,5 +1,7 @@
 #include "game/online/UIBillboard.h"
 
+#include <algorithm>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Camera.h"
@@ -20,7 +22,8 @@ void UIBillboard::Face(const Transform& camera) {
     trans.LookAt(trans.Position() + camera.Forward(), camera.Up());
     if (scaleWithDistance) {
         size = Vector3::Distance(camera.Position(), trans.Position());
-        trans.SetLocalScale(Vec3(1.0f) * size * scaleMultiplier / 100.0f);
+        const float grown = growUntil > 0.0f ? std::min(size, growUntil) : size;
+        trans.SetLocalScale(Vec3(1.0f) * grown * scaleMultiplier / 100.0f);
     }
 }
 

@@ -253,7 +253,7 @@ Vec3 RouteManager::ShelterSpot(const RouteStop& stop, int person) const {
     const Vec3 along{std::sin(r), 0, std::cos(r)}, right{std::cos(r), 0, -std::sin(r)};
     const int row = person / 7, place = person % 7;
     return stop.position - right * (3.9f + 0.8f * float(row)) +
-           along * (-2.7f + 0.9f * float(place) + 0.45f * float(row));
+           along * (StopZone::kShelterAhead - 2.7f + 0.9f * float(place) + 0.45f * float(row));
 }
 
 void RouteManager::ShowCrowds() {

@@ -36,6 +36,8 @@ namespace StopZone {
 inline constexpr float kHalfLength = 6.0f;   // along the kerb
 inline constexpr float kHalfWidth = 2.0f;    // across the lane
 inline constexpr float kMaxHeading = 30.0f;  // degrees off the kerb's direction
+// The shelter and the people waiting stand this far ahead of the zone's middle.
+inline constexpr float kShelterAhead = 2.0f;
 bool Contains(const RouteStop& stop, const Vec3& position, float yaw);
 }  // namespace StopZone
 

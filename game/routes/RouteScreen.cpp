@@ -46,7 +46,8 @@ void RouteScreen::Update() {
     RouteManager* m = RouteManager::Instance();
     const RouteRun* run = m ? m->Run() : nullptr;
     Show(routeButton, m && m->Vehicle());
-    SetText(routeButtonLabel, run ? "Rute: " + run->route().name : std::string("Rute: Bebas"));
+    SetText(routeButtonLabel,
+            run ? "Rute " + std::to_string(run->route().number) : std::string("Rute: Bebas"));
     if (!run) {
         Show(panel, false);
         Show(stopMarker, false);

@@ -58,8 +58,11 @@ void RouteVehicle::RPC_Penumpang(const std::string& text, int count, bool open, 
     if (sign) sign->SetActive(!signText.empty());
     // The owner's own screen shows its passengers from the route itself.
     if (moved == 0 || Mine()) return;
+    std::erase_if(walkers_, [](const Ref<GameObject>& w) { return !w; });
+    if (static_cast<int>(walkers_.size()) >= kMaxWalkers) return;
     const Vec3 door = DoorPoint(), kerb = KerbPoint();
     if (GameObject* figure = RouteFigures::Make(onBoard, moved > 0 ? kerb : door, 0)) {
+        walkers_.emplace_back(figure);
         auto& walker = figure->AddComponent<RouteWalker>();
         if (moved > 0)
             walker.Walk(kerb, door, 1.5f, true);

@@ -5,6 +5,7 @@
 // every copy of the vehicle shows the sign, the door moving and people getting on and
 // off, and a player who joins later finds the right count on board.
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -45,6 +46,9 @@ protected:
 private:
     bool Mine() const;
     net::NetworkView* View();
+    // People walking to or from this copy's door: a few at most, however fast the calls come.
+    static constexpr int kMaxWalkers = 4;
+    std::vector<Ref<GameObject>> walkers_;
     Ref<GameObject> leaves_[3];
     Quat closed_[3]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
 };

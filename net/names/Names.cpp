@@ -6,7 +6,10 @@
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 namespace kemudi::net {
 
@@ -210,12 +213,17 @@ std::string NameKey(std::string_view name) { return Utf8(LowerKey(FromUtf8(name)
 
 std::string NameCapitalKey(std::string_view name) { return Utf8(CapitalKey(FromUtf8(name))); }
 
-bool NamesLookAlike(std::string_view a, std::string_view b) {
-    const auto ua = FromUtf8(a), ub = FromUtf8(b);
-    return LowerKey(ua) == LowerKey(ub) || CapitalKey(ua) == CapitalKey(ub);
+NameKeys KeysOf(std::string_view name) {
+    const auto u = FromUtf8(name);
+    return {Utf8(LowerKey(u)), Utf8(CapitalKey(u))};
 }
 
-Folded FoldForMatch(char32_t c) {
+bool NamesLookAlike(std::string_view a, std::string_view b) {
+    return KeysOf(a).LooksLike(KeysOf(b));
+}
+
+namespace {
+Folded FoldUncached(char32_t c) {
     Folded f;
     const auto u = static_cast<UChar32>(c);
     if (u_isUWhiteSpace(u)) {
@@ -253,6 +261,41 @@ Folded FoldForMatch(char32_t c) {
     if (letters.isEmpty()) return f;  // punctuation and symbols join or separate letters
     f.kind = FoldKind::Letter;
     f.text = Utf8(letters);
+    return f;
+}
+
+}  // namespace
+
+// Folding one character costs the normaliser and the spoof checker a microsecond or two,
+// and a line may hold a quarter of a million: each character is folded once per thread.
+// The basic plane is a flat table (half a megabyte once used); characters beyond it are
+// kept up to a bound, past which they are folded each time.
+Folded FoldForMatch(char32_t c) {
+    struct Slot {
+        bool known = false;
+        FoldKind kind = FoldKind::Joiner;
+        std::uint8_t size = 0;
+        char text[5] = {};
+    };
+    thread_local std::unique_ptr<Slot[]> plane;
+    thread_local std::unordered_map<char32_t, Folded> beyond;
+    constexpr std::size_t kMaxBeyond = 16384;
+    if (c <= 0xFFFF) {
+        if (!plane) plane = std::make_unique<Slot[]>(0x10000);
+        Slot& slot = plane[c];
+        if (slot.known) return {slot.kind, std::string(slot.text, slot.size)};
+        Folded f = FoldUncached(c);
+        if (f.text.size() <= sizeof slot.text) {
+            slot.known = true;
+            slot.kind = f.kind;
+            slot.size = static_cast<std::uint8_t>(f.text.size());
+            std::copy(f.text.begin(), f.text.end(), slot.text);
+        }
+        return f;
+    }
+    if (auto it = beyond.find(c); it != beyond.end()) return it->second;
+    Folded f = FoldUncached(c);
+    if (beyond.size() < kMaxBeyond) beyond.emplace(c, f);
     return f;
 }
 

@@ -161,11 +161,7 @@ struct RoomServer::Handler {
             // Guesses are throttled per connection and per address, and logged per room
             // once a minute.
             const double now = s.Now();
-            Throttle* there = nullptr;
-            if (auto it = r.guessesFrom.find(c.host); it != r.guessesFrom.end())
-                there = &it->second;
-            else if (r.guessesFrom.size() < 1024)
-                there = &r.guessesFrom[c.host];
+            Throttle* there = s.GuessesFrom(c, r);
             if (c.guesses.Blocked(now) || (there && there->Blocked(now))) {
                 ++r.throttledSinceLog;
                 return Fail(false, JoinError::TooManyAttempts, m.name, true);
@@ -288,6 +284,7 @@ struct RoomServer::Handler {
         if (IsSceneView(m.viewId) && IsBuffered(m.target) && c.actor != r.master)
             return s.Refuse(c, ErrorCode::NotMaster,
                             "buffered scene calls come from the master client");
+        if (IsSceneView(m.viewId) && !IsBuffered(m.target) && !s.AdmitChat(c)) return;
         // A call the sender put with its byte arrays stays with them, buffered and relayed.
         const Channel ch =
             HasBytes(m.args) || channel == Channel::Bulk ? Channel::Bulk : Channel::Reliable;

@@ -12,6 +12,7 @@
 
 #include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
+#include "net/server/Admission.h"
 #include "net/server/OperatorStats.h"
 #include "net/server/OperatorView.h"
 #include "net/server/Outbox.h"
@@ -109,6 +110,10 @@ private:
     void PumpReplays();
     void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
+    bool AdmitChat(Conn& c);                 // a human's rate of chat lines
+    // Wrong passwords from the connection's address for the room; null when the table is
+    // full (the connection's own throttle still holds).
+    Throttle* GuessesFrom(const Conn& c, const Room& room);
 
     void EnterRoom(Conn& c, Room& room, bool created);
     void LeaveCurrentRoom(Conn& c);
@@ -162,6 +167,8 @@ private:
         msg::CreateRoom request;
     };
     std::unordered_map<std::uint64_t, PendingCreate> pendingCreates_;  // by connection serial
+    // Wrong passwords by address and room name: kept when the room closes and is made again.
+    std::unordered_map<std::string, Throttle> guessesFrom_;
 };
 
 }  // namespace kemudi::net

@@ -45,6 +45,11 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          &s.malformedLimit},
         {"flood-limit", "messages over the rate in 10 s before a connection is closed",
          &s.floodLimit},
+        {"chat-rate",
+         "chat lines a second a player may send on average (the master client relays for "
+         "every member: as many times more); the excess is dropped",
+         &s.chatPerSecond},
+        {"chat-burst", "chat lines a player may send at once above the chat rate", &s.chatBurst},
         {"batch-bytes",
          "bytes of messages for one peer sent together in one packet each pass (0: none)",
          &s.batchBytes},
@@ -87,6 +92,9 @@ std::string Validate(const ServerSettings& s) {
         return "max-players must be 1..255";
     if (s.maxMessageBytes < 1024) return "max-message must be at least 1024";
     // Written as !(x > 0) so that NaN, which fails every comparison, is refused too.
+    if (!(s.chatPerSecond > 0) || !std::isfinite(s.chatPerSecond) || !(s.chatBurst >= 1) ||
+        !std::isfinite(s.chatBurst))
+        return "chat rate must be positive and its burst at least 1";
     if (!(s.messagesPerSecond > 0) || !std::isfinite(s.messagesPerSecond) ||
         !(s.messageBurst >= 1) || !std::isfinite(double(s.messageBurst)))
         return "rate and burst must be positive";

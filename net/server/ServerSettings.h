@@ -31,8 +31,10 @@ struct ServerSettings {
     double timeoutSeconds = 10;
     double helloSeconds = 10;
     double statsIntervalSeconds = 1;
-    int malformedLimit = 10;  // malformed messages per 10 s before the connection is closed
-    int floodLimit = 2000;    // refused-for-rate messages per 10 s before it is closed
+    int malformedLimit = 10;   // malformed messages per 10 s before the connection is closed
+    int floodLimit = 2000;     // refused-for-rate messages per 10 s before it is closed
+    double chatPerSecond = 3;  // chat lines a member may send on average (the master: per member)
+    double chatBurst = 8;
     // What goes to one peer in one pass shares a packet up to this many bytes (0: one
     // packet per message); under an MTU, so a lost datagram loses one batch only.
     std::size_t batchBytes = 1200;

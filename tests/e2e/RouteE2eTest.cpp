@@ -80,3 +80,30 @@ TEST(Route, FreeRoamIsTheDefaultAndTheDumpSaysWhatCouldBeDriven) {
     const auto d = ReadJson(dump);
     EXPECT_EQ(d["route"], nlohmann::json({{"available", {"Antar Kota"}}}));
 }
+
+TEST(Route, TheOfflinePathsRouteChoiceStartsTheDriveOnIt) {
+    TempDir dir("route-menu");
+    const std::string menu = dir.File("menu.json"), play = dir.File("play.json");
+    const std::string script =
+        "9.5 click ConsentDecline\n"
+        "10.0 click TombolMain\n"
+        "11.0 click TombolRute\n"
+        "11.5 dump " +
+        menu +
+        "\n"
+        "12.0 click TombolPlay\n"
+        "20.0 dump " +
+        play +
+        "\n"
+        "20.1 quit\n";
+    const Result r = RunKemudi({"--headless", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
+                                dir.File("script.txt", script), "--data-dir", dir.path.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto m = ReadJson(menu), p = ReadJson(play);
+    EXPECT_EQ(m["prefs"]["Route"], "Angkot Pasar");
+    const auto* label = FindObject(m, "Menu/CanvasMenu/scenePanel/TombolRute/Text");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*label)["components"]["Text"]["text"], "Rute: Angkot Pasar");
+    EXPECT_EQ(p["scene"], "Play");
+    EXPECT_EQ(p["route"]["name"], "Angkot Pasar") << p["route"].dump();
+}

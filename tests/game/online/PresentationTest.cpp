@@ -9,6 +9,9 @@
 #include "game/online/Censor.h"
 #include "game/online/PlayerCulling.h"
 #include "game/online/UIBillboard.h"
+#include "game/online/NamePlate.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
 
 namespace kemudi::test {
 namespace {
@@ -104,6 +107,73 @@ TEST(Billboard, FacesTheWayTheCameraLooksAndKeepsItsScreenSize) {
     b.Face(cam.transform());
     EXPECT_NEAR(b.size, 50.0f, 1e-3f);
     EXPECT_NEAR(label.transform().LocalScale().x, 0.5f, 1e-5f);
+}
+
+// Beyond the distance it grows to, a plate keeps its size in the world: far reads as far.
+TEST(Billboard, AFarPlateShrinksOnTheScreen) {
+    Runtime rt;
+    auto& cam = GameObject::Create("Cam");
+    auto& label = GameObject::Create("Label");
+    auto& b = label.AddComponent<UIBillboard>();
+    b.scaleWithDistance = true;
+    b.growUntil = 30.0f;
+    for (const auto& [z, scale] : {std::pair{10.0f, 0.1f}, {30.0f, 0.3f}, {280.0f, 0.3f}}) {
+        label.transform().SetPosition({0, 0, z});
+        b.Face(cam.transform());
+        EXPECT_NEAR(label.transform().LocalScale().x, scale, 1e-4f) << z;
+    }
+}
+
+// A plate shows only where its vehicle could be seen: not behind a building or another
+// vehicle (the player's own bus too), not while its vehicle is culled; its own body, or
+// the one the camera sits in, hides nothing.
+TEST(NamePlates, HiddenByWhatStandsBetweenAndWhileCulled) {
+    struct Case {
+        const char* name;
+        bool wall, culled, cameraInABody;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"in the open", false, false, false, true},
+        {"behind a building", true, false, false, false},
+        {"culled", false, true, false, false},
+        {"from the driver's seat", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime rt;
+        auto& camObject = GameObject::Create("Main Camera");
+        camObject.tag = "MainCamera";
+        camObject.AddComponent<Camera>();
+        if (c.cameraInABody) {  // the player's own bus round the camera
+            auto& own = GameObject::Create("OwnBus");
+            own.AddComponent<BoxCollider>().size = {2.5f, 3, 12};
+            own.AddComponent<Rigidbody>().isKinematic = true;
+        }
+        auto& vehicle = GameObject::Create("Other");
+        vehicle.transform().SetPosition({0, 0, 80});
+        vehicle.AddComponent<BoxCollider>().size = {2.5f, 3, 12};
+        auto& body = vehicle.AddComponent<Rigidbody>();
+        body.isKinematic = true;
+        auto& culling = vehicle.AddComponent<PlayerCulling>();
+        auto& plate = GameObject::Create("NamePlate", &vehicle.transform());
+        plate.transform().SetLocalPosition({0, 1.0f, 0});  // inside its own box's top
+        auto& label = GameObject::Create("nama", &plate.transform());
+        auto& seen = plate.AddComponent<NamePlate>();
+        seen.label = label;
+        seen.culling = culling;
+        seen.vehicleBody = body;
+        if (c.wall) {
+            auto& wall = GameObject::Create("Building");
+            wall.transform().SetPosition({0, 5, 40});
+            wall.AddComponent<BoxCollider>().size = {20, 10, 10};
+        }
+        rt.Frame(0.02f);
+        if (c.culled) culling.SetActiveState(false);
+        rt.Frame(0.02f);
+        EXPECT_EQ(seen.visible, c.visible);
+        EXPECT_EQ(label.ActiveSelf(), c.visible);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/Templates.h"
 #include "engine/core/Transform.h"
 #include "game/equipment/VehicleDoors.h"
+#include "game/routes/RoutePassengers.h"
 #include "game/routes/RouteVehicle.h"
 #include "net/views/NetworkView.h"
 
@@ -77,6 +78,33 @@ TEST_F(RouteOnline, AJoinersCopyShowsTheSignTheCountAndTheOpenDoor) {
     const Transform* door = copy->transform().Find("Pintu_Kiri");
     ASSERT_TRUE(door);
     EXPECT_GT(Quaternion::Angle(door->LocalRotation(), Quat(1, 0, 0, 0)), 40.0f);
+}
+
+TEST_F(RouteOnline, APeerFloodingBoardingsWalksOnlyAFewFiguresAndCannotShowNonsense) {
+    int made = 0;
+    RouteFigures::SetMaker([&made](int, const Vec3& at, float) {
+        ++made;
+        auto& figure = GameObject::Create("Penumpang");
+        figure.transform().SetPosition(at);
+        return &figure;
+    });
+    Device& owner = DeviceInRoom("Andi", "Rute Bersama", true);
+    const std::int32_t view = owner.client.AllocateViewId();
+    ASSERT_TRUE(owner.client.SendInstantiate(view, "RouteCar", {0, 0, 0}, {0, 0, 0, 1}));
+    Frames(3);
+    JoinGame("Rute Bersama");
+    Frames(5);
+    for (int i = 0; i < 200; ++i)
+        owner.client.SendRpc(view, "RPC_Penumpang", net::RpcTarget::OthersBuffered,
+                             {net::Value(std::string(300, 'X')), net::Value(std::int32_t(-5)),
+                              net::Value(false), net::Value(std::int32_t(1))});
+    Frames(5);
+    const auto& route = Net().Find(view)->gameObject().Get<RouteVehicle>();
+    EXPECT_LE(made, 4);  // each walks for a second and a half; the rest are not shown
+    EXPECT_GT(made, 0);
+    EXPECT_EQ(route.onBoard, 0);
+    EXPECT_EQ(route.signText.size(), 24u);
+    RouteFigures::SetMaker(nullptr);
 }
 
 }  // namespace
