@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
@@ -86,7 +87,7 @@ bool RouteManager::FindVehicle() {
 
 std::uint64_t RouteManager::Seed() const {
     // Online every member draws the crowds from the room, so all see the same people.
-    if (Prefs::GetString("GameType") == "Online")
+    if (prefs::IsOnline())
         if (const net::Room* room = net::NetworkService::Instance().Client().CurrentRoom())
             return Routes::SeedOf(room->name);
     return Runtime::Current().Seed();
@@ -101,7 +102,7 @@ void RouteManager::ChooseRoute(const std::string& name) {
 }
 
 void RouteManager::TombolRute() {
-    const auto names = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    const auto names = Routes::AvailableFor(prefs::VehicleID.Get());
     std::string next;
     if (!run_) {
         if (!names.empty()) next = names.front();
@@ -114,7 +115,7 @@ void RouteManager::TombolRute() {
 
 void RouteManager::Begin(const Route& route) {
     End();
-    vehicleId_ = Prefs::GetInt("VehicleID");
+    vehicleId_ = prefs::VehicleID.Get();
     run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), hour,
                                       Time::Elapsed());
     summary_.reset();
@@ -383,10 +384,10 @@ void RouteManager::Finish() {
         j["comfort"] = std::round(s.comfort * 100.0f) / 100.0f;
         Prefs::SetString(key, j.dump());
     }
-    const int runs = Prefs::GetInt("RuteSelesai") + 1;
-    const int carried = Prefs::GetInt("RutePenumpang") + s.passengers;
-    Prefs::SetInt("RuteSelesai", runs);
-    Prefs::SetInt("RutePenumpang", carried);
+    const int runs = prefs::RuteSelesai.Get() + 1;
+    const int carried = prefs::RutePenumpang.Get() + s.passengers;
+    prefs::RuteSelesai.Set(runs);
+    prefs::RutePenumpang.Set(carried);
 
     // Logged in: the account's statistics get the same figures.
     auto& account = platform::AccountBackend::Get();
@@ -412,7 +413,7 @@ void RouteManager::Update() {
     if (pending_) {
         pending_ = false;
         const Route* route = Routes::Find(chosen_);
-        const int id = Prefs::GetInt("VehicleID");
+        const int id = prefs::VehicleID.Get();
         if (!route)
             Log::Warning("Rute \"" + chosen_ + "\" tidak ada");
         else if (!Routes::Drives(*route, id))
@@ -429,7 +430,7 @@ void RouteManager::Update() {
 
 std::string RouteManager::DumpJson() const {
     nlohmann::json j;
-    j["available"] = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    j["available"] = Routes::AvailableFor(prefs::VehicleID.Get());
     if (run_) {
         const Route& r = run_->route();
         j["name"] = r.name;

@@ -129,7 +129,7 @@ struct RoomServer::Conn {
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
-    bool creating = false;  // a room name is being claimed in the registry
+    bool creating = false;  // a room name is being claimed or looked up in the registry
     CloseCause cause = CloseCause::None;
     Room* room = nullptr;
     std::int32_t actor = 0;
