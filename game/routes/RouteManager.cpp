@@ -18,6 +18,7 @@
 #include "game/parts/PlayerVehicle.h"
 #include "game/shell/TeleportManager.h"
 #include "game/traffic/Perempatan.h"
+#include "game/weather/DayCycle.h"
 #include "net/client/RoomClient.h"
 #include "net/views/NetworkService.h"
 #include "platform/AccountBackend.h"
@@ -115,7 +116,13 @@ void RouteManager::TombolRute() {
 void RouteManager::Begin(const Route& route) {
     End();
     vehicleId_ = Prefs::GetInt("VehicleID");
-    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), hour,
+    // The crowds follow the scene's time of day (the room's, online) when it has one.
+    float at = hour;
+    if (const DayCycle* day = DayCycle::Current()) {
+        constexpr float kHours[DayCycle::kTimes] = {7.5f, 12.0f, 17.5f, 22.0f};
+        if (day->timeOfDay >= 0 && day->timeOfDay < DayCycle::kTimes) at = kHours[day->timeOfDay];
+    }
+    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), at,
                                       Time::Elapsed());
     summary_.reset();
     finishedSeen_ = false;

@@ -107,3 +107,19 @@ TEST(Route, TheOfflinePathsRouteChoiceStartsTheDriveOnIt) {
     EXPECT_EQ(p["scene"], "Play");
     EXPECT_EQ(p["route"]["name"], "Angkot Pasar") << p["route"].dump();
 }
+
+TEST(Route, MoreWaitInTheRushHoursThanAtNight) {
+    TempDir dir("route-hours");
+    std::vector<int> waiting;
+    for (const char* time : {"0", "1", "3"}) {  // morning, noon, night
+        const std::string dump = dir.File(std::string("d") + time + ".json");
+        const Result r =
+            RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
+                       "Route=1", "--set", std::string("TimeOfDay=") + time, "--seed", "1",
+                       "--frames", "30", "--dump-state", dump, "--data-dir", dir.path.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        waiting.push_back(ReadJson(dump)["route"]["waiting"].get<int>());
+    }
+    EXPECT_GT(waiting[0], waiting[1]);
+    EXPECT_GT(waiting[1], waiting[2]);
+}
