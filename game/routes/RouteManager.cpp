@@ -386,8 +386,8 @@ void RouteManager::Finish() {
         j["skipped"] = s.skipped;
         j["passengers"] = s.passengers;
         j["earnings"] = s.earnings;
-        j["lateness"] = std::round(s.lateness * 10.0f) / 10.0f;
-        j["comfort"] = std::round(s.comfort * 100.0f) / 100.0f;
+        j["lateness"] = std::round(double(s.lateness) * 10.0) / 10.0;
+        j["comfort"] = std::round(double(s.comfort) * 100.0) / 100.0;
         Prefs::SetString(key, j.dump());
     }
     const int runs = Prefs::GetInt("RuteSelesai") + 1;
