@@ -162,3 +162,31 @@ TEST(Route, TheEndOfARouteKeepsItsBestRun) {
     EXPECT_EQ(nlohmann::json::parse(worse["prefs"]["RuteTerbaik1"].get<std::string>()), best);
     EXPECT_EQ(worse["prefs"]["RuteSelesai"], 2);
 }
+
+TEST(Route, RunningARedLightCostsAndAGreenOneDoesNot) {
+    TempDir dir("route-lights");
+    // East from Terminal Kota through the crossing ahead: its east-bound lamps are red
+    // for the first ten seconds of the cycle and green from 13 s to 23 s.
+    auto run = [&](double start) {
+        const std::string dump = dir.File("d.json");
+        std::ostringstream s;
+        s << start << " teleport Terminal Kota\n"
+          << start + 0.5 << " key down Up\n"
+          << start + 8.0 << " key up Up\n"
+          << start + 9.0 << " dump " << dump << "\n"
+          << start + 9.1 << " quit\n";
+        const Result r = RunKemudi(
+            {"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set", "VehicleID=1",
+             "--set", "Route=Kota", "--fixed-dt", "0.02", "--seed", "1", "--script",
+             dir.File("script.txt", s.str()), "--data-dir", dir.path.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return std::make_pair(ReadJson(dump)["route"], r.output);
+    };
+    const auto [red, redLog] = run(0.5);
+    const auto [green, greenLog] = run(13.0);
+    EXPECT_NE(redLog.find("lampu merah"), std::string::npos) << red.dump();
+    EXPECT_EQ(greenLog.find("lampu merah"), std::string::npos) << green.dump();
+    EXPECT_EQ(red["next"], 1);  // both drove off past the first stop
+    EXPECT_EQ(green["next"], 1);
+    EXPECT_EQ(green["earnings"].get<int>() - red["earnings"].get<int>(), 5000);
+}
