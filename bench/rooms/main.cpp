@@ -1,4 +1,4 @@
-// bench_rooms: what the room server costs per relayed message, against a bare ENet relay
+// bench_rooms: what the room server costs per delivered message, against a bare ENet relay
 // carrying the same traffic (same rooms, packet sizes, rates and channels) in the same run.
 //
 //   bench_rooms [--rooms R] [--seconds S] [--rounds N]
@@ -7,15 +7,19 @@
 // The bare relay forwards each packet as it came to the other members of its group (and
 // the reliable ones to the sender too, as the room server echoes calls to all); it has no
 // decoding, no checks and no buffers, and as many peer slots and as large socket buffers
-// as the server. Each round runs the bare relay, the room server as configured, and the
-// room server with batching off (every message its own packet, a pass as soon as anything
-// arrives), one after the other, so the machine's drift falls on all three; the ratios are
-// taken round by round. Every server runs on one thread, in process; its CPU time is that
-// thread's, over the measured window only. The room server's clients stream on their room
-// clock's beats, the bare relay's clients of a group together in the same way (--unaligned:
-// every client of either at a phase of its own).
+// as the server. It runs under two policies: at once (each packet handed to ENet as it
+// arrives, ENet sending on its next service call) and on the server's tick (what arrived
+// is relayed, then sent in one flush, every 8 ms), so the server's batching is measured
+// against both. Each round runs the two relays, the room server as configured and the room
+// server with batching off (every message its own packet, a pass as soon as anything
+// arrives), one after the other, in the opposite order every other round, so the machine's
+// drift falls on all four; the ratios are taken round by round. Every server runs on one
+// thread, in process; its CPU time is that thread's, over the measured window only, and
+// the messages it is charged for are those the clients received in the window, on either
+// side.
 #include <CLI/CLI.hpp>
 #include <enet/enet.h>
+#include <nlohmann/json.hpp>
 #include <time.h>
 
 #include <algorithm>
@@ -69,8 +73,9 @@ struct BareRelay {
     std::atomic<double> cpu{0};
     std::thread thread;
 
-    void Start(std::size_t slots) {
-        thread = std::thread([this, slots] {
+    // tickMs > 0: relays what arrived every tick and sends it in one flush, as the server.
+    void Start(std::size_t slots, double tickMs) {
+        thread = std::thread([this, slots, tickMs] {
             ENetAddress addr{};
             addr.host = ENET_HOST_ANY;
             enet_address_set_host(&addr, "127.0.0.1");
@@ -82,9 +87,12 @@ struct BareRelay {
             enet_socket_get_address(host->socket, &bound);
             std::unordered_map<std::uint32_t, std::vector<ENetPeer*>> groups;
             port.store(bound.port);
+            const auto tick = std::chrono::duration_cast<SteadyClock::duration>(
+                std::chrono::duration<double, std::milli>(tickMs));
+            auto next = SteadyClock::now();
             while (!stop.load(std::memory_order_relaxed)) {
                 ENetEvent ev;
-                int r = enet_host_service(host, &ev, 2);
+                int r = enet_host_service(host, &ev, tickMs > 0 ? 0 : 2);
                 while (r > 0) {
                     if (ev.type == ENET_EVENT_TYPE_CONNECT) {
                         ev.peer->data =
@@ -109,6 +117,15 @@ struct BareRelay {
                     }
                     r = enet_host_check_events(host, &ev);
                     if (r == 0) r = enet_host_service(host, &ev, 0);
+                }
+                if (tickMs > 0) {
+                    enet_host_flush(host);
+                    next += tick;
+                    const auto now = SteadyClock::now();
+                    if (next < now)
+                        next = now;
+                    else
+                        std::this_thread::sleep_until(next);
                 }
                 cpu.store(ThreadCpu(), std::memory_order_relaxed);
             }
@@ -212,14 +229,16 @@ void BareClients(int rooms, int perRoom, std::uint16_t port, double seconds, int
 
 struct Round {
     double usPerMsg = 0, cpu = 0, p99Ms = 0;
-    std::uint64_t relayed = 0, lost = 0;
+    std::uint64_t relayed = 0;    // as the server counts it (handed to the transport)
+    std::uint64_t delivered = 0;  // as the clients count it (received in the window)
+    std::uint64_t lost = 0;
     bool ok = true;
 };
 
-Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t slots,
-              bool aligned) {
+Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t slots, bool aligned,
+              double tickMs) {
     BareRelay bare;
-    bare.Start(slots);
+    bare.Start(slots, tickMs);
     std::atomic<int> ready{0};
     std::atomic<std::int64_t> startAt{0};
     std::atomic<std::uint64_t> received{0};
@@ -243,7 +262,8 @@ Round RunBare(int rooms, int perRoom, double seconds, int threads, std::size_t s
     r.relayed = bare.relayed.load() - rel0;
     driver.join();
     bare.Stop();
-    r.usPerMsg = r.relayed ? r.cpu / static_cast<double>(r.relayed) * 1e6 : 0;
+    r.delivered = received.load();
+    r.usPerMsg = r.delivered ? r.cpu / static_cast<double>(r.delivered) * 1e6 : 0;
     return r;
 }
 
@@ -275,7 +295,8 @@ Round RunRooms(const ServerSettings& s, int rooms, double seconds, int threads, 
     };
     const LoadResult load = RunLoad(o);
     server.reset();
-    r.usPerMsg = r.relayed ? r.cpu / static_cast<double>(r.relayed) * 1e6 : 0;
+    r.delivered = load.delivered;
+    r.usPerMsg = r.delivered ? r.cpu / static_cast<double>(r.delivered) * 1e6 : 0;
     r.p99Ms = load.p99Ms;
     r.lost = load.reliableLost;
     r.ok = load.failure.empty() && load.errors == 0;
@@ -308,7 +329,7 @@ int main(int argc, char** argv) {
     cli.add_option("--seconds", seconds, "measured seconds per server and round")
         ->capture_default_str();
     cli.add_option("--threads", threads, "client threads")->capture_default_str();
-    cli.add_option("--rounds", rounds, "rounds of bare, batched, batching off")
+    cli.add_option("--rounds", rounds, "rounds of bare, bare on the tick, batched, batching off")
         ->check(CLI::Range(1, 50))
         ->capture_default_str();
     ServerSettings batched;
@@ -341,46 +362,77 @@ int main(int argc, char** argv) {
 
     std::printf(
         "bench_rooms: %d rooms x %d clients, %d rounds of %.1f s each, loopback, one "
-        "server thread, %zu slots each; tick %.1f ms, batches of %zu bytes\n",
+        "server thread, %zu slots each; tick %.1f ms, batches of %zu bytes; us/msg over "
+        "the messages the clients received\n",
         rooms, perRoom, rounds, seconds, slots, batched.tickMs, batched.batchBytes);
-    std::vector<double> bareUs, oursUs, offUs, ratio, offRatio, p99, offP99;
+    std::vector<double> bareUs, tickedUs, oursUs, offUs, ratio, tickedRatio, offRatio, p99, offP99;
     std::uint64_t lost = 0;
     bool ok = true;
     for (int i = 0; i < rounds; ++i) {
-        const Round b = RunBare(rooms, perRoom, seconds, threads, slots, !unaligned);
-        const Round r = RunRooms(batched, rooms, seconds, threads, unaligned);
-        const Round f = RunRooms(off, rooms, seconds, threads, unaligned);
+        Round b, t, r, f;
+        // Every other round the other way round, so a drifting machine favours none.
+        const auto runBare = [&] {
+            b = RunBare(rooms, perRoom, seconds, threads, slots, !unaligned, 0);
+            t = RunBare(rooms, perRoom, seconds, threads, slots, !unaligned, batched.tickMs);
+        };
+        const auto runOurs = [&] {
+            r = RunRooms(batched, rooms, seconds, threads, unaligned);
+            f = RunRooms(off, rooms, seconds, threads, unaligned);
+        };
+        if (i % 2 == 0) {
+            runBare();
+            runOurs();
+        } else {
+            runOurs();
+            runBare();
+        }
         ok = ok && r.ok && f.ok;
         lost += r.lost + f.lost;
         bareUs.push_back(b.usPerMsg);
+        tickedUs.push_back(t.usPerMsg);
         oursUs.push_back(r.usPerMsg);
         offUs.push_back(f.usPerMsg);
         p99.push_back(r.p99Ms);
         offP99.push_back(f.p99Ms);
-        if (b.usPerMsg > 0) {
+        if (b.usPerMsg > 0 && t.usPerMsg > 0) {
             ratio.push_back(r.usPerMsg / b.usPerMsg);
+            tickedRatio.push_back(r.usPerMsg / t.usPerMsg);
             offRatio.push_back(f.usPerMsg / b.usPerMsg);
         }
         std::printf(
-            "  round %d: bare %.2f us/msg (%llu relayed, %.0f%% of a core); batched %.2f "
-            "us/msg, p99 %.2f ms, lost %llu; batching off %.2f us/msg, p99 %.2f ms, "
-            "lost %llu\n",
-            i + 1, b.usPerMsg, static_cast<unsigned long long>(b.relayed), b.cpu / seconds * 100,
-            r.usPerMsg, r.p99Ms, static_cast<unsigned long long>(r.lost), f.usPerMsg, f.p99Ms,
+            "  round %d (%s first): bare %.2f us/msg (%llu delivered, %llu sent); bare on the "
+            "tick %.2f (%llu delivered); batched %.2f us/msg (%llu delivered, %llu relayed), "
+            "p99 %.2f ms, lost %llu; batching off %.2f us/msg, p99 %.2f ms, lost %llu\n",
+            i + 1, i % 2 == 0 ? "bare" : "server", b.usPerMsg,
+            static_cast<unsigned long long>(b.delivered),
+            static_cast<unsigned long long>(b.relayed), t.usPerMsg,
+            static_cast<unsigned long long>(t.delivered), r.usPerMsg,
+            static_cast<unsigned long long>(r.delivered),
+            static_cast<unsigned long long>(r.relayed), r.p99Ms,
+            static_cast<unsigned long long>(r.lost), f.usPerMsg, f.p99Ms,
             static_cast<unsigned long long>(f.lost));
     }
-    const Spread rs = SpreadOf(ratio), fs = SpreadOf(offRatio);
+    const Spread rs = SpreadOf(ratio), ts = SpreadOf(tickedRatio), fs = SpreadOf(offRatio);
     std::printf(
-        "  batched over bare: median %.2f (%.2f-%.2f); batching off over bare: median "
-        "%.2f (%.2f-%.2f)\n",
-        rs.median, rs.low, rs.high, fs.median, fs.low, fs.high);
-    std::printf(
-        "{\"rooms\": %d, \"rounds\": %d, \"bare_us_per_msg\": %.2f, \"rooms_us_per_msg\": "
-        "%.2f, \"ratio\": %.2f, \"ratio_min\": %.2f, \"ratio_max\": %.2f, "
-        "\"off_us_per_msg\": %.2f, \"off_ratio\": %.2f, \"p99_ms\": %.2f, \"off_p99_ms\": "
-        "%.2f, \"reliable_lost\": %llu}\n",
-        rooms, rounds, SpreadOf(bareUs).median, SpreadOf(oursUs).median, rs.median, rs.low, rs.high,
-        SpreadOf(offUs).median, fs.median, SpreadOf(p99).median, SpreadOf(offP99).median,
-        static_cast<unsigned long long>(lost));
+        "  batched over bare: median %.2f (%.2f-%.2f); over bare on the tick: median %.2f "
+        "(%.2f-%.2f); batching off over bare: median %.2f (%.2f-%.2f)\n",
+        rs.median, rs.low, rs.high, ts.median, ts.low, ts.high, fs.median, fs.low, fs.high);
+    const nlohmann::ordered_json j = {
+        {"rooms", rooms},
+        {"rounds", rounds},
+        {"bare_us_per_msg", SpreadOf(bareUs).median},
+        {"bare_ticked_us_per_msg", SpreadOf(tickedUs).median},
+        {"rooms_us_per_msg", SpreadOf(oursUs).median},
+        {"ratio", rs.median},
+        {"ratio_min", rs.low},
+        {"ratio_max", rs.high},
+        {"ticked_ratio", ts.median},
+        {"off_us_per_msg", SpreadOf(offUs).median},
+        {"off_ratio", fs.median},
+        {"p99_ms", SpreadOf(p99).median},
+        {"off_p99_ms", SpreadOf(offP99).median},
+        {"reliable_lost", lost},
+    };
+    std::printf("%s\n", j.dump().c_str());
     return ok ? 0 : 1;
 }

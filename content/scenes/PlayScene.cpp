@@ -181,7 +181,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
                 Place::At({1, 0.5f}, {0, 0}, {130, 54}), [&rig] { rig.NextCameraMode(); });
     auto& labelBacking =
         Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
-    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22,
+    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Ikuti", Place::Fill(), 22,
                                TextAnchor::MiddleCenter);
     s.cameraLabel = &label;
     // Straight to a view: the driver's seat, the chase view, the orbit.

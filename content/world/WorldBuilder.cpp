@@ -1,10 +1,13 @@
 #include "content/world/WorldBuilder.h"
 
 #include <map>
+#include <set>
+#include <string>
 
 #include "content/generate/Textures.h"
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
+#include "content/world/Landmarks.h"
 #include "content/world/StreetFurniture.h"
 #include "content/world/WorldEdge.h"
 #include <random>
@@ -18,6 +21,7 @@ namespace kemudi::content {
 
 namespace {
 constexpr float H = kTileSize * 0.5f;  // half a tile
+constexpr float kSpawnKerbGap = 1.4f;  // from the kerb to the middle of the player's vehicle
 
 // The town's own dice, so the same town comes out every time without touching the
 // game's random generator.
@@ -158,6 +162,7 @@ GameObject& RoadTile(GameObject& parent, const WorldMap& map, int col, int row,
 void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDice& dice) {
     auto& block = Child(parent, "Block_" + std::to_string(col) + "_" + std::to_string(row), center);
     std::map<int, MeshBuilder> byStyle;
+    MeshBuilder roofs, awnings[3], signs[3], plant;
     const float lot = kTileSize / 2.0f;
     for (int i = 0; i < 4; ++i) {
         const float lx = (i % 2 == 0 ? -1 : 1) * lot * 0.5f,
@@ -169,11 +174,72 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
         byStyle[style].Box({lx, h * 0.5f, lz}, {w, h, d}, Quat(1, 0, 0, 0), 0.25f);
         auto& shell = Child(block, "Building_" + std::to_string(i), {lx, h * 0.5f, lz});
         AddBoxCollider(shell, {w, h, d});
+        // The kind follows from the height and style the dice gave: low warm-walled
+        // buildings are houses under a pitched roof, other low ones shop-houses with an
+        // awning and a sign over the pavement, tall ones offices with plant on the roof.
+        const Vec3 out{lx < 0 ? -1.0f : 1.0f, 0, lz < 0 ? -1.0f : 1.0f};  // toward the streets
+        if (h < 11.0f && style % 2 == 0) {
+            const float rise = std::min(w, d) * 0.3f;
+            const float x0 = lx - w * 0.5f - 0.4f, x1 = lx + w * 0.5f + 0.4f;
+            const float z0 = lz - d * 0.5f - 0.4f, z1 = lz + d * 0.5f + 0.4f;
+            const Vec3 r0{x0, h + rise, lz}, r1{x1, h + rise, lz};
+            roofs.Quad({x0, h, z0}, r0, r1, {x1, h, z0});
+            roofs.Quad({x1, h, z1}, r1, r0, {x0, h, z1});
+            roofs.Quad({x0, h, z1}, r0, r0, {x0, h, z0});  // the gables
+            roofs.Quad({x1, h, z0}, r1, r1, {x1, h, z1});
+        } else if (h < 13.0f) {
+            const int colour = (i + col + row) % 3;
+            for (int axis = 0; axis < 2; ++axis) {
+                const bool alongX = axis == 0;  // the awning runs along x, on the z face
+                const float len = alongX ? w : d;
+                const Vec3 face = alongX ? Vec3{lx, 0, lz + out.z * d * 0.5f}
+                                         : Vec3{lx + out.x * w * 0.5f, 0, lz};
+                const Vec3 dir = alongX ? Vec3{0, 0, out.z} : Vec3{out.x, 0, 0};
+                const Vec3 size = alongX ? Vec3{len, 0.12f, 1.8f} : Vec3{1.8f, 0.12f, len};
+                const float tilt = 12.0f * (alongX ? out.z : -out.x);  // the outer edge lower
+                awnings[colour].Box(face + dir * 0.9f + Vec3(0, 3.4f, 0), size,
+                                    alongX ? Quaternion::Euler(tilt, 0, 0)
+                                           : Quaternion::Euler(0, 0, tilt));
+                const Vec3 signSize = alongX ? Vec3{len * 0.7f, 0.9f, 0.12f} : Vec3{0.12f, 0.9f, len * 0.7f};
+                signs[(colour + 1) % 3].Box(face + dir * 0.08f + Vec3(0, 4.4f, 0), signSize);
+            }
+        } else if (h > 18.0f) {
+            plant.Box({lx + w * 0.15f, h + 1.2f, lz - d * 0.1f}, {w * 0.3f, 2.4f, d * 0.35f});
+            plant.Box({lx, h + 0.45f, lz}, {w + 0.2f, 0.9f, 0.3f});  // a parapet's middle rib
+        }
     }
     for (auto& [style, mb] : byStyle) {
         auto facade = Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style));
         AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"), facade);
     }
+    if (!roofs.Empty())
+        AddMesh(Child(block, "Roofs"), roofs.Build("Roofs"), Mat("Roof Tile", {0.62f, 0.28f, 0.18f, 1}));
+    static const Color kAwning[3] = {{0.2f, 0.5f, 0.75f, 1}, {0.85f, 0.3f, 0.2f, 1}, {0.25f, 0.6f, 0.3f, 1}};
+    for (int c = 0; c < 3; ++c) {
+        const std::string n = std::to_string(c);
+        if (!awnings[c].Empty())
+            AddMesh(Child(block, "Awnings_" + n), awnings[c].Build("Awnings"), Mat("Awning " + n, kAwning[c]));
+        if (!signs[c].Empty())
+            AddMesh(Child(block, "ShopSigns_" + n), signs[c].Build("Shop Signs"),
+                    Mat("Shop Sign " + n, {kAwning[c].r * 0.6f + 0.4f, kAwning[c].g * 0.6f + 0.4f,
+                                           kAwning[c].b * 0.6f + 0.4f, 1}));
+    }
+    if (!plant.Empty())
+        AddMesh(Child(block, "RoofPlant"), plant.Build("Roof Plant"), Mat("Roof Plant", {0.55f, 0.56f, 0.58f, 1}));
+}
+
+// What TownBlock and Trees draw from the dice, drawn and thrown away.
+void RollBlock(TownDice& dice) {
+    for (int i = 0; i < 4; ++i) {
+        if (dice.Value() < 0.15f) continue;
+        dice.Range(11.0f, 16.0f), dice.Range(11.0f, 16.0f), dice.Range(6.0f, 26.0f);
+        dice.Range(0, 4);
+    }
+}
+void RollTrees(int count, TownDice& dice) {
+    for (int i = 0; i < count; ++i)
+        dice.Range(-16.0f, 16.0f), dice.Range(-16.0f, 16.0f), dice.Range(3.0f, 5.0f),
+            dice.Range(1.6f, 2.6f);
 }
 
 void Trees(GameObject& parent, const Vec3& center, int count, const std::string& name,
@@ -184,7 +250,14 @@ void Trees(GameObject& parent, const Vec3& center, int count, const std::string&
         const Vec3 p(dice.Range(-16.0f, 16.0f), 0, dice.Range(-16.0f, 16.0f));
         const float h = dice.Range(3.0f, 5.0f);
         trunks.Cylinder(p, 0.25f, h, 6);
-        crowns.Sphere(p + Vec3(0, h + 1.2f, 0), dice.Range(1.6f, 2.6f));
+        const float r = dice.Range(1.6f, 2.6f);
+        if (i % 3 == 2) {  // a tall narrow tree among the round ones
+            crowns.Sphere(p + Vec3(0, h + 0.6f, 0), r * 0.7f);
+            crowns.Sphere(p + Vec3(0, h + 2.0f, 0), r * 0.55f);
+            crowns.Sphere(p + Vec3(0, h + 3.1f, 0), r * 0.35f);
+        } else {
+            crowns.Sphere(p + Vec3(0, h + 1.2f, 0), r);
+        }
         auto& t = Child(grove, "Tree_" + std::to_string(i), p + Vec3(0, h * 0.5f, 0));
         AddBoxCollider(t, {0.5f, h, 0.5f});
     }
@@ -242,6 +315,7 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     BuildWorldEdge(world, map.Width() * kTileSize * 0.5f + 10.0f,
                    map.Height() * kTileSize * 0.5f + 10.0f);
 
+    const auto landmarks = options.buildings ? LandmarkCells(map) : std::set<std::pair<int, int>>{};
     auto& roads = Child(world, "Roads");
     auto& town = Child(world, "Town");
     TownDice dice;
@@ -259,9 +333,16 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                     break;
                 }
                 case '.':
-                    if (options.buildings) TownBlock(town, center, c, r, dice);
+                    // A landmark's lot still rolls the town's dice, so the rest of the
+                    // town stands where it always has.
+                    if (landmarks.count({c, r})) RollBlock(dice);
+                    else if (options.buildings) TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
+                    if (landmarks.count({c, r})) {
+                        RollTrees(7, dice);
+                        break;
+                    }
                     Trees(town, center, 7, "Park_" + std::to_string(c) + "_" + std::to_string(r),
                           dice);
                     break;
@@ -295,7 +376,12 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     auto& points = Child(world, "Points");
     const auto [sc, sr] = map.Find('S').front();
     const float spawnYaw = RoadYaw(map, sc, sr) == 90.0f ? 90.0f : 0.0f;
-    out.spawnpoint = &Point(points, "Spawnpoint", LanePoint(map, sc, sr, spawnYaw), spawnYaw);
+    // The player starts at the kerb, clear of the traffic lane: cars pass beside the
+    // vehicle instead of queueing against its back.
+    const Vec3 kerbSide = Quaternion::Euler(0, spawnYaw, 0) *
+                          Vec3(-(kRoadHalfWidth - kSpawnKerbGap - kLaneOffset), 0.0f, 0.0f);
+    out.spawnpoint =
+        &Point(points, "Spawnpoint", LanePoint(map, sc, sr, spawnYaw) + kerbSide, spawnYaw);
 
     // Straight road cells, spread over the map, for the other points.
     std::vector<std::pair<int, int>> straights;
@@ -324,8 +410,12 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         Point(rescue, "Crane_" + std::to_string(i), LanePoint(map, c, r, yaw), yaw, "Teleport");
     }
     out.destinations = &Child(points, "Destinations");
+    // Each destination on its landmark's lot; on a map without the lot, on a street.
+    const std::set<std::string> built =
+        options.buildings ? BuildLandmarks(world, map, *out.destinations) : std::set<std::string>{};
     const char* names[] = {"Garage", "POI", "GasStation", "TestTrack", "RestArea1", "RestArea2"};
     for (int i = 0; i < 6; ++i) {
+        if (built.count(names[i])) continue;
         const auto [c, r] = pick(static_cast<size_t>(i) * 4 + 2, 24);
         const float yaw = RoadYaw(map, c, r) + 180.0f;
         Point(*out.destinations, names[i], LanePoint(map, c, r, yaw), yaw);

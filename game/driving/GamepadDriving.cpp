@@ -102,6 +102,12 @@ void GamepadDriving::Update() {
         for (auto& t : transmissions_)
             if (t && t->IsActiveAndEnabled()) reverse ? t->buttonR() : t->buttonD();
     }
+    // The on-screen selector may have changed the gear since: it has the last word.
+    for (auto& t : transmissions_)
+        if (t && t->IsActiveAndEnabled()) {
+            reverse = t->reverse;
+            break;
+        }
     const bool swap = Prefs::GetInt("PadSwapTriggers", 0) == 1;
     const float gas = in.GetAxis(swap ? "PadTriggerLeft" : "PadTriggerRight");
     const float stop = in.GetAxis(swap ? "PadTriggerRight" : "PadTriggerLeft");

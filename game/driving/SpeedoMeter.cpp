@@ -35,7 +35,7 @@ void SpeedoMeter::Update() {
     if (needleRPM) needleRPM->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, angle));
 
     if (!vehicleController) return;
-    currentSpeed = std::fabs(vehicleController->ForwardSpeed() * 2.7f);
+    currentSpeed = std::fabs(vehicleController->ForwardSpeed() * kKmhPerMetrePerSecond);
     percentSpeed = maxSpeed > 0.0f ? Mathf::Clamp(currentSpeed / maxSpeed, 0.0f, 1.0f) : 0.0f;
     anglespeed = startAngleSpeed + (endAngleSpeed - startAngleSpeed) * percentSpeed;
     if (needleSpeed) needleSpeed->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, anglespeed));

@@ -69,9 +69,19 @@ void GraphicsSettingsMenu::Awake() {
     initiated = true;
 }
 
+// The engine's level names, as the player reads them.
+std::string GraphicsSettingsMenu::QualityLabel(const std::string& level) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"Very Low", "Sangat rendah"},  {"Low", "Rendah"}, {"Medium", "Sedang"}, {"High", "Tinggi"},
+        {"Very High", "Sangat tinggi"}, {"Ultra", "Ultra"}};
+    for (const auto& [engine, shown] : kNames)
+        if (level == engine) return shown;
+    return level;
+}
+
 void GraphicsSettingsMenu::ShowAntiAliasing(int samples) {
     switch (samples) {
-        case 0: SetText(antiAliasingText, "Off"); break;
+        case 0: SetText(antiAliasingText, "Mati"); break;
         case 2: SetText(antiAliasingText, "2x"); break;
         case 4: SetText(antiAliasingText, "4x"); break;
         case 8: SetText(antiAliasingText, "8x"); break;
@@ -80,7 +90,7 @@ void GraphicsSettingsMenu::ShowAntiAliasing(int samples) {
 }
 
 void GraphicsSettingsMenu::ShowShadowResolution(int level) {
-    static const char* const kLabels[] = {"low", "Medium", "High", "Very High"};
+    static const char* const kLabels[] = {"Rendah", "Sedang", "Tinggi", "Sangat tinggi"};
     if (level < 0 || level > 3) return;
     Graphics::Quality().SetShadowResolution(ShadowResolution(level));
     SetText(shadowResolutionText, kLabels[level]);
@@ -96,7 +106,7 @@ void GraphicsSettingsMenu::Apply(const SetMenu::MenuVariablesSimple& s) {
     isApplying = true;
     auto& q = Graphics::Quality();
     q.SetLevel(s.Qualitylevel);
-    SetText(qualityLevelText, q.LevelName());
+    SetText(qualityLevelText, QualityLabel(q.LevelName()));
     SetText(fpsTargetText, std::to_string(s.FPSTarget));
     q.SetTargetFrameRate(s.FPSTarget);
     q.SetAntiAliasing(s.AntiAliaslevel);

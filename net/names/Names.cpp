@@ -213,9 +213,13 @@ std::string NameKey(std::string_view name) { return Utf8(LowerKey(FromUtf8(name)
 
 std::string NameCapitalKey(std::string_view name) { return Utf8(CapitalKey(FromUtf8(name))); }
 
+NameKeys KeysOf(std::string_view name) {
+    const auto u = FromUtf8(name);
+    return {Utf8(LowerKey(u)), Utf8(CapitalKey(u))};
+}
+
 bool NamesLookAlike(std::string_view a, std::string_view b) {
-    const auto ua = FromUtf8(a), ub = FromUtf8(b);
-    return LowerKey(ua) == LowerKey(ub) || CapitalKey(ua) == CapitalKey(ub);
+    return KeysOf(a).LooksLike(KeysOf(b));
 }
 
 namespace {

@@ -27,6 +27,12 @@ CleanedName CleanName(std::string_view raw);
 std::string NameKey(std::string_view name);
 std::string NameCapitalKey(std::string_view name);
 bool NamesLookAlike(std::string_view a, std::string_view b);
+// Both keys at once, for comparing one name with many.
+struct NameKeys {
+    std::string lower, capital;
+    bool LooksLike(const NameKeys& o) const { return lower == o.lower || capital == o.capital; }
+};
+NameKeys KeysOf(std::string_view name);
 
 // Code points of a cleaned name (for length rules).
 int CountCodePoints(std::string_view utf8);

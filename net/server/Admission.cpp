@@ -1,4 +1,5 @@
 #include "net/server/Room.h"
+#include "net/server/ServerText.h"
 
 namespace kemudi::net {
 
@@ -29,6 +30,30 @@ bool RoomServer::Admit(Conn& c, std::size_t bytes) {
         Refuse(c, ErrorCode::RateLimited, "too many messages");
     }
     return false;
+}
+
+bool RoomServer::AdmitChat(Conn& c) {
+    const double now = Now();
+    // The master client relays every member's lines, so it may send as many times more.
+    const double members = c.room ? static_cast<double>(c.room->members.size()) : 1.0;
+    const bool master = c.room && c.actor == c.room->master;
+    if (c.chat.Take(master ? 1.0 / std::max(1.0, members) : 1.0, now)) return true;
+    CountRefusal("chat rate");
+    if (now - c.chatDropLogged >= 60) {
+        c.chatDropLogged = now;
+        Log(LogLevel::Warning,
+            "chat from " + Who(c) + " " + c.address + " over its rate: lines dropped");
+    }
+    return false;
+}
+
+Throttle* RoomServer::GuessesFrom(const Conn& c, const Room& room) {
+    std::string key = c.host;
+    key += '\n';
+    key += room.name;
+    if (auto it = guessesFrom_.find(key); it != guessesFrom_.end()) return &it->second;
+    if (guessesFrom_.size() >= kMaxGuessAddresses) return nullptr;
+    return &guessesFrom_[key];
 }
 
 }  // namespace kemudi::net

@@ -2,8 +2,12 @@
 // What a connection may spend: token buckets for its message and byte rates, and the
 // throttle on wrong room passwords.
 #include <algorithm>
+#include <cstddef>
 
 namespace kemudi::net {
+
+// Addresses (with the room they guessed at) whose wrong passwords are remembered at once.
+inline constexpr std::size_t kMaxGuessAddresses = 16384;
 
 struct TokenBucket {
     double tokens = 0, rate = 1, burst = 1, last = 0;

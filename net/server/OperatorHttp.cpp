@@ -1,6 +1,5 @@
 #include "net/server/OperatorHttp.h"
 
-
 #include <chrono>
 #include <mutex>
 
@@ -62,7 +61,8 @@ bool OperatorHttp::Start(const std::string& bind, int port, std::string* error) 
     limits.connections = 4000;
     limits.requestSeconds = 5;
     m.http = std::make_unique<HttpServer>(limits);
-    m.http->Route("GET", "/metrics", serve("text/plain; version=0.0.4; charset=utf-8", MetricsText));
+    m.http->Route("GET", "/metrics",
+                  serve("text/plain; version=0.0.4; charset=utf-8", MetricsText));
     m.http->Route("GET", "/", serve("text/html; charset=utf-8", StatusPage));
     m.http->Route("GET", "/healthz", [&m](const HttpRequest&, HttpResponse& res) {
         double age = 0;

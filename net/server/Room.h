@@ -51,10 +51,9 @@ struct RoomServer::Room {
         int entries;
         std::size_t bytes;
     };
-    std::unordered_map<std::int32_t, Share> shares;         // of the buffer, by sender
-    std::unordered_map<std::int32_t, std::int32_t> views;   // view id -> owner
-    bool shownInLobby = false;                              // the lobby last heard of it as listed
-    std::unordered_map<std::string, Throttle> guessesFrom;  // wrong passwords by IP address
+    std::unordered_map<std::int32_t, Share> shares;        // of the buffer, by sender
+    std::unordered_map<std::int32_t, std::int32_t> views;  // view id -> owner
+    bool shownInLobby = false;                             // the lobby last heard of it as listed
     int wrongSinceLog = 0, throttledSinceLog = 0;
 
     // A room hidden because it filled up stays in the lobby, where it reads as full.
@@ -130,12 +129,14 @@ struct RoomServer::Conn {
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
-    bool creating = false;  // a room name is being claimed in the registry
+    bool creating = false;  // a room name is being claimed or looked up in the registry
     CloseCause cause = CloseCause::None;
     Room* room = nullptr;
     std::int32_t actor = 0;
     double connectedAt = 0, lastActivity = 0, windowStart = 0;
     TokenBucket messages, bytes, errors;
+    TokenBucket chat;              // unbuffered scene calls: chat lines and announcements
+    double chatDropLogged = -1e9;  // when its chat was last logged as over its rate
     int malformed = 0, overRate = 0;
     std::uint64_t in = 0;
     // A joiner takes the room's buffer a window at a time; what the room sends meanwhile

@@ -235,6 +235,7 @@ void RoomServer::OnConnected(PeerId peer) {
     c.bytes.Init(static_cast<double>(settings_.bytesPerSecond),
                  static_cast<double>(settings_.byteBurst), now);
     c.errors.Init(20, 20, now);
+    c.chat.Init(settings_.chatPerSecond, settings_.chatBurst, now);
     transport_.SetPeerTimeout(peer, settings_.timeoutSeconds);
     conns_[peer] = std::move(conn);
     ++counters_.connections;
@@ -473,6 +474,7 @@ void RoomServer::Tick() {
     }
     if (now - lastGuessLog_ >= 60) {
         lastGuessLog_ = now;
+        std::erase_if(guessesFrom_, [&](const auto& g) { return g.second.Stale(now); });
         for (auto& [name, r] : rooms_) {
             if (r->wrongSinceLog || r->throttledSinceLog)
                 Log(LogLevel::Warning,
@@ -480,7 +482,6 @@ void RoomServer::Tick() {
                         " wrong passwords and " + std::to_string(r->throttledSinceLog) +
                         " tries refused as too many in the last minute");
             r->wrongSinceLog = r->throttledSinceLog = 0;
-            std::erase_if(r->guessesFrom, [&](const auto& g) { return g.second.Stale(now); });
         }
     }
     if (const auto dropped = transport_.HandshakesDropped();

@@ -12,6 +12,7 @@
 
 #include "engine/core/LogLevel.h"
 #include "net/protocol/Messages.h"
+#include "net/server/Admission.h"
 #include "net/server/OperatorStats.h"
 #include "net/server/OperatorView.h"
 #include "net/server/Outbox.h"
@@ -67,6 +68,9 @@ public:
     // (ticket: the connection's serial), the totals of players and rooms changed.
     void PushLobbyEntries(const std::vector<RoomInfo>& entries);
     void Claimed(std::uint64_t ticket, bool granted);
+    void Found(std::uint64_t ticket, const std::string& address);
+    // Player places of this server's rooms, and how many of them are free.
+    void RoomPlaces(int& places, int& free) const;
     void TotalsChanged() { statsChanged_ = true; }
     // Players and rooms of every server the directory knows, this one's included.
     int TotalPlayers() const;
@@ -109,6 +113,10 @@ private:
     void PumpReplays();
     void CheckQueues();  // closes the connections whose queues pass their bounds
     bool Admit(Conn& c, std::size_t bytes);  // rate limits
+    bool AdmitChat(Conn& c);                 // a human's rate of chat lines
+    // Wrong passwords from the connection's address for the room; null when the table is
+    // full (the connection's own throttle still holds).
+    Throttle* GuessesFrom(const Conn& c, const Room& room);
 
     void EnterRoom(Conn& c, Room& room, bool created);
     void LeaveCurrentRoom(Conn& c);
@@ -162,6 +170,13 @@ private:
         msg::CreateRoom request;
     };
     std::unordered_map<std::uint64_t, PendingCreate> pendingCreates_;  // by connection serial
+    struct PendingJoin {
+        PeerId peer;
+        msg::JoinRoom request;
+    };
+    std::unordered_map<std::uint64_t, PendingJoin> pendingJoins_;  // by connection serial
+    // Wrong passwords by address and room name: kept when the room closes and is made again.
+    std::unordered_map<std::string, Throttle> guessesFrom_;
 };
 
 }  // namespace kemudi::net

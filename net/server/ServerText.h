@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "net/names/Names.h"
 #include "net/protocol/Messages.h"
 
 namespace kemudi::net {
@@ -24,9 +25,11 @@ bool HasControlChars(std::string_view s);
 // Nicknames are unique in a room (as they look), so no one can pass for another:
 // a taken one gets " (2)", " (3)", ... within the length bound, cut at a character.
 template <class Members> std::string UniqueName(const Members& members, const std::string& wanted) {
+    std::vector<NameKeys> keys;  // each member's once, not once a try
+    for (const auto& m : members) keys.push_back(KeysOf(m.nickname));
     auto taken = [&](const std::string& n) {
-        return std::any_of(members.begin(), members.end(),
-                           [&](const auto& m) { return SameName(m.nickname, n); });
+        const NameKeys k = KeysOf(n);
+        return std::any_of(keys.begin(), keys.end(), [&](const NameKeys& m) { return m.LooksLike(k); });
     };
     if (!taken(wanted)) return wanted;
     for (int i = 2;; ++i) {

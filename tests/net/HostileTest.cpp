@@ -324,3 +324,62 @@ TEST_F(Hostile, NicknamesAreUniqueInARoomSoNoOneSpeaksForAnother) {
     Pump();
     EXPECT_TRUE(a.rec.Saw("rpc 3 RPC_Chat(\"Budi\", \"halo\") from 3"));
 }
+
+TEST_F(Hostile, AThrottledGuesserStaysThrottledWhenTheRoomIsMadeAgain) {
+    RoomOptions locked;
+    locked.password = "abc123";
+    Client& owner = Connect("Budi");
+    owner.client.CreateRoom("Kunci", locked);
+    Pump();
+    Client& guesser = Connect("Penebak");
+    for (int i = 0; i < 5; ++i) {
+        guesser.client.JoinRoom("Kunci", "xyz00" + std::to_string(i));
+        Pump();
+    }
+    // Closed and made again at once; a fresh connection from the same address.
+    guesser.client.Disconnect();
+    owner.client.LeaveRoom();
+    Pump();
+    ASSERT_TRUE(server.Status().empty());
+    owner.client.CreateRoom("Kunci", locked);
+    Pump();
+    Client& again = Connect("Penebak");
+    ASSERT_EQ(endpoints["Penebak"]->Address(), "Penebak");
+    again.client.JoinRoom("Kunci", "abc123");
+    Pump();
+    EXPECT_EQ(again.rec.events.back(), "join failed: too many wrong passwords, wait");
+}
+
+TEST_F(Hostile, ChatIsHeldToAHumanRatePerSender) {
+    Client& master = InRoom("Budi");
+    Client& member = InRoom("Andi");
+    const auto lines = [&](Client& c, const char* method) {
+        return c.rec.Matching("rpc 3 " + std::string(method)).size();
+    };
+    // A burst of lines to the master: the first eight pass, the rest are dropped...
+    for (int i = 0; i < 40; ++i)
+        member.client.SendRpc(3, "sendChatMaster", RpcTarget::MasterClient, {Value(i)});
+    Pump();
+    EXPECT_EQ(lines(master, "sendChatMaster"), 8u);
+    // ...then three a second.
+    hub.Advance(1);
+    for (int i = 0; i < 40; ++i)
+        member.client.SendRpc(3, "sendChatMaster", RpcTarget::MasterClient, {Value(i)});
+    Pump();
+    EXPECT_EQ(lines(master, "sendChatMaster"), 11u);
+    // The master relays for every member, so it may send as many times more.
+    for (int i = 0; i < 40; ++i) master.client.SendRpc(3, "SendMsg", RpcTarget::All, {Value(i)});
+    Pump();
+    EXPECT_EQ(lines(member, "SendMsg"), 16u);
+    // Buffered calls and player objects are not chat.
+    const auto bus = member.client.AllocateViewId();
+    member.client.SendInstantiate(bus, "Bus", {}, {});
+    for (int i = 0; i < 20; ++i) member.client.SendRpc(bus, "RPC_Lampu", RpcTarget::Others, {});
+    Pump();
+    EXPECT_EQ(master.rec.Matching("rpc " + std::to_string(bus) + " RPC_Lampu").size(), 20u);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) {
+                                return l.find("over its rate: lines dropped") != std::string::npos;
+                            }),
+              2);
+}

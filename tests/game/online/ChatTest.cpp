@@ -44,7 +44,7 @@ TEST(ChatLine, NicknameInGreenMessageInWhiteShortcutsAsSprites) {
     EXPECT_EQ(ChatManager::FormatLine("<b>Cici", "x", {}),
               "<color=#00FF00><noparse><</noparse>b>Cici : </color><color=#ffffffff>x</color>\n");
     EXPECT_EQ(ChatManager::FormatArrival("Andi"),
-              "<color=#00FF00>New Driver:</color><color=#ffffffff>Andi</color>\n");
+              "<color=#00FF00>Sopir baru: </color><color=#ffffffff>Andi</color>\n");
 }
 
 // This frame's keys, given after the frame has cleared the last one's.
