@@ -40,7 +40,7 @@ void GamepadDriving::UseDrivingBindings() {
                                    {"PadDpadDown", "H"},
                                    {"PadDpadUp", "N"},
                                    {"PadLeftStick", "1"},
-                                   {"PadRightStick", "2"},
+                                   {"PadRightStick", "K"},
                                    {"PadBack", "Return"},
                                    {"PadStart", "Escape"}});
 }
