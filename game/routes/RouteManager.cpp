@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
@@ -87,7 +88,7 @@ bool RouteManager::FindVehicle() {
 
 std::uint64_t RouteManager::Seed() const {
     // Online every member draws the crowds from the room, so all see the same people.
-    if (Prefs::GetString("GameType") == "Online")
+    if (prefs::IsOnline())
         if (const net::Room* room = net::NetworkService::Instance().Client().CurrentRoom())
             return Routes::SeedOf(room->name);
     return Runtime::Current().Seed();
@@ -102,7 +103,7 @@ void RouteManager::ChooseRoute(const std::string& name) {
 }
 
 void RouteManager::TombolRute() {
-    const auto names = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    const auto names = Routes::AvailableFor(prefs::VehicleID.Get());
     std::string next;
     if (!run_) {
         if (!names.empty()) next = names.front();
@@ -115,7 +116,7 @@ void RouteManager::TombolRute() {
 
 void RouteManager::Begin(const Route& route) {
     End();
-    vehicleId_ = Prefs::GetInt("VehicleID");
+    vehicleId_ = prefs::VehicleID.Get();
     // The crowds follow the scene's time of day (the room's, online) when it has one.
     float at = hour;
     if (const DayCycle* day = DayCycle::Current()) {
@@ -390,10 +391,10 @@ void RouteManager::Finish() {
         j["comfort"] = std::round(double(s.comfort) * 100.0) / 100.0;
         Prefs::SetString(key, j.dump());
     }
-    const int runs = Prefs::GetInt("RuteSelesai") + 1;
-    const int carried = Prefs::GetInt("RutePenumpang") + s.passengers;
-    Prefs::SetInt("RuteSelesai", runs);
-    Prefs::SetInt("RutePenumpang", carried);
+    const int runs = prefs::RuteSelesai.Get() + 1;
+    const int carried = prefs::RutePenumpang.Get() + s.passengers;
+    prefs::RuteSelesai.Set(runs);
+    prefs::RutePenumpang.Set(carried);
 
     // Logged in: the account's statistics get the same figures.
     auto& account = platform::AccountBackend::Get();
@@ -419,7 +420,7 @@ void RouteManager::Update() {
     if (pending_) {
         pending_ = false;
         const Route* route = Routes::Find(chosen_);
-        const int id = Prefs::GetInt("VehicleID");
+        const int id = prefs::VehicleID.Get();
         if (!route)
             Log::Warning("Rute \"" + chosen_ + "\" tidak ada");
         else if (!Routes::Drives(*route, id))
@@ -436,7 +437,7 @@ void RouteManager::Update() {
 
 std::string RouteManager::DumpJson() const {
     nlohmann::json j;
-    j["available"] = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    j["available"] = Routes::AvailableFor(prefs::VehicleID.Get());
     if (run_) {
         const Route& r = run_->route();
         j["name"] = r.name;
