@@ -19,6 +19,7 @@
 #include "game/parts/PlayerVehicle.h"
 #include "game/shell/TeleportManager.h"
 #include "game/traffic/Perempatan.h"
+#include "game/weather/DayCycle.h"
 #include "net/client/RoomClient.h"
 #include "net/views/NetworkService.h"
 #include "platform/AccountBackend.h"
@@ -116,7 +117,13 @@ void RouteManager::TombolRute() {
 void RouteManager::Begin(const Route& route) {
     End();
     vehicleId_ = prefs::VehicleID.Get();
-    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), hour,
+    // The crowds follow the scene's time of day (the room's, online) when it has one.
+    float at = hour;
+    if (const DayCycle* day = DayCycle::Current()) {
+        constexpr float kHours[DayCycle::kTimes] = {7.5f, 12.0f, 17.5f, 22.0f};
+        if (day->timeOfDay >= 0 && day->timeOfDay < DayCycle::kTimes) at = kHours[day->timeOfDay];
+    }
+    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), at,
                                       Time::Elapsed());
     summary_.reset();
     finishedSeen_ = false;
@@ -380,8 +387,8 @@ void RouteManager::Finish() {
         j["skipped"] = s.skipped;
         j["passengers"] = s.passengers;
         j["earnings"] = s.earnings;
-        j["lateness"] = std::round(s.lateness * 10.0f) / 10.0f;
-        j["comfort"] = std::round(s.comfort * 100.0f) / 100.0f;
+        j["lateness"] = std::round(double(s.lateness) * 10.0) / 10.0;
+        j["comfort"] = std::round(double(s.comfort) * 100.0) / 100.0;
         Prefs::SetString(key, j.dump());
     }
     const int runs = prefs::RuteSelesai.Get() + 1;
