@@ -1,6 +1,7 @@
 #include "game/play/EquipmentKeys.h"
 
 #include "engine/input/Input.h"
+#include "game/equipment/LampController.h"
 #include "game/play/ButtonManager.h"
 #include "game/input/DialogKeys.h"
 
@@ -13,6 +14,12 @@ void EquipmentKeys::Update() {
     if (DialogKeys::Pressed("E")) hub->TombolSignalRight();
     if (DialogKeys::Pressed("H")) hub->TombolHazard();
     if (DialogKeys::Pressed("N")) hub->TombolBel();
+    if (DialogKeys::Pressed("V")) hub->TombolWiper();
+    if (LampController* l = lamps.Get()) {
+        if (DialogKeys::Pressed("K")) l->TombolLampuStrobo();
+        const bool beam = keys_.Held("J");
+        if (beam != highBeam_) (highBeam_ = beam) ? l->TombolLampuJauh() : l->TombolLampuJauhMati();
+    }
     const bool braking = keys_.Held("Space");
     if (braking != braking_) (braking_ = braking) ? hub->TombolRem() : hub->TombolRemOff();
     const bool down = keys_.Held("Down");
@@ -25,7 +32,8 @@ void EquipmentKeys::Update() {
 void EquipmentKeys::OnDisable() {
     if (hub && braking_) hub->TombolRemOff();
     if (hub && reversing_) hub->TombolMundurOff();
-    braking_ = reversing_ = false;
+    if (lamps && highBeam_) lamps->TombolLampuJauhMati();
+    braking_ = reversing_ = highBeam_ = false;
 }
 
 }  // namespace kemudi
