@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "game/input/GameInput.h"
@@ -23,7 +24,7 @@ void CameraAttachTo::Activate(Transform&, Transform*, const Vec3&) {
 }
 
 float CameraAttachTo::SteeringValue() {
-    const std::string controller = Prefs::GetString("Controller");
+    const std::string controller = prefs::Controller.Get();
     if (controller == "Arrow") return GameInput::steerAmount;
     if (controller == "Tilt") return Setir::TiltInput();
     return Setir::GetInput();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
@@ -19,7 +20,7 @@ namespace {
 const char* const kOnScreenControls[] = {"SteeringWheel", "Arrows", "Pedals"};
 
 float Sensitivity() {
-    const float s = Prefs::GetFloat("PadSteerSensitivity", 1.0f);
+    const float s = prefs::PadSteerSensitivity.Get();
     return std::isfinite(s) ? std::clamp(s, 0.25f, 2.0f) : 1.0f;
 }
 }  // namespace
@@ -40,7 +41,7 @@ void GamepadDriving::UseDrivingBindings() {
                                    {"PadDpadDown", "H"},
                                    {"PadDpadUp", "N"},
                                    {"PadLeftStick", "1"},
-                                   {"PadRightStick", "2"},
+                                   {"PadRightStick", "K"},
                                    {"PadBack", "Return"},
                                    {"PadStart", "Escape"}});
 }
@@ -108,7 +109,7 @@ void GamepadDriving::Update() {
             reverse = t->reverse;
             break;
         }
-    const bool swap = Prefs::GetInt("PadSwapTriggers", 0) == 1;
+    const bool swap = prefs::PadSwapTriggers.Get() == 1;
     const float gas = in.GetAxis(swap ? "PadTriggerLeft" : "PadTriggerRight");
     const float stop = in.GetAxis(swap ? "PadTriggerRight" : "PadTriggerLeft");
     const float accel = DeadZone(gas, 0.05f) * (reverse ? -1.0f : 1.0f);

@@ -1,6 +1,7 @@
 #include "game/driving/KeyboardDriving.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "game/input/GameInput.h"
@@ -30,7 +31,7 @@ void KeyboardDriving::Update() {
         Transmission::ReverseChosen(transmissions) ? -float(up || down) : Axis(down, up);
     const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
     // Offline nothing else moves the vehicle while a dialog is open: it holds still.
-    const bool hold = dialog && Prefs::GetString("GameType") == "Offline";
+    const bool hold = dialog && prefs::IsOffline();
     const float brake = Held("Space") || hold ? 1.0f : 0.0f;
     // B sets or releases the handbrake, like the on-screen P.
     if (DialogKeys::Pressed("B")) {

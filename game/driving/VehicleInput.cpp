@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/input/GameInput.h"
@@ -23,7 +24,7 @@ void VehicleInput::Start() {
 }
 
 void VehicleInput::FixedUpdate() {
-    const std::string gameType = Prefs::GetString("GameType");
+    const std::string gameType = prefs::GameType.Get();
     if (gameType == "Offline") {
         GetInput();
         ApplyInput();
@@ -35,7 +36,7 @@ void VehicleInput::FixedUpdate() {
 }
 
 void VehicleInput::GetInput() {
-    const std::string controller = Prefs::GetString("Controller");
+    const std::string controller = prefs::Controller.Get();
     if (controller == "Arrow") {
         Steer = Approach(Steer, GameInput::steerAmount, 0.05f);
     } else if (controller == "Tilt") {

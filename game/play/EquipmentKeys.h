@@ -1,7 +1,7 @@
 #pragma once
 // Desktop keys for the vehicle's equipment, through the same hub as the on-screen
-// buttons: L lamps, Q and E signals, H hazard, N bell, V wipers, J high beam (while held),
-// K strobes; the brake key (Space) and the
+// buttons: L lamps, Q and E signals, H hazard, N bell, K the horn (while held), V wipers,
+// J high beam (while held), O strobes; the brake key (Space) and the
 // reverse keys (Down, S) light the brake and reverse lamps while held. Sits on the
 // driving panel, so it rests while the player walks.
 #include "engine/core/Component.h"
@@ -24,7 +24,8 @@ protected:
 
 private:
     DialogKeys keys_;
-    bool braking_ = false, reversing_ = false, highBeam_ = false;
+    void Horn(bool on);
+    bool braking_ = false, reversing_ = false, horn_ = false, highBeam_ = false;
 };
 
 }  // namespace kemudi
