@@ -18,6 +18,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -388,8 +389,7 @@ void BuildPlayScene(Scene& scene) {
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
-    const DrivingPanel& shown =
-        Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
+    const DrivingPanel& shown = prefs::IsOnline() ? onlinePanel : offlinePanel;
     rig.NoCam = shown.cameraLabel;
     rig.CameraLooks = shown.cameraLooks;
     keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};

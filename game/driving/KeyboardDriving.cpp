@@ -1,6 +1,7 @@
 #include "game/driving/KeyboardDriving.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "game/input/GameInput.h"
@@ -30,7 +31,7 @@ void KeyboardDriving::Update() {
         Transmission::ReverseChosen(transmissions) ? -float(up || down) : Axis(down, up);
     const float steer = Axis(Held("Left", "A"), Held("Right", "D"));
     // Offline nothing else moves the vehicle while a dialog is open: it holds still.
-    const bool hold = dialog && Prefs::GetString("GameType") == "Offline";
+    const bool hold = dialog && prefs::IsOffline();
     const float brake = Held("Space") || hold ? 1.0f : 0.0f;
     // B sets or releases the handbrake, like the on-screen P.
     if (DialogKeys::Pressed("B")) {
@@ -48,20 +49,14 @@ void KeyboardDriving::Update() {
                 if (t && t->IsActiveAndEnabled()) t->tombolWarningHandbrake();
         GameInput::VehicleAccel(accel_ = accel);
     }
-    if (steer != steer_) {
-        GameInput::VehicleSteer(steer_ = steer);
-        Setir::keyboardSteer = steer;
-    }
+    if (steer != steer_) GameInput::VehicleSteerKey(steer_ = steer);
     if (brake != brake_ || hold) GameInput::VehicleBrake(brake_ = brake);
 }
 
 // Keys held while the driving screen goes away must not keep the vehicle going.
 void KeyboardDriving::OnDisable() {
     if (accel_ != 0.0f) GameInput::VehicleAccel(accel_ = 0.0f);
-    if (steer_ != 0.0f) {
-        GameInput::VehicleSteer(steer_ = 0.0f);
-        Setir::keyboardSteer = 0.0f;
-    }
+    if (steer_ != 0.0f) GameInput::VehicleSteerKey(steer_ = 0.0f);
     if (brake_ != 0.0f) GameInput::VehicleBrake(brake_ = 0.0f);
     if (handbrake_ != 0.0f) GameInput::VehicleHandbrake(handbrake_ = 0.0f);
 }

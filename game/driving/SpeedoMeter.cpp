@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
@@ -14,7 +15,7 @@ namespace kemudi {
 void SpeedoMeter::Start() {
     angle = startAngle;
     // Online the room logic hands over the vehicle once it has spawned it.
-    if (Prefs::GetString("GameType") == "Offline") {
+    if (prefs::IsOffline()) {
         player = GameObject::FindWithTag("Player");
         if (player) vehicleController = player->GetComponent<VehicleController>();
     }
