@@ -153,7 +153,17 @@ void BuildHorns(GameObject& root, const VehicleDimensions& d) {
     source.playOnAwake = false;
     source.spatialBlend = 1.0f;
     source.minDistance = 10.0f;
-    root.AddComponent<TeloletManager>().audioSource = &source;
+    auto& horns = root.AddComponent<TeloletManager>();
+    horns.audioSource = &source;
+    // The plain horn, lower on the bigger vehicles.
+    auto& plain = Child(root, "Klakson", {0, 0.8f, d.length * 0.48f});
+    auto& klakson = plain.AddComponent<AudioSource>();
+    klakson.clip = HornClip(d.length > 8.0f ? 311.0f : 392.0f);
+    klakson.loop = true;
+    klakson.playOnAwake = false;
+    klakson.spatialBlend = 1.0f;
+    klakson.minDistance = 10.0f;
+    horns.klakson = &klakson;
 }
 
 // The wipers: a pivot at the foot of the windscreen with two arms, and the wiper's

@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 29> kCalls{{
+constexpr std::array<Entry, 31> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -23,6 +23,8 @@ constexpr std::array<Entry, 29> kCalls{{
     {"RPC_Sirene", "i", T::OthersBuffered, "TeloletManager"},
     {"RPC_TeloletV3", "i", T::OthersBuffered, "TeloletManager"},
     {"RPC_TeloletV4", "i", T::OthersBuffered, "TeloletManager"},
+    {"RPC_Klakson", "", T::OthersBuffered, "TeloletManager"},  // the plain horn, held
+    {"RPC_KlaksonOff", "", T::OthersBuffered, "TeloletManager"},
     // The character: its model, getting in and out, dancing.
     {"RPC_Character", "i", T::OthersBuffered, "CharacterManager"},
     {"RPC_naikKendaraan", "", T::OthersBuffered, "CharacterManager"},

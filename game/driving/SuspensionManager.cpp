@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Slider.h"
 
@@ -18,7 +19,7 @@ void Show(const Ref<Slider>& s, float v) {
 }  // namespace
 
 void SuspensionManager::OnEnable() {
-    VehicleID = Prefs::GetInt("VehicleID");
+    VehicleID = prefs::VehicleID.Get();
     vehicleSuspension = Player ? Player->GetComponent<VehicleSuspension>() : nullptr;
     if (vehicleSuspension) {
         WheelFL = vehicleSuspension->WheelFL;

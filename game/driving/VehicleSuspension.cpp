@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
 #include "game/parts/VehiclePart.h"
@@ -100,8 +101,7 @@ void Stance::ApplyCamberRear(GameObject* rl, GameObject* rr) const {
 void VehicleSuspension::Awake() {
     networkView_ = GetComponent<net::NetworkView>();
     const bool mine = !networkView_ || networkView_->IsMine();
-    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" ||
-        mine)
+    if (SceneManager::ActiveSceneName() != "Play" || !prefs::IsOnline() || mine)
         SetupCarFirst();
     else
         SetupOtherCar();
@@ -133,8 +133,8 @@ void VehicleSuspension::SetupOtherCar() {
 }
 
 void VehicleSuspension::Start() {
-    if (SceneManager::ActiveSceneName() != "Play" || Prefs::GetString("GameType") != "Online" ||
-        !networkView_ || !networkView_->IsMine())
+    if (SceneManager::ActiveSceneName() != "Play" || !prefs::IsOnline() || !networkView_ ||
+        !networkView_->IsMine())
         return;
     const Stance& s = stance;
     networkView_->RPC("SetSuspension", net::RpcTarget::OthersBuffered, s.CamberFront, s.CamberRear,

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "game/parts/PlayerVehicle.h"
 #include "game/equipment/TeloletManager.h"
@@ -15,7 +16,7 @@ bool Shown(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
 }  // namespace
 
 void BasuriControl::Awake() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     const std::string id = std::to_string(VehicleID);
     // 3 is the garage's unlocked mark; anything else, or no key, keeps the family hidden.
     auto offer = [&](const Ref<GameObject>& panel, const char* prefix) {

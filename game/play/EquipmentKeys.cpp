@@ -1,6 +1,8 @@
 #include "game/play/EquipmentKeys.h"
 
 #include "engine/input/Input.h"
+#include "engine/core/GameObject.h"
+#include "game/equipment/TeloletManager.h"
 #include "game/play/ButtonManager.h"
 #include "game/input/DialogKeys.h"
 
@@ -19,13 +21,23 @@ void EquipmentKeys::Update() {
     const bool reversing = keys_.Held("S") || down;
     if (reversing != reversing_)
         (reversing_ = reversing) ? hub->TombolMundur() : hub->TombolMundurOff();
+    // The plain horn sounds while K is held.
+    const bool horn = keys_.Held("K");
+    if (horn != horn_) Horn(horn_ = horn);
+}
+
+void EquipmentKeys::Horn(bool on) {
+    GameObject* vehicle = hub ? hub->Player.Get() : nullptr;
+    auto* horns = vehicle ? vehicle->GetComponent<TeloletManager>() : nullptr;
+    if (horns) on ? horns->TombolKlakson() : horns->TombolKlaksonOff();
 }
 
 // A key held while the panel goes away must not leave a lamp lit or the beeper going.
 void EquipmentKeys::OnDisable() {
     if (hub && braking_) hub->TombolRemOff();
     if (hub && reversing_) hub->TombolMundurOff();
-    braking_ = reversing_ = false;
+    if (horn_) Horn(false);
+    braking_ = reversing_ = horn_ = false;
 }
 
 }  // namespace kemudi

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
@@ -62,7 +63,7 @@ void AddAlpha(const Ref<GameObject>& panel, float delta) {
 }  // namespace
 
 std::string OnlineManager::NicknameFromPrefs() {
-    std::string name = Prefs::GetString("Username");
+    std::string name = prefs::Username.Get();
     if (!name.empty() && !net::IsValidUtf8(name)) {
         Log::Warning(
             "OnlineManager: the stored Username is not text; playing under a made-up name");
@@ -83,7 +84,7 @@ void OnlineManager::ShowControls(bool on) {
 }
 
 void OnlineManager::Awake() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     if (!censor) censor = GetComponent<Censor>();
     ShowControls(false);
 }
@@ -223,7 +224,7 @@ void OnlineManager::OnJoinedRoom() {
 }
 
 void OnlineManager::Spawn() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     if (Vehicle.empty()) {
         Log::Error("OnlineManager: no vehicle templates to spawn");
         return;

@@ -21,9 +21,15 @@ using Clock = std::chrono::steady_clock;
 // One open connection: its socket and when its current request began.
 struct Conn {
     int fd = -1;
-    Clock::time_point since;
+    Clock::time_point since;  // the request's start, or its answer's
+    bool answering = false;
     bool cut = false;
 };
+
+Conn* ConnOf(MHD_Connection* c) {
+    const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<Conn*>(info->socket_context) : nullptr;
+}
 
 // One request while its body arrives.
 struct Pending {
@@ -140,6 +146,11 @@ struct HttpServer::Impl {
         }
         if (pending->tooLarge)
             return m.Send(c, *pending, {413, "text/plain", "body too large\n", {}, {}});
+        // The request is whole: its answer has a deadline of its own, for slow lines.
+        if (Conn* conn = ConnOf(c)) {
+            conn->since = Clock::now();
+            conn->answering = true;
+        }
         HttpRequest req;
         req.method = method;
         req.path = url;
@@ -168,8 +179,10 @@ struct HttpServer::Impl {
         delete static_cast<Pending*>(*reqCls);
         *reqCls = nullptr;
         // The next request on a kept connection gets a deadline of its own.
-        if (const auto* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT))
-            if (auto* conn = static_cast<Conn*>(info->socket_context)) conn->since = Clock::now();
+        if (Conn* conn = ConnOf(c)) {
+            conn->since = Clock::now();
+            conn->answering = false;
+        }
     }
 
     static void Notify(void* cls, MHD_Connection* c, void** socketContext,
@@ -197,11 +210,14 @@ struct HttpServer::Impl {
     // and closes it like any other. The socket is still the connection's here: it is closed
     // only after the close notice, which runs on this same thread.
     void Sweep() {
-        const auto limit = std::chrono::duration_cast<Clock::duration>(
+        const auto request = std::chrono::duration_cast<Clock::duration>(
             std::chrono::duration<double>(limits.requestSeconds));
+        const auto answer = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(limits.answerSeconds));
         const auto now = Clock::now();
         for (Conn* conn : conns)
-            if (!conn->cut && conn->fd >= 0 && now - conn->since > limit) {
+            if (!conn->cut && conn->fd >= 0 &&
+                now - conn->since > (conn->answering ? answer : request)) {
                 ::shutdown(conn->fd, SHUT_RDWR);
                 conn->cut = true;
             }
