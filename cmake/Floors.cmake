@@ -14,7 +14,8 @@ set(KEMUDI_FLOORS_game
   "character routes cab"               # cab: the instruments and glass, reading the vehicle
   "driving equipment shell"
   "cameras ads settings traffic weather"
-  "input calls parts services")        # what the subsystems share
+  "input calls parts services"         # what the subsystems share
+  "prefs")                             # the registry of preference keys
 set(KEMUDI_FLOORS_content
   "scenes"
   "assembly"                           # the vehicle templates, put together

@@ -71,14 +71,11 @@ struct LoadClient : RoomListener, ObjectHandler {
         redirected = client.WasRedirected();
     }
     void OnCreateRoomFailed(JoinError, const std::string&) override { ++errors; }
-    void OnJoinRoomFailed(JoinError e, const std::string&) override {
-        // A room made on another server is known here from that server's next heartbeat.
-        if (e == JoinError::NotFound && !rejoin)
-            rejoin = true;
-        else
-            ++errors;
+    void OnJoinRoomFailed(JoinError, const std::string& why) override {
+        ++errors;
+        failedJoin = why;
     }
-    bool rejoin = false;
+    std::string failedJoin;  // the last refusal, for the report of who did not join
     void OnServerError(ErrorCode, const std::string&) override { ++errors; }
 
     void OnInstantiate(std::int32_t, std::int32_t, const std::string&, const NetVec3&,
@@ -167,29 +164,16 @@ void Worker(std::vector<LoadClient*> mine, const LoadOptions& o, Shared& sh) {
                 c->askedAt = NowMicros();
                 c->client.JoinRoom(RoomName(c->room));
             }
-        // Rooms of other servers: asked again, every 2.5 s, until the registry has them.
-        ok = PumpUntil(
-            mine,
-            [&] {
-                bool done = true;
-                for (auto* c : mine) {
-                    if (c->rejoin && c->client.State() == ClientState::ConnectedToMaster &&
-                        NowMicros() - c->askedAt > 2500000) {
-                        c->rejoin = false;
-                        c->askedAt = NowMicros();
-                        c->client.JoinRoom(RoomName(c->room));
-                    }
-                    done = done && c->client.InRoom();
-                }
-                return done;
-            },
-            30);
+        // A room made on another server is found there at once, by its name's claim.
+        ok = PumpUntil(mine, all([](LoadClient* c) { return c->client.InRoom(); }), 30);
         if (!ok) {
             for (auto* c : mine)
                 if (!c->client.InRoom())
-                    std::fprintf(stderr, "kemudi-rooms-load: %s not in its room: %s at %s\n",
+                    std::fprintf(stderr, "kemudi-rooms-load: %s not in its room: %s at %s%s%s\n",
                                  c->client.NickName().c_str(), c->client.StateName().data(),
-                                 c->client.ServerAddress().c_str());
+                                 c->client.ServerAddress().c_str(),
+                                 c->failedJoin.empty() ? "" : ", refused: ",
+                                 c->failedJoin.c_str());
             fail("clients did not join");
         }
     }

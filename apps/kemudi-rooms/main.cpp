@@ -217,12 +217,37 @@ int main(int argc, char** argv) {
     std::unique_ptr<RegistryDirectory> directory;
     if (!settings.registry.empty()) {
         RegistrySettings rs;
-        ParseRegistryUrl(settings.registry, rs.host, rs.port);
+        const auto url = ParseRegistryUrl(settings.registry);  // Validate() read it
+        rs.host = url->host;
+        rs.port = url->port;
+        rs.user = url->user;
+        rs.password = url->password;
         rs.ttlSeconds = settings.registryTtl;
+        if (!settings.registryPasswordFile.empty() &&
+            !ReadSecretFile(settings.registryPasswordFile, rs.password, error)) {
+            spdlog::error("registry password: {}", error);
+            return 1;
+        }
+        if (!settings.registrySecretFile.empty()) {
+            if (!ReadSecretFile(settings.registrySecretFile, rs.secret, error)) {
+                spdlog::error("registry secret: {}", error);
+                return 1;
+            }
+            if (rs.secret.size() < kMinRegistrySecret) {
+                spdlog::error("registry secret: {} holds {} bytes, at least {} are needed",
+                              settings.registrySecretFile, rs.secret.size(), kMinRegistrySecret);
+                return 1;
+            }
+        } else {
+            spdlog::warn(
+                "registry records are not signed (no --registry-secret-file): anyone who can "
+                "write to Redis can send this server's players elsewhere");
+        }
         const std::string self = settings.publicAddress.empty()
                                      ? settings.bind + ":" + std::to_string(transport->Port())
                                      : settings.publicAddress;
-        directory = std::make_unique<RegistryDirectory>(rs, settings.registry, self);
+        directory =
+            std::make_unique<RegistryDirectory>(rs, ShownRegistryUrl(settings.registry), self);
         server.SetDirectory(directory.get());
     }
     // The operator's view reads copies the server's thread hands over twice a second.

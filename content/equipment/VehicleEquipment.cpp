@@ -123,6 +123,14 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     auto beamMat = Mat("Lamp Beam", {1, 1, 1, 1}, BeamTexture(), "Unlit/Transparent");
     AddMesh(flare, beam.Build("Lamp Beam"), beamMat).shadowCastingMode = ShadowCastingMode::Off;
     flare.SetActive(false);
+    // The high beam: a longer, wider throw, shown while the high-beam button is held.
+    auto& high = Child(root, "LampuJauh");
+    MeshBuilder far;
+    const float z2 = z0 + 32.0f, hw2 = hw + 1.4f;
+    far.Quad({-hw2, y + 0.005f, z0}, {-hw2, y + 0.005f, z2}, {hw2, y + 0.005f, z2},
+             {hw2, y + 0.005f, z0}, {0, 0}, {1, 1});
+    AddMesh(high, far.Build("High Beam"), beamMat).shadowCastingMode = ShadowCastingMode::Off;
+    high.SetActive(false);
 
     auto& sound = Child(root, "LampSound", {0, 1.0f, 0});
     auto& source = sound.AddComponent<AudioSource>();
@@ -153,7 +161,17 @@ void BuildHorns(GameObject& root, const VehicleDimensions& d) {
     source.playOnAwake = false;
     source.spatialBlend = 1.0f;
     source.minDistance = 10.0f;
-    root.AddComponent<TeloletManager>().audioSource = &source;
+    auto& horns = root.AddComponent<TeloletManager>();
+    horns.audioSource = &source;
+    // The plain horn, lower on the bigger vehicles.
+    auto& plain = Child(root, "Klakson", {0, 0.8f, d.length * 0.48f});
+    auto& klakson = plain.AddComponent<AudioSource>();
+    klakson.clip = HornClip(d.length > 8.0f ? 311.0f : 392.0f);
+    klakson.loop = true;
+    klakson.playOnAwake = false;
+    klakson.spatialBlend = 1.0f;
+    klakson.minDistance = 10.0f;
+    horns.klakson = &klakson;
 }
 
 // The wipers: a pivot at the foot of the windscreen with two arms, and the wiper's

@@ -10,6 +10,7 @@
 #include "content/shell/ShellUi.h"
 #include "content/assembly/VehicleTemplates.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Input.h"
@@ -253,7 +254,7 @@ void BuildControlPanel(MenuUi& m) {
                                 TextAnchor::MiddleCenter);
     Ref<Text> chosenRef(chosen);
     auto show = [chosenRef, labels, stored] {
-        const std::string c = Prefs::GetString("Controller", "Steer");
+        const std::string c = prefs::Controller.Get();
         for (int i = 0; i < 3; ++i)
             if (chosenRef && c == stored[i]) chosenRef->text = std::string("Dipakai: ") + labels[i];
     };

@@ -18,6 +18,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -181,7 +182,7 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
                 Place::At({1, 0.5f}, {0, 0}, {130, 54}), [&rig] { rig.NextCameraMode(); });
     auto& labelBacking =
         Ui::MakePanel(top.transform(), "NoCamBacking", Place::At({1, 0.5f}, {-140, 0}, {150, 54}));
-    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Follow", Place::Fill(), 22,
+    auto& label = Ui::MakeText(labelBacking.transform(), "NoCam", "Ikuti", Place::Fill(), 22,
                                TextAnchor::MiddleCenter);
     s.cameraLabel = &label;
     // Straight to a view: the driver's seat, the chase view, the orbit.
@@ -388,8 +389,7 @@ void BuildPlayScene(Scene& scene) {
     }
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
-    const DrivingPanel& shown =
-        Prefs::GetString("GameType") == "Online" ? onlinePanel : offlinePanel;
+    const DrivingPanel& shown = prefs::IsOnline() ? onlinePanel : offlinePanel;
     rig.NoCam = shown.cameraLabel;
     rig.CameraLooks = shown.cameraLooks;
     keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};

@@ -1,6 +1,7 @@
 #include "content/services/ServicesUi.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
@@ -113,7 +114,7 @@ AccountManager& BuildAccountUi(MenuManager& menu, Transform& canvas, Transform& 
                    Place::At({1, 0.5f}, {-12, 0}, {90, 56}), call(&AccountManager::TombolUsername));
     auto& promo = Ui::MakeToggle(home, "promoToggle", "Notifikasi promosi",
                                  Place::At({0, 1}, {40, -320}, {340, 40}),
-                                 Prefs::GetInt("promo_notifications", 1) == 1);
+                                 prefs::PromoNotifications.Get() == 1);
     promo.onValueChanged.AddListener([](bool on) {
         if (ServicesManager::Instance) ServicesManager::Instance->OnToggleChanged(on);
     });

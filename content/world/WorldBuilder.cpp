@@ -21,6 +21,7 @@ namespace kemudi::content {
 
 namespace {
 constexpr float H = kTileSize * 0.5f;  // half a tile
+constexpr float kSpawnKerbGap = 1.4f;  // from the kerb to the middle of the player's vehicle
 
 // The town's own dice, so the same town comes out every time without touching the
 // game's random generator.
@@ -381,7 +382,12 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
     auto& points = Child(world, "Points");
     const auto [sc, sr] = map.Find('S').front();
     const float spawnYaw = RoadYaw(map, sc, sr) == 90.0f ? 90.0f : 0.0f;
-    out.spawnpoint = &Point(points, "Spawnpoint", LanePoint(map, sc, sr, spawnYaw), spawnYaw);
+    // The player starts at the kerb, clear of the traffic lane: cars pass beside the
+    // vehicle instead of queueing against its back.
+    const Vec3 kerbSide = Quaternion::Euler(0, spawnYaw, 0) *
+                          Vec3(-(kRoadHalfWidth - kSpawnKerbGap - kLaneOffset), 0.0f, 0.0f);
+    out.spawnpoint =
+        &Point(points, "Spawnpoint", LanePoint(map, sc, sr, spawnYaw) + kerbSide, spawnYaw);
 
     // Straight road cells, spread over the map, for the other points.
     std::vector<std::pair<int, int>> straights;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "game/calls/RpcCatalogue.h"
 #include "net/views/NetworkView.h"
@@ -49,7 +50,7 @@ bool Send(net::NetworkView* view, std::string_view method, net::RpcTarget target
 Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form,
                 const std::function<void()>& effect, const net::Args& args) {
     // Read at every action: the menu may have changed it since the last one.
-    const std::string gameType = Prefs::GetString("GameType");
+    const std::string gameType = prefs::GameType.Get();
     if (gameType == "Offline") {
         if (effect) effect();
         return Outcome::RanLocally;
@@ -66,14 +67,13 @@ Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form,
 Outcome RunAlwaysLocalArgs(net::NetworkView* view, std::string_view method,
                            const std::function<void()>& effect, const net::Args& args) {
     if (effect) effect();
-    if (Prefs::GetString("GameType") != "Online") return Outcome::RanLocally;
+    if (!prefs::IsOnline()) return Outcome::RanLocally;
     return Send(view, method, net::RpcTarget::OthersBuffered, args) ? Outcome::RanAndSent
                                                                     : Outcome::RanLocally;
 }
 
 bool IsStartupSync(const net::NetworkView* view) {
-    return view && SceneManager::ActiveSceneName() == "Play" &&
-           Prefs::GetString("GameType") == "Online" && view->IsMine();
+    return view && SceneManager::ActiveSceneName() == "Play" && prefs::IsOnline() && view->IsMine();
 }
 
 bool SyncArgs(net::NetworkView* view, std::string_view method, const net::Args& args) {

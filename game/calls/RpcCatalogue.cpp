@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 30> kCalls{{
+constexpr std::array<Entry, 33> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -19,10 +19,13 @@ constexpr std::array<Entry, 30> kCalls{{
     {"RPC_SignalLeft", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_SignalRight", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Hazard", "", T::AllBuffered, "VehicleLamp"},
+    {"RPC_Wiper", "", T::AllBuffered, "VehicleWiper"},
     // Horns: sounded here at once, on the others through the call.
     {"RPC_Sirene", "i", T::OthersBuffered, "TeloletManager"},
     {"RPC_TeloletV3", "i", T::OthersBuffered, "TeloletManager"},
     {"RPC_TeloletV4", "i", T::OthersBuffered, "TeloletManager"},
+    {"RPC_Klakson", "", T::OthersBuffered, "TeloletManager"},  // the plain horn, held
+    {"RPC_KlaksonOff", "", T::OthersBuffered, "TeloletManager"},
     // The character: its model, getting in and out, dancing.
     {"RPC_Character", "i", T::OthersBuffered, "CharacterManager"},
     {"RPC_naikKendaraan", "", T::OthersBuffered, "CharacterManager"},

@@ -138,7 +138,7 @@ void CameraController::SetViewConfig(const VehicleView& vehicleView) {
 void CameraController::NextCameraMode() {
     if (!IsActiveAndEnabled()) return;
     mode = mode + 1 >= kModeCount || mode < 0 ? 0 : mode + 1;
-    if (NoCam) NoCam->text = kModeNames[mode];
+    if (NoCam) NoCam->text = kModeLabels[mode];
     if (CameraLooks) CameraLooks->SetActive(mode == kDriver);
 }
 

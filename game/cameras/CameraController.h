@@ -29,9 +29,11 @@ class CameraController : public Behaviour {
 public:
     enum Mode { kDriver = 0, kFollow = 1, kOrbit = 2, kLookAt = 3, kFree = 4, kCinematic = 5 };
     static constexpr int kModeCount = 6;
-    // Shown to the player when cycling, as they stand.
+    // The modes' names (state dumps and logs) and what the player reads when cycling.
     static constexpr std::array<const char*, kModeCount> kModeNames = {
         "Driver", "Follow", "Orbit", "LookAt", "Free", "Cinematic"};
+    static constexpr std::array<const char*, kModeCount> kModeLabels = {
+        "Sopir", "Ikuti", "Keliling", "Pandang", "Bebas", "Sinematik"};
 
     int mode = kFollow;
     Ref<GameObject>

@@ -1,6 +1,7 @@
 #include "game/cameras/VehicleView.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/vehicle/VehicleController.h"
 #include "game/cameras/CameraController.h"
@@ -37,8 +38,7 @@ void VehicleView::LateUpdate() {
     }
     // Only the local player's own vehicle shows its mirror; with the mirror setting off,
     // a mirror already shown stays until the camera leaves the cabin.
-    if (Prefs::GetInt("mirror") == 1 &&
-        (Prefs::GetString("GameType") == "Offline" || (networkView && networkView->IsMine())))
+    if (prefs::Mirror.Get() == 1 && (prefs::IsOffline() || (networkView && networkView->IsMine())))
         if (Spion) Spion->SetActive(true);
     if (Driver) Driver->SetActive(false);
 }

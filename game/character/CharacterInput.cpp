@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "game/character/CharacterController.h"
@@ -17,7 +18,7 @@ void CharacterInput::Awake() {
 }
 
 void CharacterInput::FixedUpdate() {
-    const std::string gameType = Prefs::GetString("GameType");
+    const std::string gameType = prefs::GameType.Get();
     const bool online = gameType == "Online";
     if (!online && gameType != "Offline") return;
     if (!online || (networkView && networkView->IsMine())) {

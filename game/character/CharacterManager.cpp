@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
@@ -20,7 +21,7 @@
 namespace kemudi {
 
 namespace {
-bool IsOnline() { return Prefs::GetString("GameType") == "Online"; }
+bool IsOnline() { return prefs::IsOnline(); }
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -29,7 +30,7 @@ void Show(const Ref<GameObject>& go, bool on) {
 void CharacterManager::Awake() {
     networkView = GetComponent<net::NetworkView>();
     if (!networkView) networkView = GetComponentInParent<net::NetworkView>();
-    CharacterID = Prefs::GetInt("CharacterID");
+    CharacterID = prefs::CharacterID.Get();
     characters.clear();
     for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character"))
         characters.push_back(*asset);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
@@ -13,7 +14,6 @@
 namespace kemudi {
 
 namespace {
-std::string Key(int id) { return "Character" + std::to_string(id); }
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -24,9 +24,9 @@ void CharacterMenu::InitializedCharacter() {
     isInitialized = true;
     // Defaults only where nothing is stored yet: a bought character and the choice
     // survive restarts.
-    if (!Prefs::HasKey("CharacterID")) Prefs::SetInt("CharacterID", 0);
+    if (!prefs::CharacterID.Has()) prefs::CharacterID.Set(0);
     for (int i = 0; i < kCharacterSlots; ++i)
-        if (!Prefs::HasKey(Key(i))) Prefs::SetInt(Key(i), i < 2 ? 3 : 1);
+        if (!prefs::CharacterUnlock.Has(i)) prefs::CharacterUnlock.Set(i, i < 2 ? 3 : 1);
 }
 
 void CharacterMenu::Start() {
@@ -35,7 +35,7 @@ void CharacterMenu::Start() {
     for (const auto& asset : Resources::LoadAll<TemplateAsset>("Character"))
         characters.push_back(*asset);
     HandToMenu();
-    CharacterID = Prefs::GetInt("CharacterID");
+    CharacterID = prefs::CharacterID.Get();
     if (menuManager) setupAds = menuManager->setupAds;
     if (CharacterID < 0 || CharacterID >= static_cast<int>(characters.size())) {
         Log::Error("CharacterMenu: stored character " + std::to_string(CharacterID) +
@@ -83,12 +83,12 @@ void CharacterMenu::PrevCharacter() {
 }
 
 void CharacterMenu::SelectCharacter() {
-    Prefs::SetInt("CharacterID", CharacterID);
+    prefs::CharacterID.Set(CharacterID);
     if (menuManager) menuManager->TombolHome();
 }
 
 void CharacterMenu::NoSelectCharacter() {
-    CharacterID = Prefs::GetInt("CharacterID");
+    CharacterID = prefs::CharacterID.Get();
     Preview();
     SelectBuyRule();
     ArrowsRule();
@@ -99,7 +99,7 @@ void CharacterMenu::HandToMenu() {
 }
 
 void CharacterMenu::SelectBuyRule() {
-    const bool owned = Prefs::GetInt(Key(CharacterID)) == 3 || setupAds;
+    const bool owned = prefs::CharacterUnlock.Get(CharacterID) == 3 || setupAds;
     Show(SelectButton, owned);
     Show(BuyButton, !owned);
 }

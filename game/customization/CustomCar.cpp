@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
 #include "game/customization/LiveryReadyManager.h"
@@ -27,7 +28,7 @@ void ModHeader::OnEnable() {
     titleText->text = t;
 }
 
-void CustomCar::OnEnable() { VehicleID = Prefs::GetInt("VehicleID"); }
+void CustomCar::OnEnable() { VehicleID = prefs::VehicleID.Get(); }
 
 void CustomCar::ResetUnpurchasedModPreviews() {
     for (ModController* c : ModController::All()) {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
@@ -22,7 +23,9 @@ std::string GalleryPicker::DefaultFolder() {
     return ".";
 }
 
-std::string GalleryPicker::Folder() { return Prefs::GetString("GalleryFolder", DefaultFolder()); }
+std::string GalleryPicker::Folder() {
+    return Prefs::GetString(prefs::GalleryFolder.name, DefaultFolder());
+}
 
 std::vector<std::string> GalleryPicker::ListPictures(const std::string& folder) {
     std::vector<std::string> out;
@@ -50,7 +53,7 @@ void GalleryPicker::Open(const std::string& titleText,
 }
 
 void GalleryPicker::SetFolder(const std::string& folder) {
-    Prefs::SetString("GalleryFolder", folder);
+    prefs::GalleryFolder.Set(folder);
     Refresh();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
@@ -37,7 +38,7 @@ void LiveryEncoder::Awake() {
     vehicleMod_ = GetComponent<VehicleMod>();
     if (vehicleMod_) Livery = vehicleMod_->Livery;
     networkView_ = GetComponent<net::NetworkView>();
-    VehicleID = Prefs::GetInt("VehicleID");
+    VehicleID = prefs::VehicleID.Get();
     if (!onChunk)
         if (auto* sender = GetComponent<SendManager>()) {
             Ref<SendManager> ref(sender);

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Material.h"
 #include "engine/render/Texture.h"
@@ -58,11 +59,11 @@ void LiveryManager::OnPicked(const std::string& path) {
 void LiveryManager::TombolRewardedLivery() {
     SoundManager::playClick();
     const std::string id = std::to_string(VehicleID);
-    Prefs::DeleteKey("LiveryReady" + id);
+    prefs::LiveryReady.Delete(id);
     Ref<LiveryManager> self(this);
     auto keep = [self, id] {
         if (!self) return;
-        Prefs::SetString("Livery" + id, self->liveryPath);
+        prefs::Livery.Set(id, self->liveryPath);
         if (self->ModalLivery) self->ModalLivery->SetActive(false);
         self->CopyImageToPersistentDataPath(self->liveryPath);
         self->LoadLivery();
@@ -84,7 +85,7 @@ void LiveryManager::CopyImageToPersistentDataPath(const std::string& source) {
     }
     const fs::path destination =
         fs::path(Application::DataPath()) / CopyName(VehicleID, source, cropped_);
-    Prefs::SetString("Livery" + std::to_string(VehicleID), destination.string());
+    prefs::Livery.Set(VehicleID, destination.string());
     fs::create_directories(destination.parent_path(), ec);
     if (cropped_) {
         if (!accepted_.SavePng(destination.string()))
@@ -102,7 +103,7 @@ void LiveryManager::CopyImageToPersistentDataPath(const std::string& source) {
 void LiveryManager::LoadLivery() {
     // What is kept: the copy once it is made, else the gallery file.
     const std::string id = std::to_string(VehicleID);
-    auto texture = TextureHelper::LoadFile(Prefs::GetString("Livery" + id, liveryPath));
+    auto texture = TextureHelper::LoadFile(Prefs::GetString(prefs::Livery.Name(id), liveryPath));
     if (!texture) return;
     if (vehicleBody) vehicleBody->mainTexture = texture;
     if (vehicleGlass) vehicleGlass->mainTexture = texture;
@@ -111,7 +112,7 @@ void LiveryManager::LoadLivery() {
 void LiveryManager::ResetLivery() {
     if (vehicleBody) vehicleBody->mainTexture = vehicleLivery;
     if (vehicleGlass) vehicleGlass->mainTexture = vehicleLivery;
-    Prefs::DeleteKey("Livery" + std::to_string(VehicleID));
+    prefs::Livery.Delete(VehicleID);
 }
 
 void LiveryManager::DownloadLivery() { Application::OpenURL(LiveryConfig::kDownloadPage); }

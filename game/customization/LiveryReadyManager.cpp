@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Material.h"
@@ -40,12 +41,12 @@ void LiveryReadyManager::ResetToDefault() {
 void LiveryReadyManager::TombolRewardedLiveryReady() {
     SoundManager::playClick();
     const std::string id = std::to_string(VehicleID);
-    Prefs::DeleteKey("Livery" + id);
+    prefs::Livery.Delete(id);
     Ref<LiveryReadyManager> self(this);
     auto keep = [self, id] {
         if (!self) return;
-        Prefs::SetInt("LiveryReady" + id, self->LiveryNumber);
-        Prefs::DeleteKey("Livery" + id);
+        prefs::LiveryReady.Set(id, self->LiveryNumber);
+        prefs::Livery.Delete(id);
         if (self->LiveryReadyModal) self->LiveryReadyModal->SetActive(false);
     };
     if (setupAds)
@@ -57,8 +58,8 @@ void LiveryReadyManager::TombolRewardedLiveryReady() {
 void LiveryReadyManager::ResetLiveryPreview() {
     if (!isPreviewing) return;
     const std::string id = std::to_string(VehicleID);
-    if (Prefs::HasKey("Livery" + id)) {
-        const std::string path = Prefs::GetString("Livery" + id);
+    if (prefs::Livery.Has(id)) {
+        const std::string path = prefs::Livery.Get(id);
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) {
             if (auto t = TextureHelper::LoadFile(path, false)) {
@@ -69,9 +70,8 @@ void LiveryReadyManager::ResetLiveryPreview() {
             Log::Warning("Custom livery file not found, fallback to default.");
             ResetToDefault();
         }
-    } else if (const int n = Prefs::GetInt("LiveryReady" + id, -1);
-               Prefs::HasKey("LiveryReady" + id) && n >= 0 &&
-               n < static_cast<int>(DesignLivery.size())) {
+    } else if (const int n = prefs::LiveryReady.Get(id);
+               prefs::LiveryReady.Has(id) && n >= 0 && n < static_cast<int>(DesignLivery.size())) {
         if (vehicleBody) vehicleBody->mainTexture = DesignLivery[n];
         ResetGlassLivery();
     } else {

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
 #include "game/ads/RewardedAdManager.h"
@@ -52,7 +53,7 @@ void ModController::OnEnable() {
         auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
         if (ec == std::errc() && end == piece.data() + piece.size()) variantIndex = v;
     }
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     vehicleMod = shownVehicle;
     setupAds = adFree;
     if (tryButtonText) tryButtonText->text = Upper(modKey) + " " + std::to_string(variantIndex + 1);

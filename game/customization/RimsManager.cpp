@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Templates.h"
@@ -78,7 +79,7 @@ void RimsManager::TombolRewardedRimsColor() {
     Ref<RimsManager> self(this);
     auto keep = [self] {
         if (!self) return;
-        Prefs::SetString("RimsColor" + std::to_string(self->VehicleID), self->ColorCode);
+        prefs::RimsColor.Set(self->VehicleID, self->ColorCode);
         if (self->RimsColorModal) self->RimsColorModal->SetActive(false);
     };
     if (setupAds)
@@ -92,7 +93,7 @@ void RimsManager::TombolRewardedRimsModel() {
     Ref<RimsManager> self(this);
     auto keep = [self] {
         if (!self) return;
-        Prefs::SetInt("ModelRims" + std::to_string(self->VehicleID), self->RimNumber);
+        prefs::ModelRims.Set(self->VehicleID, self->RimNumber);
         if (self->RimsModelModal) self->RimsModelModal->SetActive(false);
     };
     if (setupAds)

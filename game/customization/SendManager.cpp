@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "game/customization/LiveryDecoder.h"
@@ -25,7 +26,7 @@ void SendManager::Awake() {
         Livery = vehicleMod->Livery;
     }
     decoder = GetComponent<LiveryDecoder>();
-    VehicleID = Prefs::GetInt("VehicleID");
+    VehicleID = prefs::VehicleID.Get();
     networkView_ = GetComponent<net::NetworkView>();
     if (networkView_) {
         // The default livery, the built-in number and the image chunks of one vehicle keep
@@ -46,9 +47,9 @@ void SendManager::ShowOnAll(const std::shared_ptr<Texture>& texture) {
 
 void SendManager::SendToOthers(const net::Bytes& _byteData) {
     const std::string id = std::to_string(VehicleID);
-    if (Prefs::HasKey("LiveryReady" + id)) return;  // the number went with the mods
-    if (!networkView_ || Prefs::GetString("GameType") != "Online") return;
-    if (Prefs::HasKey("Livery" + id)) {
+    if (prefs::LiveryReady.Has(id)) return;  // the number went with the mods
+    if (!networkView_ || !prefs::IsOnline()) return;
+    if (prefs::Livery.Has(id)) {
         if (networkView_->RPC("RPC_SendMessage", net::RpcTarget::OthersBuffered, _byteData))
             Log::Info("Sent");
     } else {

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
@@ -40,7 +41,7 @@ namespace {
 // offline game sends nothing at all.
 template <class... Ts>
 void SendOthers(net::NetworkView* view, std::string_view method, const Ts&... args) {
-    if (!view || Prefs::GetString("GameType") != "Online") return;
+    if (!view || !prefs::IsOnline()) return;
     view->RPC(method, net::RpcTarget::OthersBuffered, args...);
 }
 
@@ -146,8 +147,8 @@ void VehicleMod::SyncVariantMod(std::string_view modKey, int selectedIndex) {
 }
 
 void VehicleMod::SyncAllVariantMods() {
-    if (networkView_ && networkView_->IsMine() && Prefs::HasKey("LiveryReady" + Id()) &&
-        Prefs::GetString("GameType") == "Online") {
+    if (networkView_ && networkView_->IsMine() && prefs::LiveryReady.Has(Id()) &&
+        prefs::IsOnline()) {
         SendOthers(networkView_.Get(), "RPC_SetLiveryNumber", LiveryNumber);
         Log::Info("Sent LiveryReady index via VehicleMod: " + std::to_string(LiveryNumber));
     }
@@ -209,7 +210,7 @@ void VehicleMod::RPC_SetRims(int number) { SetRimMesh(number); }
 void VehicleMod::RPC_SetRims_Default() { SetRimMesh(kDefaultRims); }
 
 void VehicleMod::Awake() {
-    gameType = Prefs::GetString("GameType");
+    gameType = prefs::GameType.Get();
     currentScene = std::string(SceneManager::ActiveSceneName());
     vehicleAudio = GetComponent<VehicleAudio>();
 
@@ -223,26 +224,26 @@ void VehicleMod::Awake() {
     DesignLivery = Resources::LoadAll<Texture>("Livery/");
 
     RepairOldVariantData();
-    if (Prefs::HasKey("Username")) {
+    if (prefs::Username.Has()) {
         // Shown as typed: a name is never read as markup.
-        const std::string name = EscapeRichText(Prefs::GetString("Username"));
+        const std::string name = EscapeRichText(prefs::Username.Get());
         for (Text* plate : {plateFront.Get(), plateRear.Get()})
             if (plate) plate->text = name;
     }
-    if (Prefs::HasKey("Livery" + Id())) {
-        liveryPath = Prefs::GetString("Livery" + Id());
+    if (prefs::Livery.Has(Id())) {
+        liveryPath = prefs::Livery.Get(Id());
         Log::Info(liveryPath);
         LoadLivery();
     }
-    if (Prefs::HasKey("RimsColor" + Id())) {
-        colorCode = Prefs::GetString("RimsColor" + Id());
+    if (prefs::RimsColor.Has(Id())) {
+        colorCode = prefs::RimsColor.Get(Id());
         if (auto parsed = ColorUtil::ParseHtml(colorCode)) {
             color = *parsed;
             PaintRims(color);
         }
     }
-    if (Prefs::HasKey("ModelRims" + Id())) {
-        RimsNumber = Prefs::GetInt("ModelRims" + Id());
+    if (prefs::ModelRims.Has(Id())) {
+        RimsNumber = prefs::ModelRims.Get(Id());
         SetRimMesh(RimsNumber);
     }
     networkView_ = GetComponent<net::NetworkView>();
@@ -259,7 +260,7 @@ void VehicleMod::Start() {
     SyncAllVariantMods();
     if (gameType != "Online" || !networkView_ || !networkView_->IsMine()) return;
     SendOthers(networkView_.Get(), "RimsColor", colorCode);
-    if (Prefs::HasKey("ModelRims" + Id()))
+    if (prefs::ModelRims.Has(Id()))
         SendOthers(networkView_.Get(), "RPC_SetRims", RimsNumber);
     else
         SendOthers(networkView_.Get(), "RPC_SetRims_Default");

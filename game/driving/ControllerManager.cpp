@@ -1,12 +1,13 @@
 #include "game/driving/ControllerManager.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 
 namespace kemudi {
 
 void ControllerManager::Awake() {
-    const std::string controller = Prefs::GetString("Controller");
+    const std::string controller = prefs::Controller.Get();
     const bool wheel = controller != "Arrow" && controller != "Tilt";
     const bool arrows = controller == "Arrow";
     if (SteeringWheel) SteeringWheel->SetActive(wheel);

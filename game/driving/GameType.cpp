@@ -1,6 +1,7 @@
 #include "game/driving/GameType.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 
 namespace kemudi {
@@ -13,7 +14,7 @@ bool IsActive(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
 }  // namespace
 
 void GameType::Awake() {
-    const std::string gameType = Prefs::GetString("GameType");
+    const std::string gameType = prefs::GameType.Get();
     // Any other value, none included, leaves the groups as the scene was built.
     if (gameType != "Offline" && gameType != "Online") return;
     // The other mode's group goes first, so nothing of it is awake beside the new one.

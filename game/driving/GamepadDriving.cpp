@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
@@ -19,7 +20,7 @@ namespace {
 const char* const kOnScreenControls[] = {"SteeringWheel", "Arrows", "Pedals"};
 
 float Sensitivity() {
-    const float s = Prefs::GetFloat("PadSteerSensitivity", 1.0f);
+    const float s = prefs::PadSteerSensitivity.Get();
     return std::isfinite(s) ? std::clamp(s, 0.25f, 2.0f) : 1.0f;
 }
 }  // namespace
@@ -40,7 +41,7 @@ void GamepadDriving::UseDrivingBindings() {
                                    {"PadDpadDown", "H"},
                                    {"PadDpadUp", "N"},
                                    {"PadLeftStick", "1"},
-                                   {"PadRightStick", "2"},
+                                   {"PadRightStick", "K"},
                                    {"PadBack", "Return"},
                                    {"PadStart", "Escape"}});
 }
@@ -102,7 +103,13 @@ void GamepadDriving::Update() {
         for (auto& t : transmissions_)
             if (t && t->IsActiveAndEnabled()) reverse ? t->buttonR() : t->buttonD();
     }
-    const bool swap = Prefs::GetInt("PadSwapTriggers", 0) == 1;
+    // The on-screen selector may have changed the gear since: it has the last word.
+    for (auto& t : transmissions_)
+        if (t && t->IsActiveAndEnabled()) {
+            reverse = t->reverse;
+            break;
+        }
+    const bool swap = prefs::PadSwapTriggers.Get() == 1;
     const float gas = in.GetAxis(swap ? "PadTriggerLeft" : "PadTriggerRight");
     const float stop = in.GetAxis(swap ? "PadTriggerRight" : "PadTriggerLeft");
     const float accel = DeadZone(gas, 0.05f) * (reverse ? -1.0f : 1.0f);
@@ -117,10 +124,7 @@ void GamepadDriving::Update() {
         GameInput::VehicleAccel(accel_ = accel);
     }
     if (brake != brake_) GameInput::VehicleBrake(brake_ = brake);
-    if (steer != steer_) {
-        GameInput::VehicleSteer(steer_ = steer);
-        Setir::keyboardSteer = steer;
-    }
+    if (steer != steer_) GameInput::VehicleSteerKey(steer_ = steer);
     if (handbrake != handbrake_) GameInput::VehicleHandbrake(handbrake_ = handbrake);
 
     // Walking and looking around take the sticks as the on-screen pads do.
@@ -150,10 +154,7 @@ void GamepadDriving::Release() {
 void GamepadDriving::LetGo() {
     if (accel_ != 0) GameInput::VehicleAccel(accel_ = 0);
     if (brake_ != 0) GameInput::VehicleBrake(brake_ = 0);
-    if (steer_ != 0) {
-        GameInput::VehicleSteer(steer_ = 0);
-        Setir::keyboardSteer = 0;
-    }
+    if (steer_ != 0) GameInput::VehicleSteerKey(steer_ = 0);
     if (handbrake_ != 0) GameInput::VehicleHandbrake(handbrake_ = 0);
     auto& in = Input::State();
     if (walkX_ != 0 || walkY_ != 0) {

@@ -1,8 +1,8 @@
 #pragma once
 // Desktop keys for driving, feeding the same input targets as the on-screen controls:
-//   Up / W      accelerator (+1)       Down / S     reverse pedal (-1)
+//   Up / W      accelerator (+1; -1 with R chosen)   Down / S   reverse pedal (-1)
 //   Left / A    steer left             Right / D    steer right
-//   Space       brake pedal            B            handbrake (while held)
+//   Space       brake pedal            B            handbrake on or off (as the P button)
 // Steering goes to the arrow buttons' target and turns the on-screen wheel, so it
 // works whichever steering control the player chose (tilt too). A target is written
 // only when the keys change it, so the pedals and buttons keep working beside the keys.

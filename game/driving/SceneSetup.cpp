@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Camera.h"
 
@@ -21,9 +22,9 @@ void SceneSetup::Start() {
 bool SceneSetup::Apply() {
     if (!m_MainCamera) m_MainCamera = Camera::Main();
     if (!m_MainCamera) return false;
-    if (!Prefs::HasKey("farClip")) return true;  // the authored distance stays
+    if (!prefs::FarClip.Has()) return true;  // the authored distance stays
     // A key of another type, or a value no camera can use, is not a view distance.
-    const float stored = Prefs::GetFloat("farClip", NAN);
+    const float stored = prefs::FarClip.Get();
     if (!std::isfinite(stored) || stored <= m_MainCamera->nearClipPlane) {
         Log::Warning("farClip is not a usable view distance; the camera keeps " +
                      std::to_string(m_MainCamera->farClipPlane));

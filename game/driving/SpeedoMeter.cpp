@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
 #include "engine/vehicle/VehicleController.h"
@@ -14,7 +15,7 @@ namespace kemudi {
 void SpeedoMeter::Start() {
     angle = startAngle;
     // Online the room logic hands over the vehicle once it has spawned it.
-    if (Prefs::GetString("GameType") == "Offline") {
+    if (prefs::IsOffline()) {
         player = GameObject::FindWithTag("Player");
         if (player) vehicleController = player->GetComponent<VehicleController>();
     }
@@ -35,7 +36,7 @@ void SpeedoMeter::Update() {
     if (needleRPM) needleRPM->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, angle));
 
     if (!vehicleController) return;
-    currentSpeed = std::fabs(vehicleController->ForwardSpeed() * 2.7f);
+    currentSpeed = std::fabs(vehicleController->ForwardSpeed() * kKmhPerMetrePerSecond);
     percentSpeed = maxSpeed > 0.0f ? Mathf::Clamp(currentSpeed / maxSpeed, 0.0f, 1.0f) : 0.0f;
     anglespeed = startAngleSpeed + (endAngleSpeed - startAngleSpeed) * percentSpeed;
     if (needleSpeed) needleSpeed->transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, anglespeed));

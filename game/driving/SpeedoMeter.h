@@ -1,5 +1,6 @@
 #pragma once
-// The analogue speed gauge of the driving screen, with a rev needle beside it.
+// The analogue speed gauge of the driving screen, with a rev needle on a dial of its own.
+// The needle, its numerals and the digital readout all show true km/h.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 
@@ -11,6 +12,8 @@ class VehicleController;
 
 class SpeedoMeter : public Behaviour {
 public:
+    static constexpr float kKmhPerMetrePerSecond = 3.6f;
+
     Ref<GameObject> player;
     Ref<VehicleController> vehicleController;
     Ref<GameObject> needleRPM;    // turned about z

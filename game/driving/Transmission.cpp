@@ -3,6 +3,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Image.h"
 #include "engine/vehicle/VehicleController.h"
+#include "game/input/GameInput.h"
 #include "game/parts/PlayerVehicle.h"
 #include "game/settings/SoundManager.h"
 
@@ -27,6 +28,7 @@ void Transmission::Start() {
 }
 
 void Transmission::buttonR() {
+    reverse = true;
     Paint(ButtonR, kSelected);
     Paint(ButtonD, kUnselected);
     Show(Accelerator, false);
@@ -35,6 +37,7 @@ void Transmission::buttonR() {
 }
 
 void Transmission::buttonD() {
+    reverse = false;
     Paint(ButtonR, kUnselected);
     Paint(ButtonD, kSelected);
     Show(Accelerator, true);
@@ -57,6 +60,22 @@ void Transmission::tombolHandbrakeOff() {
     SoundManager::playClick();
 }
 
+void Transmission::ToggleHandbrake() {
+    if (isHandbrake) {
+        tombolHandbrakeOff();
+        GameInput::VehicleHandbrake(0.0f);
+    } else {
+        tombolHandbrakeOn();
+        GameInput::VehicleHandbrake(1.0f);
+    }
+}
+
+bool Transmission::ReverseChosen(const std::vector<Ref<Transmission>>& panels) {
+    for (const auto& t : panels)
+        if (t && t->IsActiveAndEnabled()) return t->reverse;
+    return false;
+}
+
 void Transmission::tombolWarningHandbrake() {
     if (isHandbrake) {
         Show(warningBrake, true);
@@ -68,6 +87,7 @@ void Transmission::tombolWarningHandbrake() {
 
 void Transmission::Describe(StateWriter& w) const {
     w.Field("isHandbrake", isHandbrake);
+    w.Field("reverse", reverse);
     w.Field("Accelerator", Shown(Accelerator));
     w.Field("Reverse", Shown(Reverse));
     w.Field("warningBrake", Shown(warningBrake));

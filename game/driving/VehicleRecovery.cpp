@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -23,7 +24,7 @@ constexpr float kCastFrom = 6.0f;  // how far above the vehicle the ground searc
 
 bool OwnedHere(const GameObject& vehicle) {
     const auto* view = vehicle.GetComponent<net::NetworkView>();
-    return Prefs::GetString("GameType") != "Online" || (view && view->IsMine());
+    return !prefs::IsOnline() || (view && view->IsMine());
 }
 }  // namespace
 

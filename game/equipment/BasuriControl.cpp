@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "game/parts/PlayerVehicle.h"
 #include "game/equipment/TeloletManager.h"
@@ -15,15 +16,15 @@ bool Shown(const Ref<GameObject>& go) { return go && go->ActiveSelf(); }
 }  // namespace
 
 void BasuriControl::Awake() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     const std::string id = std::to_string(VehicleID);
     // 3 is the garage's unlocked mark; anything else, or no key, keeps the family hidden.
-    auto offer = [&](const Ref<GameObject>& panel, const char* prefix) {
-        if (panel) panel->SetActive(Prefs::GetInt(prefix + id, 0) == 3);
+    auto offer = [&](const Ref<GameObject>& panel, const prefs::PerId<prefs::IntKey>& unlock) {
+        if (panel) panel->SetActive(unlock.Get(id) == 3);
     };
-    offer(Sirene, "Sirene_v0_");
-    offer(TeloletV3, "TeloletV3_v0_");
-    offer(TeloletV4, "TeloletV4_v0_");
+    offer(Sirene, prefs::SireneUnlock);
+    offer(TeloletV3, prefs::TeloletV3Unlock);
+    offer(TeloletV4, prefs::TeloletV4Unlock);
 }
 
 void BasuriControl::OnEnable() {

@@ -18,6 +18,8 @@ namespace kemudi {
 KEMUDI_RPC(TeloletManager, RPC_Sirene);
 KEMUDI_RPC(TeloletManager, RPC_TeloletV3);
 KEMUDI_RPC(TeloletManager, RPC_TeloletV4);
+KEMUDI_RPC(TeloletManager, RPC_Klakson);
+KEMUDI_RPC(TeloletManager, RPC_KlaksonOff);
 
 void TeloletManager::Awake() {
     networkView = GetComponent<net::NetworkView>();
@@ -42,6 +44,23 @@ void TeloletManager::RPC_TeloletV3(int nomor) {
 }
 void TeloletManager::RPC_TeloletV4(int nomor) {
     Sound(&TeloletManager::teloletV4, "RPC_TeloletV4", nomor);
+}
+
+void TeloletManager::TombolKlakson() {
+    EquipmentAction::Run(networkView.Get(), "RPC_Klakson", EquipmentAction::Form::Others,
+                         [this] { RPC_Klakson(); });
+}
+void TeloletManager::TombolKlaksonOff() {
+    EquipmentAction::Run(networkView.Get(), "RPC_KlaksonOff", EquipmentAction::Form::Others,
+                         [this] { RPC_KlaksonOff(); });
+}
+void TeloletManager::RPC_Klakson() {
+    if (!klakson || klakson->IsPlaying()) return;
+    klakson->loop = true;
+    klakson->Play();
+}
+void TeloletManager::RPC_KlaksonOff() {
+    if (klakson) klakson->Stop();
 }
 
 void TeloletManager::Press(Family family, std::string_view method, int nomor) {
@@ -79,6 +98,7 @@ void TeloletManager::Describe(StateWriter& w) const {
     w.Field("teloletV3", static_cast<int>(teloletV3.size()));
     w.Field("teloletV4", static_cast<int>(teloletV4.size()));
     w.Field("isPlaying", audioSource && audioSource->IsPlaying());
+    w.Field("klakson", klakson && klakson->IsPlaying());
 }
 
 }  // namespace kemudi

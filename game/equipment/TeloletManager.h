@@ -2,7 +2,7 @@
 // The vehicle's musical horns: sirens and the V3 and V4 multi-tone horns, each family
 // a resource folder of clips addressed by number. A press cuts off the horn still
 // sounding and plays the chosen one here at once; online the others hear it through a
-// buffered call.
+// buffered call. The plain horn sounds while its key or button is held.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -23,6 +23,7 @@ class TeloletManager : public Behaviour {
 public:
     Ref<net::NetworkView> networkView;  // fetched on creation
     Ref<AudioSource> audioSource;
+    Ref<AudioSource> klakson;  // the plain horn's, looping
     // Loaded on creation from "Sirene/", "V3/" and "V4/", in the folders' order.
     std::vector<std::shared_ptr<AudioClip>> sirene, teloletV3, teloletV4;
 
@@ -33,6 +34,11 @@ public:
     void RPC_Sirene(int nomor);
     void RPC_TeloletV3(int nomor);
     void RPC_TeloletV4(int nomor);
+    // The plain horn: held from TombolKlakson to TombolKlaksonOff.
+    void TombolKlakson();
+    void TombolKlaksonOff();
+    void RPC_Klakson();
+    void RPC_KlaksonOff();
 
     void Describe(StateWriter& w) const override;
 

@@ -72,7 +72,7 @@ std::string ChatManager::FormatLine(const std::string& pse, const std::string& m
 }
 
 std::string ChatManager::FormatArrival(const std::string& pse) {
-    return "<color=#00FF00>New Driver:</color><color=#ffffffff>" + EscapeRichText(pse) +
+    return "<color=#00FF00>Sopir baru: </color><color=#ffffffff>" + EscapeRichText(pse) +
            "</color>\n";
 }
 
@@ -115,8 +115,7 @@ void ChatManager::SendMsg(bool, std::string msg, std::string pse, const net::Rpc
 
 void ChatManager::SendMsgConnection(const std::string&) {
     if (networkView)
-        networkView->RPC("SendMsgConnectionMaster", net::RpcTarget::MasterClient,
-                         RoomNickName());
+        networkView->RPC("SendMsgConnectionMaster", net::RpcTarget::MasterClient, RoomNickName());
 }
 
 void ChatManager::SendMsgConnectionMaster(std::string pse, const net::RpcInfo& info) {

@@ -45,8 +45,26 @@ std::string RoomNumber::Value() const {
     return std::to_string(rows);
 }
 
+// The connection's state as the player reads it.
+std::string ConnectionStatus::StateLabel(net::ClientState s) {
+    using S = net::ClientState;
+    switch (s) {
+        case S::Disconnected: return "Tidak terhubung";
+        case S::Connecting:
+        case S::Authenticating: return "Menghubungkan...";
+        case S::ConnectedToMaster:
+        case S::JoiningLobby: return "Masuk lobi...";
+        case S::JoinedLobby: return "Di lobi";
+        case S::Joining: return "Masuk room...";
+        case S::Joined: return "Di room";
+        case S::Leaving: return "Keluar room...";
+        case S::Disconnecting: return "Memutus...";
+    }
+    return "";
+}
+
 void ConnectionStatus::Update() {
-    if (text) text->text = std::string(Client().StateName());
+    if (text) text->text = StateLabel(Client().State());
 }
 
 }  // namespace kemudi

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "net/client/RoomClient.h"
 
 namespace kemudi {
 
@@ -46,6 +47,7 @@ protected:
 class ConnectionStatus : public Behaviour {
 public:
     Ref<Text> text;
+    static std::string StateLabel(net::ClientState s);
 
 protected:
     void Update() override;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Templates.h"
@@ -21,7 +22,7 @@ void GameManager::SpawnVehicle() {
         Log::Error("GameManager: no vehicle templates to spawn");
         return;
     }
-    int id = Prefs::GetInt("VehicleID", 0);
+    int id = prefs::VehicleID.Get();
     // A stored number can outlive its vehicle (an update that removed one): the first
     // vehicle is always there.
     if (id < 0 || id >= static_cast<int>(Vehicle.size())) {

@@ -1,9 +1,11 @@
 #include "game/play/OnlineManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
@@ -61,7 +63,7 @@ void AddAlpha(const Ref<GameObject>& panel, float delta) {
 }  // namespace
 
 std::string OnlineManager::NicknameFromPrefs() {
-    std::string name = Prefs::GetString("Username");
+    std::string name = prefs::Username.Get();
     if (!name.empty() && !net::IsValidUtf8(name)) {
         Log::Warning(
             "OnlineManager: the stored Username is not text; playing under a made-up name");
@@ -82,7 +84,7 @@ void OnlineManager::ShowControls(bool on) {
 }
 
 void OnlineManager::Awake() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     if (!censor) censor = GetComponent<Censor>();
     ShowControls(false);
 }
@@ -107,9 +109,17 @@ void OnlineManager::Start() {
     Connect();
 }
 
+void OnlineManager::Update() {
+    if (!reconnect_.Due(Time::RealTime())) return;
+    if (Client().State() != net::ClientState::Disconnected) return;  // the player was faster
+    Log::Info("OnlineManager: connecting again (try " + std::to_string(reconnect_.Tries()) + ")");
+    Connect();
+}
+
 void OnlineManager::Connect() {
     Client().SetNickName(NicknameFromPrefs());
     if (!Rooms().ConnectUsingSettings()) {
+        reconnect_.Ended(net::CloseCause::ConnectFailed, Time::RealTime());
         // An address that does not resolve fails here, before any event could follow.
         Log::Error("OnlineManager: cannot connect to the room service");
         Show(LoadingPanel, false);
@@ -131,8 +141,14 @@ void OnlineManager::OnDestroy() {
 }
 
 void OnlineManager::OnConnectedToMaster() {
+    reconnect_.Connected();
+    if (lobbyManager) Show(lobbyManager->ReconnectPanel, false);
     Show(LoadingPanel, false);
     Show(lobbyPanel, true);
+    // Back into the room the lost connection was in; when it is gone, the failed join
+    // leads to the lobby.
+    const bool rejoin = std::exchange(rejoin_, false);
+    if (rejoin && !Client().LostRoom().empty() && Client().RejoinLostRoom()) return;
     Client().JoinLobby();
 }
 
@@ -208,7 +224,7 @@ void OnlineManager::OnJoinedRoom() {
 }
 
 void OnlineManager::Spawn() {
-    VehicleID = Prefs::GetInt("VehicleID", 0);
+    VehicleID = prefs::VehicleID.Get();
     if (Vehicle.empty()) {
         Log::Error("OnlineManager: no vehicle templates to spawn");
         return;
@@ -296,6 +312,11 @@ void OnlineManager::OnDisconnected(net::CloseCause cause) {
     Show(CreateRoomPanel, false);
     Log::Warning("OnlineManager: disconnected from the room service (" +
                  std::string(net::CloseCauseName(cause)) + ")");
+    rejoin_ = net::Reconnect::WorthRetrying(cause);
+    if (reconnect_.Ended(cause, Time::RealTime()))
+        Log::Info("OnlineManager: trying again in " +
+                  std::to_string(static_cast<int>(reconnect_.NextAt() - Time::RealTime() + 0.5)) +
+                  " s");
 }
 
 void OnlineManager::Describe(StateWriter& w) const {

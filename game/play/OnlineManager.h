@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "net/client/Reconnect.h"
 #include "net/views/NetworkCallbacks.h"
 
 namespace kemudi {
@@ -84,6 +85,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -91,6 +93,9 @@ private:
     void Spawn();
     void HandOver(GameObject& vehicle);
     Routine Fade(float speed);
+    // A connection lost by itself is tried again, sooner first, then less often.
+    net::Reconnect reconnect_;
+    bool rejoin_ = false;  // the connection was lost by itself: back into its room
 };
 
 }  // namespace kemudi

@@ -1,6 +1,7 @@
 #include "game/play/VehicleManager.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Scene.h"
 #include "engine/core/StateWriter.h"
 #include "game/driving/VehicleAudio.h"
@@ -21,7 +22,7 @@ void VehicleManager::Awake() {
         if (Audio) Audio->SetActive(false);
         online = false;
     } else {
-        const std::string gameType = Prefs::GetString("GameType");
+        const std::string gameType = prefs::GameType.Get();
         if (gameType != "Offline" && gameType != "Online") return;
         online = gameType == "Online";
     }

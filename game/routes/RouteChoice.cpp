@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/ui/Text.h"
 #include "game/routes/RouteManager.h"
 #include "game/routes/RouteModel.h"
@@ -12,12 +13,12 @@ namespace kemudi {
 
 std::string RouteChoice::Current() {
     const Route* r = Routes::Find(RouteManager::Stored());
-    return r && Routes::Drives(*r, Prefs::GetInt("VehicleID")) ? r->name : std::string();
+    return r && Routes::Drives(*r, prefs::VehicleID.Get()) ? r->name : std::string();
 }
 
 void RouteChoice::TombolRute() {
     SoundManager::playClick();
-    const auto names = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    const auto names = Routes::AvailableFor(prefs::VehicleID.Get());
     const std::string now = Current();
     std::string next;
     if (now.empty()) {

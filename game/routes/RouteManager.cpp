@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/StateDump.h"
 #include "engine/core/Time.h"
@@ -18,6 +19,7 @@
 #include "game/parts/PlayerVehicle.h"
 #include "game/shell/TeleportManager.h"
 #include "game/traffic/Perempatan.h"
+#include "game/weather/DayCycle.h"
 #include "net/client/RoomClient.h"
 #include "net/views/NetworkService.h"
 #include "platform/AccountBackend.h"
@@ -86,7 +88,7 @@ bool RouteManager::FindVehicle() {
 
 std::uint64_t RouteManager::Seed() const {
     // Online every member draws the crowds from the room, so all see the same people.
-    if (Prefs::GetString("GameType") == "Online")
+    if (prefs::IsOnline())
         if (const net::Room* room = net::NetworkService::Instance().Client().CurrentRoom())
             return Routes::SeedOf(room->name);
     return Runtime::Current().Seed();
@@ -101,7 +103,7 @@ void RouteManager::ChooseRoute(const std::string& name) {
 }
 
 void RouteManager::TombolRute() {
-    const auto names = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    const auto names = Routes::AvailableFor(prefs::VehicleID.Get());
     std::string next;
     if (!run_) {
         if (!names.empty()) next = names.front();
@@ -114,8 +116,14 @@ void RouteManager::TombolRute() {
 
 void RouteManager::Begin(const Route& route) {
     End();
-    vehicleId_ = Prefs::GetInt("VehicleID");
-    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), hour,
+    vehicleId_ = prefs::VehicleID.Get();
+    // The crowds follow the scene's time of day (the room's, online) when it has one.
+    float at = hour;
+    if (const DayCycle* day = DayCycle::Current()) {
+        constexpr float kHours[DayCycle::kTimes] = {7.5f, 12.0f, 17.5f, 22.0f};
+        if (day->timeOfDay >= 0 && day->timeOfDay < DayCycle::kTimes) at = kHours[day->timeOfDay];
+    }
+    run_ = std::make_unique<RouteRun>(route, Routes::Capacity(vehicleId_), Seed(), at,
                                       Time::Elapsed());
     summary_.reset();
     finishedSeen_ = false;
@@ -379,14 +387,14 @@ void RouteManager::Finish() {
         j["skipped"] = s.skipped;
         j["passengers"] = s.passengers;
         j["earnings"] = s.earnings;
-        j["lateness"] = std::round(s.lateness * 10.0f) / 10.0f;
-        j["comfort"] = std::round(s.comfort * 100.0f) / 100.0f;
+        j["lateness"] = std::round(double(s.lateness) * 10.0) / 10.0;
+        j["comfort"] = std::round(double(s.comfort) * 100.0) / 100.0;
         Prefs::SetString(key, j.dump());
     }
-    const int runs = Prefs::GetInt("RuteSelesai") + 1;
-    const int carried = Prefs::GetInt("RutePenumpang") + s.passengers;
-    Prefs::SetInt("RuteSelesai", runs);
-    Prefs::SetInt("RutePenumpang", carried);
+    const int runs = prefs::RuteSelesai.Get() + 1;
+    const int carried = prefs::RutePenumpang.Get() + s.passengers;
+    prefs::RuteSelesai.Set(runs);
+    prefs::RutePenumpang.Set(carried);
 
     // Logged in: the account's statistics get the same figures.
     auto& account = platform::AccountBackend::Get();
@@ -412,7 +420,7 @@ void RouteManager::Update() {
     if (pending_) {
         pending_ = false;
         const Route* route = Routes::Find(chosen_);
-        const int id = Prefs::GetInt("VehicleID");
+        const int id = prefs::VehicleID.Get();
         if (!route)
             Log::Warning("Rute \"" + chosen_ + "\" tidak ada");
         else if (!Routes::Drives(*route, id))
@@ -429,7 +437,7 @@ void RouteManager::Update() {
 
 std::string RouteManager::DumpJson() const {
     nlohmann::json j;
-    j["available"] = Routes::AvailableFor(Prefs::GetInt("VehicleID"));
+    j["available"] = Routes::AvailableFor(prefs::VehicleID.Get());
     if (run_) {
         const Route& r = run_->route();
         j["name"] = r.name;

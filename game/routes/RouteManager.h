@@ -28,8 +28,8 @@ class RouteManager : public Behaviour {
 public:
     // The driving panels' door controllers; the one in use is the player's.
     std::vector<Ref<DoorController>> doors;
-    // The hour of the day the crowds are drawn for.
-    float hour = 8.0f;
+    // The hour of the day the crowds are drawn for, when the scene has no day cycle.
+    float hour = 12.0f;
 
     static RouteManager* Instance();
 

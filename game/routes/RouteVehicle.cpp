@@ -1,6 +1,7 @@
 #include "game/routes/RouteVehicle.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -26,7 +27,7 @@ net::NetworkView* RouteVehicle::View() {
 }
 
 bool RouteVehicle::Mine() const {
-    if (Prefs::GetString("GameType") != "Online") return true;
+    if (!prefs::IsOnline()) return true;
     const auto* view = networkView ? networkView.Get() : GetComponent<net::NetworkView>();
     return !view || view->IsMine();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Bitmap.h"
@@ -53,7 +54,7 @@ void DownloadPicture(const std::string& url, std::function<void(std::optional<Bi
 }  // namespace
 
 std::string ServicesAddress() {
-    if (Prefs::HasKey("ServicesUrl")) return Prefs::GetString("ServicesUrl");
+    if (prefs::ServicesUrl.Has()) return prefs::ServicesUrl.Get();
     const std::string& rooms = net::NetworkService::Instance().ServerAddress();
     const auto colon = rooms.rfind(':');
     if (rooms.empty() || colon == std::string::npos) return {};
@@ -167,7 +168,7 @@ void ServicesManager::ApplyRemoteConfig() {
 }
 
 void ServicesManager::OnToggleChanged(bool isOn) {
-    Prefs::SetInt("promo_notifications", isOn ? 1 : 0);
+    prefs::PromoNotifications.Set(isOn ? 1 : 0);
     Log::Info(std::string("Notifikasi promosi: ") + (isOn ? "Aktif" : "Nonaktif"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioService.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -20,11 +21,11 @@ void ShowPercent(const Ref<Text>& label, float value) {
 }  // namespace
 
 void AudioSettingsMenu::Start() {
-    if (Prefs::HasKey("muted")) {
-        currentMainVolume = SettingsValue::StoredFloat("mainVolume", 0.0f, 1.0f, 1.0f);
-        currentFXsVolume = SettingsValue::StoredFloat("fxVolume", 0.0f, 1.0f, 1.0f);
-        currentMusicVolume = SettingsValue::StoredFloat("musicVolume", 0.0f, 1.0f, 1.0f);
-        isMuted = Prefs::GetInt("muted") == 1;
+    if (prefs::Muted.Has()) {
+        currentMainVolume = SettingsValue::StoredFloat(prefs::MainVolume);
+        currentFXsVolume = SettingsValue::StoredFloat(prefs::FxVolume);
+        currentMusicVolume = SettingsValue::StoredFloat(prefs::MusicVolume);
+        isMuted = prefs::Muted.Get() == 1;
     }
     Apply();
     initiated = true;
@@ -80,10 +81,10 @@ void AudioSettingsMenu::UI_ToggleMute() {
 
 void AudioSettingsMenu::UI_SaveSettings() {
     if (!initiated) return;
-    Prefs::SetInt("muted", isMuted ? 1 : 0);
-    Prefs::SetFloat("mainVolume", currentMainVolume);
-    Prefs::SetFloat("fxVolume", currentFXsVolume);
-    Prefs::SetFloat("musicVolume", currentMusicVolume);
+    prefs::Muted.Set(isMuted ? 1 : 0);
+    prefs::MainVolume.Set(currentMainVolume);
+    prefs::FxVolume.Set(currentFXsVolume);
+    prefs::MusicVolume.Set(currentMusicVolume);
 }
 
 void AudioSettingsMenu::Describe(StateWriter& w) const {

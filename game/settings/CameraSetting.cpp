@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Slider.h"
@@ -16,8 +17,8 @@ void CameraSetting::Start() {
     m_MainCamera = Camera::Main();
     // Nothing stored yet: the slider's authored distance, not its minimum.
     if (farClipSlider) currentFarClip = farClipSlider->Value();
-    if (Prefs::HasKey("farClip")) {
-        const float stored = Prefs::GetFloat("farClip", NAN);
+    if (prefs::FarClip.Has()) {
+        const float stored = prefs::FarClip.Get();
         if (std::isfinite(stored))
             currentFarClip = stored;
         else
@@ -46,7 +47,7 @@ void CameraSetting::UI_SetFarClip(float value) {
 
 void CameraSetting::UI_SaveSettings() {
     if (!initiated || !farClipSlider) return;
-    Prefs::SetFloat("farClip", farClipSlider->Value());
+    prefs::FarClip.Set(farClipSlider->Value());
 }
 
 void CameraSetting::Describe(StateWriter& w) const {

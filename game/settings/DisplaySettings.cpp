@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
@@ -28,9 +29,9 @@ void DisplaySettings::Start() {
     // as it is (F11 may have changed it during the drive).
     if (appliedThisRun) return Show();
     appliedThisRun = true;
-    if (Prefs::HasKey("FullScreen")) fullScreen = Prefs::GetInt("FullScreen") == 1;
-    if (Prefs::HasKey("ResolutionWidth")) {
-        const int sw = Prefs::GetInt("ResolutionWidth"), sh = Prefs::GetInt("ResolutionHeight");
+    if (prefs::FullScreen.Has()) fullScreen = prefs::FullScreen.Get() == 1;
+    if (prefs::ResolutionWidth.Has()) {
+        const int sw = prefs::ResolutionWidth.Get(), sh = prefs::ResolutionHeight.Get();
         auto it = std::find_if(sizes.begin(), sizes.end(),
                                [&](const Size& s) { return s.width == sw && s.height == sh; });
         if (it != sizes.end())
@@ -72,9 +73,9 @@ void DisplaySettings::UI_SetResolution(int addSubtract) {
 void DisplaySettings::UI_SaveSettings() {
     if (!initiated) return;
     const Size s = Resolutions()[size_t(resolutionIndex)];
-    Prefs::SetInt("FullScreen", fullScreen ? 1 : 0);
-    Prefs::SetInt("ResolutionWidth", s.width);
-    Prefs::SetInt("ResolutionHeight", s.height);
+    prefs::FullScreen.Set(fullScreen ? 1 : 0);
+    prefs::ResolutionWidth.Set(s.width);
+    prefs::ResolutionHeight.Set(s.height);
 }
 
 void DisplaySettings::Describe(StateWriter& w) const {

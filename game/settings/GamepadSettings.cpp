@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
@@ -13,16 +14,16 @@
 namespace kemudi {
 
 void GamepadSettings::Load() {
-    if (swapTriggers) swapTriggers->SetIsOnWithoutNotify(Prefs::GetInt("PadSwapTriggers", 0) == 1);
-    float s = Prefs::GetFloat("PadSteerSensitivity", 1.0f);
+    if (swapTriggers) swapTriggers->SetIsOnWithoutNotify(prefs::PadSwapTriggers.Get() == 1);
+    float s = prefs::PadSteerSensitivity.Get();
     if (!std::isfinite(s)) s = 1.0f;
     if (sensitivity) sensitivity->SetValueWithoutNotify(std::clamp(s, 0.25f, 2.0f));
 }
 
 void GamepadSettings::Save() {
     SoundManager::playClick();
-    if (swapTriggers) Prefs::SetInt("PadSwapTriggers", swapTriggers->IsOn() ? 1 : 0);
-    if (sensitivity) Prefs::SetFloat("PadSteerSensitivity", sensitivity->Value());
+    if (swapTriggers) prefs::PadSwapTriggers.Set(swapTriggers->IsOn() ? 1 : 0);
+    if (sensitivity) prefs::PadSteerSensitivity.Set(sensitivity->Value());
 }
 
 void GamepadSettings::Update() {

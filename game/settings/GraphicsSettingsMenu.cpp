@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Text.h"
@@ -41,10 +42,10 @@ void GraphicsSettingsMenu::Awake() {
         d.RenderScale = std::clamp(preset.renderScale, kMinRenderScale, kMaxRenderScale);
     }
 
-    if (Prefs::HasKey("mirror")) isMirror = Prefs::GetInt("mirror") == 1;
+    if (prefs::Mirror.Has()) isMirror = prefs::Mirror.Get() == 1;
     SetMenu::MenuVariablesSimple s = d;
-    if (Prefs::HasKey("Qualitylevel")) {
-        s.Qualitylevel = Prefs::GetInt("Qualitylevel");
+    if (prefs::Qualitylevel.Has()) {
+        s.Qualitylevel = prefs::Qualitylevel.Get();
         const int levels = Graphics::Quality().LevelCount();
         if (s.Qualitylevel < 0 || s.Qualitylevel >= levels) {
             const int clamped = std::clamp(s.Qualitylevel, 0, levels - 1);
@@ -53,25 +54,36 @@ void GraphicsSettingsMenu::Awake() {
             s.Qualitylevel = clamped;
         }
         // An absent target would read as 0, which no screen can use: the default then.
-        if (Prefs::HasKey("FPSTarget"))
-            s.FPSTarget = SettingsValue::StoredInt("FPSTarget", kMinFps, kMaxFps, d.FPSTarget);
-        s.ShadowResolution = Prefs::GetInt("ShadowResolution");
+        if (prefs::FPSTarget.Has())
+            s.FPSTarget =
+                SettingsValue::StoredInt(prefs::FPSTarget.name, kMinFps, kMaxFps, d.FPSTarget);
+        s.ShadowResolution = prefs::ShadowResolution.Get();
         // The sample count; a store that only has the choice's position still counts.
-        const int slider = Prefs::GetInt("antiAliasSlider", -1);
-        s.AntiAliaslevel = Prefs::HasKey("AntiAliaslevel") ? Prefs::GetInt("AntiAliaslevel")
-                           : slider >= 0 && slider <= 3    ? kSamples[slider]
-                                                           : 0;
+        const int slider = prefs::AntiAliasSlider.Get();
+        s.AntiAliaslevel = prefs::AntiAliaslevel.Has()  ? prefs::AntiAliaslevel.Get()
+                           : slider >= 0 && slider <= 3 ? kSamples[slider]
+                                                        : 0;
     }
-    if (Prefs::HasKey("RenderScale"))
-        s.RenderScale = SettingsValue::StoredFloat("RenderScale", kMinRenderScale, kMaxRenderScale,
-                                                   d.RenderScale);
+    if (prefs::RenderScale.Has())
+        s.RenderScale = SettingsValue::StoredFloat(prefs::RenderScale.name, kMinRenderScale,
+                                                   kMaxRenderScale, d.RenderScale);
     Apply(s);
     initiated = true;
 }
 
+// The engine's level names, as the player reads them.
+std::string GraphicsSettingsMenu::QualityLabel(const std::string& level) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"Very Low", "Sangat rendah"},  {"Low", "Rendah"}, {"Medium", "Sedang"}, {"High", "Tinggi"},
+        {"Very High", "Sangat tinggi"}, {"Ultra", "Ultra"}};
+    for (const auto& [engine, shown] : kNames)
+        if (level == engine) return shown;
+    return level;
+}
+
 void GraphicsSettingsMenu::ShowAntiAliasing(int samples) {
     switch (samples) {
-        case 0: SetText(antiAliasingText, "Off"); break;
+        case 0: SetText(antiAliasingText, "Mati"); break;
         case 2: SetText(antiAliasingText, "2x"); break;
         case 4: SetText(antiAliasingText, "4x"); break;
         case 8: SetText(antiAliasingText, "8x"); break;
@@ -80,7 +92,7 @@ void GraphicsSettingsMenu::ShowAntiAliasing(int samples) {
 }
 
 void GraphicsSettingsMenu::ShowShadowResolution(int level) {
-    static const char* const kLabels[] = {"low", "Medium", "High", "Very High"};
+    static const char* const kLabels[] = {"Rendah", "Sedang", "Tinggi", "Sangat tinggi"};
     if (level < 0 || level > 3) return;
     Graphics::Quality().SetShadowResolution(ShadowResolution(level));
     SetText(shadowResolutionText, kLabels[level]);
@@ -96,7 +108,7 @@ void GraphicsSettingsMenu::Apply(const SetMenu::MenuVariablesSimple& s) {
     isApplying = true;
     auto& q = Graphics::Quality();
     q.SetLevel(s.Qualitylevel);
-    SetText(qualityLevelText, q.LevelName());
+    SetText(qualityLevelText, QualityLabel(q.LevelName()));
     SetText(fpsTargetText, std::to_string(s.FPSTarget));
     q.SetTargetFrameRate(s.FPSTarget);
     q.SetAntiAliasing(s.AntiAliaslevel);
@@ -158,16 +170,16 @@ void GraphicsSettingsMenu::UI_ResetToDefault() {
 
 void GraphicsSettingsMenu::UI_SaveSettings() {
     if (!initiated) return;
-    Prefs::SetInt("Qualitylevel", CurrentSettings.Qualitylevel);
-    Prefs::SetInt("FPSTarget", CurrentSettings.FPSTarget);
-    Prefs::SetInt("ShadowResolution", CurrentSettings.ShadowResolution);
-    Prefs::SetInt("AntiAliaslevel", CurrentSettings.AntiAliaslevel);
+    prefs::Qualitylevel.Set(CurrentSettings.Qualitylevel);
+    prefs::FPSTarget.Set(CurrentSettings.FPSTarget);
+    prefs::ShadowResolution.Set(CurrentSettings.ShadowResolution);
+    prefs::AntiAliaslevel.Set(CurrentSettings.AntiAliaslevel);
     // The position of the choice in Off, 2x, 4x, 8x (a count between them rounds up).
     int slider = 0;
     while (slider < 3 && kSamples[slider] < CurrentSettings.AntiAliaslevel) ++slider;
-    Prefs::SetInt("antiAliasSlider", slider);
-    Prefs::SetFloat("RenderScale", CurrentSettings.RenderScale);
-    Prefs::SetInt("mirror", isMirror ? 1 : 0);
+    prefs::AntiAliasSlider.Set(slider);
+    prefs::RenderScale.Set(CurrentSettings.RenderScale);
+    prefs::Mirror.Set(isMirror ? 1 : 0);
 }
 
 void GraphicsSettingsMenu::Describe(StateWriter& w) const {

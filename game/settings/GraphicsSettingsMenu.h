@@ -34,6 +34,8 @@ struct MenuVariablesSimple {
 
 class GraphicsSettingsMenu : public Behaviour {
 public:
+    // An engine quality level's name as the player reads it.
+    static std::string QualityLabel(const std::string& level);
     static constexpr int kMinFps = 30, kMaxFps = 60;
     static constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 

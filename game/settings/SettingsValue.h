@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/prefs/GamePrefs.h"
+
 namespace kemudi::SettingsValue {
 
 // The stored float under key when it is finite and in [lo, hi]; otherwise one warning
@@ -11,6 +13,10 @@ namespace kemudi::SettingsValue {
 float StoredFloat(std::string_view key, float lo, float hi, float fallback);
 // The same for an int.
 int StoredInt(std::string_view key, int lo, int hi, int fallback);
+// A key's stored value held to its bounds, its default otherwise.
+inline float StoredFloat(const prefs::FloatKey& k) {
+    return StoredFloat(k.name, k.lo, k.hi, k.def);
+}
 // A number as the panels show it: whole numbers without a fraction ("250"), others
 // with up to two decimals ("0.75").
 std::string Number(float v);

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/input/Input.h"
 #include "engine/ui/InputField.h"
@@ -33,8 +34,8 @@ int CodePoints(const std::string& s) {
 }  // namespace
 
 void AccountManager::Start() {
-    const bool named = !Prefs::GetString("Username").empty();
-    ShowAccount(named ? Prefs::GetString("Username") : std::string(), Prefs::GetString("UserID"));
+    const bool named = !prefs::Username.Get().empty();
+    ShowAccount(named ? prefs::Username.Get() : std::string(), prefs::UserID.Get());
     ShowOwnerButtons(named);
     if (isInitialized) return;  // one login a run, however often the menu opens
     isInitialized = true;
@@ -99,9 +100,9 @@ void AccountManager::Login() {
             self->ShowOwnerButtons(true);
             platform::AccountBackend::Get().GetAccountInfo(
                 [self](const platform::AccountBackend::Info& info) {
-                    Prefs::SetString("UserID", info.playerId);
+                    prefs::UserID.Set(info.playerId);
                     // An account without a name stores none: the next start asks again.
-                    if (!info.displayName.empty()) Prefs::SetString("Username", info.displayName);
+                    if (!info.displayName.empty()) prefs::Username.Set(info.displayName);
                     if (!self) return;
                     self->ShowAccount(info.displayName, info.playerId);
                     if (info.displayName.empty()) {
@@ -118,7 +119,7 @@ void AccountManager::Login() {
             Open(self->NoInternetPannel, DialogQueue::PlayerName);
         });
     // Without waiting for the answer: what the stored name says.
-    if (const std::string name = Prefs::GetString("Username"); !name.empty()) {
+    if (const std::string name = prefs::Username.Get(); !name.empty()) {
         if (PemainName) PemainName->text = name;
         SetNickname(name);
         ShowOwnerButtons(true);
@@ -144,11 +145,11 @@ void AccountManager::RegisterDisplayName() {
     platform::AccountBackend::Get().UpdateDisplayName(
         name,
         [self](const std::string& stored) {
-            Prefs::SetString("Username", stored);
+            prefs::Username.Set(stored);
             if (!self) return;
             self->ShowNote(self->Sukses);
             self->SetNickname(stored);
-            self->ShowAccount(stored, Prefs::GetString("UserID"));
+            self->ShowAccount(stored, prefs::UserID.Get());
             self->ShowOwnerButtons(true);
         },
         [self](const std::string& error) {
@@ -172,8 +173,7 @@ void AccountManager::TombolMultiplayer() {
     if (net.Client().IsConnected()) {
         Log::Info("Already Connected");
     } else {
-        if (!Prefs::GetString("Username").empty())
-            net.Client().SetNickName(Prefs::GetString("Username"));
+        if (!prefs::Username.Get().empty()) net.Client().SetNickName(prefs::Username.Get());
         net.ConnectUsingSettings();
         Log::Info("Connected to master");
     }

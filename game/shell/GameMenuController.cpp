@@ -1,12 +1,14 @@
 #include "game/shell/GameMenuController.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 
 namespace kemudi {
 
 void GameMenuController::DeleteSavedSettings() {
-    for (const char* key : {"Qualitylevel", "antiAliasSlider", "RenderScale", "AntiAliaslevel",
-                            "muted", "mainVolume"})
+    for (const char* key :
+         {prefs::Qualitylevel.name, prefs::AntiAliasSlider.name, prefs::RenderScale.name,
+          prefs::AntiAliaslevel.name, prefs::Muted.name, prefs::MainVolume.name})
         Prefs::DeleteKey(key);
 }
 

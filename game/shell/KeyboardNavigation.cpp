@@ -294,6 +294,15 @@ void KeyboardNavigation::LateUpdate() {
     const bool show = scope && current->transform().IsChildOf(scope->transform());
     if (focusFrame->gameObject().ActiveSelf() != show) focusFrame->gameObject().SetActive(show);
     if (!show) return;
+    // Over whatever the selection is drawn on: a dialog another screen put above the menus
+    // (an advertisement, a question) would otherwise hide it.
+    if (Canvas* own = focusFrame->GetComponentInParent<Canvas>()) {
+        int over = 0;
+        for (Transform* t = &current->transform(); t; t = t->Parent())
+            if (auto* c = t->gameObject().GetComponent<Canvas>()) over = std::max(over, c->sortingOrder);
+        const int order = std::max(kFrameFloor, over + 1);
+        if (own->sortingOrder != order) own->sortingOrder = order;
+    }
     const UiRect b = rect->ScreenBounds();
     // The frame's canvas counts in screen pixels from the bottom-left.
     focusFrame->rectTransform().Set({0, 0}, {0, 0}, {0, 0}, {b.x - 4, b.y - 4},

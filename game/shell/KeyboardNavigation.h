@@ -32,6 +32,8 @@ public:
     };
     std::vector<Opener> openers;  // dialogs a key opens (the drive's "T" for teleport)
     Ref<Image> focusFrame;        // on a pixel-unit canvas above the menus
+    // The frame's canvas sits at least this high, and above the selection's own canvas.
+    static constexpr int kFrameFloor = 900;
 
     // Interactable widgets under scope, in reading order on the screen.
     static std::vector<Selectable*> Candidates(GameObject& scope);

@@ -3,6 +3,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Templates.h"
 #include "engine/input/Input.h"
@@ -25,12 +26,12 @@ void MenuManager::Awake() {
     if (isInitialized) return;
     isInitialized = true;
     // Every start of the game begins at the first vehicle, which is always owned.
-    Prefs::SetInt("VehicleID", 0);
-    Prefs::SetInt("Vehicle0", 3);
+    prefs::VehicleID.Set(0);
+    prefs::VehicleUnlock.Set(0, 3);
 }
 
 void MenuManager::Start() {
-    VehicleID = Prefs::GetInt("VehicleID");
+    VehicleID = prefs::VehicleID.Get();
     if (VehicleID < 0 || VehicleID >= int(vehicles.size())) {
         // The list changed since the choice was stored: fall back to the first vehicle.
         Log::Warning("VehicleID " + std::to_string(VehicleID) +
@@ -66,9 +67,7 @@ void MenuManager::ShowVehicle() {
     if (onVehicleShown) onVehicleShown(VehicleID);
 }
 
-bool MenuManager::IsUnlocked(int id) const {
-    return setupAds || Prefs::GetInt("Vehicle" + std::to_string(id)) == 3;
-}
+bool MenuManager::IsUnlocked(int id) const { return setupAds || prefs::VehicleUnlock.Get(id) == 3; }
 
 void MenuManager::UpdateButtons() {
     const bool unlocked = IsUnlocked(VehicleID);
@@ -100,14 +99,14 @@ void MenuManager::NextCar() { Page(1); }
 void MenuManager::PrevCar() { Page(-1); }
 
 void MenuManager::SelectCar() {
-    Prefs::SetInt("VehicleID", VehicleID);
-    Prefs::SetInt("Vehicle" + std::to_string(VehicleID), 3);
+    prefs::VehicleID.Set(VehicleID);
+    prefs::VehicleUnlock.Set(VehicleID, 3);
     TombolGarage();
     if (onSelect) onSelect(VehicleID, Player.Get());
 }
 
 void MenuManager::NoSelectCar() {
-    VehicleID = Prefs::GetInt("VehicleID");
+    VehicleID = prefs::VehicleID.Get();
     const bool unlocked = IsUnlocked(VehicleID);
     Show(SelectButton, unlocked);
     Show(BuyButton, !unlocked);
@@ -115,7 +114,7 @@ void MenuManager::NoSelectCar() {
 
 void MenuManager::BuyCar() {
     SoundManager::playClick();
-    Prefs::SetInt("Vehicle" + std::to_string(VehicleID), 3);
+    prefs::VehicleUnlock.Set(VehicleID, 3);
 }
 
 void MenuManager::TombolrewardedPlayer() {
@@ -130,8 +129,8 @@ void MenuManager::TombolrewardedCharacter() {
     Ref<MenuManager> self(this);
     auto reward = [self] {
         if (!self) return;
-        Prefs::SetInt("CharacterID", self->CharacterID);
-        Prefs::SetInt("Character" + std::to_string(self->CharacterID), 3);
+        prefs::CharacterID.Set(self->CharacterID);
+        prefs::CharacterUnlock.Set(self->CharacterID, 3);
         self->TombolHome();
     };
     if (setupAds) return reward();
@@ -172,7 +171,7 @@ void MenuManager::TombolBackToGarage() {
 void MenuManager::TombolMain() {
     if (!IsUnlocked(VehicleID)) return;
     SoundManager::playClick();
-    Prefs::SetInt("VehicleID", VehicleID);
+    prefs::VehicleID.Set(VehicleID);
     sceneFromHome_ = true;
     Show(homePanel, false);
     Show(scenePanel, true);
@@ -203,28 +202,28 @@ void MenuManager::TombolControl() {
 void MenuManager::TombolPlay() {
     if (SceneLoading::Busy()) return;  // a second press: the game type stays the first one's
     SceneLoading::LoadPlay();
-    Prefs::SetString("GameType", "Offline");
+    prefs::GameType.Set("Offline");
     Event("play_offline");
 }
 
 void MenuManager::TombolPlayMultiplayer() {
     if (SceneLoading::Busy()) return;
-    Prefs::SetString("GameType", "Online");
+    prefs::GameType.Set("Online");
     SceneLoading::LoadPlay();
     Event("play_online");
 }
 
 void MenuManager::KontrolSteer() {
     SoundManager::playClick();
-    Prefs::SetString("Controller", "Steer");
+    prefs::Controller.Set("Steer");
 }
 void MenuManager::KontrolArrow() {
     SoundManager::playClick();
-    Prefs::SetString("Controller", "Arrow");
+    prefs::Controller.Set("Arrow");
 }
 void MenuManager::KontrolTilt() {
     SoundManager::playClick();
-    Prefs::SetString("Controller", "Tilt");
+    prefs::Controller.Set("Tilt");
 }
 
 void MenuManager::TombolMore() {

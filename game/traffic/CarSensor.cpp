@@ -22,7 +22,9 @@ bool HitTagged(const RaycastHit& hit, std::string_view tag) {
 }  // namespace
 
 float CarSensor::LengthFor(float speed) {
-    if (speed <= 1.0f) return 1.0f;
+    // Never shorter than a believable queue gap: at a crawl the ray shrank to a metre and
+    // cars crept up to the bumper in front.
+    if (speed <= kStandstillGap) return kStandstillGap;
     if (speed >= 15.0f) return 17.0f;
     return speed;
 }

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
@@ -45,7 +46,7 @@ void TrafficPath::Awake() {
 }
 
 void TrafficPath::Start() {
-    if (Prefs::GetString("GameType") == "Online") reSpawn = false;
+    if (prefs::IsOnline()) reSpawn = false;
     player = GameObject::FindWithTag("Player");
     if (player && reSpawn) InitialSpawn();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -47,8 +48,8 @@ const char* DayCycle::Name(int t) {
 
 void DayCycle::Awake() {
     g_current = this;
-    timeOfDay = std::clamp(Prefs::GetInt("TimeOfDay", int(TimeOfDay::Noon)), 0, kTimes - 1);
-    raining = Prefs::GetInt("Rain", 0) == 1;
+    timeOfDay = std::clamp(prefs::TimeOfDay.Get(), 0, kTimes - 1);
+    raining = prefs::Rain.Get() == 1;
 }
 
 void DayCycle::OnDestroy() {
@@ -65,14 +66,14 @@ void DayCycle::Start() {
 
 void DayCycle::SetTimeOfDay(int t, bool store) {
     t = std::clamp(t, 0, kTimes - 1);
-    if (store) Prefs::SetInt("TimeOfDay", t);
+    if (store) prefs::TimeOfDay.Set(t);
     if (t == timeOfDay) return;
     timeOfDay = t;
     Apply();
 }
 
 void DayCycle::SetRain(bool on, bool store) {
-    if (store) Prefs::SetInt("Rain", on ? 1 : 0);
+    if (store) prefs::Rain.Set(on ? 1 : 0);
     if (on == raining) return;
     raining = on;
     Apply();

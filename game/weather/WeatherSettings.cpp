@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -12,12 +13,12 @@ namespace kemudi {
 
 int WeatherSettings::TimeOfDayChoice() const {
     if (const DayCycle* d = DayCycle::Current()) return d->timeOfDay;
-    return std::clamp(Prefs::GetInt("TimeOfDay", int(TimeOfDay::Noon)), 0, DayCycle::kTimes - 1);
+    return std::clamp(prefs::TimeOfDay.Get(), 0, DayCycle::kTimes - 1);
 }
 
 bool WeatherSettings::RainChoice() const {
     if (const DayCycle* d = DayCycle::Current()) return d->raining;
-    return Prefs::GetInt("Rain", 0) == 1;
+    return prefs::Rain.Get() == 1;
 }
 
 void WeatherSettings::Start() { Show(); }
@@ -26,7 +27,7 @@ void WeatherSettings::UI_SetTimeOfDay(int step) {
     const int n = DayCycle::kTimes;
     const int t = ((TimeOfDayChoice() + step) % n + n) % n;
     if (DayCycle* d = DayCycle::Current()) d->SetTimeOfDay(t);
-    else Prefs::SetInt("TimeOfDay", t);
+    else prefs::TimeOfDay.Set(t);
     Show();
 }
 
@@ -34,7 +35,7 @@ void WeatherSettings::UI_ToggleRain() {
     if (showing_) return;  // the check box's own event while it is being set
     const bool on = !RainChoice();
     if (DayCycle* d = DayCycle::Current()) d->SetRain(on);
-    else Prefs::SetInt("Rain", on ? 1 : 0);
+    else prefs::Rain.Set(on ? 1 : 0);
     Show();
 }
 

@@ -2,6 +2,7 @@
 // The game's side of the room service: connection, lobby, rooms, players, properties,
 // kick, networked objects, calls and streams. Nothing happens behind the caller's back:
 // every event is dispatched from Service(), on the thread that calls it.
+#include <algorithm>
 #include <any>
 #include <deque>
 #include <functional>
@@ -35,7 +36,8 @@ std::string_view ClientStateName(ClientState s);
 struct ClientSettings {
     std::string host = "127.0.0.1";
     std::uint16_t port = 7777;
-    double timeoutSeconds = 10;
+    // A server silent this long is taken as gone (the game then tries again by itself).
+    double timeoutSeconds = 4;
     std::size_t maxMessageBytes = kDefaultMaxMessage;
 };
 
@@ -136,6 +138,10 @@ public:
     // Rooms.
     bool CreateRoom(const std::string& name, const RoomOptions& options = {});
     bool JoinRoom(const std::string& name, const std::string& password = {});
+    // The room this client was in when its connection last ended (empty: none), and a
+    // join of it again, with the password it was joined or made with.
+    const std::string& LostRoom() const { return lostRoom_; }
+    bool RejoinLostRoom();
     bool LeaveRoom();
     bool InRoom() const { return state_ == ClientState::Joined && room_ != nullptr; }
     const Room* CurrentRoom() const { return room_.get(); }
@@ -251,7 +257,7 @@ private:
     };
     void StartMove(const msg::Redirect& m);
     void FinishMove(const msg::Welcome& welcome);
-    void MoveFailed();
+    void MoveFailed(bool serverFull = false);
     void DropMove();
     NextHandler nextHandler_{*this};
     std::unique_ptr<Transport> next_;
@@ -261,7 +267,17 @@ private:
     bool lastIsCreate_ = false;
     msg::CreateRoom lastCreate_;
     msg::JoinRoom lastJoin_;
+    std::string lostRoom_, lostPassword_;
     std::string nextAddress_;
 };
+
+// Here so that the redirect code, in a file of its own, notifies the same way.
+template <class F> void RoomClient::Notify(F&& f) {
+    const auto snapshot = listeners_;
+    for (RoomListener* l : snapshot) {
+        // A listener removed by an earlier handler is not called any more.
+        if (std::find(listeners_.begin(), listeners_.end(), l) != listeners_.end()) f(*l);
+    }
+}
 
 }  // namespace kemudi::net

@@ -3,8 +3,9 @@
 // view). Event-driven on one thread of its own: a connection that sends nothing costs a
 // socket and a few bytes, not a worker. Every connection has a cap per address and a
 // deadline for a whole request (from the connection's start or the end of its previous
-// answer until the answer is sent), so a client that trickles bytes is let go as surely as
-// one that sends none. Handlers run on the server's thread, one at a time.
+// answer until the request's last byte), so a client that trickles bytes is let go as
+// surely as one that sends none; sending the answer has a longer deadline of its own.
+// Handlers run on the server's thread, one at a time.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,10 +15,11 @@
 namespace kemudi::net {
 
 struct HttpLimits {
-    unsigned perAddress = 64;       // open connections from one address
-    unsigned connections = 8000;    // open connections in all
-    double requestSeconds = 10;     // a whole request, headers to the last byte of the answer
-    std::size_t maxBody = 4096;     // larger bodies are answered 413
+    unsigned perAddress = 64;     // open connections from one address
+    unsigned connections = 8000;  // open connections in all
+    double requestSeconds = 10;   // a whole request, from its first byte to its last
+    double answerSeconds = 60;    // sending its answer (4 MiB on a slow mobile line)
+    std::size_t maxBody = 4096;   // larger bodies are answered 413
     std::size_t maxHeaderBytes = 16 * 1024;
     // Copied answer bodies not yet sent, in all: a crowd that asks and never reads is
     // answered 503 past it instead of holding the memory.
@@ -26,12 +28,12 @@ struct HttpLimits {
 
 struct HttpRequest {
     std::string method;
-    std::string path;      // without the query
-    std::string address;   // the peer's IP address, no port
+    std::string path;     // without the query
+    std::string address;  // the peer's IP address, no port
     std::string body;
-    std::string Header(const char* name) const;               // "" when absent
+    std::string Header(const char* name) const;                // "" when absent
     std::optional<std::string> Query(const char* name) const;  // ?name=value
-    void* connection = nullptr;                               // the library's handle
+    void* connection = nullptr;                                // the library's handle
 };
 
 struct HttpResponse {

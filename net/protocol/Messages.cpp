@@ -642,6 +642,7 @@ std::string_view JoinErrorName(JoinError e) {
         case JoinError::AlreadyInRoom: return "already in a room";
         case JoinError::InvalidOptions: return "invalid room options";
         case JoinError::TooManyAttempts: return "too many wrong passwords, wait";
+        case JoinError::ServerFull: return "server full";
     }
     return "unknown";
 }

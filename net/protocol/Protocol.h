@@ -82,8 +82,9 @@ enum class JoinError : std::uint8_t {
     AlreadyInRoom = 8,
     InvalidOptions = 9,
     TooManyAttempts = 10,  // wrong passwords: wait before the next try
+    ServerFull = 11,       // the room's server takes no more connections (client side)
 };
-inline constexpr JoinError kLastJoinError = JoinError::TooManyAttempts;
+inline constexpr JoinError kLastJoinError = JoinError::ServerFull;
 
 // Why an operation inside a session was refused.
 enum class ErrorCode : std::uint8_t {

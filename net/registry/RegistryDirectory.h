@@ -17,14 +17,15 @@ namespace kemudi::net {
 class RegistryDirectory final : public RoomDirectory {
 public:
     using Clock = std::function<double()>;
-    // url: as the operator gave it, for the log; selfAddress: "HOST:PORT" others send
-    // clients to.
+    // url: the registry as it may be logged (never with its password); selfAddress:
+    // "HOST:PORT" others send clients to.
     RegistryDirectory(RegistrySettings settings, std::string url, std::string selfAddress,
                       LogSink log = {}, Clock clock = {});
     ~RegistryDirectory() override;
 
     Place PlaceRoom(const std::string& name, bool mayMove, std::uint64_t ticket) override;
     std::string HolderOf(const std::string& name) const override;
+    bool LookUp(const std::string& name, std::uint64_t ticket) override;
     const std::vector<RemoteRoom>& OtherRooms() const override { return rooms_; }
     int OtherPlayers() const override;
     void RoomClosed(const std::string& name) override;
@@ -37,6 +38,7 @@ public:
 
 private:
     void ApplyView(RoomServer& server, std::vector<RegistryServer> others);
+    void NoteRejected(int count, const std::string& firstId);
 
     std::unique_ptr<RegistryLink> link_;
     std::string url_, selfAddress_;
@@ -47,10 +49,23 @@ private:
     bool reachable_ = false;
     bool reported_ = false;  // a first word on the registry was logged
     int selfPlayers_ = 0, selfCapacity_ = 1;
-    int publishedPlayers_ = 0;
+    int selfReserved_ = 0, selfFree_ = 0;  // player places of this server's rooms, free ones
+    int claimingSlots_ = 0;  // of the rooms whose names are being claimed here
+    int publishedPlayers_ = 0, publishedReserved_ = 0, publishedFree_ = 0;
+    int keptSince_ = 0;  // places of the rooms kept here since the last record
+    // Records that did not verify: the first is logged, then a count once a minute.
+    int rejectedSinceLog_ = 0;
+    double rejectedLoggedAt_ = -1e9;
+    std::string rejectedId_;
     int selfRooms_ = 0, selfMaxRooms_ = 1;  // a full server sends every new room away
     std::vector<RegistryServer> others_;
-    std::vector<int> placedSince_;  // per other server: players sent there since its record
+    std::vector<int> placedSince_;  // per other server: places of rooms on their way there
+    struct SentAway {
+        std::string name, server;  // room, server id
+        double at = 0;
+    };
+    std::vector<SentAway> sentAway_;
+    std::vector<int> reserved_, free_;  // per other server: its rooms' places, free ones
     std::vector<RemoteRoom> rooms_;
     std::unordered_map<std::string, std::size_t> byName_;  // index into rooms_
 };

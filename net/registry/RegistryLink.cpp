@@ -9,6 +9,7 @@
 #include <random>
 
 #include "net/protocol/Protocol.h"
+#include "net/registry/RecordSignature.h"
 #include "net/protocol/Wire.h"
 #include "net/server/ServerSettings.h"
 #include "net/transport/EnetTransport.h"
@@ -214,6 +215,14 @@ void RegistryLink::Claim(std::uint64_t ticket, std::string name) {
     wake_.notify_all();
 }
 
+void RegistryLink::LookUp(std::uint64_t ticket, std::string name) {
+    {
+        std::lock_guard lock(mutex_);
+        lookups_.emplace_back(ticket, std::move(name));
+    }
+    wake_.notify_all();
+}
+
 void RegistryLink::Release(std::string name) {
     {
         std::lock_guard lock(mutex_);
@@ -241,6 +250,67 @@ bool RegistryLink::Connect(Context& ctx, std::string& error) {
         return false;
     }
     redisSetTimeout(ctx.c, ToTimeval(settings_.timeoutSeconds));
+    if (!settings_.password.empty()) {
+        std::vector<std::string> auth{"AUTH"};
+        if (!settings_.user.empty()) auth.push_back(settings_.user);
+        auth.push_back(settings_.password);
+        auto reply = ctx.Command(auth);
+        if (!reply || reply->type == REDIS_REPLY_ERROR) {
+            // Redis's own words name neither user nor password.
+            error = reply ? "authentication refused: " + std::string(reply->str, reply->len)
+                          : ctx.Error();
+            ctx.Close();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<RegistryServer> RegistryLink::Believe(std::string_view id, std::string_view value,
+                                                    Report& report) const {
+    const auto text = VerifyRecord(settings_.secret, value);
+    auto record = text ? ParseRecord(*text) : std::nullopt;
+    if (record && record->id == id) return record;
+    if (report.rejected++ == 0) {
+        for (char ch : id)
+            report.rejectedId += (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') ? ch : '?';
+    }
+    return std::nullopt;
+}
+
+bool RegistryLink::DoLookUps(Context& ctx,
+                             const std::deque<std::pair<std::uint64_t, std::string>>& asks,
+                             Report& report) {
+    // Claims first, then the records of the servers they name, in two round trips.
+    std::vector<std::vector<std::string>> gets;
+    for (const auto& ask : asks) gets.push_back({"GET", Key("room", ask.second)});
+    auto claims = ctx.Pipeline(gets);
+    if (claims.empty()) return false;
+    std::vector<std::string> ids;
+    for (const auto& r : claims) {
+        std::string id = r->type == REDIS_REPLY_STRING ? std::string(r->str, r->len) : "";
+        if (id.size() > kMaxIdBytes || id == selfId_) id.clear();
+        ids.push_back(std::move(id));
+    }
+    std::vector<std::string> mget{"MGET"};
+    for (const auto& id : ids)
+        if (!id.empty()) mget.push_back(Key("server", id));
+    std::vector<std::string> addresses(ids.size());
+    if (mget.size() > 1) {
+        auto records = ctx.Command(mget);
+        if (!records || records->type != REDIS_REPLY_ARRAY ||
+            records->elements != mget.size() - 1)
+            return false;
+        for (std::size_t i = 0, k = 0; i < ids.size(); ++i) {
+            if (ids[i].empty()) continue;
+            const redisReply* e = records->element[k++];
+            if (e->type != REDIS_REPLY_STRING) continue;
+            if (auto record = Believe(ids[i], std::string_view(e->str, e->len), report))
+                addresses[i] = record->address;
+        }
+    }
+    for (std::size_t i = 0; i < asks.size(); ++i)
+        report.lookups.emplace_back(asks[i].first, std::move(addresses[i]));
     return true;
 }
 
@@ -248,7 +318,8 @@ bool RegistryLink::DoHeartbeat(Context& ctx, const RegistryServer& self, Report&
     // Own record, the servers' index and this server's room names, in one round trip.
     const auto ms = std::to_string(std::lround(settings_.ttlSeconds * 2000.0 / 3.0));
     std::vector<std::vector<std::string>> writes;
-    writes.push_back({"SET", Key("server", self.id), RecordText(self), "PX", ms});
+    writes.push_back(
+        {"SET", Key("server", self.id), SignRecord(settings_.secret, RecordText(self)), "PX", ms});
     writes.push_back({"SADD", settings_.prefix + "servers", self.id});
     for (const auto& room : self.rooms)
         writes.push_back({"EVAL", kClaimScript, "1", Key("room", room.name), self.id, ms});
@@ -279,8 +350,8 @@ bool RegistryLink::DoHeartbeat(Context& ctx, const RegistryServer& self, Report&
             gone.push_back(ids[i]);  // its record expired: the server stopped
             continue;
         }
-        auto record = ParseRecord(std::string_view(e->str, e->len));
-        if (record && record->id == ids[i]) report.others.push_back(std::move(*record));
+        if (auto record = Believe(ids[i], std::string_view(e->str, e->len), report))
+            report.others.push_back(std::move(*record));
     }
     if (gone.size() > 2 && !ctx.Command(gone)) return false;
     return true;
@@ -304,14 +375,18 @@ void RegistryLink::Loop() {
         std::optional<RegistryServer> beat;
         std::deque<std::pair<std::uint64_t, std::string>> claims;
         std::deque<std::string> releases;
+        std::deque<std::pair<std::uint64_t, std::string>> lookups;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock,
-                       [&] { return stop_ || beat_ || !claims_.empty() || !releases_.empty(); });
+            wake_.wait(lock, [&] {
+                return stop_ || beat_ || !claims_.empty() || !releases_.empty() ||
+                       !lookups_.empty();
+            });
             if (stop_) break;
             beat.swap(beat_);
             claims.swap(claims_);
             releases.swap(releases_);
+            lookups.swap(lookups_);
         }
         Report report;
         std::string error;
@@ -340,6 +415,12 @@ void RegistryLink::Loop() {
             error = ctx.Error();
             ok = false;
         }
+        if (ok && !lookups.empty() && !DoLookUps(ctx, lookups, report)) {
+            error = ctx.Error();
+            ok = false;
+        }
+        if (report.lookups.empty())  // unanswered: the joins hear the room is not known
+            for (const auto& ask : lookups) report.lookups.emplace_back(ask.first, "");
         if (ok && beat && !DoHeartbeat(ctx, *beat, report)) {
             error = ctx.Error();
             ok = false;
@@ -350,7 +431,8 @@ void RegistryLink::Loop() {
         report.reachable = ok;
         report.error = ok ? std::string() : error;
         // Something to say: claims answered, a view read, or reachability changed.
-        if (!report.claims.empty() || report.hasView || ok != wasReachable ||
+        if (!report.claims.empty() || !report.lookups.empty() || report.hasView ||
+            ok != wasReachable ||
             (!ok && error != lastError))
             post(std::move(report));
         wasReachable = ok;

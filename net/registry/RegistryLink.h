@@ -49,6 +49,11 @@ struct RegistrySettings {
     double ttlSeconds = 5;
     double timeoutSeconds = 0.5;  // connecting and each reply
     std::string prefix = "kemudi:";
+    std::string user;      // Redis ACL user; empty: the default user
+    std::string password;  // empty: no AUTH
+    // Signs this server's record and is needed to believe another's (empty: records are
+    // neither signed nor checked).
+    std::string secret;
 };
 
 enum class ClaimResult { Granted, Taken, Unreachable };
@@ -64,6 +69,9 @@ public:
     void Heartbeat(RegistryServer self);
     void Claim(std::uint64_t ticket, std::string name);
     void Release(std::string name);
+    // Which server holds the room of that name now, from its claim: answered in a report,
+    // with the holder's address (empty when nobody does or its record does not verify).
+    void LookUp(std::uint64_t ticket, std::string name);
 
     struct Report {
         bool reachable = false;
@@ -71,6 +79,9 @@ public:
         bool hasView = false;
         std::vector<RegistryServer> others;  // when hasView
         std::vector<std::pair<std::uint64_t, ClaimResult>> claims;
+        std::vector<std::pair<std::uint64_t, std::string>> lookups;  // ticket, address
+        int rejected = 0;        // records read that did not verify
+        std::string rejectedId;  // the first of them (printable characters only)
     };
     // What the link learnt since the last call; false when nothing.
     bool Take(Report& out);
@@ -80,6 +91,11 @@ private:
     void Loop();
     bool Connect(Context& ctx, std::string& error);
     bool DoHeartbeat(Context& ctx, const RegistryServer& self, Report& report);
+    bool DoLookUps(Context& ctx, const std::deque<std::pair<std::uint64_t, std::string>>& asks,
+                   Report& report);
+    // A record read from Redis, believed only when it verifies and parses.
+    std::optional<RegistryServer> Believe(std::string_view id, std::string_view value,
+                                          Report& report) const;
     std::string Key(std::string_view kind, std::string_view name) const;
 
     RegistrySettings settings_;
@@ -90,6 +106,7 @@ private:
     std::string selfId_;
     std::deque<std::pair<std::uint64_t, std::string>> claims_;
     std::deque<std::string> releases_;
+    std::deque<std::pair<std::uint64_t, std::string>> lookups_;
     std::deque<Report> reports_;
     std::thread thread_;
 };

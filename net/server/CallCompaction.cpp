@@ -32,6 +32,8 @@ constexpr std::array kRules{
     Rule{"RPC_SignalRight", Kind::Signal, "signals"},
     Rule{"RPC_Hazard", Kind::Signal, "signals"},
     Rule{"RPC_Bel", Kind::Latest, "bell"},
+    Rule{"RPC_Klakson", Kind::Press, "plain horn"},
+    Rule{"RPC_KlaksonOff", Kind::Release, "plain horn"},
     Rule{"RPC_Sirene", Kind::Latest, "horn"},
     Rule{"RPC_TeloletV3", Kind::Latest, "horn"},
     Rule{"RPC_TeloletV4", Kind::Latest, "horn"},

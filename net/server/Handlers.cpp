@@ -12,7 +12,7 @@ struct RoomServer::Handler {
     Conn& c;
     std::span<const std::uint8_t> packet;
     Channel channel = Channel::Reliable;  // the one the message came on
-    bool claimed = false;                 // a create whose name the registry granted
+    bool claimed = false;  // a create whose name the registry granted, a join it looked up
 
     bool InRoom() {
         if (c.room) return true;
@@ -147,10 +147,19 @@ struct RoomServer::Handler {
         if (c.room || c.creating) return Fail(false, JoinError::AlreadyInRoom, m.name);
         auto it = s.rooms_.find(m.name);
         if (it == s.rooms_.end()) {
-            // Held by another server: the address comes from the registry only.
-            if (s.directory_ && m.followsRedirect)
+            // Held by another server: the address comes from the registry only. A room
+            // made there since the last heartbeat is asked for by its name's claim, which
+            // its creator's server holds before the creator hears the room is made.
+            if (s.directory_ && m.followsRedirect) {
                 if (auto holder = s.directory_->HolderOf(m.name); !holder.empty())
                     return s.Send(c, msg::Redirect{false, m.name, holder});
+                if (!claimed && c.lookups.Take(1, s.Now()) &&
+                    s.directory_->LookUp(m.name, c.serial)) {
+                    c.creating = true;
+                    s.pendingJoins_[c.serial] = {c.peer, m};
+                    return;
+                }
+            }
             return Fail(false, JoinError::NotFound, m.name);
         }
         Room& r = *it->second;
@@ -390,6 +399,29 @@ void RoomServer::Claimed(std::uint64_t ticket, bool granted) {
     Handler h{*this, c, {}, Channel::Reliable, true};
     if (!granted) return h.Fail(true, JoinError::NameTaken, p.request.name);
     h(p.request);
+}
+
+void RoomServer::Found(std::uint64_t ticket, const std::string& address) {
+    auto pending = pendingJoins_.find(ticket);
+    if (pending == pendingJoins_.end()) return;
+    const PendingJoin p = std::move(pending->second);
+    pendingJoins_.erase(pending);
+    auto it = conns_.find(p.peer);
+    if (it == conns_.end() || it->second->serial != ticket || it->second->closing) return;
+    Conn& c = *it->second;
+    c.creating = false;
+    if (!rooms_.count(p.request.name) && !address.empty() && directory_ &&
+        address != directory_->SelfAddress())
+        return Send(c, msg::Redirect{false, p.request.name, address});
+    Handler{*this, c, {}, Channel::Reliable, true}(p.request);
+}
+
+void RoomServer::RoomPlaces(int& places, int& free) const {
+    places = free = 0;
+    for (const auto& [name, r] : rooms_) {
+        places += r->maxPlayers;
+        free += std::max(0, r->maxPlayers - static_cast<int>(r->members.size()));
+    }
 }
 
 }  // namespace kemudi::net

@@ -129,13 +129,14 @@ struct RoomServer::Conn {
     bool welcomed = false;
     bool closing = false;
     bool statusOnly = false;
-    bool creating = false;  // a room name is being claimed in the registry
+    bool creating = false;  // a room name is being claimed or looked up in the registry
     CloseCause cause = CloseCause::None;
     Room* room = nullptr;
     std::int32_t actor = 0;
     double connectedAt = 0, lastActivity = 0, windowStart = 0;
     TokenBucket messages, bytes, errors;
     TokenBucket chat;              // unbuffered scene calls: chat lines and announcements
+    TokenBucket lookups;           // joins of names the registry is asked for
     double chatDropLogged = -1e9;  // when its chat was last logged as over its rate
     int malformed = 0, overRate = 0;
     std::uint64_t in = 0;

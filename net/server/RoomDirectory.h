@@ -35,6 +35,10 @@ public:
     virtual Place PlaceRoom(const std::string& name, bool mayMove, std::uint64_t ticket) = 0;
     // The server holding that room when another one does, else empty.
     virtual std::string HolderOf(const std::string& name) const = 0;
+    // A room this server has not heard of yet (made elsewhere since the last heartbeat):
+    // true when the registry is asked, the answer coming as RoomServer::Found(ticket,
+    // address), with an empty address when no server holds it.
+    virtual bool LookUp(const std::string&, std::uint64_t) { return false; }
     virtual const std::vector<RemoteRoom>& OtherRooms() const = 0;
     virtual int OtherPlayers() const = 0;
     // This server's room of that name is gone.

@@ -68,6 +68,9 @@ public:
     // (ticket: the connection's serial), the totals of players and rooms changed.
     void PushLobbyEntries(const std::vector<RoomInfo>& entries);
     void Claimed(std::uint64_t ticket, bool granted);
+    void Found(std::uint64_t ticket, const std::string& address);
+    // Player places of this server's rooms, and how many of them are free.
+    void RoomPlaces(int& places, int& free) const;
     void TotalsChanged() { statsChanged_ = true; }
     // Players and rooms of every server the directory knows, this one's included.
     int TotalPlayers() const;
@@ -167,6 +170,11 @@ private:
         msg::CreateRoom request;
     };
     std::unordered_map<std::uint64_t, PendingCreate> pendingCreates_;  // by connection serial
+    struct PendingJoin {
+        PeerId peer;
+        msg::JoinRoom request;
+    };
+    std::unordered_map<std::uint64_t, PendingJoin> pendingJoins_;  // by connection serial
     // Wrong passwords by address and room name: kept when the room closes and is made again.
     std::unordered_map<std::string, Throttle> guessesFrom_;
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <string_view>
 
 #include "net/protocol/Protocol.h"
 #include "net/transport/EnetTransport.h"
@@ -58,9 +61,17 @@ std::vector<SettingInfo> Describe(ServerSettings& s) {
          "anything arrives)",
          &s.tickMs},
         {"registry",
-         "redis://HOST:PORT of the registry shared with other room servers: one lobby over "
-         "all of them (empty: this server stands alone)",
+         "redis://[USER:PASSWORD@]HOST:PORT of the registry shared with other room servers: "
+         "one lobby over all of them (empty: this server stands alone)",
          &s.registry},
+        {"registry-password-file",
+         "file holding the registry's Redis password (instead of one in --registry, which "
+         "other users of this machine can read from the process list)",
+         &s.registryPasswordFile},
+        {"registry-secret-file",
+         "file holding the secret (at least 16 bytes) every server of the registry signs its "
+         "record with; records that do not verify are ignored",
+         &s.registrySecretFile},
         {"registry-ttl",
          "seconds within which a server that stops leaves the other servers' lobbies "
          "(heartbeats every third of it)",
@@ -77,12 +88,80 @@ std::size_t TransportSlots(const ServerSettings& s) {
         std::min(4095, s.maxConnections + std::max(256, s.maxConnections / 2)));
 }
 
-bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port) {
-    std::string rest = url;
-    if (rest.rfind("redis://", 0) == 0) rest = rest.substr(8);
-    if (!rest.empty() && rest.back() == '/') rest.pop_back();
-    if (rest.empty() || rest.find_first_of("/@?") != std::string::npos) return false;
-    return ParseHostPort(rest, 6379, host, port) && !host.empty() && port != 0;
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool PercentDecode(std::string_view in, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        const int hi = HexDigit(in[i + 1]), lo = HexDigit(in[i + 2]);
+        if (hi < 0 || lo < 0) return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+}  // namespace
+
+std::optional<RegistryUrl> ParseRegistryUrl(const std::string& url) {
+    std::string_view rest = url;
+    const bool scheme = rest.rfind("redis://", 0) == 0;
+    if (scheme) rest.remove_prefix(8);
+    RegistryUrl out;
+    // The password may hold any character percent-encoded; the last '@' ends it.
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) {
+        if (!scheme) return std::nullopt;
+        const std::string_view info = rest.substr(0, at);
+        // "USER@" alone: the password comes from a file.
+        const auto colon = info.find(':');
+        if (!PercentDecode(info.substr(0, colon), out.user) ||
+            (colon != std::string_view::npos &&
+             (!PercentDecode(info.substr(colon + 1), out.password) || out.password.empty())) ||
+            (colon == std::string_view::npos && out.user.empty()))
+            return std::nullopt;
+        rest.remove_prefix(at + 1);
+    }
+    if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    if (rest.empty() || rest.find_first_of("/@?") != std::string_view::npos) return std::nullopt;
+    if (!ParseHostPort(std::string(rest), 6379, out.host, out.port) || out.host.empty() ||
+        out.port == 0)
+        return std::nullopt;
+    return out;
+}
+
+std::string ShownRegistryUrl(const std::string& url) {
+    const auto u = ParseRegistryUrl(url);
+    if (!u) return "redis://(unreadable address)";
+    return "redis://" + (u->user.empty() ? std::string() : u->user + "@") + u->host + ":" +
+           std::to_string(u->port);
+}
+
+bool ReadSecretFile(const std::string& path, std::string& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                             text.back() == '\t'))
+        text.pop_back();
+    if (text.empty()) {
+        error = path + " is empty";
+        return false;
+    }
+    out = std::move(text);
+    return true;
 }
 
 std::string Validate(const ServerSettings& s) {
@@ -117,7 +196,13 @@ std::string Validate(const ServerSettings& s) {
     if (!s.registry.empty()) {
         std::string host;
         std::uint16_t port;
-        if (!ParseRegistryUrl(s.registry, host, port)) return "registry must be redis://HOST:PORT";
+        const auto url = ParseRegistryUrl(s.registry);
+        if (!url) return "registry must be redis://[USER:PASSWORD@]HOST:PORT";
+        if (!url->password.empty() && !s.registryPasswordFile.empty())
+            return "give the registry's password in --registry or in --registry-password-file, "
+                   "not both";
+        if (!url->user.empty() && url->password.empty() && s.registryPasswordFile.empty())
+            return "a registry user needs a password (in --registry or --registry-password-file)";
         if (!(s.registryTtl >= 0.3) || !(s.registryTtl <= 3600))
             return "registry-ttl must be 0.3..3600";
         if (s.maxRooms > kMaxRegistryRooms)

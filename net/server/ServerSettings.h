@@ -3,6 +3,7 @@
 // command line, the defaults and docs are all made from Describe().
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,7 +40,9 @@ struct ServerSettings {
     // packet per message); under an MTU, so a lost datagram loses one batch only.
     std::size_t batchBytes = 1200;
     double tickMs = 8;          // a pass at most this often (0: as soon as traffic arrives)
-    std::string registry;       // redis://HOST:PORT shared with other servers; empty: alone
+    std::string registry;  // redis://[USER:PASSWORD@]HOST:PORT shared with others; empty: alone
+    std::string registryPasswordFile;  // the Redis password, kept out of the command line
+    std::string registrySecretFile;    // the key the servers sign their records with
     double registryTtl = 5;     // seconds a stopped server stays in the other lobbies at most
     std::string publicAddress;  // HOST:PORT other servers send clients to; empty: bind:port
 };
@@ -59,8 +62,23 @@ std::size_t TransportSlots(const ServerSettings& s);
 // Rooms one server may list in the registry; the others refuse a longer record.
 inline constexpr int kMaxRegistryRooms = 10000;
 
-// "redis://HOST:PORT" or "HOST:PORT" (port 6379 when left out); false when neither.
-bool ParseRegistryUrl(const std::string& url, std::string& host, std::uint16_t& port);
+struct RegistryUrl {
+    std::string host;
+    std::uint16_t port = 6379;
+    std::string user;      // empty: Redis's default user
+    std::string password;  // empty: no AUTH
+};
+// "redis://[[USER]:PASSWORD@]HOST[:PORT][/]" or "HOST[:PORT]" (port 6379 when left out);
+// the user and password percent-decoded. Nullopt when it is none of these.
+std::optional<RegistryUrl> ParseRegistryUrl(const std::string& url);
+// The URL as it may be logged and shown: "redis://USER@HOST:PORT", never the password.
+std::string ShownRegistryUrl(const std::string& url);
+
+// A secret kept in a file: its content without the trailing line break and spaces.
+// False (and why, in error) when it cannot be read or is empty.
+bool ReadSecretFile(const std::string& path, std::string& out, std::string& error);
+// Shortest shared secret the servers sign their records with.
+inline constexpr std::size_t kMinRegistrySecret = 16;
 
 // Empty when the settings are usable, otherwise what is wrong.
 std::string Validate(const ServerSettings& s);

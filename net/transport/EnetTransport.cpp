@@ -199,7 +199,31 @@ void EnetTransport::Service(TransportHandler& handler, int timeoutMs) {
         if (r < 0) break;
     }
     LimitHandshakes();
+    DropSilent(handler);
     FoldCounts();
+}
+
+void EnetTransport::DropSilent(TransportHandler& handler) {
+    // A live peer is heard at least every ping interval (ENet pings a quiet peer twice a
+    // second and the ping is acknowledged), so silence past the timeout means it is gone.
+    const enet_uint32 now = enet_time_get();
+    if (now - silenceCheckedAt_ < 100) return;
+    silenceCheckedAt_ = now;
+    std::vector<std::pair<PeerId, ENetPeer*>> silent;
+    for (const auto& [id, p] : peers_)
+        if (p->state == ENET_PEER_STATE_CONNECTED && p->lastReceiveTime != 0 &&
+            static_cast<std::int32_t>(now - p->lastReceiveTime) >
+                static_cast<std::int32_t>(p->timeoutMaximum))
+            silent.emplace_back(id, p);
+    for (const auto& [id, p] : silent) {
+        if (Find(id) != p) continue;  // gone meanwhile, through the handler
+        peers_.erase(id);
+        flags_.erase(id);
+        closing_.erase(id);
+        p->data = nullptr;
+        enet_peer_reset(p);
+        handler.OnDisconnected(id, 0, true);
+    }
 }
 
 bool EnetTransport::Idle(double seconds) {

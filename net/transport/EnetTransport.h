@@ -76,6 +76,10 @@ private:
     PeerId Register(_ENetPeer* peer);
     void Dispatch(TransportHandler& handler, ENetEvent& ev);
     void LimitHandshakes();
+    // Peers silent past their timeout are reported as timed out then, not when ENet's
+    // backed-off resends next look (up to half as long again).
+    void DropSilent(TransportHandler& handler);
+    std::uint32_t silenceCheckedAt_ = 0;  // ENet time, ms
     void FoldCounts();
     void SayGoodbyes();
 

@@ -32,7 +32,10 @@ TEST(Play, WalkDanceAndGetBackIn) {
                                         "1.2 dump " +
                                             out +
                                             "\n"
-                                            "1.5 axis VerticalJoystick 1\n"
+                                            // Back first: the lane's traffic, which
+                                            // passes the van now, stops short of the
+                                            // walker instead of between them and the door.
+                                            "1.5 axis VerticalJoystick -1\n"
                                             "4.5 axis VerticalJoystick 0\n"
                                             "4.6 dump " +
                                             walked +
@@ -41,7 +44,7 @@ TEST(Play, WalkDanceAndGetBackIn) {
                                             "6.0 dump " +
                                             dancing +
                                             "\n"
-                                            "6.1 axis VerticalJoystick -1\n"
+                                            "6.1 axis VerticalJoystick 1\n"
                                             "9.3 axis VerticalJoystick 0\n"
                                             "10.0 dump " +
                                             back +

@@ -46,7 +46,11 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
     dump("3.2");  // 5: horn sounding
     at("4.0", "key down L");
     dump("4.1");  // 6: lamps off again
-    at("4.2", "quit");
+    at("4.2", "key down K");
+    dump("4.4");  // 7: the plain horn, held
+    at("4.5", "key up K");
+    dump("4.6");  // 8: let go
+    at("4.7", "quit");
     const Result r =
         RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
                    "TeloletV3_v0_0=3", "--fixed-dt", "0.0166667", "--seed", "1", "--script",
@@ -90,6 +94,9 @@ TEST(Equipment, LampsSignalHazardBellAndHornFromTheDrivingScreen) {
         ASSERT_TRUE(o) << pad;
         EXPECT_EQ((*o)["components"]["AudioSource"]["isPlaying"], true) << pad;
     }
+
+    EXPECT_EQ((*Vehicle(d[7]))["components"]["TeloletManager"]["klakson"], true);
+    EXPECT_EQ((*Vehicle(d[8]))["components"]["TeloletManager"]["klakson"], false);
 
     EXPECT_EQ(lamp(6)["isShowing"], false);
     EXPECT_EQ(lamp(6)["isHazard"], true);  // still blinking

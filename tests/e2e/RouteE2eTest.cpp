@@ -107,3 +107,86 @@ TEST(Route, TheOfflinePathsRouteChoiceStartsTheDriveOnIt) {
     EXPECT_EQ(p["scene"], "Play");
     EXPECT_EQ(p["route"]["name"], "Angkot Pasar") << p["route"].dump();
 }
+
+TEST(Route, MoreWaitInTheRushHoursThanAtNight) {
+    TempDir dir("route-hours");
+    std::vector<int> waiting;
+    for (const char* time : {"0", "1", "3"}) {  // morning, noon, night
+        const std::string dump = dir.File(std::string("d") + time + ".json");
+        const Result r =
+            RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
+                       "Route=1", "--set", std::string("TimeOfDay=") + time, "--seed", "1",
+                       "--frames", "30", "--dump-state", dump, "--data-dir", dir.path.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        waiting.push_back(ReadJson(dump)["route"]["waiting"].get<int>());
+    }
+    EXPECT_GT(waiting[0], waiting[1]);
+    EXPECT_GT(waiting[1], waiting[2]);
+}
+
+TEST(Route, TheEndOfARouteKeepsItsBestRun) {
+    TempDir dir("route-best");
+    const char* stops[] = {"Pasar Lama", "Gang Mawar", "Sekolah Dasar", "Taman Kota",
+                           "Kantor Pos", "Lapangan",   "Simpang Barat", "Masjid Raya"};
+    auto run = [&](const std::vector<int>& served, const std::string& dump) {
+        std::ostringstream s;
+        double t = 1.0;
+        for (int i : served) {
+            s << t << " teleport " << stops[i] << "\n"
+              << t + 0.5 << " click BukaPintuKiri\n"
+              << t + 30.0 << " click BukaPintuKiri\n";  // time for a full angkot to change
+            t += 31.0;
+        }
+        s << t << " dump " << dump << "\n" << t + 0.1 << " quit\n";
+        const Result r =
+            RunKemudi({"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set",
+                       "Route=1", "--fixed-dt", "0.02", "--seed", "3", "--script",
+                       dir.File("script.txt", s.str()), "--data-dir", dir.path.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return ReadJson(dump);
+    };
+    const auto full = run({0, 1, 2, 3, 4, 5, 6, 7}, dir.File("full.json"));
+    ASSERT_EQ(full["route"]["finished"], true) << full["route"].dump();
+    EXPECT_EQ(full["route"]["onBoard"], 0);  // everyone got off at the end
+    auto best = nlohmann::json::parse(full["prefs"]["RuteTerbaik1"].get<std::string>());
+    EXPECT_EQ(best["served"], 8);
+    EXPECT_EQ(best["skipped"], 0);
+    EXPECT_EQ(best["passengers"], full["route"]["boarded"]);
+    EXPECT_EQ(best["earnings"], full["route"]["earnings"]);
+    EXPECT_EQ(full["prefs"]["RuteSelesai"], 1);
+
+    // A worse run (straight from the first stop to the last) leaves the best as it was.
+    const auto worse = run({0, 7}, dir.File("worse.json"));
+    ASSERT_EQ(worse["route"]["finished"], true) << worse["route"].dump();
+    EXPECT_LT(worse["route"]["earnings"].get<int>(), full["route"]["earnings"].get<int>());
+    EXPECT_EQ(nlohmann::json::parse(worse["prefs"]["RuteTerbaik1"].get<std::string>()), best);
+    EXPECT_EQ(worse["prefs"]["RuteSelesai"], 2);
+}
+
+TEST(Route, RunningARedLightCostsAndAGreenOneDoesNot) {
+    TempDir dir("route-lights");
+    // East from Terminal Kota through the crossing ahead: its east-bound lamps are red
+    // for the first ten seconds of the cycle and green from 13 s to 23 s.
+    auto run = [&](double start) {
+        const std::string dump = dir.File("d.json");
+        std::ostringstream s;
+        s << start << " teleport Terminal Kota\n"
+          << start + 0.5 << " key down Up\n"
+          << start + 8.0 << " key up Up\n"
+          << start + 9.0 << " dump " << dump << "\n"
+          << start + 9.1 << " quit\n";
+        const Result r = RunKemudi(
+            {"--headless", "--scene", "Play", "--set", "GameType=Offline", "--set", "VehicleID=1",
+             "--set", "Route=Kota", "--fixed-dt", "0.02", "--seed", "1", "--script",
+             dir.File("script.txt", s.str()), "--data-dir", dir.path.string()});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        return std::make_pair(ReadJson(dump)["route"], r.output);
+    };
+    const auto [red, redLog] = run(0.5);
+    const auto [green, greenLog] = run(13.0);
+    EXPECT_NE(redLog.find("lampu merah"), std::string::npos) << red.dump();
+    EXPECT_EQ(greenLog.find("lampu merah"), std::string::npos) << green.dump();
+    EXPECT_EQ(red["next"], 1);  // both drove off past the first stop
+    EXPECT_EQ(green["next"], 1);
+    EXPECT_EQ(green["earnings"].get<int>() - red["earnings"].get<int>(), 5000);
+}

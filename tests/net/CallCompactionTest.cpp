@@ -26,6 +26,10 @@ struct Copy {
             if (!showing) rear = false;
         } else if (method == "RPC_Mundur" || method == "RPC_MundurOff") {
             reverse = method == "RPC_Mundur";
+        } else if (method == "RPC_Klakson") {
+            values["plain horn"] = "held";
+        } else if (method == "RPC_KlaksonOff") {
+            values.erase("plain horn");  // silent, as if never held
         } else if (method == "RPC_SignalLeft" || method == "RPC_SignalRight" ||
                    method == "RPC_Hazard") {
             const int mine = method == "RPC_SignalLeft" ? 1 : method == "RPC_SignalRight" ? 2 : 3;
@@ -112,6 +116,11 @@ TEST_F(Compaction, ScriptedSequencesReplayToTheSameState) {
          {"RPC_Lampu", kAll, {}},
          {"RPC_MundurOff", kAll, {}},
          {"RPC_Mundur", kAll, {}}},
+        // The plain horn: held, let go, held again; and let go at the end.
+        {{"RPC_Klakson", kOthers, {}},
+         {"RPC_KlaksonOff", kOthers, {}},
+         {"RPC_Klakson", kOthers, {}}},
+        {{"RPC_Klakson", kOthers, {}}, {"RPC_Klakson", kOthers, {}}, {"RPC_KlaksonOff", kOthers, {}}},
         // Start-up values and sounds: the latest of each wins; variants per mod key.
         {{"RPC_SetRims", kOthers, {Value(3)}},
          {"RPC_SetRims_Default", kOthers, {}},

@@ -187,3 +187,40 @@ TEST_F(EnetRooms, AClientThatGoesAwayWithACallUnansweredIsDroppedAtOnce) {
     clients.pop_back();
     EXPECT_TRUE(PumpUntil([&] { return a.rec.Saw("left Andi"); }, 20.0));
 }
+
+TEST_F(EnetRooms, AServerThatVanishesIsNoticedWithinTheClientsTimeout) {
+    // A server that welcomes and then is gone without a word (its host destroyed).
+    struct Welcoming : TransportHandler {
+        Transport* t = nullptr;
+        PeerId peer = kNoPeer;
+        void OnConnected(PeerId p) override { peer = p; }
+        void OnDisconnected(PeerId, std::uint32_t, bool) override {}
+        void OnReceived(PeerId p, Channel, std::span<const std::uint8_t>) override {
+            t->Send(p, Channel::Reliable, Encode(ServerMessage{msg::Welcome{}}));
+        }
+    } host;
+    std::string error;
+    auto gone = EnetTransport::Listen("127.0.0.1", 0, 4, 1 << 16, &error);
+    ASSERT_TRUE(gone) << error;
+    host.t = gone.get();
+    clients.push_back(std::make_unique<Client>(RoomClient::TransportFactory{}));
+    Client& c = *clients.back();
+    ClientSettings cs;
+    cs.port = gone->Port();
+    cs.timeoutSeconds = 1;
+    ASSERT_TRUE(c.client.Connect(cs));
+    ASSERT_TRUE(PumpUntil([&] {
+        gone->Service(host, 0);
+        return c.client.State() == ClientState::ConnectedToMaster;
+    }));
+    gone->Drop(host.peer);
+    gone.reset();
+    const auto at = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PumpUntil([&] { return c.client.State() == ClientState::Disconnected; }));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - at).count();
+    EXPECT_TRUE(c.rec.Saw("disconnected: timeout"));
+    // Within the timeout and a ping interval, not when ENet's backed-off resend looks.
+    EXPECT_LT(seconds, cs.timeoutSeconds + 0.6);
+    std::printf("[ measured ] a vanished server noticed after %.2f s (timeout %.1f s)\n", seconds,
+                cs.timeoutSeconds);
+}

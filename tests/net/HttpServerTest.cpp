@@ -30,13 +30,14 @@ struct Served : ::testing::Test {
         http->Prefix("GET", "/files/", [](const HttpRequest& req, HttpResponse& res) {
             res.body = req.path.substr(7);
         });
-        http->Route("GET", "/big", [](const HttpRequest&, HttpResponse& res) {
-            res.body.assign(4u << 20, 'b');
-        });
+        http->Route("GET", "/big",
+                    [](const HttpRequest&, HttpResponse& res) { res.body.assign(4u << 20, 'b'); });
         auto shared = std::make_shared<const std::string>(4u << 20, 's');
-        http->Route("GET", "/shared", [shared](const HttpRequest&, HttpResponse& res) {
-            res.shared = shared;
-        });
+        http->Route("GET", "/shared",
+                    [shared](const HttpRequest&, HttpResponse& res) { res.shared = shared; });
+        auto huge = std::make_shared<const std::string>(24u << 20, 'h');
+        http->Route("GET", "/huge",
+                    [huge](const HttpRequest&, HttpResponse& res) { res.shared = huge; });
         http->Route("GET", "/throws", [](const HttpRequest&, HttpResponse&) {
             throw std::runtime_error("handler fault");
         });
@@ -199,4 +200,25 @@ TEST_F(Served, AnswersNobodyReadsAreBoundedInAll) {
     for (int i = 0; i < 50 && status != 200; ++i)  // once the server has seen it go
         status = RawRequest(http->Port(), "GET", "/big", "", "127.0.0.7").status;
     EXPECT_EQ(status, 200);
+}
+
+// A slow line takes longer than a request's deadline to carry a large answer: the answer
+// has its own, longer one.
+TEST_F(Served, ASlowReaderGetsAllOfALargeAnswer) {
+    limits.requestSeconds = 0.5;
+    Start();
+    const int fd = Open("127.0.0.8");
+    const int small = 64 * 1024;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    const std::string get = "GET /huge HTTP/1.1\r\nHost: t\r\nConnection: close\r\n\r\n";
+    ASSERT_GT(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), 0);
+    const auto start = std::chrono::steady_clock::now();
+    std::size_t got = 0;
+    std::vector<char> buf(256 * 1024);
+    for (ssize_t n; (n = ::recv(fd, buf.data(), buf.size(), 0)) > 0;) {
+        got += static_cast<std::size_t>(n);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));  // a slow line
+    }
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_GT(got, 24u << 20);  // headers and the whole body
 }

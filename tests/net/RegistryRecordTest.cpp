@@ -1,6 +1,7 @@
 // What a room server believes of another's record in the registry.
 #include <gtest/gtest.h>
 
+#include "net/registry/RecordSignature.h"
 #include "net/registry/RegistryLink.h"
 #include "net/server/ServerSettings.h"
 
@@ -61,13 +62,21 @@ TEST(RegistryRecord, RegistrySettingsAreChecked) {
         const char* bind;
         const char* publicAddress;
         bool ok;
+        const char* passwordFile = "";
     };
     const Case cases[] = {
         {"redis://127.0.0.1:6379", "127.0.0.1", "", true},
         {"127.0.0.1", "127.0.0.1", "", true},
         {"redis://10.0.0.9:6379/", "0.0.0.0", "203.0.113.5:7777", true},
         {"redis://10.0.0.9:6379", "0.0.0.0", "", false},  // nobody could be sent here
-        {"redis://user@10.0.0.9:6379", "127.0.0.1", "", false},
+        {"redis://user@10.0.0.9:6379", "127.0.0.1", "", false},  // a user needs a password
+        {"redis://user@10.0.0.9:6379", "127.0.0.1", "", true, "/run/pw"},
+        {"redis://user:pw@10.0.0.9:6379", "127.0.0.1", "", true},
+        {"redis://user:pw@10.0.0.9:6379", "127.0.0.1", "", false, "/run/pw"},  // which one?
+        {"redis://:pw@10.0.0.9", "127.0.0.1", "", true},
+        {"redis://user:@10.0.0.9", "127.0.0.1", "", false},
+        {"redis://u:p%zz@10.0.0.9", "127.0.0.1", "", false},
+        {"user:pw@10.0.0.9", "127.0.0.1", "", false},
         {"http://10.0.0.9", "127.0.0.1", "", false},
         {"redis://10.0.0.9:6379", "127.0.0.1", "no-port", false},
     };
@@ -80,6 +89,43 @@ TEST(RegistryRecord, RegistrySettingsAreChecked) {
         s.registry = c.registry;
         s.bind = c.bind;
         s.publicAddress = c.publicAddress;
+        s.registryPasswordFile = c.passwordFile;
         EXPECT_EQ(Validate(s).empty(), c.ok) << c.registry << " " << c.bind << ": " << Validate(s);
     }
+}
+
+TEST(RegistryRecord, TheUrlsPasswordIsDecodedAndNeverShown) {
+    const auto url = ParseRegistryUrl("redis://kemudi%2Drooms:p%40ss:w%3Ard@10.0.0.9:6390/");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->user, "kemudi-rooms");
+    EXPECT_EQ(url->password, "p@ss:w:rd");
+    EXPECT_EQ(url->host, "10.0.0.9");
+    EXPECT_EQ(url->port, 6390);
+    EXPECT_EQ(ShownRegistryUrl("redis://kemudi%2Drooms:p%40ss:w%3Ard@10.0.0.9:6390/"),
+              "redis://kemudi-rooms@10.0.0.9:6390");
+    EXPECT_EQ(ShownRegistryUrl("redis://:rahasia@10.0.0.9"), "redis://10.0.0.9:6379");
+}
+
+TEST(RegistryRecord, OnlyTheSecretsSignatureOverTheWholeTextIsBelieved) {
+    const std::string secret = "rahasia-bersama-0123456789";
+    const std::string text = R"({"id":"ab","address":"10.0.0.2:7777"})";
+    const std::string value = SignRecord(secret, text);
+    EXPECT_EQ(VerifyRecord(secret, value), text);
+    std::string changed = value;
+    changed[changed.size() - 5] = '8';  // the address, after signing
+    std::string upper = value;
+    for (std::size_t i = 12; i < 76; ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+    const std::string refused[] = {
+        text,                                          // unsigned
+        changed,
+        SignRecord("another-secret-0123456789", text),
+        value.substr(0, 60),                           // cut short
+        "hmac-sha256:" + value.substr(12, 64) + text,  // no line break
+        upper,                                         // hex in capitals is not ours
+    };
+    for (const auto& v : refused) EXPECT_FALSE(VerifyRecord(secret, v)) << v;
+    // Without a secret, records are plain text and a signed one is not read as one.
+    EXPECT_EQ(SignRecord("", text), text);
+    EXPECT_EQ(VerifyRecord("", text), text);
+    EXPECT_FALSE(VerifyRecord("", value));
 }

@@ -97,10 +97,14 @@ protected:
         p.pid = -1;
     }
 
-    void StartRedis() {
-        redis = Spawn({kRedis, "--port", std::to_string(redisPort), "--bind", "127.0.0.1", "--save",
-                       "", "--appendonly", "no"},
-                      "redis");
+    // config: lines of a redis.conf (users, say), empty for none.
+    void StartRedis(const std::string& config = "") {
+        std::vector<std::string> args{kRedis};
+        if (!config.empty()) args.push_back(WriteFile("redis.conf", config));
+        for (const char* a : {"--bind", "127.0.0.1", "--save", "", "--appendonly", "no", "--port"})
+            args.push_back(a);
+        args.push_back(std::to_string(redisPort));
+        redis = Spawn(args, "redis");
         ASSERT_TRUE(WaitFor([&] { return Logged(redis, "Ready to accept connections"); }))
             << ReadFile(redis.log);
     }
@@ -114,12 +118,41 @@ protected:
         return ReadFile(p.log).find(what) != std::string::npos;
     }
 
-    // A room server on a free port; its address "127.0.0.1:PORT".
-    std::string StartServer() {
-        Process p = Spawn({KEMUDI_ROOMS_BIN, "--port", "0", "--http-port", "0", "--timeout", "2",
-                           "--registry", "redis://127.0.0.1:" + std::to_string(redisPort),
-                           "--registry-ttl", std::to_string(kTtl)},
-                          "rooms");
+    std::string WriteFile(const std::string& name, const std::string& text) {
+        const std::string path = tmp + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    std::string RedisUrl(const std::string& userInfo = "") const {
+        return "redis://" + userInfo + "127.0.0.1:" + std::to_string(redisPort);
+    }
+
+    // Runs redis-cli against the test's Redis as the default user; its output.
+    std::string RedisCli(const std::vector<std::string>& args) {
+        std::string cmd = "redis-cli -p " + std::to_string(redisPort);
+        for (const auto& a : args) cmd += " '" + a + "'";
+        std::string out;
+        FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
+        char buf[512];
+        while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+        if (p) ::pclose(p);
+        return out;
+    }
+
+    // A room server on a free port; its address "127.0.0.1:PORT". registry "none": one
+    // that stands alone.
+    std::string StartServer(const std::vector<std::string>& extra = {}, double ttl = kTtl,
+                            const std::string& registry = "") {
+        const bool alone = registry == "none";
+        std::vector<std::string> args{KEMUDI_ROOMS_BIN, "--port", "0", "--http-port", "0",
+                                      "--timeout", "2"};
+        if (!alone)
+            for (const auto& a : {std::string("--registry"), registry.empty() ? RedisUrl() : registry,
+                                  std::string("--registry-ttl"), std::to_string(ttl)})
+                args.push_back(a);
+        args.insert(args.end(), extra.begin(), extra.end());
+        Process p = Spawn(args, "rooms");
         const std::string marker = "listening on 127.0.0.1:";
         std::string address;
         EXPECT_TRUE(WaitFor([&] {
@@ -129,7 +162,7 @@ protected:
                 return false;
             const auto from = at + std::string("listening on ").size();
             address = log.substr(from, log.find(' ', from) - from);
-            return Logged(p, "registry ");
+            return alone || Logged(p, "registry ");
         })) << ReadFile(p.log);
         servers[address] = p;
         return address;
@@ -286,4 +319,121 @@ TEST_F(Registry, DeadServerLeavesTheLobbyAndARegistryOutageIsSurvived) {
     Client& c1 = InLobby(c, "Cici");
     ASSERT_TRUE(WaitFor([&] { return c1.rec.lobby.count("Sendiri") == 1; }));
     EXPECT_EQ(c1.rec.lobby["Sendiri"].playerCount, 1);
+}
+
+// The room servers' Redis user as docs/operations.md gives it: only the keys and
+// commands they use; the default user is off.
+constexpr const char* kAcl =
+    "user default off\n"
+    "user kemudi-rooms on >sandi-redis-9f2c resetkeys ~kemudi:server:* ~kemudi:servers "
+    "~kemudi:room:* resetchannels -@all +get +set +mget +del +sadd +srem +smembers +eval\n"
+    "user tamu on >tamu-pass ~* +@all\n";
+
+TEST_F(Registry, ForgedRecordsAreIgnoredAndSecretsNeverShown) {
+    KillRedis();
+    StartRedis(kAcl);
+    const std::string secret = WriteFile("secret", "rahasia-bersama-0123456789\n");
+    const std::string password = WriteFile("password", "sandi-redis-9f2c\n");
+    const std::vector<std::string> signedArgs{"--registry-secret-file", secret,
+                                              "--registry-password-file", password};
+    const std::string user = RedisUrl("kemudi-rooms@");
+    const std::string a = StartServer(signedArgs, kTtl, user);
+    // The password may also be in the URL.
+    const std::string b = StartServer({"--registry-secret-file", secret}, kTtl,
+                                      RedisUrl("kemudi-rooms:sandi-redis-9f2c@"));
+    Client& a1 = InLobby(a, "Adi");
+    Client& b1 = InLobby(b, "Bayu");
+    ASSERT_TRUE(WaitFor([&] { return a1.client.CountOfPlayers() == 2; }));
+
+    // Someone who can write to Redis but has not the secret adds servers that look empty:
+    // one unsigned, one signed with another key, one with an honest server's signature
+    // over a changed record. No creation is sent to any of them.
+    auto forge = [&](const std::string& id, const std::string& value) {
+        RedisCli({"--user", "tamu", "--pass", "tamu-pass", "SET", "kemudi:server:" + id, value});
+        RedisCli({"--user", "tamu", "--pass", "tamu-pass", "SADD", "kemudi:servers", id});
+    };
+    const std::string rogue = StartServer({}, kTtl, "none");
+    auto with = [&](const std::string& id) {
+        return R"({"id":")" + id + R"(","address":")" + rogue +
+               R"(","players":0,"capacity":4000,"maxRooms":1000,"rooms":[]})";
+    };
+    forge("aaaa1111", with("aaaa1111"));
+    forge("bbbb2222", "hmac-sha256:" + std::string(64, '0') + "\n" + with("bbbb2222"));
+    forge("cccc3333", "hmac-sha256:" + std::string(64, 'f') + "\n" + with("cccc3333"));
+    ASSERT_TRUE(WaitFor([&] { return Logged(servers[a], "do not verify"); }));
+    for (int i = 0; i < 5; ++i) {
+        Client& c = InLobby(i % 2 ? a : b, "Pembuat " + std::to_string(i));
+        c.client.CreateRoom("Ruang " + std::to_string(i));
+        ASSERT_TRUE(WaitFor([&] { return c.client.InRoom(); })) << ::testing::PrintToString(c.rec.events);
+        EXPECT_NE(c.client.ServerAddress(), rogue) << "a room made on the forger's server";
+    }
+    // Heartbeats (three a second) keep reading the forgeries: still one line.
+    EXPECT_EQ(Count(ReadFile(servers[a].log), "do not verify"), 1) << ReadFile(servers[a].log);
+    EXPECT_EQ(Count(ReadFile(servers[b].log), "do not verify"), 1);
+
+    // The honest servers see each other: a room on B is joined from A.
+    b1.client.CreateRoom("Ruang Bayu");
+    ASSERT_TRUE(WaitFor([&] { return b1.client.InRoom(); }));
+    a1.client.JoinRoom("Ruang Bayu");
+    ASSERT_TRUE(WaitFor([&] { return a1.client.InRoom(); }));
+
+    // A wrong password is said once, without the password; no secret is ever shown.
+    const std::string c = StartServer({"--registry-secret-file", secret}, kTtl,
+                                      RedisUrl("kemudi-rooms:salah-sekali@"));
+    ASSERT_TRUE(WaitFor([&] { return Logged(servers[c], "authentication refused"); }));
+    std::string status;
+    ASSERT_TRUE(WaitFor([&] {
+        status = Status(a);
+        return status.find("Ruang Bayu") != std::string::npos;
+    }));
+    for (const auto& [address, p] : servers)
+        for (const char* word : {"sandi-redis", "salah-sekali", "rahasia-bersama"}) {
+            EXPECT_EQ(ReadFile(p.log).find(word), std::string::npos) << address << ": " << word;
+            EXPECT_EQ(status.find(word), std::string::npos) << word;
+        }
+}
+
+TEST_F(Registry, ARoomIsFoundElsewhereAsSoonAsItsCreatorIsIn) {
+    // Heartbeats far apart: the other server has not read the holder's record yet.
+    const std::string a = StartServer({}, 60), b = StartServer({}, 60);
+    Client& maker = InLobby(a, "Adi");
+    maker.client.CreateRoom("Baru Saja");
+    ASSERT_TRUE(WaitFor([&] { return maker.client.InRoom(); }));
+    const std::string holder = maker.client.ServerAddress();
+    Client& joiner = InLobby(holder == a ? b : a, "Bayu");
+    joiner.client.JoinRoom("Baru Saja");
+    ASSERT_TRUE(WaitFor([&] { return joiner.client.InRoom(); }))
+        << ::testing::PrintToString(joiner.rec.events);
+    EXPECT_EQ(joiner.client.ServerAddress(), holder);
+    // Names guessed one after another: a few are looked up, the rest are refused here
+    // without asking Redis.
+    auto gets = [&] {
+        const std::string info = RedisCli({"INFO", "commandstats"});
+        const auto at = info.find("cmdstat_get:calls=");
+        return at == std::string::npos ? 0 : std::stoi(info.substr(at + 18));
+    };
+    const int getsBefore = gets();
+    Client& guesser = InLobby(a, "Cici");
+    for (int i = 0; i < 20; ++i) {
+        guesser.client.JoinRoom("Tidak Ada " + std::to_string(i));
+        ASSERT_TRUE(WaitFor([&] {
+            return guesser.rec.Matching("join failed: no such room").size() ==
+                   static_cast<std::size_t>(i + 1);
+        }));
+    }
+    EXPECT_LE(gets() - getsBefore, 6);
+}
+
+TEST_F(Registry, AFullServerSaysServerFull) {
+    // A's room was made before B came, so it stayed on A; A then has no connection to spare.
+    const std::string a = StartServer({"--max-connections", "1"});
+    Client& maker = InLobby(a, "Adi");
+    maker.client.CreateRoom("Penuh Sesak");
+    ASSERT_TRUE(WaitFor([&] { return maker.client.InRoom(); }));
+    const std::string b = StartServer();
+    Client& joiner = InLobby(b, "Bayu");
+    joiner.client.JoinRoom("Penuh Sesak");
+    ASSERT_TRUE(WaitFor([&] { return joiner.rec.Saw("join failed: server full"); }))
+        << ::testing::PrintToString(joiner.rec.events);
+    EXPECT_EQ(joiner.client.ServerAddress(), b) << "back in B's lobby";
 }

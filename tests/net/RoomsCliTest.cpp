@@ -44,7 +44,7 @@ TEST(RoomsCli, BadCommandLineGivesOneLineAndExitCode2) {
         {"--http 70000", "--http"},
         {"--tick-ms 500", "tick-ms"},
         {"--batch-bytes 70000", "batch-bytes"},
-        {"--registry http://10.0.0.9", "registry must be redis://HOST:PORT"},
+        {"--registry http://10.0.0.9", "registry must be redis://"},
         {"--registry redis://10.0.0.9:6379 --bind 0.0.0.0", "--public-address"},
         {"--registry redis://10.0.0.9:6379 --registry-ttl 0.1", "registry-ttl"},
     };

@@ -88,8 +88,8 @@ TEST_F(Rig, CyclingWrapsAfterCinematicNamesTheModeAndShowsLookButtonsOnlyInTheCa
         const char* name;
         bool looks;
     };
-    const Step steps[] = {{2, "Orbit", false},     {3, "LookAt", false}, {4, "Free", false},
-                          {5, "Cinematic", false}, {0, "Driver", true},  {1, "Follow", false}};
+    const Step steps[] = {{2, "Keliling", false},  {3, "Pandang", false}, {4, "Bebas", false},
+                          {5, "Sinematik", false}, {0, "Sopir", true},    {1, "Ikuti", false}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
         rig->NextCameraMode();
@@ -111,7 +111,7 @@ TEST_F(Rig, CyclingWrapsAfterCinematicNamesTheModeAndShowsLookButtonsOnlyInTheCa
     rig->SetEnabled(false);
     rig->NextCameraMode();
     EXPECT_EQ(rig->mode, CameraController::kLookAt);
-    EXPECT_EQ(label->text, "LookAt");
+    EXPECT_EQ(label->text, "Pandang");
 
     rig->SetEnabled(true);
     rig->CameraOrbit();

@@ -181,7 +181,7 @@ TEST_F(VehicleFixture, GaugeDropsTheSignAndTheRevNeedleEases) {
     EXPECT_FLOAT_EQ(gauge.angle, 520.0f);
     EXPECT_NEAR(gauge.currentSpeed, 0.0f, 0.1f);
 
-    // Reverse at about 10 m/s: shown as 27, sign dropped.
+    // Reverse at about 10 m/s: shown as its true 36 km/h, sign dropped.
     van.Get<VehicleController>().throttleInput = -1.0f;
     van.Get<VehicleController>().reverseSpeed = 10.0f;
     van.Get<VehicleController>().reverseDriveForce = 40000.0f;
@@ -189,7 +189,7 @@ TEST_F(VehicleFixture, GaugeDropsTheSignAndTheRevNeedleEases) {
         rt().Frame(0.02f);
     const float forward = van.Get<VehicleController>().ForwardSpeed();
     ASSERT_LT(forward, -9.0f);
-    EXPECT_NEAR(gauge.currentSpeed, -forward * 2.7f, 0.5f);
+    EXPECT_NEAR(gauge.currentSpeed, -forward * 3.6f, 0.5f);
     EXPECT_NEAR(gauge.anglespeed, 505.0f + (100.0f - 505.0f) * gauge.currentSpeed / 250.0f, 0.01f);
     EXPECT_NEAR(gauge.needleSpeed->transform().LocalEulerAngles().z,
                 std::fmod(gauge.anglespeed, 360.0f), 0.01f);

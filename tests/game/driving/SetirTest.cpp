@@ -242,5 +242,38 @@ TEST_F(WheelTest, AnAcceleratorKeyWithTheHandbrakeSetShowsTheShownPanelsWarning)
     EXPECT_FALSE(shown->warningBrake->ActiveSelf());
 }
 
+TEST_F(WheelTest, WithRChosenTheAcceleratorKeyReversesAndBTogglesTheHandbrake) {
+    auto& keys = GameObject::Create("KeyboardDriving").AddComponent<KeyboardDriving>();
+    auto& go = GameObject::Create("Panel");
+    auto& tx = go.AddComponent<Transmission>();
+    keys.transmissions = {&tx};
+    tx.buttonR();
+    struct Step {
+        const char* key;
+        bool down;
+        float accel;
+    };
+    // The selector's choice, not the key, sets the way: Up and Down both reverse in R.
+    const Step steps[] = {{"Up", true, -1}, {"Up", false, 0},    {"Down", true, -1},
+                          {"W", true, -1},  {"Down", false, -1}, {"W", false, 0}};
+    for (const Step& s : steps) {
+        Frame([&](InputState& in) { s.down ? in.KeyDown(s.key) : in.KeyUp(s.key); });
+        EXPECT_EQ(GameInput::accelAmount, s.accel) << s.key << s.down;
+    }
+    tx.buttonD();
+    Frame([](InputState& in) { in.KeyDown("Up"); });
+    EXPECT_EQ(GameInput::accelAmount, 1.0f);
+    Frame([](InputState& in) { in.KeyUp("Up"); });
+
+    // B sets the handbrake and it stays set once B is let go; B again releases it.
+    for (bool on : {true, false}) {
+        Frame([](InputState& in) { in.KeyDown("B"); });
+        Frame([](InputState& in) { in.KeyUp("B"); });
+        Frames(3);
+        EXPECT_EQ(tx.isHandbrake, on);
+        EXPECT_EQ(GameInput::handbrakeAmount, on ? 1.0f : 0.0f);
+    }
+}
+
 }  // namespace
 }  // namespace kemudi::test

@@ -33,7 +33,13 @@ protected:
             root.AddComponent<net::NetworkView>();
             auto& source = root.AddComponent<AudioSource>();
             source.playOnAwake = false;
-            root.AddComponent<TeloletManager>().audioSource = &source;
+            auto& horns = root.AddComponent<TeloletManager>();
+            horns.audioSource = &source;
+            auto& plain = GameObject::Create("Klakson", &root.transform());
+            auto& klakson = plain.AddComponent<AudioSource>();
+            klakson.playOnAwake = false;
+            klakson.clip = Horn("Klakson", 3);
+            horns.klakson = &klakson;
         };
     }
     ~Horns() override { Resources::Clear(); }
@@ -84,6 +90,33 @@ TEST_F(Horns, ANewPressCutsTheSoundingHornOffHereAndOnTheOthersCopies) {
     Frames(2);
     EXPECT_TRUE(copy.audioSource->IsPlaying());
     EXPECT_NEAR(Heard(), 3 / 8.0f, 1e-6f);
+}
+
+// The plain horn sounds while held, here at once and on the others' copies, and stops on
+// release on both; a late joiner hears nothing of a horn already let go.
+TEST_F(Horns, ThePlainHornSoundsWhileHeldHereAndOnTheOthersCopies) {
+    TeloletManager& horns = OnlineCar();
+    horns.TombolKlakson();
+    EXPECT_TRUE(horns.klakson->IsPlaying());
+    EXPECT_TRUE(horns.klakson->loop);
+    Frames(2);
+    const std::string call = "rpc " + std::to_string(viewId) + " RPC_Klakson";
+    EXPECT_TRUE(other->Saw(call + "() from 2"));
+    horns.TombolKlaksonOff();
+    EXPECT_FALSE(horns.klakson->IsPlaying());
+    Frames(2);
+    EXPECT_TRUE(other->Saw(call + "Off() from 2"));
+
+    const auto id = other->client.AllocateViewId();
+    other->client.SendInstantiate(id, "HornCar", {}, {});
+    Frames(2);
+    auto& copy = Net().Find(id)->gameObject().Get<TeloletManager>();
+    other->client.SendRpc(id, "RPC_Klakson", net::RpcTarget::OthersBuffered, {});
+    Frames(2);
+    EXPECT_TRUE(copy.klakson->IsPlaying());
+    other->client.SendRpc(id, "RPC_KlaksonOff", net::RpcTarget::OthersBuffered, {});
+    Frames(2);
+    EXPECT_FALSE(copy.klakson->IsPlaying());
 }
 
 TEST_F(Horns, ANumberOutsideTheListIsIgnoredWithOneWarning) {

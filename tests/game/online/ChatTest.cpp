@@ -44,7 +44,7 @@ TEST(ChatLine, NicknameInGreenMessageInWhiteShortcutsAsSprites) {
     EXPECT_EQ(ChatManager::FormatLine("<b>Cici", "x", {}),
               "<color=#00FF00><noparse><</noparse>b>Cici : </color><color=#ffffffff>x</color>\n");
     EXPECT_EQ(ChatManager::FormatArrival("Andi"),
-              "<color=#00FF00>New Driver:</color><color=#ffffffff>Andi</color>\n");
+              "<color=#00FF00>Sopir baru: </color><color=#ffffffff>Andi</color>\n");
 }
 
 // This frame's keys, given after the frame has cleared the last one's.
@@ -166,6 +166,21 @@ TEST_F(Chat, ALineIsFilteredWhereItIsShownWhateverTheSenderDid) {
         Frames(2);
         EXPECT_EQ(chat->TextPlayer->text, Line("Andi", shown)) << raw;
     }
+}
+
+// The master checks a line against the name the room gave its sender; a player whose name
+// the room numbered (or trimmed) sends that name, or none of its lines would be relayed.
+TEST_F(Chat, ALineCarriesTheNameTheRoomGaveItsSender) {
+    LoadPanel();
+    Device& master = DeviceInRoom("budi", "Kamar", true);
+    Net().Client().JoinRoom("Kamar");
+    Frames(3);
+    ASSERT_TRUE(Net().Client().InRoom());
+    ASSERT_EQ(Net().Client().LocalPlayer()->nickname, "Budi (2)");
+    EXPECT_TRUE(master.Saw("rpc 1 SendMsgConnectionMaster(\"Budi (2)\") from 2"));
+    chat->sendChatOfMaster("halo");
+    Frames(2);
+    EXPECT_TRUE(master.Saw("rpc 1 sendChatMaster(false, \"halo\", \"Budi (2)\") from 2"));
 }
 
 TEST_F(Chat, MastersOwnLineGoesThroughTheSameRelayAndShowsOnce) {

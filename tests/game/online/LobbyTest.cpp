@@ -269,6 +269,56 @@ TEST_F(Lobby, AConnectionThatFailsShowsTheReconnectPanelNotAnEndlessLoadingScree
     EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
 }
 
+TEST_F(Lobby, ALostConnectionIsTriedAgainByItselfBackIntoItsRoom) {
+    net::LoopbackTransport* line = nullptr;  // the game's link of the moment
+    net::ClientSettings cs;
+    cs.host = "server";
+    Net().SetTransportFactory(
+        [&] {
+            auto t = hub.CreateEndpoint("game");
+            line = t.get();
+            return std::unique_ptr<net::Transport>(std::move(t));
+        },
+        cs);
+    Device& andi = DeviceInRoom("Andi", "Kamar Andi", true);
+    LoadPlay();
+    Frames(6);
+    Net().Client().JoinRoom("Kamar Andi");
+    Frames(4);
+    ASSERT_TRUE(Net().Client().InRoom());
+
+    // The line goes dead: noticed after the client's timeout, the panel shows, and a
+    // second later the game is back in the room without a press.
+    hub.Sever(*line);
+    hub.Advance(cs.timeoutSeconds + 0.1);
+    Frames(2);
+    ASSERT_EQ(Net().Client().State(), net::ClientState::Disconnected);
+    EXPECT_TRUE(lobby->ReconnectPanel->ActiveSelf());
+    Frames(40);  // 0.8 s
+    EXPECT_EQ(Net().Client().State(), net::ClientState::Disconnected) << "not before 1 s";
+    Frames(20);
+    ASSERT_TRUE(Net().Client().InRoom());
+    EXPECT_EQ(Net().Client().CurrentRoom()->name, "Kamar Andi");
+    EXPECT_FALSE(lobby->ReconnectPanel->ActiveSelf());
+    EXPECT_TRUE(andi.Saw("entered Budi") || andi.client.CurrentRoom()->PlayerCount() >= 2);
+
+    // Lost again and the room is gone meanwhile (everyone else left): the next try comes
+    // a little later (the delay starts over once connected) and ends in the lobby.
+    andi.client.LeaveRoom();
+    hub.Sever(*line);
+    hub.Advance(20);  // the server lets the game's old connections go too
+    Frames(2);
+    ASSERT_EQ(Net().Client().State(), net::ClientState::Disconnected);
+    Frames(60);
+    EXPECT_TRUE(Net().Client().InLobby()) << Net().Client().StateName();
+    EXPECT_TRUE(log.Contains("gagal joint room"));
+
+    // A player who leaves by himself is not brought back.
+    Net().Client().Disconnect();
+    Frames(200);
+    EXPECT_EQ(Net().Client().State(), net::ClientState::Disconnected);
+}
+
 }  // namespace
 
 // A room another server holds: listed like any other, and the password dialog takes the

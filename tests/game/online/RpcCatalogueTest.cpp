@@ -11,7 +11,7 @@ namespace {
 
 TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
     const auto all = RpcCatalogue::All();
-    EXPECT_EQ(all.size(), 30u);
+    EXPECT_EQ(all.size(), 33u);
     std::set<std::string_view> names;
     for (const auto& e : all) EXPECT_TRUE(names.insert(e.name).second) << e.name;
     struct Expect {
@@ -23,7 +23,10 @@ TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
              {"RPC_Lampu", "", net::RpcTarget::AllBuffered},
              {"RPC_Bel", "", net::RpcTarget::OthersBuffered},
              {"RPC_Hazard", "", net::RpcTarget::AllBuffered},
+             {"RPC_Wiper", "", net::RpcTarget::AllBuffered},
              {"RPC_TeloletV4", "i", net::RpcTarget::OthersBuffered},
+             {"RPC_Klakson", "", net::RpcTarget::OthersBuffered},
+             {"RPC_KlaksonOff", "", net::RpcTarget::OthersBuffered},
              {"RPC_Dancing", "i", net::RpcTarget::OthersBuffered},
              {"RPC_SetVariantState", "si", net::RpcTarget::OthersBuffered},
              {"RPC_SendMessage", "y", net::RpcTarget::OthersBuffered},
@@ -54,7 +57,7 @@ TEST_F(Catalogued, ACallOutsideTheCatalogueOrSentAnotherWayIsRefusedWithAnError)
         const char* error;
     };
     const Case cases[] = {
-        {"RPC_Klakson", Form::All, {}, "RPC RPC_Klakson not sent: the game has no such call"},
+        {"RPC_Terbang", Form::All, {}, "RPC RPC_Terbang not sent: the game has no such call"},
         {"RPC_Bel", Form::All, {}, "RPC RPC_Bel not sent: it goes OthersBuffered, not AllBuffered"},
         {"RPC_Sirene",
          Form::Others,

@@ -77,10 +77,11 @@ struct Panels : ::testing::Test {
 TEST_F(Panels, FirstLaunchAppliesTheDefaultsAndStoresNothingUntilSaved) {
     auto& g = Graphics();
     EXPECT_EQ(kemudi::Graphics::Quality().Level(), 3);
-    EXPECT_EQ(g.qualityLevelText->text, kemudi::Graphics::Quality().LevelName());
+    EXPECT_EQ(g.qualityLevelText->text,
+              GraphicsSettingsMenu::QualityLabel(kemudi::Graphics::Quality().LevelName()));
     EXPECT_EQ(g.fpsTargetText->text, "30");
     EXPECT_EQ(kemudi::Graphics::Quality().TargetFrameRate(), 30);
-    EXPECT_EQ(g.shadowResolutionText->text, "Medium");
+    EXPECT_EQ(g.shadowResolutionText->text, "Sedang");
     EXPECT_EQ(g.antiAliasingText->text, "2x");
     EXPECT_EQ(kemudi::Graphics::Quality().AntiAliasing(), 2);
     EXPECT_FALSE(g.isMirror);
@@ -103,7 +104,7 @@ TEST_F(Panels, AntiAliasingIsStoredAsCountAndPositionAndLoadsFromEither) {
         int level, slider;  // -1: key absent
         int samples;
         const char* label;
-    } cases[] = {{8, -1, 8, "8x"}, {-1, 2, 4, "4x"}, {0, 3, 0, "Off"}, {-1, 9, 0, "Off"}};
+    } cases[] = {{8, -1, 8, "8x"}, {-1, 2, 4, "4x"}, {0, 3, 0, "Mati"}, {-1, 9, 0, "Mati"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.level) + "/" + std::to_string(c.slider));
         Prefs::DeleteAll();
@@ -128,10 +129,10 @@ TEST_F(Panels, ASoftwareRendererStartsAtItsOwnLevelAndAStoredChoiceStays) {
     q.SetDefaultLevel(QualitySettings::kSoftwareDefaultLevel);
     auto& first = Graphics();
     EXPECT_EQ(q.Level(), QualitySettings::kSoftwareDefaultLevel);
-    EXPECT_EQ(first.qualityLevelText->text, q.LevelName());
+    EXPECT_EQ(first.qualityLevelText->text, GraphicsSettingsMenu::QualityLabel(q.LevelName()));
     EXPECT_EQ(q.AntiAliasing(), 0);
-    EXPECT_EQ(first.antiAliasingText->text, "Off");
-    EXPECT_EQ(first.shadowResolutionText->text, "low");
+    EXPECT_EQ(first.antiAliasingText->text, "Mati");
+    EXPECT_EQ(first.shadowResolutionText->text, "Rendah");
     first.UI_SetQualityLevel(3);
     first.UI_SetAntiAliasing(4);
     first.UI_SaveSettings();
@@ -185,7 +186,7 @@ TEST_F(Panels, StoredValuesOutsideTheirRangeAreMendedWithOneWarningEach) {
     EXPECT_EQ(g.CurrentSettings.Qualitylevel, kemudi::Graphics::Quality().LevelCount() - 1);
     EXPECT_EQ(g.CurrentSettings.FPSTarget, 30);
     EXPECT_EQ(g.CurrentSettings.RenderScale, 1.0f);
-    EXPECT_EQ(g.shadowResolutionText->text, "High");
+    EXPECT_EQ(g.shadowResolutionText->text, "Tinggi");
     EXPECT_EQ(g.antiAliasingText->text, "4x");
     EXPECT_EQ(log.Count(LogLevel::Warning), 3);
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "FPSTarget"));

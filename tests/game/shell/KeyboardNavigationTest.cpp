@@ -145,9 +145,17 @@ TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut
         Ui::MakeButton(ad.transform(), "Close", "X", Ui::Place::Fill(), [&] { ++closed; });
     auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
     nav.root = &canvas.gameObject();
+    // The focus frame on its own canvas, below the advertisement's as it was built.
+    auto& focus = Ui::MakeCanvas("Focus", KeyboardNavigation::kFrameFloor);
+    auto& frame = Ui::MakeImage(focus.transform(), "Frame", Ui::Place::Fill());
+    frame.raycastTarget = false;
+    nav.focusFrame = &frame;
+    above.sortingOrder = 1100;
     rt.Frame(kDt);
     Key("Tab");
     EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &close.gameObject());
+    EXPECT_TRUE(frame.gameObject().ActiveSelf());
+    EXPECT_GT(focus.sortingOrder, above.sortingOrder);  // drawn over the advertisement
     Key("Escape");
     EXPECT_TRUE(ad.gameObject().ActiveSelf());  // not ours to close
     Key("Return");

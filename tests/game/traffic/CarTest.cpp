@@ -111,12 +111,12 @@ TEST(CarMath, AngleSignedTurnsPositiveTowardRight) {
             << c.to.x << "," << c.to.z;
 }
 
-TEST(CarMath, SensorLengthFollowsTheSpeedLimit) {
+TEST(CarMath, SensorLengthFollowsTheSpeedLimitButKeepsAQueueGap) {
     struct Case {
         float speed, length;
     };
-    const Case cases[] = {{0.0f, 1},        {0.5f, 1},   {1.0f, 1},   {1.5f, 1.5f}, {12.0f, 12},
-                          {14.99f, 14.99f}, {15.0f, 17}, {16.0f, 17}, {22.5f, 17}};
+    const Case cases[] = {{0.0f, 3},   {0.5f, 3},        {1.5f, 3},   {3.0f, 3},   {3.5f, 3.5f},
+                          {12.0f, 12}, {14.99f, 14.99f}, {15.0f, 17}, {16.0f, 17}, {22.5f, 17}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(CarSensor::LengthFor(c.speed), c.length) << c.speed;
 }
 
