@@ -73,10 +73,15 @@ std::optional<Bitmap> LoadPicture(const std::string& path, std::string* why) {
 }
 
 std::shared_ptr<Texture> LoadFile(const std::string& path, bool logErrors) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        if (logErrors) Log::Error("File not found");
+        return nullptr;
+    }
     std::string why;
     auto picture = LoadPicture(path, &why);
     if (!picture) {
-        if (logErrors) Log::Error("livery " + path + " not loaded: " + why);
+        if (logErrors) Log::Error("Failed to load texture from file: " + why);
         return nullptr;
     }
     auto texture = Texture::FromImage(std::move(*picture));
