@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 32> kCalls{{
+constexpr std::array<Entry, 33> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -15,15 +15,15 @@ constexpr std::array<Entry, 32> kCalls{{
     {"RPC_RemOff", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Mundur", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_MundurOff", "", T::AllBuffered, "VehicleLamp"},
-    {"RPC_Bel", "", T::OthersBuffered, "VehicleLamp"},
+    {"RPC_Bel", "", T::Others, "VehicleLamp"},
     {"RPC_SignalLeft", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_SignalRight", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Hazard", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Wiper", "", T::AllBuffered, "VehicleWiper"},
     // Horns: sounded here at once, on the others through the call.
-    {"RPC_Sirene", "i", T::OthersBuffered, "TeloletManager"},
-    {"RPC_TeloletV3", "i", T::OthersBuffered, "TeloletManager"},
-    {"RPC_TeloletV4", "i", T::OthersBuffered, "TeloletManager"},
+    {"RPC_Sirene", "i", T::Others, "TeloletManager"},
+    {"RPC_TeloletV3", "i", T::Others, "TeloletManager"},
+    {"RPC_TeloletV4", "i", T::Others, "TeloletManager"},
     {"RPC_Klakson", "", T::OthersBuffered, "TeloletManager"},  // the plain horn, held
     {"RPC_KlaksonOff", "", T::OthersBuffered, "TeloletManager"},
     // The character: its model, getting in and out, dancing.
@@ -43,6 +43,8 @@ constexpr std::array<Entry, 32> kCalls{{
     // A route: the destination sign, who rides, the passenger door, who just got on (+1)
     // or off (-1); each call replaces the one before.
     {"RPC_Penumpang", "sibi", T::OthersBuffered, "RouteVehicle"},
+    // The room's time of day and rain, from its master client; a later call replaces it.
+    {"RPC_Cuaca", "ib", T::OthersBuffered, "OnlineWeather"},
     // Chat: through the master client, never buffered.
     {"sendChatMaster", "bss", T::MasterClient, "ChatManager"},
     {"SendMsg", "bss", T::All, "ChatManager"},
