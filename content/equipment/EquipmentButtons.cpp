@@ -20,6 +20,7 @@
 #include "game/equipment/Basuri.h"
 #include "game/equipment/BasuriControl.h"
 #include "game/equipment/ColorImg.h"
+#include "game/equipment/LampController.h"
 #include "game/equipment/LampIndicator.h"
 #include "game/equipment/Telolet.h"
 
@@ -189,6 +190,34 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
     });
     bell.gameObject().AddComponent<ColorImg>();
 
+    // Under it: the high beam (while held), the strobe switch and the wipers.
+    auto& extra = Ui::MakeRect(p, "ExtraLampButtons", Place::At({1, 1}, {-183, -212}, {284, 58}));
+    Transform& x = extra.transform();
+    auto& lamps = extra.gameObject().AddComponent<LampController>();
+    lamps.activeColor = Ui::DefaultTheme().accent;
+    Ref<LampController> lc(lamps);
+    auto& beam =
+        Ui::MakeButton(x, "TombolLampuJauh", "Jauh", Place::At({0, 0.5f}, {0, 0}, {92, 56}));
+    OnPress(
+        &beam.gameObject(),
+        [lc] {
+            if (lc) lc->TombolLampuJauh();
+        },
+        [lc] {
+            if (lc) lc->TombolLampuJauhMati();
+        });
+    auto& strobo = Ui::MakeButton(x, "TombolLampuStrobo", "Strobo",
+                                  Place::At({0, 0.5f}, {96, 0}, {92, 56}), [lc] {
+                                      if (lc) lc->TombolLampuStrobo();
+                                  });
+    Ui::MakeButton(x, "TombolWiper", "Wiper", Place::At({0, 0.5f}, {192, 0}, {92, 56}), [h] {
+        if (h) h->TombolWiper();
+    });
+    lamps.IndLampuJauh = beam.GetComponent<Image>();
+    lamps.IndStrobo = strobo.GetComponent<Image>();
+    if (lamps.IndLampuJauh) lamps.originalColor = lamps.IndLampuJauh->color;
+    panel.AddComponent<EquipmentKeys>().lamps = &lamps;
+
     // The horn panel, opened from the top bar: the local pads, then each family's row,
     // shown only when the garage unlocked it.
     auto& horns = Ui::MakeRect(p, "HornPanel", Place::At({0, 1}, {200, -80}, {460, 250}));
@@ -235,7 +264,7 @@ void BuildEquipmentButtons(GameObject& panel, ButtonManager& hub) {
             if (h) h->TombolMundurOff();
         });
 
-    panel.AddComponent<EquipmentKeys>().hub = &hub;
+    panel.GetComponent<EquipmentKeys>()->hub = &hub;
 }
 
 }  // namespace kemudi::content

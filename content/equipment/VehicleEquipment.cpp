@@ -123,6 +123,14 @@ void BuildLamps(GameObject& root, const VehicleDimensions& d) {
     auto beamMat = Mat("Lamp Beam", {1, 1, 1, 1}, BeamTexture(), "Unlit/Transparent");
     AddMesh(flare, beam.Build("Lamp Beam"), beamMat).shadowCastingMode = ShadowCastingMode::Off;
     flare.SetActive(false);
+    // The high beam: a longer, wider throw, shown while the high-beam button is held.
+    auto& high = Child(root, "LampuJauh");
+    MeshBuilder far;
+    const float z2 = z0 + 32.0f, hw2 = hw + 1.4f;
+    far.Quad({-hw2, y + 0.005f, z0}, {-hw2, y + 0.005f, z2}, {hw2, y + 0.005f, z2},
+             {hw2, y + 0.005f, z0}, {0, 0}, {1, 1});
+    AddMesh(high, far.Build("High Beam"), beamMat).shadowCastingMode = ShadowCastingMode::Off;
+    high.SetActive(false);
 
     auto& sound = Child(root, "LampSound", {0, 1.0f, 0});
     auto& source = sound.AddComponent<AudioSource>();

@@ -13,7 +13,8 @@ using namespace kemudi;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view all(reinterpret_cast<const char*>(data), size);
     const auto split = all.find('\0');
-    const std::string_view list = split == std::string_view::npos ? "bodoh\n*kata*\nb4d*" : all.substr(0, split);
+    const std::string_view list =
+        split == std::string_view::npos ? "bodoh\n*kata*\nb4d*" : all.substr(0, split);
     const std::string_view text = split == std::string_view::npos ? all : all.substr(split + 1);
     const std::string out = Censor::Filter(text, Censor::SplitLines(list));
     if (out.size() > text.size()) std::abort();  // stars never take more room than letters

@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 31> kCalls{{
+constexpr std::array<Entry, 32> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -19,6 +19,7 @@ constexpr std::array<Entry, 31> kCalls{{
     {"RPC_SignalLeft", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_SignalRight", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Hazard", "", T::AllBuffered, "VehicleLamp"},
+    {"RPC_Wiper", "", T::AllBuffered, "VehicleWiper"},
     // Horns: sounded here at once, on the others through the call.
     {"RPC_Sirene", "i", T::OthersBuffered, "TeloletManager"},
     {"RPC_TeloletV3", "i", T::OthersBuffered, "TeloletManager"},

@@ -5,8 +5,7 @@
 #include "game/prefs/GamePrefs.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
-#include "game/input/GameInput.h"
-#include "game/input/Setir.h"
+#include "game/input/DriveControls.h"
 #include "game/cameras/VehicleView.h"
 
 namespace kemudi {
@@ -23,12 +22,7 @@ void CameraAttachTo::Activate(Transform&, Transform*, const Vec3&) {
     m_camera->nearClipPlane = 0.1f;
 }
 
-float CameraAttachTo::SteeringValue() {
-    const std::string controller = prefs::Controller.Get();
-    if (controller == "Arrow") return GameInput::steerAmount;
-    if (controller == "Tilt") return Setir::TiltInput();
-    return Setir::GetInput();
-}
+float CameraAttachTo::SteeringValue() { return DriveControls::Now().Steering(); }
 
 void CameraAttachTo::UpdateView(Transform& rig, Transform* target, const Vec3&) {
     Transform* point = attachTarget ? &attachTarget->transform() : target;

@@ -124,10 +124,7 @@ void GamepadDriving::Update() {
         GameInput::VehicleAccel(accel_ = accel);
     }
     if (brake != brake_) GameInput::VehicleBrake(brake_ = brake);
-    if (steer != steer_) {
-        GameInput::VehicleSteer(steer_ = steer);
-        Setir::keyboardSteer = steer;
-    }
+    if (steer != steer_) GameInput::VehicleSteerKey(steer_ = steer);
     if (handbrake != handbrake_) GameInput::VehicleHandbrake(handbrake_ = handbrake);
 
     // Walking and looking around take the sticks as the on-screen pads do.
@@ -157,10 +154,7 @@ void GamepadDriving::Release() {
 void GamepadDriving::LetGo() {
     if (accel_ != 0) GameInput::VehicleAccel(accel_ = 0);
     if (brake_ != 0) GameInput::VehicleBrake(brake_ = 0);
-    if (steer_ != 0) {
-        GameInput::VehicleSteer(steer_ = 0);
-        Setir::keyboardSteer = 0;
-    }
+    if (steer_ != 0) GameInput::VehicleSteerKey(steer_ = 0);
     if (handbrake_ != 0) GameInput::VehicleHandbrake(handbrake_ = 0);
     auto& in = Input::State();
     if (walkX_ != 0 || walkY_ != 0) {

@@ -49,20 +49,14 @@ void KeyboardDriving::Update() {
                 if (t && t->IsActiveAndEnabled()) t->tombolWarningHandbrake();
         GameInput::VehicleAccel(accel_ = accel);
     }
-    if (steer != steer_) {
-        GameInput::VehicleSteer(steer_ = steer);
-        Setir::keyboardSteer = steer;
-    }
+    if (steer != steer_) GameInput::VehicleSteerKey(steer_ = steer);
     if (brake != brake_ || hold) GameInput::VehicleBrake(brake_ = brake);
 }
 
 // Keys held while the driving screen goes away must not keep the vehicle going.
 void KeyboardDriving::OnDisable() {
     if (accel_ != 0.0f) GameInput::VehicleAccel(accel_ = 0.0f);
-    if (steer_ != 0.0f) {
-        GameInput::VehicleSteer(steer_ = 0.0f);
-        Setir::keyboardSteer = 0.0f;
-    }
+    if (steer_ != 0.0f) GameInput::VehicleSteerKey(steer_ = 0.0f);
     if (brake_ != 0.0f) GameInput::VehicleBrake(brake_ = 0.0f);
     if (handbrake_ != 0.0f) GameInput::VehicleHandbrake(handbrake_ = 0.0f);
 }

@@ -7,8 +7,7 @@
 #include "game/prefs/GamePrefs.h"
 #include "engine/core/StateWriter.h"
 #include "engine/vehicle/VehicleController.h"
-#include "game/input/GameInput.h"
-#include "game/input/Setir.h"
+#include "game/input/DriveControls.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi {
@@ -35,18 +34,26 @@ void VehicleInput::FixedUpdate() {
     }
 }
 
+VehicleInput::Values VehicleInput::Step(Values v, const DriveControls& c) {
+    const float steering = c.Steering();
+    if (c.controller == "Arrow")
+        v.Steer = Approach(v.Steer, steering, 0.05f);
+    else if (c.controller == "Tilt")
+        v.Steer = Approach(v.Steer, steering, 0.1f);
+    else
+        v.Steer = steering;  // the wheel is followed as it stands
+    v.Accell = Approach(v.Accell, c.targets.accel, 0.05f);
+    v.Brake = Approach(v.Brake, c.targets.brake, 0.1f);
+    v.Handbrake = Approach(v.Handbrake, c.targets.handbrake, 0.5f);
+    return v;
+}
+
 void VehicleInput::GetInput() {
-    const std::string controller = prefs::Controller.Get();
-    if (controller == "Arrow") {
-        Steer = Approach(Steer, GameInput::steerAmount, 0.05f);
-    } else if (controller == "Tilt") {
-        Steer = Approach(Steer, Setir::TiltInput(), 0.1f);
-    } else {
-        Steer = Setir::GetInput();
-    }
-    Accell = Approach(Accell, GameInput::accelAmount, 0.05f);
-    Brake = Approach(Brake, GameInput::brakeAmount, 0.1f);
-    Handbrake = Approach(Handbrake, GameInput::handbrakeAmount, 0.5f);
+    const Values v = Step({Steer, Accell, Brake, Handbrake}, DriveControls::Now());
+    Steer = v.Steer;
+    Accell = v.Accell;
+    Brake = v.Brake;
+    Handbrake = v.Handbrake;
 }
 
 void VehicleInput::ApplyInput() {

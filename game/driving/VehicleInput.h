@@ -6,6 +6,7 @@
 
 namespace kemudi {
 
+struct DriveControls;
 namespace net {
 class NetworkView;
 }
@@ -20,6 +21,13 @@ public:
 
     Ref<net::NetworkView> networkView;
     Ref<VehicleController> vehicleController;
+
+    // The four values, as one.
+    struct Values {
+        float Steer = 0.0f, Accell = 0.0f, Brake = 0.0f, Handbrake = 0.0f;
+    };
+    // One physics step of the four values toward what the controls ask.
+    static Values Step(Values v, const DriveControls& controls);
 
     // Reads the controls into the four values (a fixed step per physics step).
     virtual void GetInput();

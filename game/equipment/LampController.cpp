@@ -6,6 +6,9 @@
 #include "engine/ui/Image.h"
 #include "game/parts/PlayerVehicle.h"
 #include "game/equipment/ColorImg.h"
+#include "game/equipment/FrameAnimatedLamp.h"
+#include "game/equipment/VehicleLamp.h"
+#include "game/parts/VehiclePart.h"
 #include "game/settings/SoundManager.h"
 
 namespace kemudi {
@@ -20,13 +23,27 @@ void Paint(const Ref<Image>& image, const Color& c) {
     if (image) image->color = c;
 }
 void Wear(const Ref<Renderer>& r, const std::shared_ptr<Material>& m) {
-    if (r) r->SetSharedMaterial(m);
+    if (r && m) r->SetSharedMaterial(m);
 }
 }  // namespace
 
 void LampController::Start() {
     player = FindPlayerVehicle();
     if (IndRetingKiri) originalColor = IndRetingKiri->color;
+    if (player && !LampuJauh) UseVehicle(*player);
+}
+
+void LampController::UseVehicle(GameObject& vehicle) {
+    player = &vehicle;
+    if (GameObject* beam = FindVehiclePart(vehicle.transform(), "LampuJauh")) LampuJauh = beam;
+    if (auto* lamp = vehicle.GetComponent<VehicleLamp>()) LampuDepan = lamp->HeadLamp;
+    strobes_.clear();
+    for (auto* anim : vehicle.GetComponentsInChildren<FrameAnimatedLamp>(true))
+        if (anim->gameObject().name.rfind("Strobo", 0) == 0 ||
+            (anim->transform().Parent() &&
+             anim->transform().Parent()->gameObject().name.rfind("Strobo", 0) == 0))
+            strobes_.push_back(anim);
+    isStrobo = !strobes_.empty();  // a vehicle's strobes flash until switched off
 }
 
 void LampController::TombolLampuUtama() {
@@ -42,8 +59,16 @@ void LampController::TombolLampuUtama() {
     SoundManager::playClick();
 }
 
+// Online the vehicle arrives after the panel started: taken at the first press.
+void LampController::EnsureVehicle() {
+    if (player) return;
+    if (GameObject* v = FindPlayerVehicle()) UseVehicle(*v);
+}
+
 void LampController::TombolLampuJauh() {
+    EnsureVehicle();
     Wear(LampuDepan, LampuPutih);
+    if (!LampuPutih) SetLampLit(LampuDepan.Get(), true);
     Show(LampuJauh, true);
     if (isShowing) Show(LampuNyalaDepan, false);
     Paint(IndLampuJauh, activeColor);
@@ -54,6 +79,11 @@ void LampController::TombolLampuJauhMati() {
     Show(LampuJauh, false);
     Paint(IndLampuJauh, originalColor);
     Wear(LampuDepan, LampuOn ? LampuPutih : LampuMati);
+    if (!LampuPutih) {
+        // The head lamps as the lamp button left them.
+        const auto* lamp = player ? player->GetComponent<VehicleLamp>() : nullptr;
+        SetLampLit(LampuDepan.Get(), lamp && lamp->isShowing);
+    }
     if (isShowing) Show(LampuNyalaDepan, true);
 }
 
@@ -76,9 +106,18 @@ void LampController::TombolLampuMundurMati() {
 }
 
 void LampController::TombolLampuStrobo() {
+    EnsureVehicle();
     isStrobo = !isStrobo;
     Wear(StroboLamp, isStrobo ? LampuStroboOn : LampuStroboOff);
     Wear(StroboList, isStrobo ? LampuStroboOn : LampuStroboOff);
+    for (auto& s : strobes_)
+        if (s) {
+            s->SetEnabled(isStrobo);
+            if (!isStrobo)
+                if (auto* r = s->GetComponent<Renderer>()) SetLampLit(r, false);
+        }
+    Paint(IndStrobo, isStrobo ? activeColor : originalColor);
+    SoundManager::playClick();
 }
 
 void LampController::TombolLampuKiri() {
@@ -161,6 +200,8 @@ void LampController::Describe(StateWriter& w) const {
     w.Field("isKiri", isKiri);
     w.Field("isKanan", isKanan);
     w.Field("isStrobo", isStrobo);
+    w.Field("strobes", static_cast<int>(strobes_.size()));
+    w.Field("highBeam", LampuJauh && LampuJauh->ActiveSelf());
     w.Field("LampuOn", LampuOn);
 }
 

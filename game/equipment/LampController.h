@@ -1,8 +1,12 @@
 #pragma once
 // A lamp panel of the play screen: switches a fixed set of lamp renderers by swapping
 // whole materials (off, yellow, white, red, strobe on and off) and keeps the panel's
-// indicator icons in step. Local only: it has no network behaviour.
+// indicator icons in step. Local only: it has no network behaviour. On the driving screen
+// it works the high beam (held) and the strobe switch of the player's vehicle: without
+// authored materials it lights the vehicle's own lamps, and the strobe switch starts and
+// stops the vehicle's strobe animations.
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -21,7 +25,7 @@ public:
     Color originalColor{1, 1, 1, 1};  // the icons' idle colour, taken on the first frame
     Color activeColor{1, 1, 1, 1};
     Color yellowColor{1, 0.92156863f, 0.015686275f, 1};
-    Ref<Image> IndRetingKiri, IndRetingKanan, IndLampu, IndLampuJauh;
+    Ref<Image> IndRetingKiri, IndRetingKanan, IndLampu, IndLampuJauh, IndStrobo;
     Ref<GameObject> LampuJauh, LampuNyalaDepan, LampuNyalaBelakang, Reting;
     Ref<Renderer> LampuDepan, LampuBelakang, LampuBelakangG;
     Ref<Renderer> LampuRetingKiri, LampuRetingKanan, LampuRetingKiriG, LampuRetingKananG;
@@ -44,6 +48,9 @@ public:
     void TombolLampuKanan();
     void TombolLampuHazard();
 
+    // Takes the high beam ("LampuJauh"), the head lamp and the strobes of a vehicle.
+    void UseVehicle(GameObject& vehicle);
+
     void Describe(StateWriter& w) const override;
 
 protected:
@@ -52,6 +59,8 @@ protected:
 private:
     Routine Indicator(bool LampController::*flag, Ref<Image> LampController::*icon);
     Routine HazardIndicator();
+    void EnsureVehicle();
+    std::vector<Ref<Behaviour>> strobes_;  // the strobe variants' frame animations
 };
 
 }  // namespace kemudi

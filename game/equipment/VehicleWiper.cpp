@@ -4,12 +4,31 @@
 #include "engine/core/Log.h"
 #include "engine/core/StateWriter.h"
 #include "engine/physics/BoxCollider.h"
+#include "game/calls/EquipmentAction.h"
 #include "game/parts/VehiclePart.h"
+#include "game/settings/SoundManager.h"
+#include "net/views/NetworkView.h"
+#include "net/views/Rpc.h"
 
 namespace kemudi {
 
+KEMUDI_RPC(VehicleWiper, RPC_Wiper);
+
 void VehicleWiper::Awake() {
+    networkView = GetComponent<net::NetworkView>();
     if (SuaraWiper) SuaraWiper->SetActive(false);
+}
+
+void VehicleWiper::TombolWiper() {
+    SoundManager::playClick();
+    EquipmentAction::Run(networkView.Get(), "RPC_Wiper", EquipmentAction::Form::All,
+                         [this] { RPC_Wiper(); });
+}
+
+// Running is the shown sound object: its loop plays, and the arms' motion follows it.
+void VehicleWiper::RPC_Wiper() {
+    isRunning = !isRunning;
+    if (SuaraWiper) SuaraWiper->SetActive(isRunning);
 }
 
 void VehicleWiper::Generate() {
@@ -33,6 +52,7 @@ void VehicleWiper::Generate() {
 
 void VehicleWiper::Describe(StateWriter& w) const {
     w.Field("SuaraWiper", SuaraWiper && SuaraWiper->ActiveSelf());
+    w.Field("isRunning", isRunning);
 }
 
 }  // namespace kemudi

@@ -12,10 +12,10 @@
 
 namespace kemudi {
 
-float Setir::GetInput() {
-    if (maxAngle == 0.0f) return 0.0f;
+float Setir::WheelInput(float angle, float limit) {
+    if (limit == 0.0f) return 0.0f;
     // Scaled before dividing, so whole and half thousandths stay exact.
-    const double scaled = static_cast<double>(wheelAngle) * 1000.0 / maxAngle;
+    const double scaled = static_cast<double>(angle) * 1000.0 / limit;
     return static_cast<float>(std::nearbyint(scaled) / 1000.0);
 }
 

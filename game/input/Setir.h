@@ -5,6 +5,7 @@
 // frame.
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "game/input/GameInput.h"
 
 namespace kemudi {
 
@@ -37,12 +38,13 @@ public:
     Ref<EventTrigger> eventTrigger;
 
     // Desktop keys turn the same wheel (-1 left, 0 none, +1 right), so the wheel stays
-    // the one steering source; a held key takes the wheel from a touch.
-    static inline float keyboardSteer = 0.0f;
+    // the one steering source; a held key takes the wheel from a touch. The hub's value.
+    static inline float& keyboardSteer = GameInput::targets.keySteer;
     float keyTurnSpeed = 20.0f;  // degrees per frame while a steering key is held
 
     // wheelAngle / maxAngle to three decimals, halves to the even neighbour: -1..1.
-    static float GetInput();
+    static float GetInput() { return WheelInput(wheelAngle, maxAngle); }
+    static float WheelInput(float angle, float limit);
     // The tilt steering value: the accelerometer's x, or a held steering key's -1 / +1
     // (the only way to steer by tilt on a desktop, which has no sensor).
     static float TiltInput();

@@ -10,6 +10,7 @@
 #include "game/parts/PlayerVehicle.h"
 #include "game/driving/VehicleAudio.h"
 #include "game/equipment/VehicleLamp.h"
+#include "game/equipment/VehicleWiper.h"
 #include "game/input/DialogKeys.h"
 
 namespace kemudi {
@@ -28,6 +29,7 @@ void ButtonManager::Start() {
         vehicleAudio = Player->GetComponent<VehicleAudio>();
         vehicleController = Player->GetComponent<kemudi::VehicleController>();
         vehicleLamp = Player->GetComponent<VehicleLamp>();
+        vehicleWiper = Player->GetComponent<VehicleWiper>();
         if (vehicleAudio) Driver = vehicleAudio->Driver;
         if (characterCamera && Driver) characterCamera->target = Driver;
         // The rig notices the new target itself and takes its view settings.
@@ -89,6 +91,10 @@ void ButtonManager::TombolDancing(int gerakan) {
 }
 
 // Lamp buttons: straight to the vehicle's lamps.
+void ButtonManager::TombolWiper() {
+    if (vehicleWiper) vehicleWiper->TombolWiper();
+}
+
 void ButtonManager::TombolLampu() {
     if (vehicleLamp) vehicleLamp->TombolLampu();
 }

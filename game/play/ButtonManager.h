@@ -14,6 +14,7 @@ class CharacterManager;
 class VehicleAudio;
 class VehicleController;
 class VehicleLamp;
+class VehicleWiper;
 
 class ButtonManager : public Behaviour {
 public:
@@ -43,6 +44,8 @@ public:
 
     // The vehicle's lamps, signals, bell, and the reverse and brake lamps' press/release.
     Ref<VehicleLamp> vehicleLamp;
+    Ref<VehicleWiper> vehicleWiper;
+    void TombolWiper();
     void TombolLampu();
     void TombolSignalLeft();
     void TombolSignalRight();

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/core/GameObject.h"
+#include "game/equipment/LampController.h"
 #include "game/equipment/TeloletManager.h"
 #include "game/play/ButtonManager.h"
 #include "game/input/DialogKeys.h"
@@ -15,6 +16,12 @@ void EquipmentKeys::Update() {
     if (DialogKeys::Pressed("E")) hub->TombolSignalRight();
     if (DialogKeys::Pressed("H")) hub->TombolHazard();
     if (DialogKeys::Pressed("N")) hub->TombolBel();
+    if (DialogKeys::Pressed("V")) hub->TombolWiper();
+    if (LampController* l = lamps.Get()) {
+        if (DialogKeys::Pressed("O")) l->TombolLampuStrobo();
+        const bool beam = keys_.Held("J");
+        if (beam != highBeam_) (highBeam_ = beam) ? l->TombolLampuJauh() : l->TombolLampuJauhMati();
+    }
     const bool braking = keys_.Held("Space");
     if (braking != braking_) (braking_ = braking) ? hub->TombolRem() : hub->TombolRemOff();
     const bool down = keys_.Held("Down");
@@ -36,8 +43,9 @@ void EquipmentKeys::Horn(bool on) {
 void EquipmentKeys::OnDisable() {
     if (hub && braking_) hub->TombolRemOff();
     if (hub && reversing_) hub->TombolMundurOff();
+    if (lamps && highBeam_) lamps->TombolLampuJauhMati();
     if (horn_) Horn(false);
-    braking_ = reversing_ = horn_ = false;
+    braking_ = reversing_ = horn_ = highBeam_ = false;
 }
 
 }  // namespace kemudi

@@ -96,8 +96,7 @@ struct AccountService::Impl {
 
     // At most `perMinute` times in the last minute from `address`; a yes is counted when
     // `count`. Called under the store's lock.
-    static bool Allowed(Window& w, const std::string& address, std::size_t perMinute,
-                        bool count) {
+    static bool Allowed(Window& w, const std::string& address, std::size_t perMinute, bool count) {
         const auto now = std::chrono::steady_clock::now();
         auto old = [&](auto& times) {
             while (!times.empty() && now - times.front() > std::chrono::minutes(1))
@@ -163,9 +162,8 @@ struct AccountService::Impl {
                 spdlog::info("login refused: wrong session");
             return r;
         });
-        Route("/v1/account", false, [this](const HttpRequest& req, const json&) {
-            return store->Account(Token(req));
-        });
+        Route("/v1/account", false,
+              [this](const HttpRequest& req, const json&) { return store->Account(Token(req)); });
         Route("/v1/name", true, [this](const HttpRequest& req, const json& b) {
             return store->SetName(Token(req), Field(b, "name"));
         });

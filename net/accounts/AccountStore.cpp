@@ -149,7 +149,8 @@ bool AccountStore::RekeyNames() {
     for (const auto& [player, name] : names) {
         if (!ok) break;
         Stmt up(db_, "UPDATE accounts SET name_key = ?, caps_key = ? WHERE player = ?");
-        const int rc = up.Bind(1, NameKey(name)).Bind(2, NameCapitalKey(name)).Bind(3, player).Step();
+        const int rc =
+            up.Bind(1, NameKey(name)).Bind(2, NameCapitalKey(name)).Bind(3, player).Step();
         ok = rc == SQLITE_DONE || (rc & 0xFF) == SQLITE_CONSTRAINT;
     }
     if (!ok || !exec("PRAGMA user_version = 1") || !exec("COMMIT")) {

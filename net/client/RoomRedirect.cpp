@@ -21,7 +21,9 @@ void RoomClient::StartMove(const msg::Redirect& m) {
     next_ = factory_ ? factory_() : EnetTransport::CreateClient(settings_.maxMessageBytes);
     nextPeer_ = next_ ? next_->Connect(host, port) : kNoPeer;
     if (nextPeer_ == kNoPeer) return MoveFailed();
-    next_->SetPeerTimeout(nextPeer_, std::min(settings_.timeoutSeconds, 5.0));
+    // A handshake in a crowd may need its resends: 5 s, however soon a quiet server is
+    // given up once connected.
+    next_->SetPeerTimeout(nextPeer_, 5.0);
     nextRedirects_ = false;
     nextAddress_ = host + ":" + std::to_string(port);
 }

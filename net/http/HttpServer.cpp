@@ -44,7 +44,8 @@ std::string AddressOf(MHD_Connection* c) {
     char text[INET6_ADDRSTRLEN] = {};
     const sockaddr* sa = info->client_addr;
     if (sa->sa_family == AF_INET)
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text, sizeof text);
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(sa)->sin_addr, text,
+                    sizeof text);
     else if (sa->sa_family == AF_INET6)
         ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(sa)->sin6_addr, text,
                     sizeof text);
@@ -53,17 +54,18 @@ std::string AddressOf(MHD_Connection* c) {
 }  // namespace
 
 std::string HttpRequest::Header(const char* name) const {
-    const char* v = connection ? MHD_lookup_connection_value(
-                                     static_cast<MHD_Connection*>(connection), MHD_HEADER_KIND, name)
-                               : nullptr;
+    const char* v = connection
+                        ? MHD_lookup_connection_value(static_cast<MHD_Connection*>(connection),
+                                                      MHD_HEADER_KIND, name)
+                        : nullptr;
     return v ? v : "";
 }
 
 std::optional<std::string> HttpRequest::Query(const char* name) const {
-    const char* v = connection ? MHD_lookup_connection_value(
-                                     static_cast<MHD_Connection*>(connection),
-                                     MHD_GET_ARGUMENT_KIND, name)
-                               : nullptr;
+    const char* v = connection
+                        ? MHD_lookup_connection_value(static_cast<MHD_Connection*>(connection),
+                                                      MHD_GET_ARGUMENT_KIND, name)
+                        : nullptr;
     if (!v) return std::nullopt;
     return std::string(v);
 }
@@ -76,7 +78,7 @@ struct HttpServer::Impl {
     std::thread thread;
     std::atomic<bool> stopping{false};
     std::atomic<unsigned> open{0};
-    std::size_t queuedBytes = 0;  // on the server's thread only
+    std::size_t queuedBytes = 0;      // on the server's thread only
     std::unordered_set<Conn*> conns;  // touched on the server's thread only
     int port = -1;
 
@@ -108,8 +110,8 @@ struct HttpServer::Impl {
             MHD_destroy_response(res);
             return ok;
         } else {
-            res = MHD_create_response_from_buffer(
-                r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+            res = MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()),
+                                                  MHD_RESPMEM_MUST_COPY);
             if (res) {
                 p.queued = r.body.size();
                 queuedBytes += p.queued;
@@ -130,8 +132,8 @@ struct HttpServer::Impl {
         if (!pending) {
             *reqCls = pending = new Pending;
             // A body announced too large is refused before a byte of it is read.
-            const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND,
-                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
+            const char* length =
+                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
             if (length && std::strtoull(length, nullptr, 10) > m.limits.maxBody)
                 return m.Send(c, *pending, {413, "text/plain", "body too large\n", {}, {}});
             return MHD_YES;
@@ -172,8 +174,7 @@ struct HttpServer::Impl {
         return m.Send(c, *pending, res);
     }
 
-    static void Completed(void* cls, MHD_Connection* c, void** reqCls,
-                          MHD_RequestTerminationCode) {
+    static void Completed(void* cls, MHD_Connection* c, void** reqCls, MHD_RequestTerminationCode) {
         auto& m = *static_cast<Impl*>(cls);
         if (auto* p = static_cast<Pending*>(*reqCls)) m.queuedBytes -= p->queued;
         delete static_cast<Pending*>(*reqCls);
@@ -264,16 +265,16 @@ bool HttpServer::Start(const std::string& bind, int port, std::string* error) {
     }
     const unsigned timeout =
         static_cast<unsigned>(std::max(1.0, std::ceil(m.limits.requestSeconds)));
-    m.daemon = MHD_start_daemon(
-        flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &Impl::Access, &m,
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&addr),  //
-        MHD_OPTION_CONNECTION_LIMIT, m.limits.connections,         //
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, m.limits.perAddress,   //
-        MHD_OPTION_CONNECTION_TIMEOUT, timeout,                    // backstop for the sweep
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, m.limits.maxHeaderBytes,
-        MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &m,  //
-        MHD_OPTION_NOTIFY_CONNECTION, &Impl::Notify, &m,    //
-        MHD_OPTION_END);
+    m.daemon =
+        MHD_start_daemon(flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &Impl::Access,
+                         &m, MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&addr),  //
+                         MHD_OPTION_CONNECTION_LIMIT, m.limits.connections,             //
+                         MHD_OPTION_PER_IP_CONNECTION_LIMIT, m.limits.perAddress,       //
+                         MHD_OPTION_CONNECTION_TIMEOUT, timeout,  // backstop for the sweep
+                         MHD_OPTION_CONNECTION_MEMORY_LIMIT, m.limits.maxHeaderBytes,
+                         MHD_OPTION_NOTIFY_COMPLETED, &Impl::Completed, &m,  //
+                         MHD_OPTION_NOTIFY_CONNECTION, &Impl::Notify, &m,    //
+                         MHD_OPTION_END);
     if (!m.daemon) {
         if (error) *error = "cannot listen for HTTP on " + bind + ":" + std::to_string(port);
         return false;

@@ -15,11 +15,11 @@
 namespace kemudi::net {
 
 struct HttpLimits {
-    unsigned perAddress = 64;       // open connections from one address
-    unsigned connections = 8000;    // open connections in all
-    double requestSeconds = 10;     // a whole request, from its first byte to its last
-    double answerSeconds = 60;      // sending its answer (4 MiB on a slow mobile line)
-    std::size_t maxBody = 4096;     // larger bodies are answered 413
+    unsigned perAddress = 64;     // open connections from one address
+    unsigned connections = 8000;  // open connections in all
+    double requestSeconds = 10;   // a whole request, from its first byte to its last
+    double answerSeconds = 60;    // sending its answer (4 MiB on a slow mobile line)
+    std::size_t maxBody = 4096;   // larger bodies are answered 413
     std::size_t maxHeaderBytes = 16 * 1024;
     // Copied answer bodies not yet sent, in all: a crowd that asks and never reads is
     // answered 503 past it instead of holding the memory.
@@ -28,12 +28,12 @@ struct HttpLimits {
 
 struct HttpRequest {
     std::string method;
-    std::string path;      // without the query
-    std::string address;   // the peer's IP address, no port
+    std::string path;     // without the query
+    std::string address;  // the peer's IP address, no port
     std::string body;
-    std::string Header(const char* name) const;               // "" when absent
+    std::string Header(const char* name) const;                // "" when absent
     std::optional<std::string> Query(const char* name) const;  // ?name=value
-    void* connection = nullptr;                               // the library's handle
+    void* connection = nullptr;                                // the library's handle
 };
 
 struct HttpResponse {

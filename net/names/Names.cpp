@@ -140,8 +140,11 @@ bool Ascii(const icu::UnicodeString& s) {
 char32_t NextCodePoint(std::string_view s, std::size_t& at) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
     const unsigned char c = b(0);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4
-                                                                                              : 0;
+    std::size_t n = c < 0x80           ? 1
+                    : (c >> 5) == 0x6  ? 2
+                    : (c >> 4) == 0xE  ? 3
+                    : (c >> 3) == 0x1E ? 4
+                                       : 0;
     if (n == 0 || at + n > s.size()) {
         ++at;
         return 0xFFFD;
@@ -177,8 +180,8 @@ CleanedName CleanName(std::string_view raw) {
     }
     // Compatibility forms become plain ones first (a full-width "Ａ" is an "A", a no-break
     // space a space), so what is checked below is what is kept.
-    const icu::UnicodeString in = Normalized(
-        Nfkc(), icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), raw.size())));
+    const icu::UnicodeString in =
+        Normalized(Nfkc(), icu::UnicodeString::fromUTF8(icu::StringPiece(raw.data(), raw.size())));
     icu::UnicodeString out;
     int marks = 0;
     bool space = false;
@@ -237,8 +240,8 @@ Folded FoldUncached(char32_t c) {
     }
     // Digits and signs typed for the letters they look like.
     static constexpr std::pair<char32_t, char> kStandIns[] = {
-        {'0', 'o'}, {'1', 'i'}, {'3', 'e'}, {'4', 'a'}, {'5', 's'}, {'7', 't'},
-        {'8', 'b'}, {'9', 'g'}, {'@', 'a'}, {'$', 's'}};
+        {'0', 'o'}, {'1', 'i'}, {'3', 'e'}, {'4', 'a'}, {'5', 's'},
+        {'7', 't'}, {'8', 'b'}, {'9', 'g'}, {'@', 'a'}, {'$', 's'}};
     for (const auto& [from, to] : kStandIns)
         if (c == from) {
             f.kind = FoldKind::Letter;

@@ -153,7 +153,8 @@ struct RoomServer::Handler {
             if (s.directory_ && m.followsRedirect) {
                 if (auto holder = s.directory_->HolderOf(m.name); !holder.empty())
                     return s.Send(c, msg::Redirect{false, m.name, holder});
-                if (!claimed && s.directory_->LookUp(m.name, c.serial)) {
+                if (!claimed && c.lookups.Take(1, s.Now()) &&
+                    s.directory_->LookUp(m.name, c.serial)) {
                     c.creating = true;
                     s.pendingJoins_[c.serial] = {c.peer, m};
                     return;

@@ -136,6 +136,7 @@ struct RoomServer::Conn {
     double connectedAt = 0, lastActivity = 0, windowStart = 0;
     TokenBucket messages, bytes, errors;
     TokenBucket chat;              // unbuffered scene calls: chat lines and announcements
+    TokenBucket lookups;           // joins of names the registry is asked for
     double chatDropLogged = -1e9;  // when its chat was last logged as over its rate
     int malformed = 0, overRate = 0;
     std::uint64_t in = 0;

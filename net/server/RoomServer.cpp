@@ -236,6 +236,8 @@ void RoomServer::OnConnected(PeerId peer) {
                  static_cast<double>(settings_.byteBurst), now);
     c.errors.Init(20, 20, now);
     c.chat.Init(settings_.chatPerSecond, settings_.chatBurst, now);
+    // A player joins a room now and then; names guessed by the hundred cost Redis nothing.
+    c.lookups.Init(0.5, 4, now);
     transport_.SetPeerTimeout(peer, settings_.timeoutSeconds);
     conns_[peer] = std::move(conn);
     ++counters_.connections;

@@ -29,7 +29,8 @@ template <class Members> std::string UniqueName(const Members& members, const st
     for (const auto& m : members) keys.push_back(KeysOf(m.nickname));
     auto taken = [&](const std::string& n) {
         const NameKeys k = KeysOf(n);
-        return std::any_of(keys.begin(), keys.end(), [&](const NameKeys& m) { return m.LooksLike(k); });
+        return std::any_of(keys.begin(), keys.end(),
+                           [&](const NameKeys& m) { return m.LooksLike(k); });
     };
     if (!taken(wanted)) return wanted;
     for (int i = 2;; ++i) {

@@ -101,6 +101,9 @@ SocketBatch::Active::~Active() {
 void SocketBatch::OpenPass(double budgetSeconds) {
     passEnds_ = Now() + budgetSeconds;
     socketEmpty_ = false;
+    lastPullAccepted_ = false;
+    // A peer's share counts from here: what it sent while the server waited, and the pass.
+    std::fill(perPeer_.begin(), perPeer_.end(), 0);
 }
 
 bool SocketBatch::Pending() const { return head_ < entries_.size() || !socketEmpty_; }
@@ -109,7 +112,6 @@ void SocketBatch::ResetQueue() {
     entries_.clear();
     arena_.clear();
     head_ = 0;
-    std::fill(perPeer_.begin(), perPeer_.end(), 0);
 }
 
 bool SocketBatch::Accept(std::uint32_t host, std::uint16_t port, const std::uint8_t* data,
@@ -139,6 +141,7 @@ bool SocketBatch::Pull() {
     const int n = recvmmsg(socket_, readHeaders_.data(), static_cast<unsigned>(kReadBatch),
                            MSG_DONTWAIT, nullptr);
     ++counters_.pulls;
+    lastPullAccepted_ = false;
     if (n <= 0) {
         socketEmpty_ = true;
         return false;
@@ -164,6 +167,7 @@ bool SocketBatch::Pull() {
             continue;
         }
         ++queued;
+        lastPullAccepted_ = true;
         entries_.push_back({host, port, slot, static_cast<std::uint32_t>(arena_.size()),
                             static_cast<std::uint32_t>(size)});
         arena_.insert(arena_.end(), data, data + size);
@@ -176,7 +180,9 @@ int SocketBatch::Receive(std::uint32_t* host, std::uint16_t* port, void* data,
     for (;;) {
         while (head_ >= entries_.size()) {
             ResetQueue();
-            if (Now() >= passEnds_) {
+            // Players' datagrams are read for as long as they come (their shares bound
+            // them); a read that brought only refused ones ends the pass past its budget.
+            if (!lastPullAccepted_ && Now() >= passEnds_) {
                 socketEmpty_ = true;  // the rest waits for the next pass
                 return 0;
             }

@@ -49,7 +49,7 @@ public:
         SocketBatch* outer_;
     };
 
-    // A pass reads the socket for at most this long; what is left waits for the next.
+    // A pass reads refused datagrams for at most this long; what is left waits for the next.
     void OpenPass(double budgetSeconds);
     // Datagrams queued, or the socket not yet found empty within the pass's budget.
     bool Pending() const;
@@ -69,8 +69,8 @@ public:
     static constexpr std::size_t kSendBatch = 512;  // datagrams per sendmmsg
     // Bounds on the queue, so peers that flood cannot make it hold more.
     static constexpr std::size_t kMaxQueued = 65536;
-    static constexpr std::size_t kMaxQueuedPerPeer = 512;
-    static constexpr std::size_t kMaxQueuedConnects = 1024;
+    static constexpr std::size_t kMaxQueuedPerPeer = 512;  // between two passes, and in one
+    static constexpr std::size_t kMaxQueuedConnects = 4096;  // a whole server connecting at once
 
 private:
     // Reads one batch; false when the socket had nothing.
@@ -90,6 +90,7 @@ private:
     int socket_;
     double passEnds_ = 0;
     bool socketEmpty_ = true;
+    bool lastPullAccepted_ = false;
     // The receive side: recvmmsg's buffers, then what was accepted, in arrival order.
     std::vector<std::uint8_t> readBuffers_;
     std::vector<mmsghdr> readHeaders_;

@@ -61,24 +61,19 @@ TEST_F(Store, NamesAreUniqueAsTheyLookAndFollowTheRules) {
     EXPECT_EQ(store->SetName(b.token, "Supir Van").status, Status::Ok);
     EXPECT_EQ(store->Account(b.token).name, "Supir Van");
     EXPECT_EQ(store->SetName("", "Nobody Here").status, Status::Unauthorized);
-    const std::string bad[] = {"abcd",
-                               std::string(25, 'x'),
-                               "tab\there",
-                               "<b>bold</b>",
-                               "  abc  ",  // four characters once trimmed
-                               "Supir\u200bBus",
-                               "Supir Bus\u202e",
-                               "\ufeffSupir Bus",
-                               "Supir\u0085Bus",
-                               "\xff\xfe\xfd\xfc\xfb",
-                               "x'); DROP TABLE accounts; --"};
+    const std::string bad[] = {
+        "abcd",           std::string(25, 'x'),   "tab\there",
+        "<b>bold</b>",
+        "  abc  ",  // four characters once trimmed
+        "Supir\u200bBus", "Supir Bus\u202e",      "\ufeffSupir Bus",
+        "Supir\u0085Bus", "\xff\xfe\xfd\xfc\xfb", "x'); DROP TABLE accounts; --"};
     for (const auto& name : bad)
         EXPECT_EQ(store->SetName(b.token, name).status, Status::BadInput) << name;
     EXPECT_EQ(store->Accounts(), 2);  // the SQL text above was a (refused) name, nothing more
     EXPECT_EQ(store->SetName(b.token, "Sopir Öjek").status, Status::Ok);  // code points, not bytes
     // Names that look like a taken one are taken; what is kept is the cleaned name.
-    for (const char* alike : {"\u0405upir Bus", "\uff33upir Bus", "Supir Bus\u00a0", "SUPIR  BUS",
-                              "Supir Bu\u0455"})
+    for (const char* alike :
+         {"\u0405upir Bus", "\uff33upir Bus", "Supir Bus\u00a0", "SUPIR  BUS", "Supir Bu\u0455"})
         EXPECT_EQ(store->SetName(b.token, alike).status, Status::NameTaken) << alike;
     EXPECT_EQ(store->SetName(b.token, "  \uff2aalan Raya ").name, "Jalan Raya");
     EXPECT_EQ(store->Account(b.token).name, "Jalan Raya");
@@ -118,8 +113,9 @@ TEST(StoreFile, OldNamesAreKeyedAsTheyLookWhenTheStoreIsOpened) {
     sqlite3* check = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &check), SQLITE_OK);
     sqlite3_stmt* q = nullptr;
-    sqlite3_prepare_v2(check, "SELECT name FROM accounts WHERE player IN ('p1','p2') ORDER BY player",
-                       -1, &q, nullptr);
+    sqlite3_prepare_v2(check,
+                       "SELECT name FROM accounts WHERE player IN ('p1','p2') ORDER BY player", -1,
+                       &q, nullptr);
     std::vector<std::string> names;
     while (sqlite3_step(q) == SQLITE_ROW)
         names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
@@ -281,19 +277,21 @@ TEST(AccountService, OneAddressPostsAtMostSixtyEventsAMinute) {
     int kept = 0, refused = 0;
     for (int i = 0; i < 70; ++i) {
         const int status =
-            net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.2").status;
+            net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.2")
+                .status;
         kept += status == 200;
         refused += status == 429;
     }
     EXPECT_EQ(kept, 60);
     EXPECT_EQ(refused, 10);
-    EXPECT_EQ(net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.3")
-                  .status,
-              200);
+    EXPECT_EQ(
+        net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.3").status,
+        200);
     service.Stop();
     std::ifstream log(dir / "events.jsonl");
-    EXPECT_EQ(std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'),
-              61);
+    EXPECT_EQ(
+        std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'),
+        61);
     fs::remove_all(dir);
 }
 

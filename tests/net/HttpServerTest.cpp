@@ -30,17 +30,14 @@ struct Served : ::testing::Test {
         http->Prefix("GET", "/files/", [](const HttpRequest& req, HttpResponse& res) {
             res.body = req.path.substr(7);
         });
-        http->Route("GET", "/big", [](const HttpRequest&, HttpResponse& res) {
-            res.body.assign(4u << 20, 'b');
-        });
+        http->Route("GET", "/big",
+                    [](const HttpRequest&, HttpResponse& res) { res.body.assign(4u << 20, 'b'); });
         auto shared = std::make_shared<const std::string>(4u << 20, 's');
-        http->Route("GET", "/shared", [shared](const HttpRequest&, HttpResponse& res) {
-            res.shared = shared;
-        });
+        http->Route("GET", "/shared",
+                    [shared](const HttpRequest&, HttpResponse& res) { res.shared = shared; });
         auto huge = std::make_shared<const std::string>(24u << 20, 'h');
-        http->Route("GET", "/huge", [huge](const HttpRequest&, HttpResponse& res) {
-            res.shared = huge;
-        });
+        http->Route("GET", "/huge",
+                    [huge](const HttpRequest&, HttpResponse& res) { res.shared = huge; });
         http->Route("GET", "/throws", [](const HttpRequest&, HttpResponse&) {
             throw std::runtime_error("handler fault");
         });

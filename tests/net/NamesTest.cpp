@@ -30,8 +30,12 @@ TEST(Names, CleaningNormalisesTrimsAndRefusesWhatCannotBeSeen) {
         {"Z\u0351\u0352\u0353oe", nullptr},      // marks stacked on one letter
         {"Vi\u1ec7t", "Vi\u1ec7t"},              // two marks, composed: fine
         {"\u0301Budi", nullptr},                 // a mark on nothing
-        {"\xff\xfe" "Budi", nullptr},            // not UTF-8
-        {"\xc0\xaf" "Budi", nullptr},            // overlong
+        {"\xff\xfe"
+         "Budi",
+         nullptr},  // not UTF-8
+        {"\xc0\xaf"
+         "Budi",
+         nullptr},  // overlong
     };
     for (const auto& c : cases) {
         const auto r = CleanName(c.raw);
@@ -47,16 +51,16 @@ TEST(Names, CleaningNormalisesTrimsAndRefusesWhatCannotBeSeen) {
 TEST(Names, NamesThatLookAlikeShareAKey) {
     const char* same[][2] = {
         {"Budi", "BUDI"},
-        {"Budi", "\u0412udi"},         // Cyrillic capital Ve is not a B, but looks it
-        {"Anna", "\u0410nna"},         // Cyrillic A
-        {"Anna", "\uff21nna"},         // full-width A
+        {"Budi", "\u0412udi"},  // Cyrillic capital Ve is not a B, but looks it
+        {"Anna", "\u0410nna"},  // Cyrillic A
+        {"Anna", "\uff21nna"},  // full-width A
         {"paypal", "p\u0430yp\u0430l"},
-        {"\u00c4rger", "\u00e4rger"},  // case of a letter with a mark
+        {"\u00c4rger", "\u00e4rger"},   // case of a letter with a mark
         {"\u00c4rger", "A\u0308rger"},  // composed and decomposed
-        {"Stra\u00dfe", "STRASSE"},    // folding
-        {"rnoon", "moon"},             // letters that run together
-        {"B0B1", "bobl"},              // digits that look like letters
-        {"Ian", "lan"},                // a capital I and a small l
+        {"Stra\u00dfe", "STRASSE"},     // folding
+        {"rnoon", "moon"},              // letters that run together
+        {"B0B1", "bobl"},               // digits that look like letters
+        {"Ian", "lan"},                 // a capital I and a small l
         {"Ian", "ian"},
     };
     for (const auto& [a, b] : same) EXPECT_TRUE(NamesLookAlike(a, b)) << a << " / " << b;
@@ -75,11 +79,11 @@ TEST(Names, FoldingForTheWordFilter) {
         const char* text;
     };
     const Case cases[] = {
-        {U'A', FoldKind::Letter, "a"},      {U'\u0430', FoldKind::Letter, "a"},
-        {U'4', FoldKind::Letter, "a"},      {U'$', FoldKind::Letter, "s"},
-        {U'\uff33', FoldKind::Letter, "s"}, {U'\u00e1', FoldKind::Letter, "a"},
-        {U' ', FoldKind::Space, ""},        {U'\u00a0', FoldKind::Space, ""},
-        {U'.', FoldKind::Joiner, ""},       {U'-', FoldKind::Joiner, ""},
+        {U'A', FoldKind::Letter, "a"},        {U'\u0430', FoldKind::Letter, "a"},
+        {U'4', FoldKind::Letter, "a"},        {U'$', FoldKind::Letter, "s"},
+        {U'\uff33', FoldKind::Letter, "s"},   {U'\u00e1', FoldKind::Letter, "a"},
+        {U' ', FoldKind::Space, ""},          {U'\u00a0', FoldKind::Space, ""},
+        {U'.', FoldKind::Joiner, ""},         {U'-', FoldKind::Joiner, ""},
         {U'\u200b', FoldKind::Invisible, ""}, {U'\u0301', FoldKind::Invisible, ""},
     };
     for (const auto& c : cases) {

@@ -73,8 +73,8 @@ inline RawAnswer RawRequest(int port, const std::string& method, const std::stri
     if (fd < 0) return a;
     std::string req = method + " " + path + " HTTP/1.1\r\nHost: test\r\nConnection: close\r\n";
     if (!body.empty() || method == "POST")
-        req += "Content-Type: application/json\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\n";
+        req += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\n";
     req += "\r\n" + body;
     (void)!::send(fd, req.data(), req.size(), MSG_NOSIGNAL);
     std::string in;

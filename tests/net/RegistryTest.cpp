@@ -405,9 +405,23 @@ TEST_F(Registry, ARoomIsFoundElsewhereAsSoonAsItsCreatorIsIn) {
     ASSERT_TRUE(WaitFor([&] { return joiner.client.InRoom(); }))
         << ::testing::PrintToString(joiner.rec.events);
     EXPECT_EQ(joiner.client.ServerAddress(), holder);
-    Client& lost = InLobby(a, "Cici");
-    lost.client.JoinRoom("Tidak Ada");
-    ASSERT_TRUE(WaitFor([&] { return lost.rec.Saw("join failed: no such room"); }));
+    // Names guessed one after another: a few are looked up, the rest are refused here
+    // without asking Redis.
+    auto gets = [&] {
+        const std::string info = RedisCli({"INFO", "commandstats"});
+        const auto at = info.find("cmdstat_get:calls=");
+        return at == std::string::npos ? 0 : std::stoi(info.substr(at + 18));
+    };
+    const int getsBefore = gets();
+    Client& guesser = InLobby(a, "Cici");
+    for (int i = 0; i < 20; ++i) {
+        guesser.client.JoinRoom("Tidak Ada " + std::to_string(i));
+        ASSERT_TRUE(WaitFor([&] {
+            return guesser.rec.Matching("join failed: no such room").size() ==
+                   static_cast<std::size_t>(i + 1);
+        }));
+    }
+    EXPECT_LE(gets() - getsBefore, 6);
 }
 
 TEST_F(Registry, AFullServerSaysServerFull) {

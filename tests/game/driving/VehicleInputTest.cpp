@@ -8,6 +8,9 @@
 #include "engine/vehicle/VehicleController.h"
 #include "engine/vehicle/VehicleSetup.h"
 #include "game/driving/VehicleInput.h"
+#include "game/input/DriveControls.h"
+#include "game/input/GameInput.h"
+#include "game/input/Setir.h"
 #include "net/views/NetworkView.h"
 
 namespace kemudi::test {
@@ -154,6 +157,45 @@ TEST_F(VehicleInputTest, SteeringFollowsTheChosenSource) {
     auto& input = Spawn();
     rt().FixedSteps(30);
     EXPECT_NEAR(input.Steer, 1.6f, 1e-5f);
+}
+
+// A step is worked out from the controls it is handed, not from the hub's state.
+TEST(VehicleInputStep, StepsFromTheControlsItIsGiven) {
+    struct Case {
+        const char* controller;
+        VehicleInput::Values from, to;
+    };
+    DriveControls c;
+    c.targets.accel = 1.0f;
+    c.targets.steer = -1.0f;
+    c.targets.brake = 0.05f;
+    c.targets.handbrake = 1.0f;
+    c.wheel = 0.25f;
+    c.tilt = 0.9f;
+    const Case cases[] = {
+        {"Steer", {}, {0.25f, 0.05f, 0.05f, 0.5f}},
+        {"Arrow", {0.5f, 0.99f, 0, 0.75f}, {0.45f, 1.0f, 0.05f, 1.0f}},
+        {"Tilt", {0.85f, 0, 0.3f, 0}, {0.9f, 0.05f, 0.2f, 0.5f}},
+        {"Joystick", {-1.0f, 0, 0, 0}, {0.25f, 0.05f, 0.05f, 0.5f}},  // steers by the wheel
+    };
+    const float hubAccel = GameInput::accelAmount;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.controller);
+        c.controller = k.controller;
+        const auto v = VehicleInput::Step(k.from, c);
+        EXPECT_NEAR(v.Steer, k.to.Steer, 1e-6f);
+        EXPECT_NEAR(v.Accell, k.to.Accell, 1e-6f);
+        EXPECT_NEAR(v.Brake, k.to.Brake, 1e-6f);
+        EXPECT_NEAR(v.Handbrake, k.to.Handbrake, 1e-6f);
+    }
+    EXPECT_EQ(GameInput::accelAmount, hubAccel);  // the steps left the hub alone
+
+    // A steering key sets the arrows' target and turns the wheel, through the hub's value.
+    GameInput::VehicleSteerKey(1.0f);
+    EXPECT_EQ(GameInput::Targets().steer, 1.0f);
+    EXPECT_EQ(Setir::keyboardSteer, 1.0f);
+    GameInput::VehicleSteerKey(0.0f);
+    EXPECT_EQ(GameInput::Targets().keySteer, 0.0f);
 }
 
 TEST_F(VehicleInputTest, GameTypeDecidesWhoReadsAndWhoApplies) {

@@ -168,6 +168,21 @@ TEST_F(Chat, ALineIsFilteredWhereItIsShownWhateverTheSenderDid) {
     }
 }
 
+// The master checks a line against the name the room gave its sender; a player whose name
+// the room numbered (or trimmed) sends that name, or none of its lines would be relayed.
+TEST_F(Chat, ALineCarriesTheNameTheRoomGaveItsSender) {
+    LoadPanel();
+    Device& master = DeviceInRoom("budi", "Kamar", true);
+    Net().Client().JoinRoom("Kamar");
+    Frames(3);
+    ASSERT_TRUE(Net().Client().InRoom());
+    ASSERT_EQ(Net().Client().LocalPlayer()->nickname, "Budi (2)");
+    EXPECT_TRUE(master.Saw("rpc 1 SendMsgConnectionMaster(\"Budi (2)\") from 2"));
+    chat->sendChatOfMaster("halo");
+    Frames(2);
+    EXPECT_TRUE(master.Saw("rpc 1 sendChatMaster(false, \"halo\", \"Budi (2)\") from 2"));
+}
+
 TEST_F(Chat, MastersOwnLineGoesThroughTheSameRelayAndShowsOnce) {
     Device& andi = MasterWithGuest();
     chat->TextSend->SetText("hai :)");

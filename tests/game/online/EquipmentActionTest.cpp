@@ -4,6 +4,7 @@
 #include "OnlineFixture.h"
 #include "engine/core/Templates.h"
 #include "game/calls/EquipmentAction.h"
+#include "game/equipment/VehicleWiper.h"
 #include "net/views/NetworkView.h"
 #include "net/views/Rpc.h"
 
@@ -42,6 +43,11 @@ protected:
         rt.templateFactories["LampCar"] = [](GameObject& root) {
             root.AddComponent<net::NetworkView>();
             root.AddComponent<TestLamp>();
+        };
+        rt.templateFactories["WiperCar"] = [](GameObject& root) {
+            root.AddComponent<net::NetworkView>();
+            auto& sound = GameObject::Create("wiper_Suara", &root.transform());
+            root.AddComponent<VehicleWiper>().SuaraWiper = sound;
         };
     }
     // The game in a room with another device, and its own networked car.
@@ -174,6 +180,34 @@ TEST_F(Rule, StartupSyncOnlyOnTheOwnersDeviceInAnOnlinePlayScene) {
     Prefs::SetString("GameType", "Offline");
     EXPECT_FALSE(EquipmentAction::IsStartupSync(own));
     EXPECT_FALSE(EquipmentAction::IsStartupSync(nullptr));
+}
+
+TEST_F(Rule, TheWipersRunOnEveryCopyAndALaterJoinerSeesThemRunning) {
+    Prefs::SetString("GameType", "Offline");
+    auto& offline = GameObject::Create("Van");
+    auto& sound = GameObject::Create("wiper_Suara", &offline.transform());
+    auto& w = offline.AddComponent<VehicleWiper>();
+    w.SuaraWiper = sound;
+    Frames(1);
+    w.TombolWiper();
+    EXPECT_TRUE(w.isRunning);
+    EXPECT_TRUE(sound.ActiveSelf()) << "the sound loop plays and the arms follow it";
+    w.TombolWiper();
+    EXPECT_FALSE(sound.ActiveSelf());
+
+    Prefs::SetString("GameType", "Online");
+    other = &JoinRoomOne();
+    GameObject& car = OwnCopy("WiperCar");
+    viewId = car.Get<net::NetworkView>().viewID;
+    auto& mine = car.Get<VehicleWiper>();
+    mine.TombolWiper();
+    EXPECT_FALSE(mine.isRunning) << "the presser's copy changes when its call returns";
+    Frames(1);
+    EXPECT_TRUE(mine.isRunning);
+    EXPECT_TRUE(other->Saw(Call("RPC_Wiper")));
+    Frames(1);
+    Device& late = DeviceInRoom("Cici", "Room One", false);
+    EXPECT_EQ(late.Count(Call("RPC_Wiper")), 1);
 }
 
 }  // namespace

@@ -28,22 +28,22 @@ TEST(Censor, ListedWordsAreStarredAsTheyReadWholeWordsUnlessTheListSaysOtherwise
     const Case cases[] = {
         {"Kata kata KATA", "**** **** ****"},
         {"dasar BODOH!", "dasar *****!"},
-        {"sekatanya", "sekatanya"},       // a whole word only
+        {"sekatanya", "sekatanya"},  // a whole word only
         {"classic shitake", "classic shitake"},
-        {"bangsatnya", "*******nya"},     // may end inside a word
-        {"sibangsat", "sibangsat"},       // but not begin there
-        {"dikontolin", "di******in"},     // either
+        {"bangsatnya", "*******nya"},  // may end inside a word
+        {"sibangsat", "sibangsat"},    // but not begin there
+        {"dikontolin", "di******in"},  // either
         {"b a n g s a t", "* * * * * * *"},
-        {"a b c kata", "a b c ****"},     // single letters apart from a word are not one
+        {"a b c kata", "a b c ****"},  // single letters apart from a word are not one
         {"bangs4t", "*******"},
-        {"b\u0430ngsat", "*******"},      // Cyrillic a
-        {"\u0412ODOH", "*****"},           // Cyrillic capital Ve for a B
-        {"\uff42odoh", "*****"},           // full-width
-        {"bo\u200bdoh", "*****"},          // zero-width space: gone with the word
+        {"b\u0430ngsat", "*******"},  // Cyrillic a
+        {"\u0412ODOH", "*****"},      // Cyrillic capital Ve for a B
+        {"\uff42odoh", "*****"},      // full-width
+        {"bo\u200bdoh", "*****"},     // zero-width space: gone with the word
         {"b.o.d.o.h", "*********"},
         {"b-o_d.o,h?", "*********?"},
-        {"ok,shit.", "ok,****."},          // a piece between separators
-        {"k\u00e1t\u00e1", "****"},       // accents
+        {"ok,shit.", "ok,****."},    // a piece between separators
+        {"k\u00e1t\u00e1", "****"},  // accents
         {"aman saja", "aman saja"},
         {"", ""},
     };

@@ -11,7 +11,7 @@ namespace {
 
 TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
     const auto all = RpcCatalogue::All();
-    EXPECT_EQ(all.size(), 31u);
+    EXPECT_EQ(all.size(), 32u);
     std::set<std::string_view> names;
     for (const auto& e : all) EXPECT_TRUE(names.insert(e.name).second) << e.name;
     struct Expect {
@@ -23,6 +23,7 @@ TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
              {"RPC_Lampu", "", net::RpcTarget::AllBuffered},
              {"RPC_Bel", "", net::RpcTarget::OthersBuffered},
              {"RPC_Hazard", "", net::RpcTarget::AllBuffered},
+             {"RPC_Wiper", "", net::RpcTarget::AllBuffered},
              {"RPC_TeloletV4", "i", net::RpcTarget::OthersBuffered},
              {"RPC_Klakson", "", net::RpcTarget::OthersBuffered},
              {"RPC_KlaksonOff", "", net::RpcTarget::OthersBuffered},
