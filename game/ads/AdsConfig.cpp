@@ -1,24 +1,21 @@
 #include "game/ads/AdsConfig.h"
 
 #include "engine/core/Prefs.h"
+#include "game/prefs/GamePrefs.h"
 #include "game/services/ServicesManager.h"
 
 namespace kemudi::AdsConfig {
 
-namespace {
-std::string Setting(const char* key, const char* def) { return Prefs::GetString(key, def); }
-}  // namespace
-
-std::string AppID() { return Setting("AdAppID", "kemudi-house-ads"); }
-std::string AppOpen() { return Setting("AdUnitAppOpen", "house/app-open"); }
-std::string Interstitial() { return Setting("AdUnitInterstitial", "house/interstitial"); }
-std::string Rewarded() { return Setting("AdUnitRewarded", "house/rewarded"); }
-std::string RewardedLivery() { return Setting("AdUnitRewardedLivery", "house/rewarded-livery"); }
-std::string TestDeviceId() { return Setting("AdTestDevice", "00000000000000000000000000000000"); }
+std::string AppID() { return prefs::AdAppID.Get(); }
+std::string AppOpen() { return prefs::AdUnitAppOpen.Get(); }
+std::string Interstitial() { return prefs::AdUnitInterstitial.Get(); }
+std::string Rewarded() { return prefs::AdUnitRewarded.Get(); }
+std::string RewardedLivery() { return prefs::AdUnitRewardedLivery.Get(); }
+std::string TestDeviceId() { return prefs::AdTestDevice.Get(); }
 std::string PromoImageUrl() {
     const std::string server = ServicesAddress();
-    return Setting("PromoImageUrl",
-                   server.empty() ? "" : (server + "/v1/pictures/ads.png").c_str());
+    return Prefs::GetString(prefs::PromoImageUrl.name,
+                            server.empty() ? "" : server + "/v1/pictures/ads.png");
 }
 
 }  // namespace kemudi::AdsConfig

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "game/prefs/GamePrefs.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
@@ -15,8 +16,9 @@ class Text;
 
 class HornMenu : public Behaviour {
 public:
-    static constexpr std::array<const char*, 3> kKeys = {"Sirene_v0_", "TeloletV3_v0_",
-                                                         "TeloletV4_v0_"};
+    static constexpr std::array<const char*, 3> kKeys = {prefs::SireneUnlock.key.name,
+                                                         prefs::TeloletV3Unlock.key.name,
+                                                         prefs::TeloletV4Unlock.key.name};
     static constexpr int kUnlocked = 3;
 
     bool setupAds = false;

@@ -11,7 +11,6 @@
 namespace kemudi {
 
 namespace {
-std::string Key(const char* name, int id) { return name + std::to_string(id); }
 float ValueOf(const Ref<Slider>& s) { return s ? s->Value() : 0.0f; }
 void Show(const Ref<Slider>& s, float v) {
     if (s) s->SetValue(v);  // a changed value re-applies and stores it once the listeners exist
@@ -27,14 +26,14 @@ void SuspensionManager::OnEnable() {
         WheelRL = vehicleSuspension->WheelRL;
         WheelRR = vehicleSuspension->WheelRR;
     }
-    if (Prefs::GetInt(Key("WheelSetting", VehicleID)) != 3) {
-        Prefs::SetInt(Key("WheelSetting", VehicleID), 3);
+    if (prefs::WheelSetting.Get(VehicleID) != 3) {
+        prefs::WheelSetting.Set(VehicleID, 3);
         stance.TakeBase(WheelFL.Get(), WheelFR.Get(), WheelRL.Get(), WheelRR.Get());
         stance.StoreBase(VehicleID);
     } else {
         stance.LoadBase(VehicleID);
     }
-    if (Prefs::HasKey(Key("WheelSetting", VehicleID))) {
+    if (prefs::WheelSetting.Has(VehicleID)) {
         stance.LoadValues(VehicleID);
         Show(camberFrontSlider, stance.CamberFront);
         Show(camberRearSlider, stance.CamberRear);
@@ -64,29 +63,29 @@ void SuspensionManager::Start() {
 void SuspensionManager::changeCamberFront() {
     stance.CamberFront = ValueOf(camberFrontSlider);
     stance.ApplyCamberFront(WheelFL.Get(), WheelFR.Get());
-    Prefs::SetFloat(Key("CamberFront", VehicleID), stance.CamberFront);
+    prefs::CamberFront.Set(VehicleID, stance.CamberFront);
 }
 
 void SuspensionManager::changeCamberRear() {
     stance.CamberRear = ValueOf(camberRearSlider);
     stance.ApplyCamberRear(WheelRL.Get(), WheelRR.Get());
-    Prefs::SetFloat(Key("CamberRear", VehicleID), stance.CamberRear);
+    prefs::CamberRear.Set(VehicleID, stance.CamberRear);
 }
 
 void SuspensionManager::changeFront() {
     stance.TravelFront = ValueOf(travelFrontSlider);
     stance.OffsetFront = ValueOf(offsetFrontSlider);
     stance.ApplyFront(WheelFL.Get(), WheelFR.Get());
-    Prefs::SetFloat(Key("TravelFront", VehicleID), stance.TravelFront);
-    Prefs::SetFloat(Key("OffsetFront", VehicleID), stance.OffsetFront);
+    prefs::TravelFront.Set(VehicleID, stance.TravelFront);
+    prefs::OffsetFront.Set(VehicleID, stance.OffsetFront);
 }
 
 void SuspensionManager::changeRear() {
     stance.TravelRear = ValueOf(travelRearSlider);
     stance.OffsetRear = ValueOf(offsetRearSlider);
     stance.ApplyRear(WheelRL.Get(), WheelRR.Get());
-    Prefs::SetFloat(Key("TravelRear", VehicleID), stance.TravelRear);
-    Prefs::SetFloat(Key("OffsetRear", VehicleID), stance.OffsetRear);
+    prefs::TravelRear.Set(VehicleID, stance.TravelRear);
+    prefs::OffsetRear.Set(VehicleID, stance.OffsetRear);
 }
 
 void SuspensionManager::Describe(StateWriter& w) const {

@@ -16,7 +16,6 @@ namespace kemudi {
 KEMUDI_RPC(VehicleSuspension, SetSuspension);
 
 namespace {
-std::string Key(const char* name, int id) { return name + std::to_string(id); }
 
 void Place(GameObject* wheel, float x, float y, float camber) {
     if (!wheel) return;
@@ -36,34 +35,34 @@ void Lower(GameObject* lamps, float by) {
 }  // namespace
 
 void Stance::LoadValues(int id) {
-    CamberFront = Prefs::GetFloat(Key("CamberFront", id));
-    CamberRear = Prefs::GetFloat(Key("CamberRear", id));
-    TravelFront = Prefs::GetFloat(Key("TravelFront", id));
-    TravelRear = Prefs::GetFloat(Key("TravelRear", id));
-    OffsetFront = Prefs::GetFloat(Key("OffsetFront", id));
-    OffsetRear = Prefs::GetFloat(Key("OffsetRear", id));
+    CamberFront = prefs::CamberFront.Get(id);
+    CamberRear = prefs::CamberRear.Get(id);
+    TravelFront = prefs::TravelFront.Get(id);
+    TravelRear = prefs::TravelRear.Get(id);
+    OffsetFront = prefs::OffsetFront.Get(id);
+    OffsetRear = prefs::OffsetRear.Get(id);
 }
 
 void Stance::LoadBase(int id) {
-    WheelFL_Y = Prefs::GetFloat(Key("WheelFL_Y", id));
-    WheelFR_Y = Prefs::GetFloat(Key("WheelFR_Y", id));
-    WheelRL_Y = Prefs::GetFloat(Key("WheelRL_Y", id));
-    WheelRR_Y = Prefs::GetFloat(Key("WheelRR_Y", id));
-    WheelFL_X = Prefs::GetFloat(Key("WheelFL_X", id));
-    WheelFR_X = Prefs::GetFloat(Key("WheelFR_X", id));
-    WheelRL_X = Prefs::GetFloat(Key("WheelRL_X", id));
-    WheelRR_X = Prefs::GetFloat(Key("WheelRR_X", id));
+    WheelFL_Y = prefs::WheelFL_Y.Get(id);
+    WheelFR_Y = prefs::WheelFR_Y.Get(id);
+    WheelRL_Y = prefs::WheelRL_Y.Get(id);
+    WheelRR_Y = prefs::WheelRR_Y.Get(id);
+    WheelFL_X = prefs::WheelFL_X.Get(id);
+    WheelFR_X = prefs::WheelFR_X.Get(id);
+    WheelRL_X = prefs::WheelRL_X.Get(id);
+    WheelRR_X = prefs::WheelRR_X.Get(id);
 }
 
 void Stance::StoreBase(int id) const {
-    Prefs::SetFloat(Key("WheelFL_Y", id), WheelFL_Y);
-    Prefs::SetFloat(Key("WheelFR_Y", id), WheelFR_Y);
-    Prefs::SetFloat(Key("WheelRL_Y", id), WheelRL_Y);
-    Prefs::SetFloat(Key("WheelRR_Y", id), WheelRR_Y);
-    Prefs::SetFloat(Key("WheelFL_X", id), WheelFL_X);
-    Prefs::SetFloat(Key("WheelFR_X", id), WheelFR_X);
-    Prefs::SetFloat(Key("WheelRL_X", id), WheelRL_X);
-    Prefs::SetFloat(Key("WheelRR_X", id), WheelRR_X);
+    prefs::WheelFL_Y.Set(id, WheelFL_Y);
+    prefs::WheelFR_Y.Set(id, WheelFR_Y);
+    prefs::WheelRL_Y.Set(id, WheelRL_Y);
+    prefs::WheelRR_Y.Set(id, WheelRR_Y);
+    prefs::WheelFL_X.Set(id, WheelFL_X);
+    prefs::WheelFR_X.Set(id, WheelFR_X);
+    prefs::WheelRL_X.Set(id, WheelRL_X);
+    prefs::WheelRR_X.Set(id, WheelRR_X);
 }
 
 void Stance::TakeBase(GameObject* fl, GameObject* fr, GameObject* rl, GameObject* rr) {
@@ -116,7 +115,7 @@ void VehicleSuspension::ApplyAll(bool lowerLamps) {
 }
 
 void VehicleSuspension::SetupCarFirst() {
-    if (!Prefs::HasKey(Key("WheelSetting", VehicleID))) {
+    if (!prefs::WheelSetting.Has(VehicleID)) {
         stance.TakeBase(WheelFL.Get(), WheelFR.Get(), WheelRL.Get(), WheelRR.Get());
         return;
     }
@@ -126,7 +125,7 @@ void VehicleSuspension::SetupCarFirst() {
 }
 
 void VehicleSuspension::SetupOtherCar() {
-    if (Prefs::HasKey(Key("WheelSetting", VehicleID)))
+    if (prefs::WheelSetting.Has(VehicleID))
         stance.LoadBase(VehicleID);
     else
         stance.TakeBase(WheelFL.Get(), WheelFR.Get(), WheelRL.Get(), WheelRR.Get());

@@ -19,12 +19,12 @@ void BasuriControl::Awake() {
     VehicleID = prefs::VehicleID.Get();
     const std::string id = std::to_string(VehicleID);
     // 3 is the garage's unlocked mark; anything else, or no key, keeps the family hidden.
-    auto offer = [&](const Ref<GameObject>& panel, const char* prefix) {
-        if (panel) panel->SetActive(Prefs::GetInt(prefix + id, 0) == 3);
+    auto offer = [&](const Ref<GameObject>& panel, const prefs::PerId<prefs::IntKey>& unlock) {
+        if (panel) panel->SetActive(unlock.Get(id) == 3);
     };
-    offer(Sirene, "Sirene_v0_");
-    offer(TeloletV3, "TeloletV3_v0_");
-    offer(TeloletV4, "TeloletV4_v0_");
+    offer(Sirene, prefs::SireneUnlock);
+    offer(TeloletV3, prefs::TeloletV3Unlock);
+    offer(TeloletV4, prefs::TeloletV4Unlock);
 }
 
 void BasuriControl::OnEnable() {

@@ -23,8 +23,8 @@ KeyInfo Info(const IntKey& k, const char* suffix = "") {
     return {std::string(k.name) + suffix, "int", std::to_string(k.def), Bounds(k.lo, k.hi),
             k.writer};
 }
-KeyInfo Info(const FloatKey& k) {
-    return {k.name, "float", Shown(k.def), Bounds(k.lo, k.hi), k.writer};
+KeyInfo Info(const FloatKey& k, const char* suffix = "") {
+    return {std::string(k.name) + suffix, "float", Shown(k.def), Bounds(k.lo, k.hi), k.writer};
 }
 KeyInfo Info(const TextKey& k, const char* suffix = "") {
     return {std::string(k.name) + suffix, "text", k.def, "", k.writer};
@@ -69,7 +69,32 @@ std::vector<KeyInfo> All() {
             Info(TimeOfDay),
             Info(Rain),
             Info(RuteSelesai),
-            Info(RutePenumpang)};
+            Info(RutePenumpang),
+            Info(WheelSetting),
+            Info(CamberFront),
+            Info(CamberRear),
+            Info(TravelFront),
+            Info(TravelRear),
+            Info(OffsetFront),
+            Info(OffsetRear),
+            Info(WheelFL_Y),
+            Info(WheelFR_Y),
+            Info(WheelRL_Y),
+            Info(WheelRR_Y),
+            Info(WheelFL_X),
+            Info(WheelFR_X),
+            Info(WheelRL_X),
+            Info(WheelRR_X),
+            Info(SireneUnlock),
+            Info(TeloletV3Unlock),
+            Info(TeloletV4Unlock),
+            Info(AdAppID),
+            Info(AdUnitAppOpen),
+            Info(AdUnitInterstitial),
+            Info(AdUnitRewarded),
+            Info(AdUnitRewardedLivery),
+            Info(AdTestDevice),
+            Info(PromoImageUrl)};
 }
 
 }  // namespace kemudi::prefs

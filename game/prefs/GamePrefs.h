@@ -127,6 +127,48 @@ inline constexpr IntKey RuteSelesai{"RuteSelesai", 0, 0, kMost, "the route manag
 inline constexpr IntKey RutePenumpang{"RutePenumpang", 0, 0, kMost,
                                       "the route manager: passengers carried"};
 
+// --- the stance, per vehicle: the suspension panel's values and the wheels' base -----------
+inline constexpr PerId<IntKey> WheelSetting{
+    {"WheelSetting", 0, kAny, kNone, "the suspension panel: 3 once the base is stored"}};
+inline constexpr PerId<FloatKey> CamberFront{
+    {"CamberFront", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> CamberRear{
+    {"CamberRear", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> TravelFront{
+    {"TravelFront", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> TravelRear{
+    {"TravelRear", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> OffsetFront{
+    {"OffsetFront", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> OffsetRear{
+    {"OffsetRear", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelFL_Y{{"WheelFL_Y", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelFR_Y{{"WheelFR_Y", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelRL_Y{{"WheelRL_Y", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelRR_Y{{"WheelRR_Y", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelFL_X{{"WheelFL_X", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelFR_X{{"WheelFR_X", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelRL_X{{"WheelRL_X", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+inline constexpr PerId<FloatKey> WheelRR_X{{"WheelRR_X", 0.0f, 1.0f, 0.0f, "the suspension panel"}};
+
+// --- horns, per vehicle: 3 is unlocked ------------------------------------------------------
+inline constexpr PerId<IntKey> SireneUnlock{{"Sirene_v0_", 0, kAny, kNone, "the horn menu"}};
+inline constexpr PerId<IntKey> TeloletV3Unlock{{"TeloletV3_v0_", 0, kAny, kNone, "the horn menu"}};
+inline constexpr PerId<IntKey> TeloletV4Unlock{{"TeloletV4_v0_", 0, kAny, kNone, "the horn menu"}};
+
+// --- the advertising layer (publisher settings) ---------------------------------------------
+inline constexpr TextKey AdAppID{"AdAppID", "kemudi-house-ads", "the operator"};
+inline constexpr TextKey AdUnitAppOpen{"AdUnitAppOpen", "house/app-open", "the operator"};
+inline constexpr TextKey AdUnitInterstitial{"AdUnitInterstitial", "house/interstitial",
+                                            "the operator"};
+inline constexpr TextKey AdUnitRewarded{"AdUnitRewarded", "house/rewarded", "the operator"};
+inline constexpr TextKey AdUnitRewardedLivery{"AdUnitRewardedLivery", "house/rewarded-livery",
+                                              "the operator"};
+inline constexpr TextKey AdTestDevice{"AdTestDevice", "00000000000000000000000000000000",
+                                      "the operator"};
+// Empty default: the services' own picture, when there is a services address.
+inline constexpr TextKey PromoImageUrl{"PromoImageUrl", "", "the operator"};
+
 // Every entry, for the settings reference and its test.
 struct KeyInfo {
     std::string name;  // a per-id key's prefix ends in "<id>"

@@ -49,7 +49,32 @@ TEST(GamePrefs, StoredNamesStayAsPlayersStoresHoldThem) {
                                           "TimeOfDay",
                                           "Rain",
                                           "RuteSelesai",
-                                          "RutePenumpang"};
+                                          "RutePenumpang",
+                                          "WheelSetting<id>",
+                                          "CamberFront<id>",
+                                          "CamberRear<id>",
+                                          "TravelFront<id>",
+                                          "TravelRear<id>",
+                                          "OffsetFront<id>",
+                                          "OffsetRear<id>",
+                                          "WheelFL_Y<id>",
+                                          "WheelFR_Y<id>",
+                                          "WheelRL_Y<id>",
+                                          "WheelRR_Y<id>",
+                                          "WheelFL_X<id>",
+                                          "WheelFR_X<id>",
+                                          "WheelRL_X<id>",
+                                          "WheelRR_X<id>",
+                                          "Sirene_v0_<id>",
+                                          "TeloletV3_v0_<id>",
+                                          "TeloletV4_v0_<id>",
+                                          "AdAppID",
+                                          "AdUnitAppOpen",
+                                          "AdUnitInterstitial",
+                                          "AdUnitRewarded",
+                                          "AdUnitRewardedLivery",
+                                          "AdTestDevice",
+                                          "PromoImageUrl"};
     std::set<std::string> listed;
     for (const auto& k : prefs::All()) {
         EXPECT_TRUE(listed.insert(k.name).second) << "twice: " << k.name;
