@@ -21,7 +21,8 @@ using json = nlohmann::json;
 
 namespace {
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
-constexpr std::size_t kMaxPictures = 16;  // kept in memory at once
+constexpr std::size_t kMaxPictures = 16;      // kept in memory at once
+constexpr std::size_t kMaxAddresses = 65536;  // counted per minute, per kind of call
 
 int HttpStatus(AccountStore::Status s) {
     switch (s) {
@@ -96,7 +97,7 @@ struct AccountService::Impl {
 
     // At most `perMinute` times in the last minute from `address`; a yes is counted when
     // `count`. Called under the store's lock.
-    static bool Allowed(Window& w, const std::string& address, std::size_t perMinute, bool count) {
+    bool Allowed(Window& w, const std::string& address, std::size_t perMinute, bool count) {
         const auto now = std::chrono::steady_clock::now();
         auto old = [&](auto& times) {
             while (!times.empty() && now - times.front() > std::chrono::minutes(1))
@@ -111,6 +112,9 @@ struct AccountService::Impl {
         }
         auto it = w.times.find(address);
         if (it != w.times.end()) old(it->second);
+        // A crowd of addresses (an IPv6 block has billions) fills the table only so far;
+        // past it, new addresses wait for the minute to pass.
+        if (it == w.times.end() && w.times.size() >= settings.maxAddresses) return false;
         const bool ok = it == w.times.end() || it->second.size() < perMinute;
         if (ok && count) w.times[address].push_back(now);
         return ok;

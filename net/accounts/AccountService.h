@@ -16,6 +16,7 @@ struct AccountSettings {
     std::size_t maxEventsBytes = 64u << 20;
     std::size_t newAccountsPerMinute = 10;  // from one address
     std::size_t eventsPerMinute = 60;       // analytics lines from one address
+    std::size_t maxAddresses = 65536;       // counted for each of those a minute, at most
     HttpLimits limits{};                    // connections per address, request deadline
 };
 

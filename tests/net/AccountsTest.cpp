@@ -288,10 +288,21 @@ TEST(AccountService, OneAddressPostsAtMostSixtyEventsAMinute) {
         net::testing::RawRequest(service.Port(), "POST", "/v1/events", event, "127.0.0.3").status,
         200);
     service.Stop();
+    // The addresses counted are bounded too: past them a new one waits for the minute.
+    net::AccountSettings few{"127.0.0.1", 0, dir.string()};
+    few.maxAddresses = 2;
+    net::AccountService crowded(few);
+    ASSERT_TRUE(crowded.Start(&error)) << error;
+    std::vector<int> statuses;
+    for (const char* from : {"127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.4"})
+        statuses.push_back(
+            net::testing::RawRequest(crowded.Port(), "POST", "/v1/events", event, from).status);
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 429, 200}));
+    crowded.Stop();
     std::ifstream log(dir / "events.jsonl");
     EXPECT_EQ(
         std::count(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>(), '\n'),
-        61);
+        64);
     fs::remove_all(dir);
 }
 
