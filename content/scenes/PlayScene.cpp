@@ -48,6 +48,7 @@
 #include "game/play/OnlineManager.h"
 #include "game/routes/RouteManager.h"
 #include "game/settings/SoundManager.h"
+#include "game/shell/KeyboardNavigation.h"
 #include "game/shell/EscapeToMenu.h"
 #include "game/traffic/Tile.h"
 #include "game/weather/DayCycle.h"
@@ -312,7 +313,7 @@ void BuildPlayScene(Scene& scene) {
     auto& keyboard = keyboardObject.AddComponent<KeyboardDriving>();
     keyboardObject.AddComponent<GamepadDriving>();
     scene.CreateObject("EscapeToMenu").AddComponent<EscapeToMenu>();
-    BuildPlayShell(scene, world.destinations);
+    KeyboardNavigation& shellKeys = BuildPlayShell(scene, world.destinations);
 
     // Offline group: the spawner, the button hub, the traffic.
     auto& offline = scene.CreateObject("Offline");
@@ -387,6 +388,10 @@ void BuildPlayScene(Scene& scene) {
         AddCharacterControls(onlineHub, c, panel, rigObject, keyboardObject);
         BuildEquipmentButtons(panel, onlineHub);
     }
+    // The horn lists take the keys once Tab moves into them.
+    for (GameObject* panel : {offlinePanel.panel, onlinePanel.panel})
+        if (Transform* horns = panel ? panel->transform().Find("HornPanel") : nullptr)
+            shellKeys.panels.emplace_back(horns->gameObject());
     canvasOnline.gameObject().SetActive(false);
     // The camera rig shows its mode on the screen of the game being started.
     const DrivingPanel& shown = prefs::IsOnline() ? onlinePanel : offlinePanel;

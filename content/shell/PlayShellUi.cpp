@@ -259,13 +259,14 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
 }
 }  // namespace
 
-void BuildPlayShell(Scene& scene, GameObject* destinations) {
+KeyboardNavigation& BuildPlayShell(Scene& scene, GameObject* destinations) {
     BeginTheme();
     auto& canvas = Ui::MakeCanvas("CanvasShell", 10);
     BuildMinimap(canvas.transform(), destinations, scene);
     auto& nav = BuildTeleport(canvas.transform(), destinations, scene);
     BuildSettings(canvas.transform(), nav);
     EndTheme();
+    return nav;
 }
 
 }  // namespace kemudi::content

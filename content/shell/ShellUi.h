@@ -34,7 +34,9 @@ Button& BuildGraphicsSettings(Transform& box, GameObject& host);
 Button& BuildAudioSettings(Transform& box, GameObject& host);
 
 // The drive's teleport dialog and minimap; `destinations` holds the six named places.
-void BuildPlayShell(Scene& scene, GameObject* destinations);
+// The drive's shell screens; their keyboard navigation is returned for the panels beside
+// the drive to join.
+KeyboardNavigation& BuildPlayShell(Scene& scene, GameObject* destinations);
 
 // Keyboard navigation of the screen under `root`, with its focus frame on a canvas of
 // its own; the caller names the dialogs and the way back.

@@ -123,6 +123,7 @@ GameObject* KeyboardNavigation::Scope() const {
     if (GameObject* modal = TopModal()) return modal;
     for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
         if (*it && (*it)->ActiveInHierarchy()) return it->Get();
+    if (panelFocus_ && panelFocus_->ActiveInHierarchy()) return panelFocus_.Get();
     return root.Get();
 }
 
@@ -184,6 +185,13 @@ void KeyboardNavigation::Press() {
 
 bool KeyboardNavigation::Back() {
     GameObject* front = Scope();
+    if (front && front == panelFocus_.Get()) {
+        front->SetActive(false);
+        panelFocus_ = nullptr;
+        openFrame_ = -1;
+        EventSystem::Current().SetSelectedGameObject(nullptr);
+        return true;
+    }
     if (front != root.Get()) {
         // Only this screen's own dialogs close on Escape; another's (an advertisement, a
         // question) has its own buttons.
@@ -228,7 +236,11 @@ bool KeyboardNavigation::DriveDialogOpen() {
 }
 
 void KeyboardNavigation::Update() {
-    if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) keyboard_ = false;
+    if (Input::GetMouseButtonDown(0) || Input::TouchCount() > 0) {
+        keyboard_ = false;
+        if (panelFocus_) panelFocus_ = nullptr, openFrame_ = -1;  // the keys drive again
+    }
+    if (panelFocus_ && !panelFocus_->ActiveInHierarchy()) panelFocus_ = nullptr, openFrame_ = -1;
     const auto opener = std::find_if(openers.begin(), openers.end(), [](const Opener& o) {
         return !o.key.empty() && Input::GetKeyDown(o.key);
     });
@@ -242,7 +254,18 @@ void KeyboardNavigation::Update() {
         Move(1);
         return;
     }
-    if (onlyInDialogs && Scope() == root.Get()) return;
+    if (onlyInDialogs && Scope() == root.Get()) {
+        if (!Input::GetKeyDown("Tab")) return;
+        for (const auto& panel : panels)
+            if (panel && panel->ActiveInHierarchy()) {
+                panelFocus_ = panel;
+                openFrame_ = -1;
+                keyboard_ = true;
+                Move(1);
+                return;
+            }
+        return;
+    }
     if (Input::GetKeyDown("Escape")) {
         if (Back()) escapeFrame_ = Time::FrameCount();
         return;

@@ -31,6 +31,9 @@ public:
         Ref<GameObject> dialog;
     };
     std::vector<Opener> openers;  // dialogs a key opens (the drive's "T" for teleport)
+    // Panels open beside the drive (the horn list): tapped while driving, they take the keys
+    // only once Tab moves into them, until they close, Escape closes them or the pointer is used.
+    std::vector<Ref<GameObject>> panels;
     Ref<Image> focusFrame;        // on a pixel-unit canvas above the menus
     // The frame's canvas sits at least this high, and above the selection's own canvas.
     static constexpr int kFrameFloor = 900;
@@ -58,6 +61,7 @@ protected:
 
 private:
     bool keyboard_ = false;  // the last input was a navigation key, not the pointer
+    Ref<GameObject> panelFocus_;  // the panel Tab moved into
     static inline std::int64_t escapeFrame_ = -1;
     static inline std::vector<KeyboardNavigation*> enabled_;  // for DriveDialogOpen
     // DriveDialogOpen's last answer, while the frame and the scene's structure stand.

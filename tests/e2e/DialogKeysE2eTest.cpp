@@ -92,3 +92,19 @@ TEST(DialogKeys, TeleportOverAWalkStopsTheCharacter) {
     EXPECT_TRUE((*FindObject(d[1], "Play/CanvasShell/TeleportPanel"))["active"].get<bool>());
     EXPECT_LT(Distance(*w1, *w2), 0.1);  // standing behind the dialog
 }
+
+// The horn list, opened while driving, leaves the keys to the van until Tab moves into it;
+// then the van holds still, and a tap on the screen gives the keys back.
+TEST(DialogKeys, TheHornListTakesTheKeysOnlyOnceTabbedInto) {
+    const auto d = Play("dialog-horns",
+                        {"0.5 click TombolKlakson", "1.0 key down Up", "4.0 dump d0",
+                         "4.0 key down Tab", "4.05 key up Tab", "8.0 dump d1", "8.1 quit"},
+                        2);
+    ASSERT_EQ(d.size(), 2u);
+    ASSERT_FALSE(Van(d[0]).is_null());
+    EXPECT_TRUE((*FindObject(d[0], "Play/CanvasOffline/PanelKontrol/HornPanel"))["active"]
+                    .get<bool>());
+    EXPECT_GT(Speed(d[0]), 10.0);  // driving with the list open
+    EXPECT_EQ(Keys(d[1])["accelAmount"].get<double>(), 0.0);
+    EXPECT_LT(Speed(d[1]), 1.0);  // held still once the keys went to the list
+}

@@ -135,6 +135,48 @@ TEST_F(ShellFixture, InTheDriveOnlyAnOpenDialogTakesTheKeys) {
     EXPECT_FALSE(dialog.gameObject().ActiveSelf());
 }
 
+// The horn list beside the drive: tapped while driving it leaves the keys to the vehicle;
+// once Tab moves into it, it has them (the driving keys let go) until Escape closes it or
+// the pointer is used again.
+TEST_F(ShellFixture, APanelBesideTheDriveTakesTheKeysOnlyOnceNavigated) {
+    auto& canvas = Ui::MakeCanvas("Canvas");
+    auto& horns = Ui::MakeRect(canvas.transform(), "HornPanel", Ui::Place::Center({400, 200}));
+    int honked = 0;
+    auto& first = Ui::MakeButton(horns.transform(), "Horn1", "1",
+                                 Ui::Place::Center({100, 50}, {-100, 0}), [&] { ++honked; });
+    auto& second = Ui::MakeButton(horns.transform(), "Horn2", "2",
+                                  Ui::Place::Center({100, 50}, {100, 0}));
+    auto& nav = GameObject::Create("Nav").AddComponent<KeyboardNavigation>();
+    nav.root = &canvas.gameObject();
+    nav.onlyInDialogs = true;
+    nav.panels = {Ref<GameObject>(horns.gameObject())};
+    rt.Frame(kDt);
+    EXPECT_FALSE(DialogKeys::Taken());  // open, but not navigated: the keys still drive
+    Key("Right");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), nullptr);
+    Key("Tab");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &first.gameObject());
+    EXPECT_TRUE(DialogKeys::Taken());
+    Key("Right");
+    EXPECT_EQ(EventSystem::Current().CurrentSelectedGameObject(), &second.gameObject());
+    Key("Left");
+    Key("Return");
+    EXPECT_EQ(honked, 1);
+    Key("Escape");
+    EXPECT_FALSE(horns.gameObject().ActiveSelf());
+    EXPECT_FALSE(DialogKeys::Taken());
+
+    horns.gameObject().SetActive(true);
+    Key("Tab");
+    EXPECT_TRUE(DialogKeys::Taken());
+    input.Next([](InputState& in) { in.MouseButton(0, true); });
+    rt.Frame(kDt);
+    input.Next([](InputState& in) { in.MouseButton(0, false); });
+    rt.Frame(kDt);
+    EXPECT_FALSE(DialogKeys::Taken());  // a tap: back to driving, the panel still open
+    EXPECT_TRUE(horns.gameObject().ActiveSelf());
+}
+
 TEST_F(ShellFixture, AnotherScreensDialogInFrontTakesTheKeysButKeepsItsOwnWayOut) {
     auto& canvas = Ui::MakeCanvas("Canvas");
     Ui::MakeButton(canvas.transform(), "Play", "Play", Ui::Place::Fill());
