@@ -54,7 +54,7 @@ void Write(LogLevel level, std::string_view text, std::string_view where) {
     s.recent.push_back({level, std::string(text), std::string(where)});
     if (s.recent.size() > kRecentMax) s.recent.pop_front();
 }
-std::string Where(const std::source_location& where) {
+std::string Where(const SourceLocation& where) {
     // The build compiles sources by paths relative to its own folder ("../game/...").
     std::string_view file = where.file_name();
     while (file.starts_with("../") || file.starts_with("./"))
@@ -62,10 +62,10 @@ std::string Where(const std::source_location& where) {
     return std::string(file) + ":" + std::to_string(where.line());
 }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text, std::source_location where) {
+void Warning(std::string_view text, SourceLocation where) {
     Write(LogLevel::Warning, text, Where(where));
 }
-void Error(std::string_view text, std::source_location where) {
+void Error(std::string_view text, SourceLocation where) {
     Write(LogLevel::Error, text, Where(where));
 }
 std::vector<LogLine> Recent() { return {State().recent.begin(), State().recent.end()}; }

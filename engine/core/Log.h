@@ -10,6 +10,23 @@
 
 namespace kemudi {
 
+#ifdef __cpp_lib_source_location
+using SourceLocation = std::source_location;
+#else
+// Clang before 15 lacks the builtin libstdc++'s std::source_location is made of (the fuzz
+// build); the older builtins give the same caller's file and line.
+struct SourceLocation {
+    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                            unsigned line = __builtin_LINE()) noexcept {
+        return {file, line};
+    }
+    constexpr const char* file_name() const noexcept { return file_; }
+    constexpr unsigned line() const noexcept { return line_; }
+    const char* file_;
+    unsigned line_;
+};
+#endif
+
 const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 
 struct LogLine {
@@ -21,11 +38,11 @@ struct LogLine {
 namespace Log {
 void Info(std::string_view text);
 // Warnings and errors say where they were written.
-void Warning(std::string_view text, std::source_location where = std::source_location::current());
-void Error(std::string_view text, std::source_location where = std::source_location::current());
+void Warning(std::string_view text, SourceLocation where = SourceLocation::current());
+void Error(std::string_view text, SourceLocation where = SourceLocation::current());
 void Write(LogLevel level, std::string_view text, std::string_view where = {});
 // "path:line" of a place in the source, the path from the source tree's root.
-std::string Where(const std::source_location& where);
+std::string Where(const SourceLocation& where);
 // The most recent lines (bounded), for state dumps.
 std::vector<LogLine> Recent();
 void ClearRecent();

@@ -2,7 +2,6 @@
 // captures and state dumps; information lines carry none.
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,7 +16,7 @@ namespace {
 TEST(Log, WarningsAndErrorsSayWhereTheyWereWritten) {
     Log::SetConsole(false);
     LogCapture log;
-    const int line = std::source_location::current().line();
+    const int line = __LINE__;
     Log::Warning("w");
     Log::Error("e");
     Log::Info("i");
