@@ -7,6 +7,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -78,12 +79,23 @@ void CameraController::KeepOutOfThings() {
     const Vec3 out = m_transform->Position() - pivot;
     const float full = glm::length(out);
     if (full < 0.01f) return;
-    const Vec3 dir = out / full;
-    float allowed = full;
-    RaycastHit hit;
-    if (Physics::SphereCast(pivot, kRadius, dir, hit, full, collisionMask, QueryTriggers::Ignore,
-                            Player->GetComponent<Rigidbody>()))
-        allowed = std::max(0.3f, hit.distance);
+    Vec3 dir = out / full;
+    const Rigidbody* own = Player->GetComponent<Rigidbody>();
+    auto room = [&](const Vec3& d) {
+        RaycastHit hit;
+        return Physics::SphereCast(pivot, kRadius, d, hit, full, collisionMask,
+                                   QueryTriggers::Ignore, own)
+                   ? std::max(0.3f, hit.distance)
+                   : full;
+    };
+    float allowed = room(dir);
+    // Backed up against a wall, the camera would come in inside the vehicle itself: it goes
+    // up over the roof instead.
+    if (allowed < full && allowed < OwnBodyExit(pivot, dir) + kRadius) {
+        const Vec3 over = glm::normalize(dir + Vec3(0, 2.0f, 0));
+        const float high = room(over);
+        if (high >= OwnBodyExit(pivot, over) + kRadius) dir = over, allowed = high;
+    }
     if (pulledIn_ < 0.0f) {
         if (allowed >= full) return;  // nothing between: the mode's own place
         pulledIn_ = full;
@@ -95,6 +107,26 @@ void CameraController::KeepOutOfThings() {
         return;
     }
     m_transform->SetPosition(pivot + dir * pulledIn_);
+}
+
+// How far from the pivot, along a direction, the followed vehicle's own body ends (0 when
+// the pivot is outside it).
+float CameraController::OwnBodyExit(const Vec3& pivot, const Vec3& dir) const {
+    float exit = 0.0f;
+    for (const BoxCollider* box : Player->GetComponentsInChildren<BoxCollider>()) {
+        if (box->isTrigger || !box->IsActiveAndEnabled()) continue;
+        const Transform& t = box->transform();
+        const Quat inv = glm::inverse(t.Rotation());
+        const Vec3 half = box->size * t.LossyScale() * 0.5f;
+        const Vec3 p = inv * (pivot - t.TransformPoint(box->center));
+        const Vec3 d = inv * dir;
+        if (std::abs(p.x) > half.x || std::abs(p.y) > half.y || std::abs(p.z) > half.z) continue;
+        float t0 = 1e9f;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(d[i]) > 1e-6f) t0 = std::min(t0, ((d[i] > 0 ? half[i] : -half[i]) - p[i]) / d[i]);
+        exit = std::max(exit, t0);
+    }
+    return exit;
 }
 
 void CameraController::Jolt(float strength) { jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f)); }

@@ -81,6 +81,7 @@ protected:
 private:
     void Shake();
     void KeepOutOfThings();
+    float OwnBodyExit(const Vec3& pivot, const Vec3& dir) const;
     float pulledIn_ = -1.0f;  // the follow view's distance from what it aims at, when pulled in
     Vec3 shakeOffset_{0.0f};  // the camera's offset from the shake, taken back next frame
     float shakeTime_ = 0.0f;

@@ -323,3 +323,22 @@ TEST_F(Rig, TheFollowViewStaysOutOfAVehicleBehind) {
     rt.Frames(240, kDt);
     EXPECT_NEAR(-rigObject->transform().Position().z, clear, 0.5f);
 }
+
+// Backed up against a wall, the follow view would come in inside the vehicle itself: it
+// goes up over the roof instead, out of both.
+TEST_F(Rig, BackedAgainstAWallTheFollowViewGoesOverTheRoof) {
+    auto& own = MakeVehicle("Bus(Clone)", Vec3(0), 16.0f, true);
+    auto* body = own.GetComponent<BoxCollider>();
+    body->center = Vec3(0, 1.5f, 0);  // spans y 0.2..2.8, z -4..4, round the pivot
+    auto& wall = GameObject::Create("Wall");
+    wall.transform().SetPosition(Vec3(0, 2, -4.6f));
+    wall.AddComponent<BoxCollider>().size = Vec3(20, 4, 0.6f);  // up to 4 m, face at -4.3
+    MakeRig(&own);
+    rig->mode = CameraController::kFollow;
+    rt.Frames(120, kDt);
+    const Vec3 at = rigObject->transform().Position();
+    const bool inOwn = std::abs(at.x) < 1.2f && at.y > 0.2f && at.y < 2.8f && std::abs(at.z) < 4;
+    EXPECT_FALSE(inOwn) << at.x << "," << at.y << "," << at.z;
+    EXPECT_FALSE(Physics::CheckSphere(at, 0.2f));
+    EXPECT_GT(at.y, 2.8f);  // over the roof
+}
