@@ -161,14 +161,17 @@ void BuildCustomLivery(Transform& panel, LiveryManager& manager) {
                               TextAnchor::MiddleCenter, Color{0.6f, 1.0f, 0.6f, 1});
     auto& bad =
         Ui::MakeText(m, "TombolBad", "Gambar tidak bisa dipakai (PNG/JPEG, sisi maks. 3264 px)",
-                     Place::At({0.5f, 1}, {0, -226}, {440, 30}), 18, TextAnchor::MiddleCenter,
+                     Place::At({0.5f, 1}, {0, -224}, {420, 56}), 18, TextAnchor::MiddleCenter,
                      Color{1, 0.5f, 0.4f, 1});
+    manager.badText = &bad;
     good.gameObject().SetActive(false);
     bad.gameObject().SetActive(false);
     manager.tombolGood = &good.gameObject();
     manager.tombolBad = &bad.gameObject();
-    Call(m, "TombolRewardedLivery", "Pakai (iklan)", Place::At({0.5f, 0}, {-90, 12}, {250, 60}),
-         manager, &LiveryManager::TombolRewardedLivery);
+    manager.useButton = &Call(m, "TombolRewardedLivery", "Pakai (iklan)",
+                              Place::At({0.5f, 0}, {-90, 12}, {250, 60}), manager,
+                              &LiveryManager::TombolRewardedLivery)
+                             .gameObject();
     Call(m, "ResetLivery", "Hapus", Place::At({0.5f, 0}, {140, 12}, {160, 60}), manager,
          &LiveryManager::ResetLivery);
 }

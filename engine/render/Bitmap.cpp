@@ -54,6 +54,13 @@ std::optional<Bitmap> Bitmap::Decode(std::span<const std::uint8_t> bytes) {
     return img;
 }
 
+bool Bitmap::Fits(std::span<const std::uint8_t> bytes, int maxSide) {
+    if (bytes.empty() || bytes.size() > std::size_t(INT32_MAX)) return false;
+    int w = 0, h = 0, comp = 0;
+    if (!stbi_info_from_memory(bytes.data(), int(bytes.size()), &w, &h, &comp)) return false;
+    return w > 0 && h > 0 && w <= maxSide && h <= maxSide;
+}
+
 std::optional<Bitmap> Bitmap::LoadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;

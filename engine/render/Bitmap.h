@@ -46,6 +46,9 @@ struct Bitmap {
 
     // PNG or JPEG bytes; nothing when the bytes are not a picture or it is too large.
     static std::optional<Bitmap> Decode(std::span<const std::uint8_t> bytes);
+    // Whether the bytes start like a picture Decode reads, at most maxSide a side (the
+    // header only: nothing is decoded).
+    static bool Fits(std::span<const std::uint8_t> bytes, int maxSide);
     static std::optional<Bitmap> LoadFile(const std::string& path);
     std::vector<std::uint8_t> EncodePng() const;
     bool SavePng(const std::string& path) const;

@@ -60,8 +60,9 @@ Outcome RunArgs(net::NetworkView* view, std::string_view method, Form form,
         return Send(view, method, net::RpcTarget::AllBuffered, args) ? Outcome::Sent
                                                                      : Outcome::Nothing;
     if (effect) effect();
-    return Send(view, method, net::RpcTarget::OthersBuffered, args) ? Outcome::RanAndSent
-                                                                    : Outcome::RanLocally;
+    const auto target =
+        form == Form::Sound ? net::RpcTarget::Others : net::RpcTarget::OthersBuffered;
+    return Send(view, method, target, args) ? Outcome::RanAndSent : Outcome::RanLocally;
 }
 
 Outcome RunAlwaysLocalArgs(net::NetworkView* view, std::string_view method,

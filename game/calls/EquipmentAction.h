@@ -25,6 +25,8 @@ namespace EquipmentAction {
 enum class Form {
     All,     // online: buffered to all, nothing locally
     Others,  // online: the effect here, then buffered to the others
+    Sound,   // online: the effect here, then to the others unbuffered: a one-off sound that
+             // a later joiner must not hear replayed
 };
 
 // What an action did, for callers that do more and for tests.

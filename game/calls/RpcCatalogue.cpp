@@ -15,15 +15,15 @@ constexpr std::array<Entry, 32> kCalls{{
     {"RPC_RemOff", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Mundur", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_MundurOff", "", T::AllBuffered, "VehicleLamp"},
-    {"RPC_Bel", "", T::OthersBuffered, "VehicleLamp"},
+    {"RPC_Bel", "", T::Others, "VehicleLamp"},
     {"RPC_SignalLeft", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_SignalRight", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Hazard", "", T::AllBuffered, "VehicleLamp"},
     {"RPC_Wiper", "", T::AllBuffered, "VehicleWiper"},
     // Horns: sounded here at once, on the others through the call.
-    {"RPC_Sirene", "i", T::OthersBuffered, "TeloletManager"},
-    {"RPC_TeloletV3", "i", T::OthersBuffered, "TeloletManager"},
-    {"RPC_TeloletV4", "i", T::OthersBuffered, "TeloletManager"},
+    {"RPC_Sirene", "i", T::Others, "TeloletManager"},
+    {"RPC_TeloletV3", "i", T::Others, "TeloletManager"},
+    {"RPC_TeloletV4", "i", T::Others, "TeloletManager"},
     {"RPC_Klakson", "", T::OthersBuffered, "TeloletManager"},  // the plain horn, held
     {"RPC_KlaksonOff", "", T::OthersBuffered, "TeloletManager"},
     // The character: its model, getting in and out, dancing.

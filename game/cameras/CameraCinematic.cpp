@@ -11,6 +11,8 @@ namespace kemudi {
 
 void CameraCinematic::Initialize(Transform& rig) {
     m_camera = rig.gameObject().GetComponentInChildren<Camera>(true);
+    // Called on every enable: the points are found afresh, never appended again.
+    cameraPositions.clear();
     for (GameObject* point : GameObject::FindGameObjectsWithTag("Cinematic"))
         cameraPositions.emplace_back(point);
 }

@@ -23,7 +23,7 @@ namespace {
 constexpr int kStreamSide = 1024;
 
 std::optional<Bitmap> LoadScaled(const std::string& path) {
-    auto picture = Bitmap::LoadFile(path);
+    auto picture = TextureHelper::LoadPicture(path);
     if (!picture) return std::nullopt;
     return TextureHelper::ScaleBitmap(*picture, kStreamSide, kStreamSide);
 }

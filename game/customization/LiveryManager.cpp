@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/ui/Text.h"
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -31,7 +32,7 @@ void LiveryManager::GetLivery() {
     if (ModalLivery) ModalLivery->SetActive(true);
     Ref<LiveryManager> self(this);
     if (picker)
-        picker->Open("Select a PNG image", [self](const std::string& path) {
+        picker->Open("Pilih gambar PNG atau JPEG", [self](const std::string& path) {
             if (self) self->OnPicked(path);
         });
     SoundManager::playClick();
@@ -39,14 +40,24 @@ void LiveryManager::GetLivery() {
 
 void LiveryManager::OnPicked(const std::string& path) {
     if (path.empty()) return;  // cancelled
-    auto reject = [&] {
+    // A refused picture leaves nothing that looks accepted: no preview, no way to keep it,
+    // and the whole reason on screen.
+    auto reject = [&](const std::string& why) {
         if (tombolGood) tombolGood->SetActive(false);
         if (tombolBad) tombolBad->SetActive(true);
+        if (badText) badText->text = "Gambar tidak bisa dipakai: " + why;
+        if (liveryPreview) liveryPreview->texture = nullptr;
+        if (useButton) useButton->SetActive(false);
+        accepted_ = Bitmap();
+        liveryPath.clear();
     };
-    auto picture = Bitmap::LoadFile(path);
-    if (!picture) return reject();  // not a picture the loader can read
+    std::string why;
+    auto picture = TextureHelper::LoadPicture(path, &why);
+    if (!picture) return reject(why);
     Bitmap square = TextureHelper::SquareCrop(*picture);
-    if (square.width > maxSide) return reject();
+    if (square.width > maxSide)
+        return reject("sisi persegi lebih dari " + std::to_string(maxSide) + " px");
+    if (useButton) useButton->SetActive(true);
     cropped_ = square.width != picture->width || square.height != picture->height;
     if (liveryPreview)
         liveryPreview->texture = Texture::FromImage(TextureHelper::ScaleBitmap(square, 512, 512));

@@ -15,12 +15,15 @@ class GalleryPicker;
 class GameObject;
 class Material;
 class RawImage;
+class Text;
 class Texture;
 
 class LiveryManager : public Behaviour {
 public:
     int VehicleID = 0;
     Ref<GameObject> ModalLivery, tombolGood, tombolBad;
+    Ref<GameObject> useButton;  // "Pakai (iklan)": only for a picture that can be kept
+    Ref<Text> badText;          // why a picture was refused
     Ref<RawImage> liveryPreview;
     std::string liveryPath;
     // The shown vehicle's shared body and glass materials and its default livery.

@@ -46,20 +46,45 @@ std::shared_ptr<Texture> ScaleTexture(const Texture& source, int targetWidth, in
     return t;
 }
 
+std::optional<Bitmap> LoadPicture(const std::string& path, std::string* why) {
+    auto fail = [why](const char* reason) -> std::optional<Bitmap> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+        return fail("Bukan file gambar biasa");
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) return fail("File tidak bisa dibaca");
+    if (size > kMaxPictureBytes) return fail("File terlalu besar (maks. 16 MB)");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail("File tidak bisa dibaca");
+    // Read no more than the size said, whatever the file does meanwhile.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    if (!Bitmap::Fits(bytes, kMaxPictureSide)) {
+        if (!Bitmap::Fits(bytes, Bitmap::kMaxSide * 64)) return fail("Bukan gambar PNG atau JPEG");
+        return fail("Gambar terlalu besar (sisi maks. 4096 px)");
+    }
+    auto picture = Bitmap::Decode(bytes);
+    if (!picture) return fail("Gambar rusak atau terpotong");
+    return picture;
+}
+
 std::shared_ptr<Texture> LoadFile(const std::string& path, bool logErrors) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         if (logErrors) Log::Error("File not found");
         return nullptr;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto texture = std::make_shared<Texture>();  // 2 x 2 until it takes the picture's size
-    if (!texture->LoadImage(bytes)) {
-        if (logErrors) Log::Error("Failed to load texture from file.");
+    std::string why;
+    auto picture = LoadPicture(path, &why);
+    if (!picture) {
+        if (logErrors) Log::Error("Failed to load texture from file: " + why);
         return nullptr;
     }
+    auto texture = Texture::FromImage(std::move(*picture));
     texture->name = std::filesystem::path(path).filename().string();
     return texture;
 }

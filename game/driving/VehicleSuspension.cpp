@@ -27,10 +27,11 @@ void Place(GameObject* wheel, float x, float y, float camber) {
 void Turn(GameObject* wheel, float camber) {
     if (wheel) wheel->transform().SetLocalEulerAngles({0, 0, camber});
 }
-void Lower(GameObject* lamps, float by) {
+// Lowered from where the template put them: a second setting replaces the first.
+void Lower(GameObject* lamps, float base, float by) {
     if (!lamps) return;
     const Vec3 p = lamps->transform().LocalPosition();
-    lamps->transform().SetLocalPosition({p.x, p.y - by, p.z});
+    lamps->transform().SetLocalPosition({p.x, base - by, p.z});
 }
 }  // namespace
 
@@ -110,8 +111,13 @@ void VehicleSuspension::ApplyAll(bool lowerLamps) {
     stance.ApplyFront(WheelFL.Get(), WheelFR.Get());
     stance.ApplyRear(WheelRL.Get(), WheelRR.Get());
     if (!lowerLamps) return;
-    Lower(LampFront.Get(), stance.TravelFront);
-    Lower(LampRear.Get(), stance.TravelRear);
+    if (!lampBasesTaken_) {
+        lampBasesTaken_ = true;
+        lampFrontBase_ = LampFront ? LampFront->transform().LocalPosition().y : 0.0f;
+        lampRearBase_ = LampRear ? LampRear->transform().LocalPosition().y : 0.0f;
+    }
+    Lower(LampFront.Get(), lampFrontBase_, stance.TravelFront);
+    Lower(LampRear.Get(), lampRearBase_, stance.TravelRear);
 }
 
 void VehicleSuspension::SetupCarFirst() {

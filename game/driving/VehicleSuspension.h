@@ -53,6 +53,8 @@ protected:
 
 private:
     Ref<net::NetworkView> networkView_;
+    bool lampBasesTaken_ = false;  // the lamp groups' heights before any lowering
+    float lampFrontBase_ = 0.0f, lampRearBase_ = 0.0f;
 };
 
 }  // namespace kemudi

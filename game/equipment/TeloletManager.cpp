@@ -74,7 +74,7 @@ void TeloletManager::Press(Family family, std::string_view method, int nomor) {
         return;
     }
     EquipmentAction::Run(
-        networkView.Get(), method, EquipmentAction::Form::Others,
+        networkView.Get(), method, EquipmentAction::Form::Sound,
         [&] {
             if (audioSource) audioSource->PlayOneShot(clips[nomor], 1.0f);
         },

@@ -69,7 +69,7 @@ void VehicleLamp::TombolMundurOff() {
 
 void VehicleLamp::TombolBel() {
     // Full volume here at once; the others hear it a little softer through the call.
-    EquipmentAction::Run(networkView.Get(), "RPC_Bel", Form::Others,
+    EquipmentAction::Run(networkView.Get(), "RPC_Bel", Form::Sound,
                          [this] { Play(hornClip, 1.0f); });
 }
 

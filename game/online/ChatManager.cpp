@@ -108,9 +108,23 @@ void ChatManager::SendMsg(bool, std::string msg, std::string pse, const net::Rpc
     // Filtered here, on every screen: the sender's own filter is only a courtesy, since a
     // modified client sends what it likes and the master relays it as it came.
     const std::string line = FormatLine(Filtered(pse), Filtered(msg), ShortcutSmileys);
-    if (TextChat) TextChat->text += line;
+    if (TextChat) {
+        TextChat->text += line;
+        TrimLog(TextChat->text, kMaxLogLines);
+    }
     if (TextPlayer) TextPlayer->text = line;
     if (myScrollRect) myScrollRect->SetVerticalNormalizedPosition(0.0f);
+}
+
+// The log keeps its last lines only: a long evening in a room would otherwise grow it
+// (and its layout) without end.
+void ChatManager::TrimLog(std::string& log, int maxLines) {
+    int lines = 0;
+    for (std::size_t i = log.size(); i-- > 0;)
+        if (log[i] == '\n' && ++lines > maxLines) {
+            log.erase(0, i + 1);
+            return;
+        }
 }
 
 void ChatManager::SendMsgConnection(const std::string&) {

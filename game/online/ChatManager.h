@@ -53,6 +53,9 @@ public:
     static std::string FormatLine(const std::string& pse, const std::string& msg,
                                   const std::vector<std::string>& shortcuts);
     static std::string FormatArrival(const std::string& pse);
+    static constexpr int kMaxLogLines = 100;
+    // Drops the oldest lines of a log of newline-ended lines beyond maxLines.
+    static void TrimLog(std::string& log, int maxLines);
 
     void Describe(StateWriter& w) const override;
 

@@ -182,9 +182,9 @@ TEST_F(Modes, CinematicPicksTheNearestPointAndWidensWithDistance) {
     const Vec3 toVehicle = Vector3::Normalized(V().Position() - R().Position());
     EXPECT_GT(Vector3::Dot(R().Forward(), toVehicle), 0.99999f);
 
-    // Enabled twice: every point twice in the list, the same choice.
+    // Enabled again: the points are found afresh, never twice in the list.
     cinematic.Initialize(R());
-    EXPECT_EQ(cinematic.cameraPositions.size(), 6u);
+    EXPECT_EQ(cinematic.cameraPositions.size(), 3u);
     V().SetPosition(Vec3(0, 0, 0));
     EXPECT_EQ(cinematic.GetClosestCameraPosition(V()), &a);
     // Every point gone: the last choice stands (A was destroyed too, so it reads empty)

@@ -1,6 +1,9 @@
 // The garage editors: grid button numbers, variant items that preview, keep, revoke and
 // remove, built-in and gallery liveries with their keep rules and per-vehicle copies,
 // the rim colour text, the tab bar's undo, and the orbit camera's bounds.
+#include "game/customization/TextureHelper.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
 #include <filesystem>
 #include <fstream>
 
@@ -235,6 +238,68 @@ TEST_F(Garage, TheBuiltInListIsKeptThroughItsOwnSurvivingRewardedAdvertisement) 
     EXPECT_TRUE(log.Contains(LogLevel::Info, "Ad not ready!"));
     EXPECT_TRUE(notReady.ActiveSelf());
     EXPECT_FALSE(Prefs::HasKey("LiveryReady1"));
+}
+
+TEST_F(Garage, APictureIsBoundedBeforeDecodingAndARefusalLeavesNothingThatLooksKept) {
+    // What the player can point the chooser at, and what each comes to.
+    // A header that says 8192 x 8192: a few bytes on disk, 268 MB decoded.
+    const std::string big = (dir / "pics" / "big.png").string();
+    {
+        const unsigned char header[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0,
+                                        13,   'I', 'H', 'D', 'R',  0,    0,    0x20, 0, 0, 0,
+                                        0x20, 0,   8,   6,   0,    0,    0,    0,    0, 0, 0};
+        std::ofstream(big, std::ios::binary)
+            .write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    const std::string fine = WritePng("fine.png", 64, 64);
+    const std::string text = (dir / "pics" / "notes.png").string();
+    std::ofstream(text) << "not a picture";
+    const std::string cut = (dir / "pics" / "cut.png").string();
+    {
+        std::ifstream in(fine, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    const std::string huge = (dir / "pics" / "huge.png").string();
+    std::ofstream(huge).close();
+    fs::resize_file(huge, TextureHelper::kMaxPictureBytes + 1);  // sparse: written at once
+    struct Case {
+        std::string path;
+        const char* why;  // empty: accepted
+    };
+    const Case cases[] = {{fine, ""},
+                          {"/dev/zero", "Bukan file gambar biasa"},
+                          {(dir / "pics").string(), "Bukan file gambar biasa"},
+                          {huge, "File terlalu besar (maks. 16 MB)"},
+                          {big, "Gambar terlalu besar (sisi maks. 4096 px)"},
+                          {text, "Bukan gambar PNG atau JPEG"},
+                          {cut, "Gambar rusak atau terpotong"}};
+    for (const Case& c : cases) {
+        std::string why;
+        const bool loaded = TextureHelper::LoadPicture(c.path, &why).has_value();
+        EXPECT_EQ(loaded, std::string(c.why).empty()) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
+
+    // After a good picture, a bad one clears the preview and hides the way to keep it.
+    auto& custom = GameObject::Create("Garage").AddComponent<LiveryManager>();
+    auto& good = GameObject::Create("Good");
+    auto& bad = GameObject::Create("Bad");
+    auto& use = GameObject::Create("Use");
+    custom.tombolGood = &good;
+    custom.tombolBad = &bad;
+    custom.useButton = &use;
+    custom.badText = &GameObject::Create("BadText").AddComponent<Text>();
+    custom.liveryPreview = &GameObject::Create("Preview").AddComponent<RawImage>();
+    custom.OnPicked(fine);
+    EXPECT_TRUE(custom.liveryPreview->texture);
+    EXPECT_TRUE(use.ActiveSelf());
+    custom.OnPicked(big);
+    EXPECT_FALSE(custom.liveryPreview->texture);
+    EXPECT_FALSE(use.ActiveSelf());
+    EXPECT_TRUE(custom.liveryPath.empty());
+    EXPECT_EQ(custom.badText->text,
+              "Gambar tidak bisa dipakai: Gambar terlalu besar (sisi maks. 4096 px)");
 }
 
 TEST_F(Garage, GalleryPicturesAreCutSquareBoundedAndCopiedPerVehicle) {

@@ -120,6 +120,12 @@ TEST_F(Suspension, OnlineTheOwnersValuesReachTheOtherCopies) {
     // The base came from this device's store for the same id (0 here: never captured).
     EXPECT_NEAR(At(copy, &VehicleSuspension::WheelFL).y, -0.1f, 1e-5f);
     EXPECT_NEAR(copy.stance.TravelFront, 0.1f, 1e-6f);
+    // Received again (a rejoin replays the buffer), the lamps sit as low as once, not twice.
+    ASSERT_TRUE(copy.LampFront);
+    const float once = copy.LampFront->transform().LocalPosition().y;
+    for (int i = 0; i < 2; ++i) copy.SetSuspension(0, 0, 0.1f, 0, 0, 0);
+    EXPECT_NEAR(copy.LampFront->transform().LocalPosition().y, once, 1e-6f);
+    EXPECT_NEAR(once, 0.5f - 0.1f, 1e-5f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The in-room chat relay through the master client, the shown lines, and the room
 // panel's reactions to joining, failing to join and leaving.
+#include <algorithm>
 #include "OnlineFixture.h"
 #include "engine/core/Resources.h"
 #include "engine/input/Input.h"
@@ -18,6 +19,29 @@ using net::Value;
 
 GameObject& Make(const std::string& name, GameObject* parent = nullptr) {
     return GameObject::Create(name, parent ? &parent->transform() : nullptr);
+}
+
+TEST(ChatLine, TheLogKeepsOnlyItsLastLines) {
+    struct Case {
+        std::string log;
+        int keep;
+        std::string left;
+    };
+    const Case cases[] = {{"", 2, ""},
+                          {"a\nb\n", 2, "a\nb\n"},
+                          {"a\nb\nc\n", 2, "b\nc\n"},
+                          {"a\nb\nc\nd\n", 1, "d\n"}};
+    for (Case c : cases) {
+        ChatManager::TrimLog(c.log, c.keep);
+        EXPECT_EQ(c.log, c.left) << c.keep;
+    }
+    std::string log;
+    for (int i = 0; i < 500; ++i) {
+        log += "line " + std::to_string(i) + "\n";
+        ChatManager::TrimLog(log, ChatManager::kMaxLogLines);
+    }
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), ChatManager::kMaxLogLines);
+    EXPECT_EQ(log.rfind("line 499\n"), log.size() - 9);
 }
 
 TEST(ChatLine, NicknameInGreenMessageInWhiteShortcutsAsSprites) {

@@ -26,7 +26,7 @@ public:
     }
     EquipmentAction::Outcome TombolBel() {
         return EquipmentAction::Run(GetComponent<net::NetworkView>(), "RPC_Bel",
-                                    EquipmentAction::Form::Others, [this] { RPC_Bel(); });
+                                    EquipmentAction::Form::Sound, [this] { RPC_Bel(); });
     }
 };
 KEMUDI_RPC(TestLamp, RPC_Lampu);
@@ -96,7 +96,7 @@ TEST_F(Rule, OnlineAllFormChangesThePressersCopyOnlyThroughTheReturningCall) {
     EXPECT_TRUE(other->Saw(Call("RPC_Lampu")));
 }
 
-TEST_F(Rule, OnlineOthersFormSoundsHereAtOnceAndOnTheOthersThroughTheCall) {
+TEST_F(Rule, OnlineSoundFormSoundsHereAtOnceAndOnTheOthersThroughTheCall) {
     Prefs::SetString("GameType", "Online");
     TestLamp& lamp = OwnCarInRoom();
     EXPECT_EQ(lamp.TombolBel(), Outcome::RanAndSent);
@@ -107,7 +107,7 @@ TEST_F(Rule, OnlineOthersFormSoundsHereAtOnceAndOnTheOthersThroughTheCall) {
     // Arguments travel in order with the call.
     EXPECT_EQ(EquipmentAction::Run(
                   &lamp.gameObject().Get<net::NetworkView>(), "RPC_Sirene",
-                  EquipmentAction::Form::Others, [&] { lamp.RPC_Sirene(2); }, 2),
+                  EquipmentAction::Form::Sound, [&] { lamp.RPC_Sirene(2); }, 2),
               Outcome::RanAndSent);
     Frames(1);
     EXPECT_TRUE(other->Saw(Call("RPC_Sirene", "2")));
@@ -123,7 +123,7 @@ TEST_F(Rule, CallsAreBufferedForPlayersWhoJoinLater) {
     Frames(2);
     Device& late = DeviceInRoom("Cici", "Room One", false);
     EXPECT_EQ(late.Count(Call("RPC_Lampu")), 1);  // three toggles kept as one
-    EXPECT_EQ(late.Count(Call("RPC_Bel")), 1);
+    EXPECT_EQ(late.Count(Call("RPC_Bel")), 0);    // the state replays, a past sound does not
     EXPECT_TRUE(lamp.isShowing);
 }
 
@@ -155,14 +155,16 @@ TEST_F(Rule, AlwaysLocalFormRunsHereInEveryModeAndOnlineAlsoGoesToTheOthers) {
     Prefs::SetString("GameType", "Online");
     TestLamp& lamp = OwnCarInRoom();
     auto* view = &lamp.gameObject().Get<net::NetworkView>();
-    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }),
+    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(
+                  view, "RPC_Dancing", [&] { lamp.RPC_Bel(); }, 1),
               Outcome::RanAndSent);
     Prefs::SetString("GameType", "Offline");
-    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(view, "RPC_Bel", [&] { lamp.RPC_Bel(); }),
+    EXPECT_EQ(EquipmentAction::RunAlwaysLocal(
+                  view, "RPC_Dancing", [&] { lamp.RPC_Bel(); }, 1),
               Outcome::RanLocally);
     Frames(2);
     EXPECT_EQ(lamp.bells, 2);
-    EXPECT_EQ(other->Count(Call("RPC_Bel")), 1);
+    EXPECT_EQ(other->Count(Call("RPC_Dancing", "1")), 1);
 }
 
 TEST_F(Rule, StartupSyncOnlyOnTheOwnersDeviceInAnOnlinePlayScene) {

@@ -21,10 +21,10 @@ TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
     };
     for (const Expect& x : std::initializer_list<Expect>{
              {"RPC_Lampu", "", net::RpcTarget::AllBuffered},
-             {"RPC_Bel", "", net::RpcTarget::OthersBuffered},
+             {"RPC_Bel", "", net::RpcTarget::Others},
              {"RPC_Hazard", "", net::RpcTarget::AllBuffered},
              {"RPC_Wiper", "", net::RpcTarget::AllBuffered},
-             {"RPC_TeloletV4", "i", net::RpcTarget::OthersBuffered},
+             {"RPC_TeloletV4", "i", net::RpcTarget::Others},
              {"RPC_Klakson", "", net::RpcTarget::OthersBuffered},
              {"RPC_KlaksonOff", "", net::RpcTarget::OthersBuffered},
              {"RPC_Dancing", "i", net::RpcTarget::OthersBuffered},
@@ -57,9 +57,9 @@ TEST_F(Catalogued, ACallOutsideTheCatalogueOrSentAnotherWayIsRefusedWithAnError)
     };
     const Case cases[] = {
         {"RPC_Terbang", Form::All, {}, "RPC RPC_Terbang not sent: the game has no such call"},
-        {"RPC_Bel", Form::All, {}, "RPC RPC_Bel not sent: it goes OthersBuffered, not AllBuffered"},
+        {"RPC_Bel", Form::All, {}, "RPC RPC_Bel not sent: it goes Others, not AllBuffered"},
         {"RPC_Sirene",
-         Form::Others,
+         Form::Sound,
          {net::Value(2.0f)},
          "RPC RPC_Sirene not sent: arguments (f) do not match its parameters (i)"},
         {"RPC_Lampu",
