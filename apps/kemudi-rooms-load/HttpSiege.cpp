@@ -8,9 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -171,15 +174,17 @@ SiegeResult RunHttpSiege(const SiegeOptions& o) {
 }
 
 std::string ToJson(const SiegeResult& r) {
-    char buf[512];
-    std::snprintf(buf, sizeof buf,
-                  "{\"honest_tries\": %d, \"honest_failed\": %d, \"honest_median_ms\": %.2f, "
-                  "\"honest_p99_ms\": %.2f, \"honest_max_ms\": %.2f, \"hostile_open\": %d, "
-                  "\"hostile_max_open\": %d, \"hostile_reconnects\": %llu, \"addresses\": %d}",
-                  r.honestTries, r.honestFailed, r.honestMedianMs, r.honestP99Ms, r.honestMaxMs,
-                  r.hostileOpen, r.hostileMaxOpen, static_cast<unsigned long long>(r.reconnects),
-                  r.addresses);
-    return buf;
+    const auto ms = [](double v) { return std::round(v * 100) / 100; };
+    const nlohmann::ordered_json j = {{"honest_tries", r.honestTries},
+                                      {"honest_failed", r.honestFailed},
+                                      {"honest_median_ms", ms(r.honestMedianMs)},
+                                      {"honest_p99_ms", ms(r.honestP99Ms)},
+                                      {"honest_max_ms", ms(r.honestMaxMs)},
+                                      {"hostile_open", r.hostileOpen},
+                                      {"hostile_max_open", r.hostileMaxOpen},
+                                      {"hostile_reconnects", r.reconnects},
+                                      {"addresses", r.addresses}};
+    return j.dump();
 }
 
 }  // namespace kemudi::net
