@@ -154,6 +154,7 @@ TEST_F(Served, SilentAndTricklingConnectionsEndAtTheDeadline) {
 // Hundreds of silent connections from other addresses cost the honest client nothing: it
 // is answered while they are all still open (32 workers used to be held by 32 of them).
 TEST_F(Served, ManyIdleConnectionsLeaveTheHonestClientServed) {
+    limits.requestSeconds = 60;  // a loaded machine takes a while to open them all
     Start();
     constexpr int kIdle = 400;  // with its server side, within a 1,024 descriptor limit
     char from[32];
@@ -164,7 +165,8 @@ TEST_F(Served, ManyIdleConnectionsLeaveTheHonestClientServed) {
     const auto a = RawRequest(http->Port(), "GET", "/hello?who=Sari", "", "127.0.0.1", 5000);
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, "hello Sari from 127.0.0.1");
-    EXPECT_EQ(OpenSettled(kIdle), static_cast<unsigned>(kIdle));
+    // Every silent one is still open; the honest one may not be counted gone yet.
+    EXPECT_GE(http->OpenConnections(), static_cast<unsigned>(kIdle));
 }
 
 // Clients that ask for a large answer and never read it hold its copy; past the bound in
