@@ -132,7 +132,7 @@ void BuildVehicleTemplate(GameObject& root, const VehicleKind& kind) {
         glassMat->name = "Spion";
         glassMat->mainTexture = target;
         auto& screen = Child(spion, "Screen", {0, 0, 0}, {0, 180, 0});
-        AddMesh(screen, Mesh::CreateQuad(0.5f, 0.18f), glassMat);
+        AddMesh(screen, Mesh::CreateQuad(0.42f, 0.15f), glassMat);
         auto& camObject = Child(spion, "MirrorCamera", {0, 0, -0.05f});
         auto& mirrorCam = camObject.AddComponent<Camera>();
         mirrorCam.targetTexture = target;

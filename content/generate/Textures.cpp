@@ -233,8 +233,8 @@ std::shared_ptr<Texture> WindscreenDropsTexture() {
                     const float d = std::hypot(float(x) - cx, float(y) - cy) / r;
                     if (d > 1.0f) continue;
                     // Dark rim, light centre: a drop bending the light behind it.
-                    const float a = d > 0.7f ? 0.75f : 0.35f;
-                    const float l = d > 0.7f ? 0.35f : 0.9f;
+                    const float a = d > 0.7f ? 0.55f : 0.25f;
+                    const float l = d > 0.7f ? 0.3f : 0.85f;
                     t->SetPixel((x + n) % n, (y + n) % n, {l, l, l * 1.05f, a});
                 }
         }

@@ -32,6 +32,10 @@ std::shared_ptr<Mesh> BoxMesh(const Vec3& size);
 // A child box with a renderer and, when asked, a matching box collider.
 GameObject& Box(GameObject& parent, std::string name, const Vec3& size, const Vec3& localPosition,
                 std::shared_ptr<Material> material, bool collider = false);
+// Small street detail (furniture, awnings, roof plant): drawn by the views, left out of
+// the minimap's top-down picture, where it would be a few pixels for the whole cost.
+inline constexpr int kDetailLayer = 13;
+
 BoxCollider& AddBoxCollider(GameObject& go, const Vec3& size, const Vec3& center = Vec3(0.0f));
 void SetLayerRecursive(GameObject& go, int layer);
 

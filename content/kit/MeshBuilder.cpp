@@ -109,4 +109,29 @@ std::shared_ptr<Mesh> MeshBuilder::Build(std::string name) const {
     return m;
 }
 
+std::shared_ptr<Mesh> MeshBuilder::Painted(
+    const std::vector<std::pair<const MeshBuilder*, Color>>& parts, std::string name) {
+    std::vector<Vec3> v, n;
+    std::vector<Vec2> uv;
+    std::vector<Color> c;
+    std::vector<std::uint32_t> idx;
+    for (const auto& [mb, colour] : parts) {
+        const auto base = static_cast<std::uint32_t>(v.size());
+        v.insert(v.end(), mb->vertices_.begin(), mb->vertices_.end());
+        n.insert(n.end(), mb->normals_.begin(), mb->normals_.end());
+        uv.insert(uv.end(), mb->uvs_.begin(), mb->uvs_.end());
+        c.insert(c.end(), mb->vertices_.size(), colour);
+        for (std::uint32_t i : mb->indices_) idx.push_back(base + i);
+    }
+    auto m = std::make_shared<Mesh>();
+    m->name = std::move(name);
+    m->SetVertices(std::move(v));
+    m->SetNormals(std::move(n));
+    m->SetUVs(std::move(uv));
+    m->SetColors(std::move(c));
+    m->SetTriangles(std::move(idx));
+    m->RecalculateBounds();
+    return m;
+}
+
 }  // namespace kemudi::content

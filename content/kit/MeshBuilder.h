@@ -3,6 +3,7 @@
 // whole street's kerbs or a block's buildings draw in one call.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -27,6 +28,10 @@ public:
     void Append(const Mesh& mesh, const Mat4& transform);
     bool Empty() const { return vertices_.empty(); }
     std::shared_ptr<Mesh> Build(std::string name) const;
+    // Several builders as one mesh, each part in its own vertex colour: many small
+    // things of plain colours drawn with one untextured material (one draw, one batch).
+    static std::shared_ptr<Mesh> Painted(
+        const std::vector<std::pair<const MeshBuilder*, Color>>& parts, std::string name);
 
 private:
     std::vector<Vec3> vertices_, normals_;

@@ -11,6 +11,7 @@
 #include "game/online/Censor.h"
 #include "game/online/CharacterNetwork.h"
 #include "game/online/ChatManager.h"
+#include "game/online/OnlineWeather.h"
 #include "game/play/LobbyManager.h"
 #include "game/online/OnlineCounters.h"
 #include "game/play/OnlineManager.h"
@@ -382,6 +383,11 @@ GameObject& BuildOnlineScreens(Transform& canvas, GameObject& online, OnlineMana
     GameObject& room = BuildRoomPanel(canvas, online, rm);
     om.RoomPanel = &room;
     BuildReconnect(screens, om, lm);
+
+    // The room's time of day and rain follow its master client.
+    auto& weather = Child(online, "RoomWeather");
+    weather.AddComponent<net::NetworkView>().viewID = OnlineWeather::kViewId;
+    weather.AddComponent<OnlineWeather>();
     return room;
 }
 

@@ -2,6 +2,7 @@
 // round minimap with its own top-down camera.
 #include <memory>
 
+#include "content/kit/Kit.h"
 #include "content/shell/ShellUi.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
@@ -208,6 +209,7 @@ void BuildMinimap(Transform& c, GameObject* destinations, Scene& scene) {
     auto& camObject = scene.CreateObject("CameraMinimap");
     auto& cam = camObject.AddComponent<Camera>();
     cam.orthographic = true;
+    cam.cullingMask &= ~(1u << kDetailLayer);
     // The picture's half height matches the markers' range at the map's rim.
     const float markerSize = 14.0f, radius = kMapSize * 0.5f;
     cam.orthographicSize = kRadarMetres * radius / (radius - markerSize / 2);

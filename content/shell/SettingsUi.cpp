@@ -19,7 +19,7 @@ namespace kemudi::content {
 namespace {
 using Ui::Place;
 
-constexpr float kRowTop = -80.0f, kRowStep = 46.0f;
+constexpr float kRowTop = -80.0f, kRowStep = 42.0f;
 
 Place RowPlace(int row, float x, Vec2 size) {
     return Place::At({0, 1}, {x, kRowTop - row * kRowStep}, size);

@@ -358,12 +358,15 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
 
     // The interior mirror hangs from the roof at the top of the windscreen, left of the
     // driver. Its screen is added with the mirror camera.
-    p.mirror = &Child(body, "Mirror", {0, windowTop - 0.12f, eye.z + 0.5f}, {0, 180, 0});
+    // On a tall windscreen it hangs on a stem, low enough to stay in view.
+    const float mirrorY = std::min(windowTop - 0.12f, eye.y + 0.24f);
+    p.mirror = &Child(body, "Mirror", {0, mirrorY, eye.z + 0.6f}, {0, 180, 0});
     {
         MeshBuilder mb;
         // Behind the screen as the driver sees it (the mirror object faces him).
-        mb.Box({0, 0, -0.016f}, {0.54f, 0.21f, 0.025f});
-        mb.Box({0, 0.14f, -0.016f}, {0.03f, 0.1f, 0.025f});
+        mb.Box({0, 0, -0.016f}, {0.46f, 0.18f, 0.025f});
+        const float stem = windowTop + 0.1f - mirrorY - 0.08f;
+        mb.Box({0, 0.08f + stem * 0.5f, -0.016f}, {0.03f, stem, 0.025f});
         inside(AddMesh(Child(*p.mirror, "Frame"), mb.Build("Mirror Frame"), trim));
     }
 
@@ -404,7 +407,7 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
         MeshBuilder mb;
         const float z = front - 0.035f, x0 = -hx + 0.1f, x1 = hx - 0.1f;
         mb.Quad({x0, belt + 0.06f, z}, {x0, windowTop - 0.06f, z}, {x1, windowTop - 0.06f, z},
-                {x1, belt + 0.06f, z}, {0, 0}, {(x1 - x0) / 0.9f, (windowTop - belt) / 0.9f});
+                {x1, belt + 0.06f, z}, {0, 0}, {(x1 - x0) / 0.45f, (windowTop - belt) / 0.45f});
         auto& drops = Child(cabin, "WindscreenRain");
         auto mat = Mat("Windscreen Drops", {1, 1, 1, 0}, WindscreenDropsTexture(),
                        "Unlit/Transparent");

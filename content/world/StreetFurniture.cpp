@@ -101,15 +101,17 @@ StreetLights BuildStreetFurniture(Scene& scene, GameObject& world, const WorldMa
             }
         }
     out.count = n;
-    AddMesh(Child(street, "Poles"), poles.Build("Street Light Poles"),
-            Mat("Street Light Pole", {0.35f, 0.37f, 0.4f, 1}));
+    // Poles, benches and bins in one painted mesh; their shadows are not worth a pass.
+    AddMesh(Child(street, "Furniture"),
+            MeshBuilder::Painted({{&poles, {0.35f, 0.37f, 0.4f, 1}},
+                                  {&benches, {0.5f, 0.33f, 0.18f, 1}},
+                                  {&bins, {0.15f, 0.4f, 0.22f, 1}}},
+                                 "Street Furniture"),
+            Mat("Town Paint", {1, 1, 1, 1}))
+        .shadowCastingMode = ShadowCastingMode::Off;
     AddMesh(Child(street, "Heads"), heads.Build("Street Light Heads"), LampHeadMat())
         .shadowCastingMode = ShadowCastingMode::Off;
-    if (!benches.Empty()) {
-        AddMesh(Child(street, "Benches"), benches.Build("Benches"),
-                Mat("Bench", {0.5f, 0.33f, 0.18f, 1}));
-        AddMesh(Child(street, "Bins"), bins.Build("Bins"), Mat("Bin", {0.15f, 0.4f, 0.22f, 1}));
-    }
+    SetLayerRecursive(street, kDetailLayer);
 
     // The pools: their own root, not batched with the town (they are blended, and shown
     // only at night), one mesh per stretch of ground.

@@ -114,6 +114,9 @@ const ShapeMeshes& MeshesFor(RoadShape shape) {
     return cache.emplace(shape, std::move(m)).first->second;
 }
 
+// One white material for everything painted in vertex colours.
+std::shared_ptr<Material> TownPaint() { return Mat("Town Paint", {1, 1, 1, 1}); }
+
 std::shared_ptr<Material> AsphaltMat() { return Mat("Asphalt", {1, 1, 1, 1}, AsphaltTexture()); }
 std::shared_ptr<Material> SidewalkMat() { return Mat("Sidewalk", {1, 1, 1, 1}, SidewalkTexture()); }
 std::shared_ptr<Material> KerbMat() { return Mat("Kerb", {0.75f, 0.75f, 0.72f, 1}); }
@@ -212,20 +215,23 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
         auto facade = Mat("Facade " + std::to_string(style), {1, 1, 1, 1}, FacadeTexture(style));
         AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"), facade);
     }
-    if (!roofs.Empty())
-        AddMesh(Child(block, "Roofs"), roofs.Build("Roofs"), Mat("Roof Tile", {0.62f, 0.28f, 0.18f, 1}));
+    // Roofs, awnings, shop signs and roof plant: plain colours, one painted mesh.
     static const Color kAwning[3] = {{0.2f, 0.5f, 0.75f, 1}, {0.85f, 0.3f, 0.2f, 1}, {0.25f, 0.6f, 0.3f, 1}};
+    std::vector<std::pair<const MeshBuilder*, Color>> parts{{&roofs, {0.62f, 0.28f, 0.18f, 1}},
+                                                            {&plant, {0.55f, 0.56f, 0.58f, 1}}};
     for (int c = 0; c < 3; ++c) {
-        const std::string n = std::to_string(c);
-        if (!awnings[c].Empty())
-            AddMesh(Child(block, "Awnings_" + n), awnings[c].Build("Awnings"), Mat("Awning " + n, kAwning[c]));
-        if (!signs[c].Empty())
-            AddMesh(Child(block, "ShopSigns_" + n), signs[c].Build("Shop Signs"),
-                    Mat("Shop Sign " + n, {kAwning[c].r * 0.6f + 0.4f, kAwning[c].g * 0.6f + 0.4f,
-                                           kAwning[c].b * 0.6f + 0.4f, 1}));
+        parts.push_back({&awnings[c], kAwning[c]});
+        parts.push_back({&signs[c], {kAwning[c].r * 0.6f + 0.4f, kAwning[c].g * 0.6f + 0.4f,
+                                     kAwning[c].b * 0.6f + 0.4f, 1}});
     }
-    if (!plant.Empty())
-        AddMesh(Child(block, "RoofPlant"), plant.Build("Roof Plant"), Mat("Roof Plant", {0.55f, 0.56f, 0.58f, 1}));
+    if (!roofs.Empty() || !plant.Empty() || !awnings[0].Empty() || !awnings[1].Empty() ||
+        !awnings[2].Empty())
+    {
+        auto& dressing = Child(block, "Dressing");
+        dressing.layer = kDetailLayer;
+        AddMesh(dressing, MeshBuilder::Painted(parts, "Block Dressing"), TownPaint())
+            .shadowCastingMode = ShadowCastingMode::Off;
+    }
 }
 
 // What TownBlock and Trees draw from the dice, drawn and thrown away.

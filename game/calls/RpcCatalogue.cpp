@@ -7,7 +7,7 @@ namespace kemudi::RpcCatalogue {
 
 namespace {
 using T = net::RpcTarget;
-constexpr std::array<Entry, 32> kCalls{{
+constexpr std::array<Entry, 33> kCalls{{
     // Lamps, signals, hazard: toggles and press/release pairs, buffered to all so every
     // copy (the presser's too) applies them in one order, late joiners included.
     {"RPC_Lampu", "", T::AllBuffered, "VehicleLamp"},
@@ -43,6 +43,8 @@ constexpr std::array<Entry, 32> kCalls{{
     // A route: the destination sign, who rides, the passenger door, who just got on (+1)
     // or off (-1); each call replaces the one before.
     {"RPC_Penumpang", "sibi", T::OthersBuffered, "RouteVehicle"},
+    // The room's time of day and rain, from its master client; a later call replaces it.
+    {"RPC_Cuaca", "ib", T::OthersBuffered, "OnlineWeather"},
     // Chat: through the master client, never buffered.
     {"sendChatMaster", "bss", T::MasterClient, "ChatManager"},
     {"SendMsg", "bss", T::All, "ChatManager"},

@@ -12,6 +12,9 @@ void CamInvert::Start() { camera = GetComponent<Camera>(); }
 
 void CamInvert::OnPreCull() {
     if (!camera) return;
+    // The mirror shows the same sky as the view it sits in (the time of day sets it).
+    if (const Camera* main = Camera::Main(); main && main != camera)
+        camera->backgroundColor = main->backgroundColor;
     camera->ResetWorldToCameraMatrix();
     camera->ResetProjectionMatrix();
     camera->SetProjectionMatrix(camera->ProjectionMatrix() *

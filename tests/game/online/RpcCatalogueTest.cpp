@@ -11,7 +11,7 @@ namespace {
 
 TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
     const auto all = RpcCatalogue::All();
-    EXPECT_EQ(all.size(), 32u);
+    EXPECT_EQ(all.size(), 33u);
     std::set<std::string_view> names;
     for (const auto& e : all) EXPECT_TRUE(names.insert(e.name).second) << e.name;
     struct Expect {
@@ -32,6 +32,7 @@ TEST(RpcCatalogue, ListsEveryCallOnceWithItsTarget) {
              {"RPC_SendMessage", "y", net::RpcTarget::OthersBuffered},
              {"SetSuspension", "ffffff", net::RpcTarget::OthersBuffered},
              {"RPC_Penumpang", "sibi", net::RpcTarget::OthersBuffered},
+             {"RPC_Cuaca", "ib", net::RpcTarget::OthersBuffered},
              {"sendChatMaster", "bss", net::RpcTarget::MasterClient},
              {"SendMsgConnectionAll", "s", net::RpcTarget::All},
          }) {
