@@ -22,6 +22,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/EventSystem.h"
 #include "game/routes/RouteManager.h"
+#include "net/transport/EnetTransport.h"
 #include "net/views/NetworkService.h"
 
 using namespace kemudi;
@@ -124,8 +125,14 @@ int main(int argc, char** argv) {
     app::LocalRooms localRooms;  // outlives the runtime: the game leaves its room first
     Runtime rt(ro);
     // Every flag is checked before anything is stored: a refused command line changes nothing.
-    if (!opt.server.empty() && !net::NetworkService::Instance().SetServerAddress(opt.server))
-        return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
+    if (!opt.server.empty()) {
+        // The port is part of the address: "nohost" alone would quietly mean a default.
+        std::string host;
+        std::uint16_t port = 0;
+        if (!net::ParseHostPort(opt.server, 0, host, port) || port == 0 ||
+            !net::NetworkService::Instance().SetServerAddress(opt.server))
+            return Fail("bad --server address '" + opt.server + "' (want HOST:PORT)");
+    }
     app::RegisterContent(opt);
     if (!opt.theme.empty() && !content::UseUiThemeFile(opt.theme, error))
         return Fail("--theme: " + error);

@@ -174,7 +174,8 @@ DrivingPanel BuildDrivingPanel(Transform& canvas, CameraController& rig, CameraR
 
     // Top bar: menu, hide controls, camera, doors.
     auto& top = Ui::MakeRect(p, "TopBar", Place::TopBar(64, 10));
-    SmallButton(top.transform(), "TombolMenu", "Menu", Place::At({0, 0.5f}, {0, 0}, {110, 54}),
+    // Outside the panel, so the way back to the menu stays while the player walks.
+    SmallButton(canvas, "TombolMenu", "Menu", Place::At({0, 1}, {10, -15}, {110, 54}),
                 std::move(onMenu));
     // Outside the panel, so it can bring a hidden panel back.
     SmallButton(canvas, "ButtonHideControl", "Sembunyi", Place::At({0, 1}, {130, -15}, {130, 54}),

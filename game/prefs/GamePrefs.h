@@ -76,7 +76,7 @@ inline constexpr float kUnset = std::numeric_limits<float>::quiet_NaN();
 inline constexpr TextKey GameType{"GameType", "", "the menu's play buttons: Online, Offline"};
 inline bool IsOnline() { return GameType.Get() == "Online"; }
 inline bool IsOffline() { return GameType.Get() == "Offline"; }
-inline constexpr IntKey VehicleID{"VehicleID", 0, 0, 2, "the menu's vehicle list"};
+inline constexpr IntKey VehicleID{"VehicleID", 0, 0, kMost, "the menu's vehicle list"};
 inline constexpr IntKey CharacterID{"CharacterID", 0, kAny, kNone, "the character menu"};
 inline constexpr TextKey Controller{"Controller", "Steer",
                                     "the menu's controls: Steer, Arrow, Tilt"};

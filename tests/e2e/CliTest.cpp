@@ -24,6 +24,9 @@ TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
         {{"--headless", "--theme", dir.File("theme.txt", "MainColor = #12\n")}, "line 1:"},
         {{"--headless", "--script", dir.File("key.txt", "0.0 key down Upp\n")},
          "line 1: unknown key 'Upp'"},
+        {{"--headless", "--server", "nohost"}, "bad --server address 'nohost' (want HOST:PORT)"},
+        {{"--headless", "--server", "nohost:"}, "bad --server address"},
+        {{"--headless", "--server", "nohost:99999"}, "bad --server address"},
     };
     for (const auto& c : cases) {
         auto args = c.args;
