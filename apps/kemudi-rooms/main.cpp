@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include "kemudi/Version.h"
 #include "net/protocol/Batch.h"
 #include "net/protocol/Messages.h"
 #include "net/accounts/AccountService.h"
@@ -123,6 +124,8 @@ int PrintStatus(const std::string& address, const std::string& token) {
 int main(int argc, char** argv) {
     ServerSettings settings;
     CLI::App cli{"kemudi-rooms: room server for Kemudi's online play"};
+    cli.set_version_flag("--version", std::string("kemudi-rooms ") + kemudi::kVersion +
+                                          " (protocol " + std::to_string(kProtocolVersion) + ")");
     for (const auto& s : Describe(settings)) {
         const std::string flag = std::string("--") + s.name;
         std::visit(
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::Success& e) {  // --help
+    } catch (const CLI::Success& e) {  // --help, --version
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         // One line and exit 2 for every bad command line.

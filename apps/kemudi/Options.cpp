@@ -3,6 +3,10 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include "kemudi/Version.h"
+#include "net/protocol/Protocol.h"
 
 namespace kemudi::app {
 
@@ -10,6 +14,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error,
                                     std::string& helpText) {
     Options o;
     CLI::App cli{"Kemudi, a driving simulator"};
+    // The protocol too: a player can tell which room servers this game can join.
+    cli.set_version_flag("--version", std::string("kemudi ") + kVersion + " (protocol " +
+                                          std::to_string(net::kProtocolVersion) + ")");
     std::vector<std::string> sets;
     float fixedDt = 0;
     cli.add_flag("--headless", o.headless, "run without window, GL or audio device");
@@ -51,6 +58,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error,
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         helpText = cli.help();
+        return std::nullopt;
+    } catch (const CLI::CallForVersion&) {
+        helpText = cli.version() + "\n";
         return std::nullopt;
     } catch (const CLI::ParseError& e) {
         error = e.what();

@@ -94,6 +94,10 @@ std::string Duration(double seconds) {
 
 std::string MetricsText(const OperatorSnapshot& s) {
     Metrics m;
+    m.Head("build_info", "gauge", "The server's version and protocol version (always 1).");
+    m.Sample("build_info", "1",
+             "version=\"" + LabelValue(s.version) + "\",protocol=\"" +
+                 std::to_string(s.protocol) + "\"");
     m.One("uptime_seconds", "gauge", "Seconds since the server started.", s.uptimeSeconds);
     m.One("rooms", "gauge", "Rooms open.", static_cast<std::uint64_t>(s.rooms.size()));
     m.One("players", "gauge", "Players welcomed and connected.",
@@ -156,6 +160,8 @@ std::string StatusPage(const OperatorSnapshot& s) {
     auto item = [&](const char* id, const char* label, const std::string& value) {
         h += "<dt>" + std::string(label) + "</dt><dd id=\"" + id + "\">" + Html(value) + "</dd>";
     };
+    item("version", "Version", s.version);
+    item("protocol", "Protocol", std::to_string(s.protocol));
     item("uptime", "Up", Duration(s.uptimeSeconds));
     item("players-online", "Players online", std::to_string(s.playersOnline));
     item("room-count", "Rooms", std::to_string(s.rooms.size()));

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kemudi/Version.h"
+#include "net/protocol/Protocol.h"
 #include "net/server/OperatorStats.h"
 
 namespace kemudi::net {
@@ -19,6 +21,9 @@ struct OperatorSnapshot {
         std::uint32_t buffered = 0;
         std::vector<std::string> nicknames;  // in actor order
     };
+    // What this build is: an operator running several servers sees which need updating.
+    std::string version = kVersion;
+    int protocol = kProtocolVersion;
     double uptimeSeconds = 0;
     int playersOnline = 0;
     int connections = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Run.h"
+#include "kemudi/Version.h"
+#include "net/protocol/Protocol.h"
 
 using namespace e2e;
 
@@ -37,6 +39,18 @@ TEST(Cli, BadInputGivesOneClearLineAndExitCode2) {
         EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
         EXPECT_LT(r.output.size(), 200u) << r.output;
     }
+}
+
+// Both programs say which build they are and which protocol they speak, and nothing else.
+TEST(Cli, VersionNamesTheBuildAndTheProtocol) {
+    const std::string tail = std::string(" ") + kemudi::kVersion + " (protocol " +
+                             std::to_string(kemudi::net::kProtocolVersion) + ")\n";
+    const Result game = e2e::Run(KEMUDI_BIN, {"--version"});
+    EXPECT_EQ(game.exitCode, 0);
+    EXPECT_EQ(game.output, "kemudi" + tail);
+    const Result rooms = e2e::Run(KEMUDI_ROOMS_BIN, {"--version"});
+    EXPECT_EQ(rooms.exitCode, 0);
+    EXPECT_EQ(rooms.output, "kemudi-rooms" + tail);
 }
 
 TEST(Cli, ARefusedCommandLineStoresNothing) {

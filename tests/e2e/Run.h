@@ -29,8 +29,8 @@ inline std::string Quote(const std::string& s) {
     return q;
 }
 
-inline Result RunKemudi(const std::vector<std::string>& args) {
-    std::string cmd = Quote(KEMUDI_BIN);
+inline Result Run(const std::string& program, const std::vector<std::string>& args) {
+    std::string cmd = Quote(program);
     for (auto& a : args) {
         cmd.push_back(' ');
         cmd += Quote(a);
@@ -46,6 +46,8 @@ inline Result RunKemudi(const std::vector<std::string>& args) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+inline Result RunKemudi(const std::vector<std::string>& args) { return Run(KEMUDI_BIN, args); }
 
 // A fresh folder per test, removed afterwards.
 struct TempDir {

@@ -111,7 +111,10 @@ TEST_F(Operator, MetricsReadAsAScraperWould) {
         const char* sample;
         double value;  // -1: present, any value
     };
+    const std::string buildInfo = std::string("kemudi_rooms_build_info{version=\"") + kemudi::kVersion +
+                                  "\",protocol=\"" + std::to_string(kProtocolVersion) + "\"}";
     const Expect expected[] = {
+        {"kemudi_rooms_build_info", "gauge", buildInfo.c_str(), 1},
         {"kemudi_rooms_rooms", "gauge", "kemudi_rooms_rooms", 2},
         {"kemudi_rooms_players", "gauge", "kemudi_rooms_players", 4},
         {"kemudi_rooms_uptime_seconds", "gauge", "kemudi_rooms_uptime_seconds", 65},
@@ -237,6 +240,10 @@ TEST_F(Operator, StatusPageInABrowser) {
               std::vector<std::string>{"4"});  // Dewi is in the lobby
     EXPECT_EQ(All(dom, std::regex(R"(<dd id="registry">([^<]*)</dd>)")),
               std::vector<std::string>{"off"});
+    EXPECT_EQ(All(dom, std::regex(R"(<dd id="version">([^<]*)</dd>)")),
+              std::vector<std::string>{kemudi::kVersion});
+    EXPECT_EQ(All(dom, std::regex(R"(<dd id="protocol">([^<]*)</dd>)")),
+              std::vector<std::string>{std::to_string(kProtocolVersion)});
     EXPECT_EQ(All(dom, std::regex(R"(<td class="reason">([^<]*)</td>)")),
               std::vector<std::string>{"wrong password"});
     EXPECT_EQ(dom.find("<b>Kota"), std::string::npos);
