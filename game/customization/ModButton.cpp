@@ -23,12 +23,11 @@ void ModButton::Awake() {
     });
 }
 
-// Looking at the camera turns the back to it; half a turn about the vertical shows the face.
+// Parallel to the screen, so a button off the middle of the view is not skewed.
 void ModButton::Update() {
     const Camera* cam = Camera::Main();
     if (!cam) return;
-    transform().LookAt(cam->transform().Position());
-    transform().Rotate(Vec3(0, 180, 0));
+    transform().SetRotation(cam->transform().Rotation());
 }
 
 void ModButton::Describe(StateWriter& w) const { w.Field("modName", modName); }
