@@ -315,7 +315,7 @@ RouteManager& BuildRouteObjects(Scene& scene) {
     screen.panel = &panel.gameObject();
     panel.gameObject().SetActive(false);
 
-    auto& summary = Ui::MakePanel(canvas.transform(), "RingkasanRute", Place::Center({560, 360}));
+    auto& summary = Ui::MakePanel(canvas.transform(), "RingkasanRute", Place::Center({560, 390}));
     Ui::MakeText(summary.transform(), "Judul", "Ringkasan rute",
                  Place::At({0.5f, 1}, {0, -16}, {520, 44}), 32, TextAnchor::MiddleCenter,
                  Ui::DefaultTheme().accent);

@@ -110,12 +110,12 @@ void RouteScreen::Update() {
                       static_cast<int>(std::lround(s.comfort * 100)));
         std::snprintf(lateness, sizeof lateness, "%s %s",
                       s.lateness > 0 ? "terlambat" : "lebih awal", Clock(s.lateness).c_str());
-        SetText(summaryText, "Rute " + std::to_string(route.number) + " " + route.name +
-                                 "\nHalte dilayani: " + std::to_string(s.served) + " dari " +
-                                 std::to_string(route.stops.size()) +
-                                 "\nPenumpang: " + std::to_string(s.passengers) +
-                                 "\nPendapatan: " + Rupiah(s.earnings) + "\nRata-rata " + lateness +
-                                 "\nKenyamanan: " + comfort);
+        SetText(summaryText,
+                "Rute " + std::to_string(route.number) + " " + route.name + "\nHalte dilayani: " +
+                    std::to_string(s.served) + " dari " + std::to_string(route.stops.size()) +
+                    "\nPenumpang: " + std::to_string(s.passengers) +
+                    "\nPendapatan: " + Rupiah(s.earnings) + "\nRata-rata " + lateness +
+                    "\nKenyamanan: " + comfort + "\nPelanggaran: " + std::to_string(s.penalties));
         Show(summaryPanel, !summaryClosed_);
     } else {
         Show(summaryPanel, false);

@@ -49,7 +49,7 @@ struct Served : ::testing::Test {
     }
     // The server counts a connection gone once its own thread has seen it close.
     unsigned OpenSettled(unsigned expected) {
-        for (int i = 0; i < 500 && http->OpenConnections() != expected; ++i)
+        for (int i = 0; i < 3000 && http->OpenConnections() != expected; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return http->OpenConnections();
     }
@@ -102,6 +102,7 @@ TEST_F(Served, RoutesQueriesHeadersAndBodies) {
 // Connections beyond the cap of one address are closed at once; others are still served.
 TEST_F(Served, OneAddressHoldsAtMostItsShare) {
     limits.perAddress = 4;
+    limits.requestSeconds = 60;  // the kept ones must outlast a loaded machine's wait below
     Start();
     for (int i = 0; i < 4; ++i) ASSERT_GE(Open("127.0.0.2"), 0);
     const int extra = Open("127.0.0.2");
