@@ -415,6 +415,7 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     seen.label = &label.gameObject();
     seen.culling = &culling;
     seen.vehicleBody = root.GetComponent<Rigidbody>();
+    seen.view = root.GetComponent<net::NetworkView>();
     // The driver's stream rides on the vehicle's view, after the vehicle's own values.
     if (auto* audio = root.GetComponent<VehicleAudio>(); audio && audio->Driver)
         audio->Driver->AddComponent<CharacterNetwork>();

@@ -20,8 +20,9 @@
 namespace kemudi::content {
 
 namespace {
-constexpr float H = kTileSize * 0.5f;  // half a tile
-constexpr float kSpawnKerbGap = 1.4f;  // from the kerb to the middle of the player's vehicle
+constexpr float H = kTileSize * 0.5f;     // half a tile
+constexpr float kSpawnKerbGap = 1.4f;     // from the kerb to the middle of the player's vehicle
+constexpr float kOnlineSpawnGap = 14.0f;  // between two room members' starts along the kerb
 
 // The town's own dice, so the same town comes out every time without touching the
 // game's random generator.
@@ -200,10 +201,11 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
                 const Vec3 dir = alongX ? Vec3{0, 0, out.z} : Vec3{out.x, 0, 0};
                 const Vec3 size = alongX ? Vec3{len, 0.12f, 1.8f} : Vec3{1.8f, 0.12f, len};
                 const float tilt = 12.0f * (alongX ? out.z : -out.x);  // the outer edge lower
-                awnings[colour].Box(face + dir * 0.9f + Vec3(0, 3.4f, 0), size,
-                                    alongX ? Quaternion::Euler(tilt, 0, 0)
-                                           : Quaternion::Euler(0, 0, tilt));
-                const Vec3 signSize = alongX ? Vec3{len * 0.7f, 0.9f, 0.12f} : Vec3{0.12f, 0.9f, len * 0.7f};
+                awnings[colour].Box(
+                    face + dir * 0.9f + Vec3(0, 3.4f, 0), size,
+                    alongX ? Quaternion::Euler(tilt, 0, 0) : Quaternion::Euler(0, 0, tilt));
+                const Vec3 signSize =
+                    alongX ? Vec3{len * 0.7f, 0.9f, 0.12f} : Vec3{0.12f, 0.9f, len * 0.7f};
                 signs[(colour + 1) % 3].Box(face + dir * 0.08f + Vec3(0, 4.4f, 0), signSize);
             }
         } else if (h > 18.0f) {
@@ -216,17 +218,18 @@ void TownBlock(GameObject& parent, const Vec3& center, int col, int row, TownDic
         AddMesh(Child(block, "Facades_" + std::to_string(style)), mb.Build("Facades"), facade);
     }
     // Roofs, awnings, shop signs and roof plant: plain colours, one painted mesh.
-    static const Color kAwning[3] = {{0.2f, 0.5f, 0.75f, 1}, {0.85f, 0.3f, 0.2f, 1}, {0.25f, 0.6f, 0.3f, 1}};
+    static const Color kAwning[3] = {
+        {0.2f, 0.5f, 0.75f, 1}, {0.85f, 0.3f, 0.2f, 1}, {0.25f, 0.6f, 0.3f, 1}};
     std::vector<std::pair<const MeshBuilder*, Color>> parts{{&roofs, {0.62f, 0.28f, 0.18f, 1}},
                                                             {&plant, {0.55f, 0.56f, 0.58f, 1}}};
     for (int c = 0; c < 3; ++c) {
         parts.push_back({&awnings[c], kAwning[c]});
-        parts.push_back({&signs[c], {kAwning[c].r * 0.6f + 0.4f, kAwning[c].g * 0.6f + 0.4f,
-                                     kAwning[c].b * 0.6f + 0.4f, 1}});
+        parts.push_back({&signs[c],
+                         {kAwning[c].r * 0.6f + 0.4f, kAwning[c].g * 0.6f + 0.4f,
+                          kAwning[c].b * 0.6f + 0.4f, 1}});
     }
     if (!roofs.Empty() || !plant.Empty() || !awnings[0].Empty() || !awnings[1].Empty() ||
-        !awnings[2].Empty())
-    {
+        !awnings[2].Empty()) {
         auto& dressing = Child(block, "Dressing");
         dressing.layer = kDetailLayer;
         AddMesh(dressing, MeshBuilder::Painted(parts, "Block Dressing"), TownPaint())
@@ -341,8 +344,10 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
                 case '.':
                     // A landmark's lot still rolls the town's dice, so the rest of the
                     // town stands where it always has.
-                    if (landmarks.count({c, r})) RollBlock(dice);
-                    else if (options.buildings) TownBlock(town, center, c, r, dice);
+                    if (landmarks.count({c, r}))
+                        RollBlock(dice);
+                    else if (options.buildings)
+                        TownBlock(town, center, c, r, dice);
                     break;
                 case 'P':
                     if (landmarks.count({c, r})) {
@@ -402,12 +407,17 @@ WorldObjects BuildWorld(Scene& scene, const WorldMap& map, const WorldOptions& o
         return straights[(i * straights.size()) / n + (straights.size() / n) / 2];
     };
 
+    // The members of a room start together on the spawn street, at both kerbs, a bus
+    // length apart, so players who meet in the lobby find each other on the road.
     out.onlineSpawnpoints = &Child(points, "OnlineSpawnPoints");
     for (int i = 0; i < 10; ++i) {
-        const auto [c, r] = pick(static_cast<size_t>(i), 10);
-        const float yaw = RoadYaw(map, c, r);
-        Point(*out.onlineSpawnpoints, "SpawnPoint_" + std::to_string(i), LanePoint(map, c, r, yaw),
-              yaw);
+        const float yaw = spawnYaw + (i % 2 == 0 ? 0.0f : 180.0f);
+        const Quat q = Quaternion::Euler(0, yaw, 0);
+        // Measured along the spawn's heading, so neighbouring numbers face each other.
+        const float along = (float(i / 2) - 2.0f) * kOnlineSpawnGap * (i % 2 == 0 ? 1.0f : -1.0f);
+        const Vec3 at = LanePoint(map, sc, sr, yaw) +
+                        q * Vec3(-(kRoadHalfWidth - kSpawnKerbGap - kLaneOffset), 0.0f, along);
+        Point(*out.onlineSpawnpoints, "SpawnPoint_" + std::to_string(i), at, yaw);
     }
     auto& rescue = Child(points, "Teleports");
     for (int i = 0; i < 8; ++i) {
