@@ -23,11 +23,12 @@ void ModButton::Awake() {
     });
 }
 
-// Parallel to the screen, so a button off the middle of the view is not skewed.
+// Looking at the camera turns the back to it; half a turn about the vertical shows the face.
 void ModButton::Update() {
     const Camera* cam = Camera::Main();
     if (!cam) return;
-    transform().SetRotation(cam->transform().Rotation());
+    transform().LookAt(cam->transform().Position());
+    transform().Rotate(Vec3(0, 180, 0));
 }
 
 void ModButton::Describe(StateWriter& w) const { w.Field("modName", modName); }

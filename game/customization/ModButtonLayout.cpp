@@ -110,6 +110,7 @@ void ModButtonLayout::Layout() {
     }
     placed_ = LayOutButtons(points, size, area, blocked, 4.0f * scale);
 
+    // The button itself turns to the camera (ModButton); its canvas faces along the view.
     const Quat facing = cam->transform().Rotation();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const UiRect& r = placed_[i];
