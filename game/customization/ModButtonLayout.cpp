@@ -110,7 +110,8 @@ void ModButtonLayout::Layout() {
     }
     placed_ = LayOutButtons(points, size, area, blocked, 4.0f * scale);
 
-    // The button itself turns to the camera (ModButton); its canvas faces along the view.
+    // Flat to the screen, so each button covers just its laid-out rectangle (the button's
+    // own turn to the camera comes earlier in the frame).
     const Quat facing = cam->transform().Rotation();
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const UiRect& r = placed_[i];
@@ -124,6 +125,7 @@ void ModButtonLayout::Layout() {
         if (Transform* face = keys[i]->Find("Canvas")) {
             face->SetLocalRotation(Quat(1, 0, 0, 0));
             face->SetLocalScale(Vec3(metresPerPixel * scale));
+            if (Transform* button = face->Find("ModButton")) button->SetRotation(facing);
             // The leader runs from the button's middle to its part, in canvas units.
             if (Transform* line = face->Find("Leader")) {
                 const Vec2 to = (points[i] - c) / scale;
