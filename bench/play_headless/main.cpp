@@ -6,8 +6,11 @@
 // same simulated time. After a first traffic run that finds the peak, each round drives
 // the game again with the floor stepped in turns, one simulated second each; the ratio is
 // the median of the rounds'. The last line is a JSON object of the headline figures.
-//   bench_play_headless [seconds] [--rounds N]   (default 120 s, 3 rounds; other arguments
-//                                                are ignored)
+//   bench_play_headless [seconds] [--rounds N] [--cars N]   (default 120 s, 3 rounds, the
+//                                                normal density's live car limit; other
+//                                                arguments are ignored)
+// The cost per car per frame is the traffic run's mean frame cost less the run without
+// traffic, over the mean live cars.
 // Pin it to one core for figures that compare: taskset -c 3 bench_play_headless
 #include <btBulletDynamicsCommon.h>
 
@@ -31,6 +34,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/traffic/TrafficPath.h"
 
 using namespace kemudi;
 
@@ -100,8 +104,9 @@ Ground Snapshot() {
 // ---------------------------------------------------------------- the game
 
 struct Result {
-    double wall = 0, simPerWall = 0, p50 = 0, p99 = 0, max = 0;
+    double wall = 0, simPerWall = 0, p50 = 0, p99 = 0, max = 0, mean = 0;
     int peakCars = 0;
+    double meanCars = 0;
     std::vector<int> carsEvery20s;
     Ground ground;  // at the peak
 };
@@ -125,6 +130,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
     const int frames = static_cast<int>(seconds * 60);
     const auto start = Clock::now();
     Clock::duration snapshots{};
+    double carSum = 0;
+    int carSamples = 0;
     for (int i = 0; i < frames; ++i) {
         // A drive round the blocks: throttle, a turn now and then, a stop.
         const double t = i * dt;
@@ -146,6 +153,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
         if (i % 60 == 0) {
             const auto s0 = Clock::now();
             const int cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
+            carSum += cars;
+            ++carSamples;
             if (cars > r.peakCars) {
                 r.peakCars = cars;
                 r.ground = Snapshot();
@@ -156,6 +165,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
     }
     r.wall = std::chrono::duration<double>(Clock::now() - start - snapshots).count();
     r.simPerWall = seconds / r.wall;
+    r.meanCars = carSamples ? carSum / carSamples : 0;
+    for (double c : costs) r.mean += c / double(costs.size());
     std::sort(costs.begin(), costs.end());
     r.p50 = costs[costs.size() / 2];
     r.p99 = costs[std::min(costs.size() - 1, static_cast<size_t>(costs.size() * 0.99))];
@@ -293,6 +304,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--cars") && i + 1 < argc)
+            content::PlayOptions().cars = std::max(0, std::atoi(argv[++i]));
         else if (std::atof(argv[i]) > 0)
             seconds = std::atof(argv[i]);
     }
@@ -315,6 +328,10 @@ int main(int argc, char** argv) {
     std::printf("   live cars every 20 s:");
     for (int n : first.carsEvery20s) std::printf(" %d", n);
     std::printf("   (finds the floor's world)\n");
+    const double perCarUs =
+        first.meanCars > 0 ? (first.mean - none.mean) * 1000.0 / first.meanCars : 0.0;
+    std::printf("   car limit %d, mean live cars %.1f, cost per car per frame %.2f us\n",
+                TrafficPath::maxCars, first.meanCars, perCarUs);
     std::vector<double> game, floor, ratios, p50, p99;
     int floorVehicles = 0;
     for (int k = 0; k < rounds; ++k) {
@@ -344,8 +361,10 @@ int main(int argc, char** argv) {
         "{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_"
         "min\":%.3f,"
         "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
-        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d}\n",
+        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d,"
+        "\"car_limit\":%d,\"mean_cars\":%.1f,\"us_per_car_frame\":%.2f}\n",
         Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50),
-        Median(p99), peak, floorVehicles, rounds);
+        Median(p99), peak, floorVehicles, rounds, TrafficPath::maxCars, first.meanCars,
+        perCarUs);
     return 0;
 }
