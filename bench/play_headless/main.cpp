@@ -59,6 +59,7 @@ struct Vehicle {
     Vec3 com;  // body-local
     std::vector<Box> boxes;
     std::vector<Wheel> wheels;
+    bool parked = false;  // standing still in the game when the world was taken
 };
 struct Ground {
     std::vector<Box> boxes;         // every solid static box collider of the world
@@ -91,6 +92,7 @@ Ground Snapshot() {
         if (wheels.empty()) continue;
         const Transform& t = go->transform();
         Vehicle v{t.Position(), t.Rotation(), rb->mass, rb->CenterOfMass(), {}, {}};
+        v.parked = rb->IsSleeping() || Vector3::Magnitude(rb->Velocity()) < 0.5f;
         for (auto* c : go->GetComponentsInChildren<BoxCollider>())
             if (!c->isTrigger && c->AttachedRigidbody() == rb) v.boxes.push_back(BoxOf(*c, &t));
         for (auto* w : wheels)
@@ -221,7 +223,7 @@ struct BareWorld {
         btRigidBody::btRigidBodyConstructionInfo ci(v.mass, nullptr, compound.get(), inertia);
         ci.m_startWorldTransform = btTransform(Bt(v.rot), Bt(v.pos + v.rot * v.com));
         auto body = std::make_unique<btRigidBody>(ci);
-        body->setActivationState(DISABLE_DEACTIVATION);
+        // Bullet's own sleeping, as the game lets a standing chassis sleep.
         body->setDamping(0.0952f, 0.0488f);  // drag 0.1 and 0.05, as the traffic's
         world.addRigidBody(body.get());
         auto rc = std::make_unique<btDefaultVehicleRaycaster>(&world);
@@ -248,11 +250,14 @@ struct BareWorld {
     }
 };
 
-// Every vehicle holds 6 m/s on a circle of about 7 m, clear of the buildings.
+// Every vehicle that was moving in the game holds 6 m/s on a circle of about 7 m, clear of
+// the buildings; the ones that stood stay braked and may sleep.
 struct BareRun {
     BareWorld b;
     std::vector<btRaycastVehicle*> cars;
     std::vector<float> masses;
+    std::vector<bool> parked;
+    int parkedCount = 0;
     int statics = 0;
     explicit BareRun(const Ground& g) {
         for (const Box& box : g.boxes) b.AddStatic(box);
@@ -260,6 +265,8 @@ struct BareRun {
             if (!v.wheels.empty()) {
                 cars.push_back(&b.AddVehicle(v));
                 masses.push_back(v.mass);
+                parked.push_back(v.parked);
+                parkedCount += v.parked;
             }
         statics = static_cast<int>(g.boxes.size());
     }
@@ -276,6 +283,10 @@ double StepBare(BareRun& floor, int steps) {
     for (int s = 0; s < steps; ++s) {
         for (size_t k = 0; k < floor.cars.size(); ++k) {
             btRaycastVehicle& c = *floor.cars[k];
+            if (floor.parked[k]) {
+                for (int w = 0; w < c.getNumWheels(); ++w) c.setBrake(floor.masses[k] * 0.5f, w);
+                continue;
+            }
             const float speed = c.getRigidBody()->getLinearVelocity().length();
             const float force = speed < 6.0f ? floor.masses[k] * 1.5f : 0.0f;
             for (int w = 0; w < c.getNumWheels(); ++w) {
@@ -340,9 +351,10 @@ int main(int argc, char** argv) {
         const Result r = Drive(true, seconds, &bare, &floorWall);
         row("traffic", r);
         std::printf(
-            "   floor in turns: x%.1f, %zu raycast vehicles on %d static boxes, mean speed %.1f "
-            "m/s\n",
-            seconds / floorWall, bare.cars.size(), bare.statics, bare.MeanSpeed());
+            "   floor in turns: x%.1f, %zu raycast vehicles (%d parked) on %d static boxes, mean "
+            "speed %.1f m/s\n",
+            seconds / floorWall, bare.cars.size(), bare.parkedCount, bare.statics,
+            bare.MeanSpeed());
         floorVehicles = static_cast<int>(bare.cars.size());
         game.push_back(r.simPerWall);
         floor.push_back(seconds / floorWall);
