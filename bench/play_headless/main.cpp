@@ -59,7 +59,7 @@ struct Vehicle {
     Vec3 com;  // body-local
     std::vector<Box> boxes;
     std::vector<Wheel> wheels;
-    bool parked = false;  // standing still in the game when the world was taken
+    bool parked = false;  // asleep in the game when the world was taken
 };
 struct Ground {
     std::vector<Box> boxes;         // every solid static box collider of the world
@@ -92,7 +92,7 @@ Ground Snapshot() {
         if (wheels.empty()) continue;
         const Transform& t = go->transform();
         Vehicle v{t.Position(), t.Rotation(), rb->mass, rb->CenterOfMass(), {}, {}};
-        v.parked = rb->IsSleeping() || Vector3::Magnitude(rb->Velocity()) < 0.5f;
+        v.parked = rb->IsSleeping();
         for (auto* c : go->GetComponentsInChildren<BoxCollider>())
             if (!c->isTrigger && c->AttachedRigidbody() == rb) v.boxes.push_back(BoxOf(*c, &t));
         for (auto* w : wheels)
@@ -250,8 +250,8 @@ struct BareWorld {
     }
 };
 
-// Every vehicle that was moving in the game holds 6 m/s on a circle of about 7 m, clear of
-// the buildings; the ones that stood stay braked and may sleep.
+// Every vehicle that was awake in the game holds 6 m/s on a circle of about 7 m, clear of
+// the buildings; the ones asleep stay braked. Any may sleep once it stands, as in the game.
 struct BareRun {
     BareWorld b;
     std::vector<btRaycastVehicle*> cars;
