@@ -124,6 +124,8 @@ inline constexpr FloatKey PadSteerSensitivity{"PadSteerSensitivity", 1.0f, 1.0f,
 // --- the world and the routes ----------------------------------------------------------------
 inline constexpr IntKey TimeOfDay{"TimeOfDay", 1, 0, 3, "the weather panel and the day cycle"};
 inline constexpr IntKey Rain{"Rain", 0, 0, 1, "the weather panel and the day cycle"};
+inline constexpr IntKey TrafficDensity{"TrafficDensity", 1, 0, 2,
+                                       "the settings panel: few, normal, many"};
 inline constexpr IntKey RuteSelesai{"RuteSelesai", 0, 0, kMost, "the route manager: routes done"};
 inline constexpr IntKey RutePenumpang{"RutePenumpang", 0, 0, kMost,
                                       "the route manager: passengers carried"};
