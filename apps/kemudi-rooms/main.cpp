@@ -132,6 +132,11 @@ int main(int argc, char** argv) {
             [&](auto* target) { cli.add_option(flag, *target, s.help)->capture_default_str(); },
             s.target);
     }
+    // The packaged unit reads /etc/kemudi-rooms/kemudi-rooms.conf: "key = value" lines
+    // named as the flags; a flag on the command line wins.
+    cli.set_config("--config", "", "read settings from this file (key = value, as the flags)");
+    // A misspelt key would otherwise be dropped without a word and its default used.
+    cli.allow_config_extras(CLI::config_extras_mode::error);
     std::string status;
     cli.add_option("--status", status,
                    "print the rooms and players of the server at HOST:PORT and exit");

@@ -3,6 +3,10 @@
 //   bench_physics                 vehicle step and query benchmarks; the last line is a JSON
 //                                 object of the headline ratios (ours over bare, medians)
 //   bench_physics --drive [--van] drives a vehicle from a script and prints its speed
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -372,17 +376,40 @@ QueryFigures RunQueries() {
     }
     world.updateAabbs();
     btSphereShape sphere(2.0f);
-    struct Any : btCollisionWorld::ContactResultCallback {
-        int n = 0;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                                 const btCollisionObjectWrapper*, int, int) override {
-            if (cp.getDistance() <= 0) ++n;
-            return 0;
+    // The floor's overlap: the broadphase's boxes that touch the sphere's, then Bullet's
+    // convex pair test on each (a distance, no contact manifolds), every overlap listed as
+    // ours lists them.
+    struct Candidates : btBroadphaseAabbCallback {
+        std::vector<const btCollisionObject*> found;
+        bool process(const btBroadphaseProxy* p) override {
+            found.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+            return true;
         }
+    };
+    const auto bareOverlap = [&](const Vec3& c) {
+        const btTransform at(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z));
+        btVector3 lo, hi;
+        sphere.getAabb(at, lo, hi);
+        Candidates cands;
+        broadphase.aabbTest(lo, hi, cands);
+        int n = 0;
+        for (const btCollisionObject* o : cands.found) {
+            btVoronoiSimplexSolver simplex;
+            btGjkEpaPenetrationDepthSolver epa;
+            btGjkPairDetector gjk(&sphere, static_cast<const btConvexShape*>(o->getCollisionShape()),
+                                  &simplex, &epa);
+            btGjkPairDetector::ClosestPointInput in;
+            in.m_transformA = at;
+            in.m_transformB = o->getWorldTransform();
+            btPointCollector out;
+            gjk.getClosestPoints(in, out, nullptr);
+            n += out.m_hasResult && out.m_distance <= 0;
+        }
+        return n;
     };
 
     QueryFigures f;
-    std::vector<double> ray, bareRay, overlap, bareOverlap;
+    std::vector<double> ray, bareRay, overlap, bareOverlaps;
     for (int from = 0; from < kQueries; from += kTurn) {
         const int to = from + kTurn;
         RaycastHit hit;
@@ -399,27 +426,27 @@ QueryFigures RunQueries() {
             f.bareRayHits += cb.hasHit();
         }
         auto t2 = Clock::now();
-        for (int i = from; i < to; ++i)
-            f.overlapHits += !Physics::OverlapSphere(centres[i], 2.0f).empty();
+        // Ours and the floor's overlaps, the one first that went second last turn.
+        const auto oursOverlap = [&] {
+            for (int i = from; i < to; ++i)
+                f.overlapHits += !Physics::OverlapSphere(centres[i], 2.0f).empty();
+        };
+        const auto floorOverlap = [&] {
+            for (int i = from; i < to; ++i) f.bareOverlapHits += bareOverlap(centres[i]) > 0;
+        };
+        const bool oursFirst = (from / kTurn) % 2 == 0;
+        oursFirst ? oursOverlap() : floorOverlap();
         auto t3 = Clock::now();
-        for (int i = from; i < to; ++i) {
-            btCollisionObject probe;
-            probe.setCollisionShape(&sphere);
-            probe.setWorldTransform(btTransform(
-                btQuaternion::getIdentity(), btVector3(centres[i].x, centres[i].y, centres[i].z)));
-            Any cb;
-            world.contactTest(&probe, cb);
-            f.bareOverlapHits += cb.n > 0;
-        }
+        oursFirst ? floorOverlap() : oursOverlap();
         auto t4 = Clock::now();
         ray.push_back(Seconds(t0, t1) / kTurn);
         bareRay.push_back(Seconds(t1, t2) / kTurn);
-        overlap.push_back(Seconds(t2, t3) / kTurn);
-        bareOverlap.push_back(Seconds(t3, t4) / kTurn);
+        overlap.push_back(Seconds(oursFirst ? t2 : t3, oursFirst ? t3 : t4) / kTurn);
+        bareOverlaps.push_back(Seconds(oursFirst ? t3 : t2, oursFirst ? t4 : t3) / kTurn);
     }
     for (auto& o : objects) world.removeCollisionObject(o.get());
     f.ray = Pair(ray, bareRay);
-    f.overlap = Pair(overlap, bareOverlap);
+    f.overlap = Pair(overlap, bareOverlaps);
     return f;
 }
 
@@ -528,7 +555,7 @@ int main(int argc, char** argv) {
         q.ray.ours * 1e6, q.ray.floor * 1e6, q.ray.ratio, q.ray.lo, q.ray.hi, q.rayHits,
         q.bareRayHits);
     std::printf(
-        "  OverlapSphere (r 2 m):  %.2f us  (bare contactTest %.2f us; ratio %.2f, turns "
+        "  OverlapSphere (r 2 m):  %.2f us  (bare broadphase + pair test %.2f us; ratio %.2f, turns "
         "%.2f-%.2f; hits %d / %d)\n",
         q.overlap.ours * 1e6, q.overlap.floor * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi,
         q.overlapHits, q.bareOverlapHits);

@@ -6,8 +6,11 @@
 // same simulated time. After a first traffic run that finds the peak, each round drives
 // the game again with the floor stepped in turns, one simulated second each; the ratio is
 // the median of the rounds'. The last line is a JSON object of the headline figures.
-//   bench_play_headless [seconds] [--rounds N]   (default 120 s, 3 rounds; other arguments
-//                                                are ignored)
+//   bench_play_headless [seconds] [--rounds N] [--cars N]   (default 120 s, 3 rounds, the
+//                                                normal density's live car limit; other
+//                                                arguments are ignored)
+// The cost per car per frame is the traffic run's mean frame cost less the run without
+// traffic, over the mean live cars.
 // Pin it to one core for figures that compare: taskset -c 3 bench_play_headless
 #include <btBulletDynamicsCommon.h>
 
@@ -31,6 +34,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelCollider.h"
+#include "game/traffic/TrafficPath.h"
 
 using namespace kemudi;
 
@@ -55,6 +59,7 @@ struct Vehicle {
     Vec3 com;  // body-local
     std::vector<Box> boxes;
     std::vector<Wheel> wheels;
+    bool parked = false;  // asleep in the game when the world was taken
 };
 struct Ground {
     std::vector<Box> boxes;         // every solid static box collider of the world
@@ -87,6 +92,7 @@ Ground Snapshot() {
         if (wheels.empty()) continue;
         const Transform& t = go->transform();
         Vehicle v{t.Position(), t.Rotation(), rb->mass, rb->CenterOfMass(), {}, {}};
+        v.parked = rb->IsSleeping();
         for (auto* c : go->GetComponentsInChildren<BoxCollider>())
             if (!c->isTrigger && c->AttachedRigidbody() == rb) v.boxes.push_back(BoxOf(*c, &t));
         for (auto* w : wheels)
@@ -100,8 +106,9 @@ Ground Snapshot() {
 // ---------------------------------------------------------------- the game
 
 struct Result {
-    double wall = 0, simPerWall = 0, p50 = 0, p99 = 0, max = 0;
+    double wall = 0, simPerWall = 0, p50 = 0, p99 = 0, max = 0, mean = 0;
     int peakCars = 0;
+    double meanCars = 0;
     std::vector<int> carsEvery20s;
     Ground ground;  // at the peak
 };
@@ -125,6 +132,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
     const int frames = static_cast<int>(seconds * 60);
     const auto start = Clock::now();
     Clock::duration snapshots{};
+    double carSum = 0;
+    int carSamples = 0;
     for (int i = 0; i < frames; ++i) {
         // A drive round the blocks: throttle, a turn now and then, a stop.
         const double t = i * dt;
@@ -146,6 +155,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
         if (i % 60 == 0) {
             const auto s0 = Clock::now();
             const int cars = static_cast<int>(GameObject::FindGameObjectsWithTag("Car").size());
+            carSum += cars;
+            ++carSamples;
             if (cars > r.peakCars) {
                 r.peakCars = cars;
                 r.ground = Snapshot();
@@ -156,6 +167,8 @@ Result Drive(bool traffic, double seconds, BareRun* floor = nullptr, double* flo
     }
     r.wall = std::chrono::duration<double>(Clock::now() - start - snapshots).count();
     r.simPerWall = seconds / r.wall;
+    r.meanCars = carSamples ? carSum / carSamples : 0;
+    for (double c : costs) r.mean += c / double(costs.size());
     std::sort(costs.begin(), costs.end());
     r.p50 = costs[costs.size() / 2];
     r.p99 = costs[std::min(costs.size() - 1, static_cast<size_t>(costs.size() * 0.99))];
@@ -210,7 +223,7 @@ struct BareWorld {
         btRigidBody::btRigidBodyConstructionInfo ci(v.mass, nullptr, compound.get(), inertia);
         ci.m_startWorldTransform = btTransform(Bt(v.rot), Bt(v.pos + v.rot * v.com));
         auto body = std::make_unique<btRigidBody>(ci);
-        body->setActivationState(DISABLE_DEACTIVATION);
+        // Bullet's own sleeping, as the game lets a standing chassis sleep.
         body->setDamping(0.0952f, 0.0488f);  // drag 0.1 and 0.05, as the traffic's
         world.addRigidBody(body.get());
         auto rc = std::make_unique<btDefaultVehicleRaycaster>(&world);
@@ -237,11 +250,14 @@ struct BareWorld {
     }
 };
 
-// Every vehicle holds 6 m/s on a circle of about 7 m, clear of the buildings.
+// Every vehicle that was awake in the game holds 6 m/s on a circle of about 7 m, clear of
+// the buildings; the ones asleep stay braked. Any may sleep once it stands, as in the game.
 struct BareRun {
     BareWorld b;
     std::vector<btRaycastVehicle*> cars;
     std::vector<float> masses;
+    std::vector<bool> parked;
+    int parkedCount = 0;
     int statics = 0;
     explicit BareRun(const Ground& g) {
         for (const Box& box : g.boxes) b.AddStatic(box);
@@ -249,6 +265,8 @@ struct BareRun {
             if (!v.wheels.empty()) {
                 cars.push_back(&b.AddVehicle(v));
                 masses.push_back(v.mass);
+                parked.push_back(v.parked);
+                parkedCount += v.parked;
             }
         statics = static_cast<int>(g.boxes.size());
     }
@@ -265,6 +283,10 @@ double StepBare(BareRun& floor, int steps) {
     for (int s = 0; s < steps; ++s) {
         for (size_t k = 0; k < floor.cars.size(); ++k) {
             btRaycastVehicle& c = *floor.cars[k];
+            if (floor.parked[k]) {
+                for (int w = 0; w < c.getNumWheels(); ++w) c.setBrake(floor.masses[k] * 0.5f, w);
+                continue;
+            }
             const float speed = c.getRigidBody()->getLinearVelocity().length();
             const float force = speed < 6.0f ? floor.masses[k] * 1.5f : 0.0f;
             for (int w = 0; w < c.getNumWheels(); ++w) {
@@ -293,6 +315,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--cars") && i + 1 < argc)
+            content::PlayOptions().cars = std::max(0, std::atoi(argv[++i]));
         else if (std::atof(argv[i]) > 0)
             seconds = std::atof(argv[i]);
     }
@@ -315,6 +339,10 @@ int main(int argc, char** argv) {
     std::printf("   live cars every 20 s:");
     for (int n : first.carsEvery20s) std::printf(" %d", n);
     std::printf("   (finds the floor's world)\n");
+    const double perCarUs =
+        first.meanCars > 0 ? (first.mean - none.mean) * 1000.0 / first.meanCars : 0.0;
+    std::printf("   car limit %d, mean live cars %.1f, cost per car per frame %.2f us\n",
+                TrafficPath::maxCars, first.meanCars, perCarUs);
     std::vector<double> game, floor, ratios, p50, p99;
     int floorVehicles = 0;
     for (int k = 0; k < rounds; ++k) {
@@ -323,9 +351,10 @@ int main(int argc, char** argv) {
         const Result r = Drive(true, seconds, &bare, &floorWall);
         row("traffic", r);
         std::printf(
-            "   floor in turns: x%.1f, %zu raycast vehicles on %d static boxes, mean speed %.1f "
-            "m/s\n",
-            seconds / floorWall, bare.cars.size(), bare.statics, bare.MeanSpeed());
+            "   floor in turns: x%.1f, %zu raycast vehicles (%d parked) on %d static boxes, mean "
+            "speed %.1f m/s\n",
+            seconds / floorWall, bare.cars.size(), bare.parkedCount, bare.statics,
+            bare.MeanSpeed());
         floorVehicles = static_cast<int>(bare.cars.size());
         game.push_back(r.simPerWall);
         floor.push_back(seconds / floorWall);
@@ -344,8 +373,10 @@ int main(int argc, char** argv) {
         "{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_"
         "min\":%.3f,"
         "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
-        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d}\n",
+        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d,"
+        "\"car_limit\":%d,\"mean_cars\":%.1f,\"us_per_car_frame\":%.2f}\n",
         Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50),
-        Median(p99), peak, floorVehicles, rounds);
+        Median(p99), peak, floorVehicles, rounds, TrafficPath::maxCars, first.meanCars,
+        perCarUs);
     return 0;
 }

@@ -1,9 +1,11 @@
 // The game's own Play scene, drawn offscreen as a player sees it: the camera follows the
 // player's van as it drives off, the traffic runs, the driving screen is on top. Each
 // turn steps the game a few frames (the whole frame, simulation and drawing, gives the
-// fps), then draws the frame as the game does and as the floor does, in that order: the
-// same visible meshes with every material unlit, batched, no shadows, no MSAA, full
-// scale (the UI on top is the same in both). The ratio is the median of the turns'.
+// fps), then draws the frame as the game does and as the floor does, the order swapped
+// every turn: the floor is the same visible meshes with every material unlit, batched, no
+// shadows, at the level's own render scale and MSAA, so the ratio says what our lighting,
+// shadow and material passes cost (the UI on top is the same in both). The ratio is the
+// median of the turns'.
 #include "bench/render/PlayBench.h"
 
 #include <algorithm>
@@ -47,7 +49,8 @@ double Mean(const std::vector<double>& v) {
 }
 
 // Every material in use turned unlit in place (so renderers keep their own copies), and
-// the quality switched to the least the renderer can do; Leave() puts all of it back.
+// shadows off with batching on; the level's render scale and MSAA stay, as they are the
+// same pixels to fill for any renderer. Leave() puts all of it back.
 class Floor {
 public:
     explicit Floor(RenderSystem& rs) : rs_(rs) {}
@@ -64,31 +67,23 @@ public:
             m->SetFloat("_MudAmount", 0.0f);
         }
         auto& q = rs_.Quality();
-        aa_ = q.AntiAliasing();
         shadows_ = q.Shadows();
-        scale_ = q.RenderScale();
         batching_ = q.Batching();
-        q.SetAntiAliasing(0);
         q.SetShadows(false);
-        q.SetRenderScale(1.0f);
         q.SetBatching(true);
     }
     void Leave() {
         for (auto& [m, copy] : saved_) *m = copy;
         saved_.clear();
         auto& q = rs_.Quality();
-        q.SetAntiAliasing(aa_);
         q.SetShadows(shadows_);
-        q.SetRenderScale(scale_);
         q.SetBatching(batching_);
     }
 
 private:
     RenderSystem& rs_;
     std::unordered_map<Material*, Material> saved_;
-    int aa_ = 0;
     bool shadows_ = true, batching_ = true;
-    float scale_ = 1.0f;
 };
 
 // Draws the current frame `n` times (two more first, untimed, so targets that a switch of
@@ -156,10 +151,21 @@ int RunPlayScene(const PlayBenchOptions& o) {
             rs.Finish();
             game.push_back(Ms(t0));
         }
-        const double a = DrawFrames(rs, o.framesPerTurn, oursStats);
-        floor.Enter();
-        const double b = DrawFrames(rs, o.framesPerTurn, floorStats);
-        floor.Leave();
+        // Whichever draws second finds the caches the first warmed: each goes first in turn.
+        double a = 0, b = 0;
+        const auto drawOurs = [&] { a = DrawFrames(rs, o.framesPerTurn, oursStats); };
+        const auto drawFloor = [&] {
+            floor.Enter();
+            b = DrawFrames(rs, o.framesPerTurn, floorStats);
+            floor.Leave();
+        };
+        if (turn % 2 == 0) {
+            drawOurs();
+            drawFloor();
+        } else {
+            drawFloor();
+            drawOurs();
+        }
         ours.push_back(a);
         bare.push_back(b);
         ratios.push_back(a / b);

@@ -40,6 +40,8 @@
 #include "game/driving/GamepadDriving.h"
 #include "game/driving/KeyboardDriving.h"
 #include "game/driving/SceneSetup.h"
+#include "game/traffic/TrafficDensity.h"
+#include "game/traffic/TrafficPath.h"
 #include "game/input/Setir.h"
 #include "game/driving/SpeedoMeter.h"
 #include "game/driving/Transmission.h"
@@ -259,6 +261,8 @@ void BuildPlayScene(Scene& scene) {
 
     // The world, with the traffic lanes on every road tile.
     WorldOptions wo;
+    TrafficPath::maxCars = PlayOptions().cars >= 0 ? PlayOptions().cars
+                                                   : TrafficDensity::Cars(TrafficDensity::Stored());
     if (PlayOptions().traffic)
         wo.onRoadTile = [](GameObject& tile, const TilePlacement& p) {
             TileTrafficOptions t;

@@ -9,6 +9,7 @@ namespace kemudi::content {
 
 struct PlaySceneOptions {
     bool traffic = true;  // lanes on the road tiles, and so computer cars
+    int cars = -1;        // the live car limit; -1: the player's traffic density
 };
 // What the next Play scene build uses (benchmarks switch traffic off).
 PlaySceneOptions& PlayOptions();

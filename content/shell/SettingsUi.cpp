@@ -7,6 +7,7 @@
 #include "engine/ui/UiBuilder.h"
 #include "game/settings/AudioSettingsMenu.h"
 #include "game/settings/CameraSetting.h"
+#include "game/traffic/TrafficDensity.h"
 #include "game/settings/DebugMenu.h"
 #include "game/settings/DisplaySettings.h"
 #include "game/settings/GraphicsSettingsMenu.h"
@@ -152,6 +153,18 @@ Button& BuildGraphicsSettings(Transform& box, GameObject& go) {
         if (wr0) wr0->UI_ToggleRain();
     });
     weather.rainToggle = &rainToggle;
+
+    // Traffic: stored as soon as it is changed, like the weather.
+    auto& traffic = go.AddComponent<TrafficSetting>();
+    Ref<TrafficSetting> tr(traffic);
+    traffic.densityText = &StepRow(
+        box, 10, "TrafficDensity", "Lalu lintas",
+        [tr] {
+            if (tr) tr->UI_SetDensity(-1);
+        },
+        [tr] {
+            if (tr) tr->UI_SetDensity(1);
+        });
 
     FooterButton(box, "UI_ResetToDefault", "Bawaan", 30, [gr] {
         if (gr) gr->UI_ResetToDefault();

@@ -54,18 +54,23 @@ void Write(LogLevel level, std::string_view text, std::string_view where) {
     s.recent.push_back({level, std::string(text), std::string(where)});
     if (s.recent.size() > kRecentMax) s.recent.pop_front();
 }
-std::string Where(const SourceLocation& where) {
-    // The build compiles sources by paths relative to its own folder ("../game/...").
-    std::string_view file = where.file_name();
+std::string Where(const SourcePlace& where) {
+    // The build names sources relative to its own folder ("../game/...") when it sits in
+    // the tree, and by absolute path when it does not.
+    std::string_view file = where.file ? where.file : "";
+#ifdef KEMUDI_SOURCE_ROOT
+    constexpr std::string_view root = KEMUDI_SOURCE_ROOT "/";
+    if (file.starts_with(root)) file.remove_prefix(root.size());
+#endif
     while (file.starts_with("../") || file.starts_with("./"))
         file.remove_prefix(file.find('/') + 1);
-    return std::string(file) + ":" + std::to_string(where.line());
+    return std::string(file) + ":" + std::to_string(where.line);
 }
 void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warning(std::string_view text, SourceLocation where) {
+void Warning(std::string_view text, SourcePlace where) {
     Write(LogLevel::Warning, text, Where(where));
 }
-void Error(std::string_view text, SourceLocation where) {
+void Error(std::string_view text, SourcePlace where) {
     Write(LogLevel::Error, text, Where(where));
 }
 std::vector<LogLine> Recent() { return {State().recent.begin(), State().recent.end()}; }

@@ -1,7 +1,6 @@
 #pragma once
 // The engine's one log: information, warning and error lines. Everything that fails
 // without a dialog reports here; tests capture the lines and assert on them.
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,23 +8,6 @@
 #include "engine/core/LogLevel.h"
 
 namespace kemudi {
-
-#ifdef __cpp_lib_source_location
-using SourceLocation = std::source_location;
-#else
-// Clang before 15 lacks the builtin libstdc++'s std::source_location is made of (the fuzz
-// build); the older builtins give the same caller's file and line.
-struct SourceLocation {
-    static constexpr SourceLocation current(const char* file = __builtin_FILE(),
-                                            unsigned line = __builtin_LINE()) noexcept {
-        return {file, line};
-    }
-    constexpr const char* file_name() const noexcept { return file_; }
-    constexpr unsigned line() const noexcept { return line_; }
-    const char* file_;
-    unsigned line_;
-};
-#endif
 
 const char* LogLevelName(LogLevel level);  // "debug", "info", "warning", "error"
 
@@ -35,14 +17,27 @@ struct LogLine {
     std::string where;  // "game/shell/MenuManager.cpp:42" for warnings and errors
 };
 
+// The place a line was written: the caller's file, line and function, taken from the
+// compiler's builtins as a defaulted argument (every compiler we build with has them).
+struct SourcePlace {
+    const char* file = "";
+    unsigned line = 0;
+    const char* function = "";
+    static constexpr SourcePlace Here(const char* file = __builtin_FILE(),
+                                      unsigned line = __builtin_LINE(),
+                                      const char* function = __builtin_FUNCTION()) noexcept {
+        return {file, line, function};
+    }
+};
+
 namespace Log {
 void Info(std::string_view text);
 // Warnings and errors say where they were written.
-void Warning(std::string_view text, SourceLocation where = SourceLocation::current());
-void Error(std::string_view text, SourceLocation where = SourceLocation::current());
+void Warning(std::string_view text, SourcePlace where = SourcePlace::Here());
+void Error(std::string_view text, SourcePlace where = SourcePlace::Here());
 void Write(LogLevel level, std::string_view text, std::string_view where = {});
 // "path:line" of a place in the source, the path from the source tree's root.
-std::string Where(const SourceLocation& where);
+std::string Where(const SourcePlace& where);
 // The most recent lines (bounded), for state dumps.
 std::vector<LogLine> Recent();
 void ClearRecent();

@@ -153,6 +153,8 @@ std::string RenderSystem::ResolutionText() const {
     return std::to_string(screenW_) + " x " + std::to_string(screenH_) + " @ 60Hz";
 }
 
+int RenderSystem::DisplayRefreshRate() const { return window_ ? window_->RefreshRate() : 0; }
+
 const char* RenderSystem::ScreenModeName() const {
     return window_ ? window_->ScreenModeName() : "Windowed";
 }

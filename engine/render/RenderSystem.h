@@ -100,6 +100,8 @@ public:
     // "1280 x 720 @ 60Hz" and "FullScreenWindow" / "Windowed", for settings screens.
     std::string ResolutionText() const;
     const char* ScreenModeName() const;
+    // The window's display refresh rate in Hz; 0 offscreen, headless or where it is unknown.
+    int DisplayRefreshRate() const;
     // The most MSAA samples the GL gives (llvmpipe: 4); higher settings are drawn with this.
     int MaxAntiAliasing() const;
     // Offscreen and null modes: sets the screen size (a window is resized instead).

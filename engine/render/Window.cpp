@@ -315,11 +315,16 @@ void Window::SetFullscreen(bool on) {
 
 void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
 
-std::string Window::ResolutionText() const {
+int Window::RefreshRate() const {
     SDL_DisplayMode mode{};
-    int hz = 60;
     if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
-        hz = mode.refresh_rate;
+        return mode.refresh_rate;
+    return 0;
+}
+
+std::string Window::ResolutionText() const {
+    const int rate = RefreshRate();
+    const int hz = rate > 0 ? rate : 60;
     return std::to_string(pixelW_) + " x " + std::to_string(pixelH_) + " @ " + std::to_string(hz) +
            "Hz";
 }

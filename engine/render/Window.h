@@ -83,6 +83,8 @@ public:
     void SetTitle(const std::string& title);
     // "1280 x 720 @ 60Hz"
     std::string ResolutionText() const;
+    // The display's refresh rate in Hz; 0 where the display does not say.
+    int RefreshRate() const;
     // "FullScreenWindow" or "Windowed"
     const char* ScreenModeName() const { return IsFullscreen() ? "FullScreenWindow" : "Windowed"; }
 

@@ -39,9 +39,11 @@ void WiperMotion::Update() {
         }
     }
     if (!wiper) return;
+    // The arms rest pointing at each other from their pivots, so lifting both across the
+    // glass turns them opposite ways about z.
     const float a = Angle() * direction;
-    for (GameObject* arm : {wiper->WiperKiri.Get(), wiper->WiperKanan.Get()})
-        if (arm) arm->transform().SetLocalEulerAngles({0, 0, a});
+    if (wiper->WiperKiri) wiper->WiperKiri->transform().SetLocalEulerAngles({0, 0, a});
+    if (wiper->WiperKanan) wiper->WiperKanan->transform().SetLocalEulerAngles({0, 0, -a});
 }
 
 void WiperMotion::Describe(StateWriter& w) const {

@@ -16,8 +16,8 @@ public:
     Ref<VehicleWiper> wiper;  // found on this object when not set
     float period = 1.4f;      // seconds for out and back
     float sweepAngle = 100.0f;
-    // Turn for the left arm; the right one turns the same way (both arms park to the
-    // same side, as on a bus's parallel wipers).
+    // Turn for the left arm; the right one turns the other way (they rest pointing at
+    // each other and both lift across the glass).
     float direction = 1.0f;
 
     float phase = 0.0f;           // 0..1 through the stroke; 0 at rest

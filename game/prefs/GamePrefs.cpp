@@ -68,6 +68,7 @@ std::vector<KeyInfo> All() {
             Info(PadSteerSensitivity),
             Info(TimeOfDay),
             Info(Rain),
+            Info(TrafficDensity),
             Info(RuteSelesai),
             Info(RutePenumpang),
             Info(WheelSetting),

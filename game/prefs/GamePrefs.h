@@ -105,7 +105,8 @@ inline constexpr IntKey Qualitylevel{"Qualitylevel", 0, kAny, kNone, "the graphi
 inline constexpr IntKey AntiAliaslevel{"AntiAliaslevel", 0, kAny, kNone, "the graphics panel"};
 inline constexpr IntKey AntiAliasSlider{"antiAliasSlider", -1, kAny, kNone, "the graphics panel"};
 inline constexpr IntKey ShadowResolution{"ShadowResolution", 0, kAny, kNone, "the graphics panel"};
-inline constexpr IntKey FPSTarget{"FPSTarget", 30, 30, 60, "the graphics panel"};
+// -1: uncapped; absent: the display's rate (60 where it does not say).
+inline constexpr IntKey FPSTarget{"FPSTarget", 60, -1, 360, "the graphics panel"};
 inline constexpr FloatKey RenderScale{"RenderScale", 1.0f, 0.5f, 1.0f, "the graphics panel"};
 inline constexpr IntKey Mirror{"mirror", 0, 0, 1, "the graphics panel"};
 inline constexpr FloatKey FarClip{"farClip", kUnset, 1.0f, 0.0f, "the camera panel"};
@@ -123,6 +124,8 @@ inline constexpr FloatKey PadSteerSensitivity{"PadSteerSensitivity", 1.0f, 1.0f,
 // --- the world and the routes ----------------------------------------------------------------
 inline constexpr IntKey TimeOfDay{"TimeOfDay", 1, 0, 3, "the weather panel and the day cycle"};
 inline constexpr IntKey Rain{"Rain", 0, 0, 1, "the weather panel and the day cycle"};
+inline constexpr IntKey TrafficDensity{"TrafficDensity", 1, 0, 2,
+                                       "the settings panel: few, normal, many"};
 inline constexpr IntKey RuteSelesai{"RuteSelesai", 0, 0, kMost, "the route manager: routes done"};
 inline constexpr IntKey RutePenumpang{"RutePenumpang", 0, 0, kMost,
                                       "the route manager: passengers carried"};

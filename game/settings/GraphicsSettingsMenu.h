@@ -2,6 +2,9 @@
 // The graphics panel: quality level, frame-rate target, shadow resolution,
 // anti-aliasing, render scale and the cabin mirror. Applies the stored choices when it
 // is created, each change at once, and stores them only on its save button.
+#include <string>
+#include <vector>
+
 #include "engine/core/Component.h"
 
 namespace kemudi {
@@ -36,7 +39,16 @@ class GraphicsSettingsMenu : public Behaviour {
 public:
     // An engine quality level's name as the player reads it.
     static std::string QualityLabel(const std::string& level);
-    static constexpr int kMinFps = 30, kMaxFps = 60;
+    // A frame target of "as fast as it can".
+    static constexpr int kUncapped = -1;
+    // The paced targets a store may hold (the fastest displays refresh at 360 Hz).
+    static constexpr int kMinFrameTarget = 15, kMaxFrameTarget = 360;
+    // What the panel offers for a display of `displayHz` (0: it does not say): 30, 60,
+    // the display's own rate, then uncapped.
+    static std::vector<int> FrameTargets(int displayHz);
+    // A desktop's first target: the display's rate, or 60 where it does not say.
+    static int DefaultFrameTarget(int displayHz) { return displayHz > 0 ? displayHz : 60; }
+    static std::string FrameTargetLabel(int fps);
     static constexpr float kMinRenderScale = 0.5f, kMaxRenderScale = 1.0f;
 
     Ref<Text> qualityLevelText, fpsTargetText, shadowResolutionText, antiAliasingText,
@@ -69,6 +81,8 @@ private:
     void ShowAntiAliasing(int samples);
     void ShowShadowResolution(int level);
     void ShowRenderScale();
+    // The level's own values (the frame target is not part of a level).
+    SetMenu::MenuVariablesSimple Preset(int level, int fpsTarget) const;
 };
 
 }  // namespace kemudi

@@ -22,7 +22,6 @@ using json = nlohmann::json;
 namespace {
 constexpr std::size_t kMaxBody = 4096, kMaxFileBytes = 64 * 1024, kMaxPictureBytes = 4u << 20;
 constexpr std::size_t kMaxPictures = 16;      // kept in memory at once
-constexpr std::size_t kMaxAddresses = 65536;  // counted per minute, per kind of call
 
 int HttpStatus(AccountStore::Status s) {
     switch (s) {

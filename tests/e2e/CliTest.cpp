@@ -53,6 +53,32 @@ TEST(Cli, VersionNamesTheBuildAndTheProtocol) {
     EXPECT_EQ(rooms.output, "kemudi-rooms" + tail);
 }
 
+// The settings file the server's package installs is read, a flag wins over it, and a key
+// it does not know is refused instead of silently keeping the default.
+TEST(Cli, RoomServerReadsItsSettingsFile) {
+    TempDir dir("cli-conf");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--config", KEMUDI_SOURCE_DIR "/packaging/kemudi-rooms.conf", "--max-players", "0"},
+         "max-players must be"},
+        {{"--config", dir.File("a.conf", "max-players = 0\n")}, "max-players must be"},
+        // A bad flag too, so a server that took the file would still stop at once.
+        {{"--config", dir.File("b.conf", "max-playrs = 3\n"), "--max-players", "0"}, "max-playrs"},
+        {{"--config", (dir.path / "missing.conf").string()}, "missing.conf"},
+    };
+    for (const auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.end(), {"--data-dir", (dir.path / "data").string()});
+        const Result r = e2e::Run(KEMUDI_ROOMS_BIN, args);
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_FALSE(std::filesystem::exists(dir.path / "data")) << r.output;
+    }
+}
+
 TEST(Cli, ARefusedCommandLineStoresNothing) {
     TempDir dir("cli-refused");
     const std::string data = dir.path.string(), dump = dir.File("d.json");

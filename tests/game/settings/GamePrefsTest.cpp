@@ -48,6 +48,7 @@ TEST(GamePrefs, StoredNamesStayAsPlayersStoresHoldThem) {
                                           "PadSteerSensitivity",
                                           "TimeOfDay",
                                           "Rain",
+                                          "TrafficDensity",
                                           "RuteSelesai",
                                           "RutePenumpang",
                                           "WheelSetting<id>",

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/audio/AudioService.h"
 #include "engine/audio/AudioSource.h"
@@ -79,8 +80,9 @@ TEST_F(Panels, FirstLaunchAppliesTheDefaultsAndStoresNothingUntilSaved) {
     EXPECT_EQ(kemudi::Graphics::Quality().Level(), 3);
     EXPECT_EQ(g.qualityLevelText->text,
               GraphicsSettingsMenu::QualityLabel(kemudi::Graphics::Quality().LevelName()));
-    EXPECT_EQ(g.fpsTargetText->text, "30");
-    EXPECT_EQ(kemudi::Graphics::Quality().TargetFrameRate(), 30);
+    // No display to follow here: a desktop's 60.
+    EXPECT_EQ(g.fpsTargetText->text, "60");
+    EXPECT_EQ(kemudi::Graphics::Quality().TargetFrameRate(), 60);
     EXPECT_EQ(g.shadowResolutionText->text, "Sedang");
     EXPECT_EQ(g.antiAliasingText->text, "2x");
     EXPECT_EQ(kemudi::Graphics::Quality().AntiAliasing(), 2);
@@ -91,12 +93,45 @@ TEST_F(Panels, FirstLaunchAppliesTheDefaultsAndStoresNothingUntilSaved) {
     EXPECT_TRUE(g.isMirror);
     EXPECT_FALSE(Prefs::HasKey("FPSTarget"));
     EXPECT_FALSE(Prefs::HasKey("mirror"));
+    EXPECT_EQ(g.fpsTargetText->text, "Tak terbatas");
     g.UI_SaveSettings();
-    EXPECT_EQ(Prefs::GetInt("FPSTarget"), 40);
+    EXPECT_EQ(Prefs::GetInt("FPSTarget"), GraphicsSettingsMenu::kUncapped);
     EXPECT_EQ(Prefs::GetInt("mirror"), 1);
     EXPECT_EQ(Prefs::GetInt("Qualitylevel"), 3);
-    EXPECT_EQ(Prefs::GetInt("AntiAliaslevel"), 2);
-    EXPECT_EQ(Prefs::GetInt("antiAliasSlider"), 1);
+    // The level's own values are not the player's: they stay with the level.
+    for (const char* key : {"AntiAliaslevel", "antiAliasSlider", "ShadowResolution", "RenderScale"})
+        EXPECT_FALSE(Prefs::HasKey(key)) << key;
+}
+
+TEST_F(Panels, AStoredLevelBringsItsPresetAndWhatThePlayerChangedAfterItWins) {
+    auto& q = kemudi::Graphics::Quality();
+    // Set from the command line, each key on its own.
+    Prefs::SetInt("Qualitylevel", 5);
+    auto& ultra = Graphics();
+    EXPECT_EQ(q.AntiAliasing(), 4);
+    EXPECT_EQ(ultra.shadowResolutionText->text, "Sangat tinggi");
+    EXPECT_EQ(q.TargetFrameRate(), 60);
+    Prefs::DeleteAll();
+    Prefs::SetInt("FPSTarget", 30);
+    Graphics();
+    EXPECT_EQ(q.TargetFrameRate(), 30);
+    EXPECT_EQ(q.Level(), 3);
+
+    // Choosing a level in the panel takes its values; a change after it is kept apart.
+    Prefs::DeleteAll();
+    auto& g = Graphics();
+    g.UI_SetQualityLevel(2);
+    EXPECT_EQ(q.AntiAliasing(), 4);
+    g.UI_SetShadowResolution(0);
+    g.UI_SaveSettings();
+    auto& again = Graphics();
+    EXPECT_EQ(again.CurrentSettings.Qualitylevel, 5);
+    EXPECT_EQ(q.AntiAliasing(), 4);
+    EXPECT_EQ(again.shadowResolutionText->text, "Rendah");
+    Prefs::SetInt("Qualitylevel", 2);
+    auto& medium = Graphics();
+    EXPECT_EQ(q.AntiAliasing(), 0);
+    EXPECT_EQ(medium.shadowResolutionText->text, "Rendah");
 }
 
 TEST_F(Panels, AntiAliasingIsStoredAsCountAndPositionAndLoadsFromEither) {
@@ -147,12 +182,21 @@ TEST_F(Panels, StepsAreClampedAndAStepThatChangesNothingAppliesNothing) {
     auto& g = Graphics();
     const struct {
         int from, step, to;
-    } fps[] = {{60, 10, 60}, {30, -10, 30}, {55, 10, 60}, {40, -5, 35}};
+    } fps[] = {{60, 10, -1}, {-1, 10, -1}, {-1, -10, 60}, {30, -10, 30}, {40, 10, 60}, {40, -5, 30}};
     for (const auto& c : fps) {
         g.CurrentSettings.FPSTarget = c.from;
         g.UI_SetFPSTarget(c.step);
         EXPECT_EQ(g.CurrentSettings.FPSTarget, c.to) << c.from << " + " << c.step;
         EXPECT_EQ(kemudi::Graphics::Quality().TargetFrameRate(), c.to);
+    }
+    const struct {
+        int hz;
+        std::vector<int> offered;
+    } displays[] = {{0, {30, 60, -1}}, {60, {30, 60, -1}}, {144, {30, 60, 144, -1}},
+                    {50, {30, 50, 60, -1}}};
+    for (const auto& d : displays) {
+        EXPECT_EQ(GraphicsSettingsMenu::FrameTargets(d.hz), d.offered) << d.hz;
+        EXPECT_EQ(GraphicsSettingsMenu::DefaultFrameTarget(d.hz), d.hz ? d.hz : 60);
     }
     g.UI_SetQualityLevel(-10);
     EXPECT_EQ(kemudi::Graphics::Quality().Level(), 0);
@@ -184,7 +228,7 @@ TEST_F(Panels, StoredValuesOutsideTheirRangeAreMendedWithOneWarningEach) {
     LogCapture log;
     auto& g = Graphics();
     EXPECT_EQ(g.CurrentSettings.Qualitylevel, kemudi::Graphics::Quality().LevelCount() - 1);
-    EXPECT_EQ(g.CurrentSettings.FPSTarget, 30);
+    EXPECT_EQ(g.CurrentSettings.FPSTarget, 60);
     EXPECT_EQ(g.CurrentSettings.RenderScale, 1.0f);
     EXPECT_EQ(g.shadowResolutionText->text, "Tinggi");
     EXPECT_EQ(g.antiAliasingText->text, "4x");
