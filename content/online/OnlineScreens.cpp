@@ -416,6 +416,9 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     seen.culling = &culling;
     seen.vehicleBody = root.GetComponent<Rigidbody>();
     seen.view = root.GetComponent<net::NetworkView>();
+    // The walker's label hides over the player's own character as the plate does.
+    if (Transform* walker = root.transform().Find("Driver/NamePlayer"))
+        if (auto* own = walker->gameObject().GetComponent<NamePlate>()) own->view = seen.view;
     // The driver's stream rides on the vehicle's view, after the vehicle's own values.
     if (auto* audio = root.GetComponent<VehicleAudio>(); audio && audio->Driver)
         audio->Driver->AddComponent<CharacterNetwork>();
