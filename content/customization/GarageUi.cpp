@@ -10,6 +10,7 @@
 #include "engine/core/Templates.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiBuilder.h"
@@ -99,6 +100,15 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
         auto& change = button.gameObject().AddComponent<ChangeLivery>();
         change.liveryReadyManager = &manager;
         change.LiveryIDText = button.gameObject().GetComponentInChildren<Text>(true);
+        // The livery as a picture under its number, which moves to a corner.
+        auto& thumb = Ui::MakeRawImage(button.transform(), "Thumbnail", Place::Fill(6));
+        thumb.raycastTarget = false;
+        thumb.transform().SetAsFirstSibling();
+        if (Text* number = change.LiveryIDText.Get()) {
+            number->GetComponent<RectTransform>()->Set({1, 0}, {1, 0}, {1, 0}, {-4, 4}, {34, 28});
+            number->fontSize = 20;
+        }
+        change.thumbnail = &thumb;
         Ref<ChangeLivery> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeLivery();

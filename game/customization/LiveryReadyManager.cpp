@@ -9,6 +9,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/StateWriter.h"
 #include "engine/render/Material.h"
+#include "engine/ui/RawImage.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Text.h"
 #include "game/customization/ButtonNumber.h"
@@ -90,6 +91,12 @@ void LiveryReadyManager::Describe(StateWriter& w) const {
 void ChangeLivery::Start() {
     LiveryID = ButtonNumber(gameObject().name, "Livery", parentName);
     if (LiveryIDText) LiveryIDText->text = parentName;
+    if (thumbnail) {
+        const auto liveries = Resources::LoadAll<Texture>("Livery/");
+        if (LiveryID >= 0 && LiveryID < static_cast<int>(liveries.size()))
+            thumbnail->texture = liveries[LiveryID];
+        thumbnail->gameObject().SetActive(static_cast<bool>(thumbnail->texture));
+    }
 }
 
 void ChangeLivery::TombolChangeLivery() {

@@ -44,6 +44,7 @@ class ChangeLivery : public Behaviour {
 public:
     Ref<LiveryReadyManager> liveryReadyManager;
     Ref<class Text> LiveryIDText;
+    Ref<class RawImage> thumbnail;  // shows the livery itself (the loaded texture, shared)
     std::string parentName;
     int LiveryID = 0;
 

@@ -10,7 +10,10 @@
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/core/Resources.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "game/customization/CameraMenu.h"
 #include "game/customization/ModButton.h"
@@ -128,5 +131,25 @@ TEST(GarageContent, PartButtonsLieApartOnScreenOnEveryVehicle) {
             for (const auto& [panel, p] : panels)
                 EXPECT_FALSE(Overlap(r, p)) << name << " under " << panel;
         }
+    }
+}
+
+// Each built-in livery button shows that livery: its own loaded texture, not a copy.
+TEST(GarageContent, LiveryButtonsShowTheirLivery) {
+    Runtime rt;
+    Log::SetConsole(false);
+    content::RegisterGameContent();
+    SceneManager::Load("Menu");
+    rt.Frames(3, kDt);
+    GameObject::Find("MenuManager")->GetComponent<MenuManager>()->SelectCar();  // the Livery tab
+    rt.Frames(2, kDt);
+    const auto liveries = Resources::LoadAll<Texture>("Livery/");
+    ASSERT_GE(liveries.size(), 8u);
+    for (int i = 1; i <= 8; ++i) {
+        GameObject* button = GameObject::Find("Livery (" + std::to_string(i) + ")");
+        ASSERT_TRUE(button) << i;
+        Transform* thumb = button->transform().Find("Thumbnail");
+        ASSERT_TRUE(thumb) << i;
+        EXPECT_EQ(thumb->gameObject().GetComponent<RawImage>()->texture, liveries[i - 1]) << i;
     }
 }
