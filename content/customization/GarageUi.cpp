@@ -104,10 +104,8 @@ void BuildLiveryReady(Transform& panel, LiveryReadyManager& manager) {
         auto& thumb = Ui::MakeRawImage(button.transform(), "Thumbnail", Place::Fill(6));
         thumb.raycastTarget = false;
         thumb.transform().SetAsFirstSibling();
-        if (Text* number = change.LiveryIDText.Get()) {
-            number->GetComponent<RectTransform>()->Set({1, 0}, {1, 0}, {1, 0}, {-4, 4}, {34, 28});
-            number->fontSize = 20;
-        }
+        if (Text* number = change.LiveryIDText.Get())
+            number->GetComponent<RectTransform>()->Set({1, 0}, {1, 0}, {1, 0}, {-4, 2}, {40, 34});
         change.thumbnail = &thumb;
         Ref<ChangeLivery> c(change);
         button.onClick.AddListener([c] {
