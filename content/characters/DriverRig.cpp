@@ -9,6 +9,12 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiBuilder.h"
+#include "game/online/NamePlate.h"
+#include "game/online/UIBillboard.h"
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterInput.h"
 #include "game/character/CharacterManager.h"
@@ -73,7 +79,28 @@ GameObject& AddDriver(GameObject& root, const VehicleModelParts& parts,
     zone.layer = Layers::kIgnoreRaycast;  // no camera or traffic sensor stops at it
     AddBoxCollider(zone, {2.4f, 2.0f, 3.2f}).isTrigger = true;
 
+    // Online, the walker's nickname above the head, as on the vehicles: turned to the camera,
+    // hidden behind things and over the player's own character. Shown only while walking.
+    auto& plate = Child(driver, "NamePlayer", {0, 2.3f, 0});
+    plate.AddComponent<RectTransform>();
+    auto& canvas = plate.AddComponent<Canvas>();
+    canvas.renderMode = Canvas::RenderMode::WorldSpace;
+    canvas.rectTransform().SetSizeDelta({300, 60});
+    auto& label = Ui::MakeText(plate.transform(), "nama", "", Ui::Place::Fill(), 40,
+                               TextAnchor::MiddleCenter);
+    label.richText = false;  // a nickname is shown as typed
+    auto& billboard = plate.AddComponent<UIBillboard>();
+    billboard.scaleWithDistance = true;
+    billboard.scaleMultiplier = 0.05f;
+    billboard.growUntil = 30.0f;
+    auto& seen = plate.AddComponent<NamePlate>();  // hides it over the player's own character
+    seen.label = &label.gameObject();
+    seen.vehicleBody = &body;  // its own capsule does not hide it
+    // Its view (the player's own stays hidden) is the vehicle's, set with the online parts.
+    plate.SetActive(false);
+
     auto& manager = driver.AddComponent<CharacterManager>();
+    manager.namePlayer = &label;
     manager.parentObject = &model;
     manager.Vehicle = &root;
     manager.animator = &animator;

@@ -20,6 +20,7 @@
 #include "game/customization/LiveryManager.h"
 #include "game/customization/LiveryReadyManager.h"
 #include "game/customization/ModButton.h"
+#include "game/customization/ModButtonLayout.h"
 #include "game/customization/ModController.h"
 #include "game/customization/RimsManager.h"
 #include "game/customization/VehicleMod.h"
@@ -265,7 +266,11 @@ void BuildCustomize(Transform& panel, ModMenuManager& switcher) {
 
 // A button in the world per mod key: group / <key> / canvas / button. The key objects are
 // moved to the shown vehicle's parts when a vehicle is selected.
-void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
+void BuildModButtons(GameObject& group, ModMenuManager& switcher, Transform& panels,
+                     Canvas* screen) {
+    auto& layout = group.AddComponent<ModButtonLayout>();
+    layout.panels = &panels.gameObject();
+    layout.screenCanvas = screen;
     for (auto key : VehicleMod::allModKeys) {
         auto& at = GameObject::Create(std::string(key), &group.transform());
         auto& face = GameObject::Create("Canvas", &at.transform());
@@ -274,6 +279,12 @@ void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
         auto& canvas = face.AddComponent<Canvas>();
         canvas.renderMode = Canvas::RenderMode::WorldSpace;
         canvas.rectTransform().SetSizeDelta({130, 52});
+        // A thin line back to the part, for a button the layout moved away from it.
+        auto& leader = Ui::MakeImage(face.transform(), "Leader",
+                                     Place::At({0.5f, 0.5f}, {0, 0}, {0, 3}), nullptr,
+                                     Color{1, 1, 1, 0.6f});
+        leader.raycastTarget = false;
+        leader.rectTransform().SetPivot({0, 0.5f});
         auto& button = Themed(
             Ui::MakeButton(face.transform(), "ModButton", KeyLabel(key), Place::Fill(), [] {}),
             ThemeRole::Main);
@@ -281,20 +292,20 @@ void BuildModButtons(GameObject& group, ModMenuManager& switcher) {
     }
 }
 
-// Each key's button just outside the middle of that key's first variant on the vehicle;
-// where parts lie close together (the roof), the later buttons step aside or up so that
-// no two sit on one another.
+// Each key's button is laid out on screen near a point just outside the middle of that
+// key's first variant on the vehicle; keys the vehicle lacks show no button.
 void PlaceModButtons(GameObject& group, GameObject& vehicle) {
+    auto* layout = group.GetComponent<ModButtonLayout>();
+    if (!layout) return;
     const Transform& v = vehicle.transform();
     const Vec3 centre = v.Position() + Vec3(0, 1.2f, 0);
-    const Vec3 side = v.Right() * 1.35f, up(0, 0.6f, 0);
-    const Vec3 steps[] = {Vec3(0.0f),      side,      -side,     up,
-                          up + side,       up - side, 2.0f * up, 2.0f * up + side,
-                          2.0f * up - side};
-    std::vector<Vec3> placed;
     for (Transform* at : group.transform().Children()) {
-        Transform* part = v.Find("Mods/" + at->gameObject().name + "_0");
-        if (!part) continue;
+        const std::string& key = at->gameObject().name;
+        Transform* part = v.Find("Mods/" + key + "_0");
+        if (!part) {
+            layout->SetAnchor(key, nullptr);
+            continue;
+        }
         const auto renderers = part->gameObject().GetComponentsInChildren<MeshRenderer>(true);
         Bounds b = renderers.empty() ? Bounds{part->Position(), Vec3(0.0f)}
                                      : renderers.front()->WorldBounds();
@@ -305,18 +316,10 @@ void PlaceModButtons(GameObject& group, GameObject& vehicle) {
         }
         Vec3 out = b.center - centre;
         out = glm::length(out) > 1e-3f ? glm::normalize(out) : Vec3(0, 1, 0);
-        const Vec3 wanted = b.center + out * 0.6f;
-        Vec3 pos = wanted;
-        for (const Vec3& step : steps) {
-            pos = wanted + step;
-            if (std::none_of(placed.begin(), placed.end(), [&](const Vec3& p) {
-                    return std::abs(p.y - pos.y) < 0.55f && glm::length(p - pos) < 1.3f;
-                }))
-                break;
-        }
-        placed.push_back(pos);
-        at->SetPosition(pos);
+        const Vec3 anchor = b.center + out * 0.6f;
+        layout->SetAnchor(key, &anchor);
     }
+    layout->Layout();
 }
 
 // Six sliders; the manager on the panel loads them each time the panel opens.
@@ -411,7 +414,9 @@ void BuildCustomizationGarage(Scene& scene, MenuManager& menu, Transform& garage
                                     Place::At({1, 1}, {-30, -352}, {470, 246}));
     BuildBody(bodyPanel, switcher, customizePanel.gameObject());
     tabs.Customize = &customizePanel.gameObject();
-    if (menu.ModButton) BuildModButtons(*menu.ModButton, switcher);
+    if (menu.ModButton)
+        BuildModButtons(*menu.ModButton, switcher, garage,
+                        garage.gameObject().GetComponent<RectTransform>()->RootCanvas());
     Transform& stancePanel = TabPanel(garage, "Suspension", "Suspensi");
     Ref<SuspensionManager> stance(BuildSuspension(stancePanel));
     tabs.Suspension = &stancePanel.gameObject();

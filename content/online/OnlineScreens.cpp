@@ -269,18 +269,19 @@ void BuildReconnect(Transform& c, OnlineManager& om, LobbyManager& lm) {
 }
 
 GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
-    // Top left, between the door buttons and the minimap.
-    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {200, -80}, {440, 280}),
+    // Top left, between the door buttons and the minimap, and narrow enough to leave the
+    // road ahead in the middle of the view clear.
+    auto& room = Ui::MakePanel(c, "RoomPanel", Place::At({0, 1}, {195, -80}, {340, 260}),
                                Ui::WithAlpha(Ui::DefaultTheme().shade, 0.45f));
     room.gameObject().AddComponent<CanvasGroup>();
     Transform& r = room.transform();
-    auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {420, 32}), 24,
+    auto& title = Ui::MakeText(r, "TitleRoom", "", Place::At({1, 1}, {-10, -2}, {320, 32}), 24,
                                TextAnchor::MiddleRight);
     auto& count = Ui::MakeText(r, "playerNumber", "", Place::At({1, 1}, {-10, -34}, {70, 28}), 20,
                                TextAnchor::MiddleRight);
-    auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -34}, {340, 28}), 20,
+    auto& nick = Ui::MakeText(r, "playerName", "", Place::At({1, 1}, {-90, -34}, {240, 28}), 20,
                               TextAnchor::MiddleRight, Dim());
-    auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {-10, -62}, {420, 28}), 18,
+    auto& latest = Ui::MakeText(r, "TextPlayer", "", Place::At({1, 1}, {-10, -62}, {320, 28}), 18,
                                 TextAnchor::MiddleRight);
     auto& tabChat =
         Ui::MakeButton(r, "TombolChat", "Chat", Place::At({0, 1}, {10, -94}, {130, 34}));
@@ -293,8 +294,8 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     auto& chatText = Ui::MakeText(log.content->transform(), "TextChat", "", Place::TopBar(40), 18,
                                   TextAnchor::LowerLeft);
     auto& input =
-        Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {270, 40}),
-                           "Enter: tulis pesan", 120);
+        Ui::MakeInputField(chatPanel.transform(), "TextSend", Place::At({0, 0}, {8, 6}, {190, 40}),
+                           "Tulis pesan", 120);
     auto& chatNet = room.gameObject().AddComponent<net::NetworkView>();
     chatNet.viewID = 1;  // the chat's scene view, the same on every device
     room.gameObject().AddComponent<Censor>();
@@ -304,13 +305,13 @@ GameObject& BuildRoomPanel(Transform& c, GameObject& online, RoomManager& rm) {
     chat.TextChat = &chatText;
     chat.TextPlayer = &latest;
     Ui::MakeButton(chatPanel.transform(), "sendChatOfMasterViaBtn", "Kirim",
-                   Place::At({1, 0}, {-8, 6}, {100, 40}),
+                   Place::At({1, 0}, {-8, 6}, {80, 40}),
                    On(chat, &ChatManager::sendChatOfMasterViaBtn));
     // The emoji picker: a button beside the line opens it; each face adds its code.
     for (Text* t : {&chatText, &latest}) t->spriteAsset = EmojiSprites();
     auto& smileys =
         Ui::MakeButton(chatPanel.transform(), "ShowSmileys", "",
-                       Place::At({0, 0}, {284, 6}, {42, 40}), On(chat, &ChatManager::ShowSmileys));
+                       Place::At({0, 0}, {204, 6}, {42, 40}), On(chat, &ChatManager::ShowSmileys));
     Ui::MakeImage(smileys.transform(), "Face", Place::Fill(4), EmojiSprites()->sprites[0])
         .raycastTarget = false;
     auto& picker = Ui::MakePanel(chatPanel.transform(), "FrameSmiley",
@@ -416,6 +417,9 @@ void BuildOnlineVehicleParts(GameObject& root, GameObject& online, VehicleNetwor
     seen.culling = &culling;
     seen.vehicleBody = root.GetComponent<Rigidbody>();
     seen.view = root.GetComponent<net::NetworkView>();
+    // The walker's label hides over the player's own character as the plate does.
+    if (Transform* walker = root.transform().Find("Driver/NamePlayer"))
+        if (auto* own = walker->gameObject().GetComponent<NamePlate>()) own->view = seen.view;
     // The driver's stream rides on the vehicle's view, after the vehicle's own values.
     if (auto* audio = root.GetComponent<VehicleAudio>(); audio && audio->Driver)
         audio->Driver->AddComponent<CharacterNetwork>();

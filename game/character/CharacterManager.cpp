@@ -9,6 +9,7 @@
 #include "engine/core/StateWriter.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
 #include "game/character/CharacterController.h"
 #include "game/character/CharacterInput.h"
@@ -24,6 +25,11 @@ namespace {
 bool IsOnline() { return prefs::IsOnline(); }
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
+}
+// The name label's plate (its parent) is up only while walking online.
+void ShowName(const Ref<Text>& name, bool on) {
+    Transform* plate = name ? name->transform().Parent() : nullptr;
+    if (plate) plate->gameObject().SetActive(on);
 }
 }  // namespace
 
@@ -44,9 +50,6 @@ void CharacterManager::Awake() {
         if (IsOnline()) {
             // The others hear of the model on the first frame (see Start).
             if (networkView && networkView->IsMine()) RPC_Character(CharacterID);
-            if (namePlayer && networkView)
-                if (const net::Player* owner = networkView->Owner())
-                    namePlayer->text = owner->nickname;
         } else {
             RPC_Character(CharacterID);
         }
@@ -69,6 +72,10 @@ void CharacterManager::Start() {
         networkView->RPC("RPC_Character", net::RpcTarget::OthersBuffered, CharacterID);
     CharacterComponent(false);
     if (IsOnline()) {
+        // The owner is known from the first frame on (as on the vehicle's plate).
+        if (namePlayer && networkView)
+            if (const net::Player* owner = networkView->Owner())
+                namePlayer->text = EscapeRichText(owner->nickname);
         if (characterNetwork) characterNetwork->SetEnabled(true);
         // Only our own vehicle's door lets us in.
         if (DoorSensor)
@@ -131,6 +138,7 @@ void CharacterManager::ActivitasNaik() {
     Show(CarSound, true);
     if (vehicleAudio) vehicleAudio->SetEnabled(true);
     if (IsOnline()) Show(Communicator, false);
+    ShowName(namePlayer, false);
 }
 
 void CharacterManager::RPC_naikKendaraan() { ActivitasNaik(); }
@@ -153,6 +161,7 @@ void CharacterManager::ActivitasTurun() {
                                  PersonPoint->transform().Rotation());
     Detach();
     if (IsOnline()) Show(Communicator, true);
+    ShowName(namePlayer, IsOnline());
 }
 
 void CharacterManager::RPC_turunKendaraan() { ActivitasTurun(); }

@@ -12,6 +12,7 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 
@@ -76,6 +77,15 @@ TEST(DrivingLayout, NoButtonOfTheDrivingPanelsCoversAnother) {
                 EXPECT_FALSE(Overlap(buttons[i].r, buttons[j].r))
                     << buttons[i].name << " and " << buttons[j].name;
     }
+    // The room and chat panel keeps off the road ahead, in the middle of the view.
+    Transform* room = online->transform().Find("RoomPanel");
+    ASSERT_TRUE(room);
+    const UiRect r = room->gameObject().GetComponent<RectTransform>()->ScreenBounds();
+    const Camera* cam = Camera::Main();
+    ASSERT_TRUE(cam);
+    const float w = static_cast<float>(cam->PixelWidth()), h = static_cast<float>(cam->PixelHeight());
+    const UiRect middle{0.42f * w, 0.2f * h, 0.16f * w, 0.55f * h};
+    EXPECT_FALSE(Overlap(r, middle)) << r.x << "," << r.y << " " << r.width << "x" << r.height;
     content::PlayOptions().traffic = true;
     Resources::Clear();
 }

@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/customization/CameraMenu.h"
@@ -24,6 +26,11 @@ void Press(std::string_view name) {
     GameObject* go = GameObject::Find(name);
     ASSERT_TRUE(go) << name;
     go->GetComponent<Button>()->Press();
+}
+
+bool Overlap(const UiRect& a, const UiRect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
 }
 
 bool Shown(std::string_view path) {
@@ -76,4 +83,50 @@ TEST(GarageContent, ButtonsOnTheVehicleOpenItsPartsAndTheCameraFollowsTheScreen)
     rt.Frames(240, kDt);
     EXPECT_EQ(cam->target.Get(), menu->SpawnPoint.Get());
     EXPECT_NEAR(cam->lerpDistance, 15.0f, 0.01f);
+}
+
+// From the garage camera, on every vehicle, every part button is whole on screen, clear of
+// the others and of the garage's tabs and panels, however the parts crowd together.
+TEST(GarageContent, PartButtonsLieApartOnScreenOnEveryVehicle) {
+    Runtime rt;
+    Log::SetConsole(false);
+    content::RegisterGameContent();
+    SceneManager::Load("Menu");
+    rt.Frames(3, kDt);
+    auto* menu = GameObject::Find("MenuManager")->GetComponent<MenuManager>();
+    const Camera* cam = Camera::Main();
+    ASSERT_TRUE(cam);
+    const float w = static_cast<float>(cam->PixelWidth()), h = static_cast<float>(cam->PixelHeight());
+    ASSERT_GT(menu->vehicles.size(), 1u);
+    for (std::size_t id = 0; id < menu->vehicles.size(); ++id) {
+        SCOPED_TRACE(menu->vehicles[id]);
+        if (id > 0) {
+            menu->TombolHome();
+            menu->NextCar();
+        }
+        menu->SelectCar();
+        Press("TombolCustomize");
+        rt.Frames(120, kDt);  // the camera settles
+        std::vector<std::pair<std::string, UiRect>> buttons, panels;
+        for (const ModButton* b : menu->ModButton->GetComponentsInChildren<ModButton>())
+            buttons.emplace_back(b->modName, b->GetComponent<RectTransform>()->ScreenBounds());
+        EXPECT_GE(buttons.size(), 8u);
+        for (Transform* child : GameObject::Find("CanvasMenu/garagePanel")->transform().Children())
+            if (child->gameObject().ActiveSelf())
+                if (auto* rt2 = child->gameObject().GetComponent<RectTransform>())
+                    if (rt2->ScreenBounds().width < 0.7f * w)
+                        panels.emplace_back(child->gameObject().name, rt2->ScreenBounds());
+        EXPECT_TRUE(std::any_of(panels.begin(), panels.end(),
+                                [](auto& p) { return p.first == "Customize"; }));
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            const auto& [name, r] = buttons[i];
+            EXPECT_GT(r.width, 60.0f) << name;  // as large wherever the part is
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= w && r.y + r.height <= h)
+                << name;
+            for (std::size_t j = i + 1; j < buttons.size(); ++j)
+                EXPECT_FALSE(Overlap(r, buttons[j].second)) << name << " and " << buttons[j].first;
+            for (const auto& [panel, p] : panels)
+                EXPECT_FALSE(Overlap(r, p)) << name << " under " << panel;
+        }
+    }
 }

@@ -7,7 +7,9 @@
 #include "engine/input/Input.h"
 #include "game/character/CharacterInput.h"
 #include "game/character/CharacterManager.h"
+#include "engine/ui/Text.h"
 #include "game/driving/VehicleAudio.h"
+#include "game/online/NamePlate.h"
 
 namespace kemudi::test {
 namespace {
@@ -24,6 +26,11 @@ protected:
     }
     static CharacterManager& DriverOf(GameObject& vehicle) {
         return *vehicle.Get<VehicleAudio>().Driver->GetComponent<CharacterManager>();
+    }
+    // The walker's name label and the plate it sits on.
+    static GameObject& NamePlateOf(const CharacterManager& driver) {
+        EXPECT_TRUE(driver.namePlayer);
+        return driver.namePlayer->transform().Parent()->gameObject();
     }
 };
 
@@ -53,6 +60,9 @@ TEST_F(CharacterOnline, ALateJoinerSeesTheOtherDriverOutInTheLastDanceWithTheirM
     EXPECT_TRUE(driver.Communicator->ActiveSelf());
     EXPECT_FALSE(driver.CarSound->ActiveSelf());
     EXPECT_EQ(driver.DoorSensor->tag, "Untagged");  // not our vehicle: no way in
+    // The others see the walker's name, as they see it over the vehicle.
+    EXPECT_EQ(driver.namePlayer->text, "Andi");
+    EXPECT_TRUE(NamePlateOf(driver).ActiveSelf());
 
     // Our joystick does not walk another player's character.
     Input::State().SetAxis("VerticalJoystick", 1.0f);
@@ -75,6 +85,12 @@ TEST_F(CharacterOnline, OurDriverSendsItsModelOnceAndItsActionsAfterRunningThem)
     driver.turunKendaraan();
     EXPECT_FALSE(driver.Driving);  // at once, not when a call comes back
     EXPECT_TRUE(driver.Communicator->ActiveSelf());
+    Frames(1);
+    // Our own name is not shown over our own walker.
+    GameObject& plate = NamePlateOf(driver);
+    EXPECT_TRUE(plate.ActiveSelf());
+    EXPECT_FALSE(plate.GetComponent<NamePlate>()->visible);
+    EXPECT_FALSE(driver.namePlayer->gameObject().ActiveSelf());
     driver.PlayDancing(2);
     EXPECT_EQ(driver.animator->GetCurrentStateName(0), "Dance 2");
     driver.naikKendaraan();
@@ -83,6 +99,7 @@ TEST_F(CharacterOnline, OurDriverSendsItsModelOnceAndItsActionsAfterRunningThem)
     EXPECT_EQ(andi.Count(view + "RPC_Dancing(2)"), 1);
     EXPECT_EQ(andi.Count(view + "RPC_naikKendaraan()"), 1);
     EXPECT_FALSE(driver.Communicator->ActiveSelf());
+    EXPECT_FALSE(plate.ActiveSelf());  // back at the wheel: the vehicle's plate names us
 }
 
 }  // namespace
