@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/JsonLine.h"
+
 namespace {
 
 // CPU seconds (user and system) of the children that have ended so far.
@@ -92,12 +94,15 @@ int main(int argc, char** argv) {
     row("menu, headless, --frames 1", headless);
     row("Play, headless, --frames 1", play);
     if (display) row("menu, window, first frame shown", window);
-    std::printf(
-        "{\"headless_ms\": %.1f, \"headless_floor_ms\": %.1f, \"headless_ratio\": %.3f, "
-        "\"play_headless_ms\": %.1f, \"play_headless_cpu_ms\": %.1f, "
-        "\"play_headless_ratio\": %.3f, "
-        "\"window_ms\": %.1f, \"window_floor_ms\": %.1f, \"window_ratio\": %.3f}\n",
-        headless.ms, headless.floorMs, headless.ratio, play.ms, play.cpuMs, play.ratio, window.ms,
-        window.floorMs, window.ratio);
+    kemudi::bench::PrintJsonLine({{"bench", "cold_start"},
+                                  {"headless_ms", headless.ms},
+                                  {"headless_floor_ms", headless.floorMs},
+                                  {"headless_ratio", headless.ratio},
+                                  {"play_headless_ms", play.ms},
+                                  {"play_headless_cpu_ms", play.cpuMs},
+                                  {"play_headless_ratio", play.ratio},
+                                  {"window_ms", window.ms},
+                                  {"window_floor_ms", window.floorMs},
+                                  {"window_ratio", window.ratio}});
     return headless.ms < 0 || play.ms < 0 ? 1 : 0;
 }

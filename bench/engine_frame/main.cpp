@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/JsonLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -179,11 +180,13 @@ void Interleaved() {
         "interleaved, %d turns of %d frames: frame %.0f us, floor %.0f us (medians); ratio %.3f "
         "(%.3f-%.3f); %.1f heap allocations a frame\n",
         kTurns, kFrames, Median(ours), Median(floor), Median(ratios), *lo, *hi, allocsPerFrame);
-    std::printf(
-        "{\"bench\":\"engine_frame\",\"ratio\":%.3f,\"ratio_min\":%.3f,\"ratio_max\":%.3f,\"frame_"
-        "us\":%.1f,"
-        "\"floor_us\":%.1f,\"allocs_per_frame\":%.1f}\n",
-        Median(ratios), *lo, *hi, Median(ours), Median(floor), allocsPerFrame);
+    kemudi::bench::PrintJsonLine({{"bench", "engine_frame"},
+                                  {"ratio", Median(ratios)},
+                                  {"ratio_min", *lo},
+                                  {"ratio_max", *hi},
+                                  {"frame_us", Median(ours)},
+                                  {"floor_us", Median(floor)},
+                                  {"allocs_per_frame", allocsPerFrame}});
 }
 }  // namespace
 

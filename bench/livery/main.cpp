@@ -12,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "bench/JsonLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -130,12 +131,15 @@ int main() {
     std::printf(
         "  owner after its livery went out: %d encodes in 10 s, %.1f ms CPU of the main thread\n",
         idleEncodes, idleCpuMs);
-    std::printf(
-        "{\"encode_ratio\": %.3f, \"decode_ratio\": %.3f, \"idle_encodes\": %d, \"encode_ms\": "
-        "%.3f, "
-        "\"decode_ms\": %.3f, \"bare_encode_ms\": %.3f, \"bare_decode_ms\": %.3f, \"jpeg_bytes\": "
-        "%zu, "
-        "\"idle_main_cpu_ms\": %.2f}\n",
-        oe / be, od / bd, idleEncodes, oe, od, be, bd, jpeg.size(), idleCpuMs);
+    kemudi::bench::PrintJsonLine({{"bench", "livery"},
+                                  {"encode_ratio", oe / be},
+                                  {"decode_ratio", od / bd},
+                                  {"idle_encodes", idleEncodes},
+                                  {"encode_ms", oe},
+                                  {"decode_ms", od},
+                                  {"bare_encode_ms", be},
+                                  {"bare_decode_ms", bd},
+                                  {"jpeg_bytes", jpeg.size()},
+                                  {"idle_main_cpu_ms", idleCpuMs}});
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/JsonLine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Runtime.h"
@@ -396,8 +397,8 @@ QueryFigures RunQueries() {
         for (const btCollisionObject* o : cands.found) {
             btVoronoiSimplexSolver simplex;
             btGjkEpaPenetrationDepthSolver epa;
-            btGjkPairDetector gjk(&sphere, static_cast<const btConvexShape*>(o->getCollisionShape()),
-                                  &simplex, &epa);
+            btGjkPairDetector gjk(
+                &sphere, static_cast<const btConvexShape*>(o->getCollisionShape()), &simplex, &epa);
             btGjkPairDetector::ClosestPointInput in;
             in.m_transformA = at;
             in.m_transformB = o->getWorldTransform();
@@ -555,19 +556,23 @@ int main(int argc, char** argv) {
         q.ray.ours * 1e6, q.ray.floor * 1e6, q.ray.ratio, q.ray.lo, q.ray.hi, q.rayHits,
         q.bareRayHits);
     std::printf(
-        "  OverlapSphere (r 2 m):  %.2f us  (bare broadphase + pair test %.2f us; ratio %.2f, turns "
+        "  OverlapSphere (r 2 m):  %.2f us  (bare broadphase + pair test %.2f us; ratio %.2f, "
+        "turns "
         "%.2f-%.2f; hits %d / %d)\n",
         q.overlap.ours * 1e6, q.overlap.floor * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi,
         q.overlapHits, q.bareOverlapHits);
-    std::printf(
-        "{\"bench\":\"physics\",\"vehicles_ratio\":%.3f,\"vehicles_ratio_min\":%.3f,\"vehicles_"
-        "ratio_max\":%.3f,"
-        "\"vehicle_step_ms\":%.4f,\"ray_ratio\":%.3f,\"ray_ratio_min\":%.3f,\"ray_ratio_max\":%.3f,"
-        "\"ray_us\":%.3f,"
-        "\"overlap_ratio\":%.3f,\"overlap_ratio_min\":%.3f,\"overlap_ratio_max\":%.3f,\"overlap_"
-        "us\":%.3f}\n",
-        vehicles.ratio, vehicles.lo, vehicles.hi, vehicles.ours * 1e3, q.ray.ratio, q.ray.lo,
-        q.ray.hi, q.ray.ours * 1e6, q.overlap.ratio, q.overlap.lo, q.overlap.hi,
-        q.overlap.ours * 1e6);
+    kemudi::bench::PrintJsonLine({{"bench", "physics"},
+                                  {"vehicles_ratio", vehicles.ratio},
+                                  {"vehicles_ratio_min", vehicles.lo},
+                                  {"vehicles_ratio_max", vehicles.hi},
+                                  {"vehicle_step_ms", vehicles.ours * 1e3},
+                                  {"ray_ratio", q.ray.ratio},
+                                  {"ray_ratio_min", q.ray.lo},
+                                  {"ray_ratio_max", q.ray.hi},
+                                  {"ray_us", q.ray.ours * 1e6},
+                                  {"overlap_ratio", q.overlap.ratio},
+                                  {"overlap_ratio_min", q.overlap.lo},
+                                  {"overlap_ratio_max", q.overlap.hi},
+                                  {"overlap_us", q.overlap.ours * 1e6}});
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/JsonLine.h"
 #include "content/scenes/Scenes.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -369,14 +370,20 @@ int main(int argc, char** argv) {
         "time x%.1f, floor "
         "x%.1f, medians)\n",
         Median(ratios), *lo, *hi, Median(game), Median(floor));
-    std::printf(
-        "{\"bench\":\"play_headless\",\"realtime_factor\":%.2f,\"ratio_to_bare\":%.3f,\"ratio_"
-        "min\":%.3f,"
-        "\"ratio_max\":%.3f,\"floor_realtime_factor\":%.2f,\"no_traffic_realtime_factor\":%.2f,"
-        "\"p50_ms\":%.3f,\"p99_ms\":%.3f,\"peak_cars\":%d,\"floor_vehicles\":%d,\"rounds\":%d,"
-        "\"car_limit\":%d,\"mean_cars\":%.1f,\"us_per_car_frame\":%.2f}\n",
-        Median(game), Median(ratios), *lo, *hi, Median(floor), none.simPerWall, Median(p50),
-        Median(p99), peak, floorVehicles, rounds, TrafficPath::maxCars, first.meanCars,
-        perCarUs);
+    kemudi::bench::PrintJsonLine({{"bench", "play_headless"},
+                                  {"realtime_factor", Median(game)},
+                                  {"ratio_to_bare", Median(ratios)},
+                                  {"ratio_min", *lo},
+                                  {"ratio_max", *hi},
+                                  {"floor_realtime_factor", Median(floor)},
+                                  {"no_traffic_realtime_factor", none.simPerWall},
+                                  {"p50_ms", Median(p50)},
+                                  {"p99_ms", Median(p99)},
+                                  {"peak_cars", peak},
+                                  {"floor_vehicles", floorVehicles},
+                                  {"rounds", rounds},
+                                  {"car_limit", TrafficPath::maxCars},
+                                  {"mean_cars", first.meanCars},
+                                  {"us_per_car_frame", perCarUs}});
     return 0;
 }

@@ -6,6 +6,7 @@
 // shadows, at the level's own render scale and MSAA, so the ratio says what our lighting,
 // shadow and material passes cost (the UI on top is the same in both). The ratio is the
 // median of the turns'.
+#include "bench/JsonLine.h"
 #include "bench/render/PlayBench.h"
 
 #include <algorithm>
@@ -132,7 +133,8 @@ int RunPlayScene(const PlayBenchOptions& o) {
         if (i == 41 && o.timeOfDay >= 2) rt.Input().KeyUp("L");
         if (i == 50 && o.driverView)
             if (GameObject* rig = GameObject::Find("Camera"))
-                if (auto* c = rig->GetComponent<CameraController>()) c->mode = CameraController::kDriver;
+                if (auto* c = rig->GetComponent<CameraController>())
+                    c->mode = CameraController::kDriver;
         rt.Frame(dt);
     }
     rs.Finish();
@@ -195,15 +197,24 @@ int RunPlayScene(const PlayBenchOptions& o) {
                 gameMs, fps, Mean(game));
     std::printf("  ours / floor: median %.2f, range %.2f-%.2f over %d turns\n", ratio, lo, hi,
                 int(ratios.size()));
-    std::printf(
-        "{\"bench\": \"render\", \"scene\": \"play\", \"level\": \"%s\", \"ratio_to_floor\": %.3f, "
-        "\"ratio_min\": %.3f, \"ratio_max\": %.3f, \"fps\": %.1f, \"game_frame_ms\": %.2f, "
-        "\"frame_ms\": %.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d, "
-        "\"floor_draw_calls\": %d, \"width\": %d, \"height\": %d, \"time\": %d, \"rain\": %d, "
-        "\"camera\": \"%s\"}\n",
-        level.c_str(), ratio, lo, hi, fps, gameMs, oursMs, floorMs, oursStats.drawCalls,
-        oursStats.triangles, floorStats.drawCalls, o.width, o.height, o.timeOfDay, o.rain ? 1 : 0,
-        o.driverView ? "driver" : "follow");
+    PrintJsonLine({{"bench", "render"},
+                   {"scene", "play"},
+                   {"level", level},
+                   {"ratio_to_floor", ratio},
+                   {"ratio_min", lo},
+                   {"ratio_max", hi},
+                   {"fps", fps},
+                   {"game_frame_ms", gameMs},
+                   {"frame_ms", oursMs},
+                   {"floor_ms", floorMs},
+                   {"draw_calls", oursStats.drawCalls},
+                   {"triangles", oursStats.triangles},
+                   {"floor_draw_calls", floorStats.drawCalls},
+                   {"width", o.width},
+                   {"height", o.height},
+                   {"time", o.timeOfDay},
+                   {"rain", o.rain ? 1 : 0},
+                   {"camera", o.driverView ? "driver" : "follow"}});
     return 0;
 }
 
@@ -267,17 +278,17 @@ int ComparePlayViews(const PlayBenchOptions& o) {
             ratio[v].push_back(t[v] / t[kNoon]);
         }
     }
-    std::printf("bench_render --compare: %dx%d, level \"%s\", %s, %d turns of %d frames\n",
-                o.width, o.height, level.c_str(), rs.GpuName().c_str(), o.turns, o.framesPerTurn);
-    std::printf("{\"bench\": \"render\", \"scene\": \"play-compare\", \"level\": \"%s\"",
-                level.c_str());
+    std::printf("bench_render --compare: %dx%d, level \"%s\", %s, %d turns of %d frames\n", o.width,
+                o.height, level.c_str(), rs.GpuName().c_str(), o.turns, o.framesPerTurn);
+    nlohmann::ordered_json line{{"bench", "render"}, {"scene", "play-compare"}, {"level", level}};
     for (int v = 0; v < kViews; ++v) {
-        std::printf(", \"%s_ms\": %.2f, \"%s_over_noon\": %.3f, \"%s_draw_calls\": %d, "
-                    "\"%s_triangles\": %d",
-                    names[v], Median(ms[v]), names[v], Median(ratio[v]), names[v],
-                    stats[v].drawCalls, names[v], stats[v].triangles);
+        const std::string name = names[v];
+        line[name + "_ms"] = Median(ms[v]);
+        line[name + "_over_noon"] = Median(ratio[v]);
+        line[name + "_draw_calls"] = stats[v].drawCalls;
+        line[name + "_triangles"] = stats[v].triangles;
     }
-    std::printf("}\n");
+    PrintJsonLine(line);
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/JsonLine.h"
 #include "bench/render/PlayBench.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -282,11 +283,15 @@ int main(int argc, char** argv) {
         median(batchingGain), double(off.stats.drawCalls) / double(std::max(on.stats.drawCalls, 1)),
         ratio, *std::min_element(toFloor.begin(), toFloor.end()),
         *std::max_element(toFloor.begin(), toFloor.end()));
-    std::printf(
-        "{\"bench\": \"render\", \"scene\": \"boxes\", \"level\": \"%s\", "
-        "\"ratio_to_floor\": %.3f, \"batching_ratio\": %.3f, \"fps\": %.1f, \"frame_ms\": "
-        "%.2f, \"floor_ms\": %.2f, \"draw_calls\": %d, \"triangles\": %d}\n",
-        levelName.c_str(), ratio, median(batchingGain), 1000.0 / on.meanMs, on.meanMs, floor.meanMs,
-        on.stats.drawCalls, on.stats.triangles);
+    kemudi::bench::PrintJsonLine({{"bench", "render"},
+                                  {"scene", "boxes"},
+                                  {"level", levelName},
+                                  {"ratio_to_floor", ratio},
+                                  {"batching_ratio", median(batchingGain)},
+                                  {"fps", 1000.0 / on.meanMs},
+                                  {"frame_ms", on.meanMs},
+                                  {"floor_ms", floor.meanMs},
+                                  {"draw_calls", on.stats.drawCalls},
+                                  {"triangles", on.stats.triangles}});
     return 0;
 }
