@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/math/Scatter.h"
 #include "engine/render/Texture.h"
 
 namespace kemudi::content {
@@ -210,24 +211,14 @@ std::shared_ptr<Texture> LiveryTexture(const std::string& name, const Color& bas
     return t;
 }
 
-namespace {
-unsigned DropHash(unsigned x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-}  // namespace
-
 std::shared_ptr<Texture> WindscreenDropsTexture() {
     static const auto tex = [] {
         constexpr int n = 128;
         auto t = std::make_shared<Texture>(n, n, Color{0.7f, 0.75f, 0.8f, 0});
         for (int i = 0; i < 90; ++i) {
-            const float cx = float(DropHash(i * 5 + 11) % n), cy = float(DropHash(i * 5 + 12) % n);
-            const float r = 1.0f + float(DropHash(i * 5 + 13) % 30) / 10.0f;
+            const float cx = float(ScatterBits(i * 5 + 11) % n),
+                        cy = float(ScatterBits(i * 5 + 12) % n);
+            const float r = 1.0f + float(ScatterBits(i * 5 + 13) % 30) / 10.0f;
             for (int y = int(cy - r - 1); y <= int(cy + r + 1); ++y)
                 for (int x = int(cx - r - 1); x <= int(cx + r + 1); ++x) {
                     const float d = std::hypot(float(x) - cx, float(y) - cy) / r;

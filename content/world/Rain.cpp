@@ -5,6 +5,7 @@
 #include "content/kit/Kit.h"
 #include "content/kit/MeshBuilder.h"
 #include "engine/core/Scene.h"
+#include "engine/math/Scatter.h"
 #include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -13,23 +14,14 @@ namespace kemudi::content {
 
 namespace {
 
-unsigned Hash(unsigned x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
 std::shared_ptr<Texture> StreakTexture() {
     static const auto tex = [] {
         constexpr int w = 64, h = 128;
         auto t = std::make_shared<Texture>(w, h, Color{0.8f, 0.85f, 0.9f, 0});
         // A few thin streaks at random places and lengths.
         for (int i = 0; i < 40; ++i) {
-            const int x = int(Hash(i * 3 + 1) % w), y0 = int(Hash(i * 3 + 2) % h);
-            const int len = 10 + int(Hash(i * 3 + 3) % 14);
+            const int x = int(ScatterBits(i * 3 + 1) % w), y0 = int(ScatterBits(i * 3 + 2) % h);
+            const int len = 10 + int(ScatterBits(i * 3 + 3) % 14);
             for (int k = 0; k < len; ++k) {
                 const float a = 0.85f * std::sin(3.14159f * float(k) / float(len));
                 t->SetPixel(x, (y0 + k) % h, {0.88f, 0.9f, 0.96f, a});
