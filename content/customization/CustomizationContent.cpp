@@ -35,29 +35,84 @@ namespace {
 
 constexpr int kRimModels = 25;
 
+// The look of rim model `model`: the mesh and its garage picture both read it.
+struct RimShape {
+    int spokes;
+    float dish;   // radius of the rim's lip
+    float width;  // along the axle
+    float hub;
+    float thick;  // of a spoke, across it
+};
+
+RimShape RimShapeOf(int model) {
+    const int spokeCounts[] = {0, 3, 4, 5, 6, 7, 8, 10, 12};
+    RimShape r;
+    r.spokes = spokeCounts[model % 9];
+    r.dish = 0.52f + 0.04f * static_cast<float>((model / 9) % 3);
+    r.width = 0.05f + 0.03f * static_cast<float>(model % 2);
+    r.hub = 0.14f + 0.02f * static_cast<float>(model % 3);
+    r.thick = model % 4 == 0 ? 0.12f : 0.07f;
+    return r;
+}
+
 // A rim in wheel units (radius 1 is the tyre's radius): a disc, a hub and spokes. The
 // rim object is scaled by the wheel radius, so one model fits every vehicle.
 std::shared_ptr<Mesh> RimMesh(int model) {
     MeshBuilder mb;
-    const int spokeCounts[] = {0, 3, 4, 5, 6, 7, 8, 10, 12};
-    const int spokes = spokeCounts[model % 9];
-    const float dish =
-        0.52f + 0.04f * static_cast<float>((model / 9) % 3);  // radius of the rim's lip
-    const float width = 0.05f + 0.03f * static_cast<float>(model % 2);
-    mb.Wheel(Vec3(0.0f), dish, width, 16);
-    mb.Wheel(Vec3(0.0f), 0.14f + 0.02f * static_cast<float>(model % 3), width * 1.6f, 10);
-    for (int s = 0; s < spokes; ++s) {
-        const float a = 360.0f * static_cast<float>(s) / static_cast<float>(spokes);
+    const RimShape r = RimShapeOf(model);
+    mb.Wheel(Vec3(0.0f), r.dish, r.width, 16);
+    mb.Wheel(Vec3(0.0f), r.hub, r.width * 1.6f, 10);
+    for (int s = 0; s < r.spokes; ++s) {
+        const float a = 360.0f * static_cast<float>(s) / static_cast<float>(r.spokes);
         const Quat turn = Quaternion::Euler(a, 0, 0);
-        const float thick = model % 4 == 0 ? 0.12f : 0.07f;
-        mb.Box(turn * Vec3(0, dish * 0.5f, 0), {width * 1.3f, dish * 0.9f, thick}, turn);
+        mb.Box(turn * Vec3(0, r.dish * 0.5f, 0), {r.width * 1.3f, r.dish * 0.9f, r.thick}, turn);
     }
-    if (spokes == 0)  // a plain dish with holes drawn as studs
+    if (r.spokes == 0)  // a plain dish with holes drawn as studs
         for (int s = 0; s < 5; ++s) {
             const Quat turn = Quaternion::Euler(72.0f * static_cast<float>(s), 0, 0);
-            mb.Box(turn * Vec3(0, 0.3f, 0), {width * 1.2f, 0.08f, 0.08f}, turn);
+            mb.Box(turn * Vec3(0, 0.3f, 0), {r.width * 1.2f, 0.08f, 0.08f}, turn);
         }
     return mb.Build("Rims " + std::to_string(model + 1));
+}
+
+// The garage button's picture of a rim, seen from the front in a plain silver inside a
+// dark tyre: the same spokes, lip and hub as the mesh.
+Bitmap RimPicture(int model, int size) {
+    const RimShape r = RimShapeOf(model);
+    const Color tyre{0.12f, 0.12f, 0.13f, 1}, dish{0.45f, 0.46f, 0.5f, 1},
+        metal{0.8f, 0.8f, 0.83f, 1}, clear{0, 0, 0, 0};
+    Bitmap img(size, size);
+    const float half = 0.5f * static_cast<float>(size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Wheel units, y up, a little margin round the tyre.
+            const float u = (static_cast<float>(x) + 0.5f - half) / half * 1.05f;
+            const float v = (half - static_cast<float>(y) - 0.5f) / half * 1.05f;
+            const float d = std::sqrt(u * u + v * v);
+            Color c = clear;
+            if (d <= 1.0f) c = tyre;
+            if (d <= r.dish) c = d >= r.dish - 0.05f ? metal : dish;
+            if (d <= r.dish * 0.92f) {
+                bool spoke = false;
+                const int n = r.spokes ? r.spokes : 5;
+                const float reach = r.spokes ? r.dish * 0.92f : 0.34f;
+                const float across = r.spokes ? r.thick : 0.08f;
+                for (int s = 0; s < n && !spoke; ++s) {
+                    // Spoke s points up, turned by s/n of a turn.
+                    const float a = 6.2831853f * static_cast<float>(s) / static_cast<float>(n);
+                    const float along = u * -std::sin(a) + v * std::cos(a);
+                    const float side = u * std::cos(a) + v * std::sin(a);
+                    if (r.spokes)
+                        spoke = along >= 0 && along <= reach && std::fabs(side) <= across * 0.5f;
+                    else  // the plain dish's studs
+                        spoke = std::fabs(along - 0.3f) <= 0.04f && std::fabs(side) <= across * 0.5f;
+                }
+                if (spoke) c = metal;
+            }
+            if (d <= r.hub) c = metal;
+            img.SetPixel(x, y, c);
+        }
+    return img;
 }
 
 // An eyelid: a thin band over the top of the eye; blend shape 0 pulls its lower edge
@@ -365,6 +420,14 @@ void RegisterCustomizationContent() {
             if (!meshes[i]) meshes[i] = RimMesh(i);
             AddMesh(root, meshes[i], Mat("Rim", {0.75f, 0.75f, 0.78f, 1}));
         });
+    // Beside each rim template its picture for the garage's button, painted once when first
+    // shown.
+    for (int i = 0; i < kRimModels; ++i) {
+        auto picture = Texture::Deferred(96, 96, [i] { return RimPicture(i, 96); });
+        picture->name = "Rims " + std::to_string(i + 1);
+        picture->mipmaps = false;
+        Resources::Add<Texture>("Rims/" + picture->name, picture);
+    }
 }
 
 void AddVehicleCustomization(GameObject& root, const VehicleModelParts& p,

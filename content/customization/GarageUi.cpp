@@ -194,6 +194,14 @@ void BuildRims(Transform& panel, RimsManager& manager) {
         auto& change = button.gameObject().AddComponent<ChangeRims>();
         change.rimsManager = &manager;
         change.NoRims = button.gameObject().GetComponentInChildren<Text>(true);
+        // The rim as a picture under its number, which moves to a corner.
+        auto& thumb = Ui::MakeRawImage(button.transform(), "Thumbnail",
+                                       Place::Center({44, 44}, {-14, 0}));
+        thumb.raycastTarget = false;
+        thumb.transform().SetAsFirstSibling();
+        if (Text* number = change.NoRims.Get())
+            number->GetComponent<RectTransform>()->Set({1, 0}, {1, 0}, {1, 0}, {-1, 0}, {32, 24});
+        change.thumbnail = &thumb;
         Ref<ChangeRims> c(change);
         button.onClick.AddListener([c] {
             if (c) c->TombolChangeRims();

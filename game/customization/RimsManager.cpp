@@ -10,7 +10,9 @@
 #include "engine/core/StateWriter.h"
 #include "engine/core/Templates.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/ColorPicker.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/Text.h"
 #include "game/ads/RewardedAdManager.h"
 #include "game/customization/ButtonNumber.h"
@@ -111,6 +113,12 @@ void RimsManager::Describe(StateWriter& w) const {
 void ChangeRims::Start() {
     RimsID = ButtonNumber(gameObject().name, "Rims", parentName);
     if (NoRims) NoRims->text = parentName;
+    if (thumbnail) {
+        const auto pictures = Resources::LoadAll<Texture>("Rims/");
+        if (RimsID >= 0 && RimsID < static_cast<int>(pictures.size()))
+            thumbnail->texture = pictures[RimsID];
+        thumbnail->gameObject().SetActive(static_cast<bool>(thumbnail->texture));
+    }
 }
 
 void ChangeRims::TombolChangeRims() {

@@ -51,6 +51,7 @@ class ChangeRims : public Behaviour {
 public:
     Ref<RimsManager> rimsManager;
     Ref<Text> NoRims;
+    Ref<class RawImage> thumbnail;  // shows the rim's picture (loaded once, shared)
     std::string parentName;
     int RimsID = 0;
 

@@ -153,3 +153,32 @@ TEST(GarageContent, LiveryButtonsShowTheirLivery) {
         EXPECT_EQ(thumb->gameObject().GetComponent<RawImage>()->texture, liveries[i - 1]) << i;
     }
 }
+
+// Each rim button shows a picture of its own rim model, made once and shared; no two rim
+// models look alike there.
+TEST(GarageContent, RimButtonsShowTheirRim) {
+    Runtime rt;
+    Log::SetConsole(false);
+    content::RegisterGameContent();
+    SceneManager::Load("Menu");
+    rt.Frames(3, kDt);
+    GameObject::Find("MenuManager")->GetComponent<MenuManager>()->SelectCar();
+    Press("TombolCustomize");
+    Press("TombolRims");
+    rt.Frames(2, kDt);
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (int i = 1; i <= 25; ++i) {
+        GameObject* button = GameObject::Find("Rims (" + std::to_string(i) + ")");
+        ASSERT_TRUE(button && button->ActiveInHierarchy()) << i;
+        Transform* thumb = button->transform().Find("Thumbnail");
+        ASSERT_TRUE(thumb && thumb->gameObject().ActiveSelf()) << i;
+        const auto& texture = thumb->gameObject().GetComponent<RawImage>()->texture;
+        ASSERT_TRUE(texture) << i;
+        EXPECT_EQ(texture, Resources::Load<Texture>("Rims/Rims " + std::to_string(i))) << i;
+        const Bitmap& picture = texture->GetImage();
+        ASSERT_FALSE(picture.Empty()) << i;
+        for (std::size_t j = 0; j < seen.size(); ++j)
+            EXPECT_NE(picture.pixels, seen[j]) << "rims " << i << " and " << j + 1;
+        seen.push_back(picture.pixels);
+    }
+}
