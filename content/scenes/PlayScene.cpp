@@ -402,6 +402,8 @@ void BuildPlayScene(Scene& scene) {
     const DrivingPanel& shown = prefs::IsOnline() ? onlinePanel : offlinePanel;
     rig.NoCam = shown.cameraLabel;
     rig.CameraLooks = shown.cameraLooks;
+    if (Transform* gauges = shown.panel->transform().Find("Speedometer"))
+        rig.Gauges = &gauges->gameObject();
     keyboard.transmissions = {offlinePanel.transmission, onlinePanel.transmission};
     online.SetActive(false);
 

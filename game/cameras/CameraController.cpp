@@ -58,6 +58,7 @@ void CameraController::LateUpdate() {
             now->Reset(*m_transform, Target(), m_targetOffset);
         }
         m_prevMode = mode;
+        if (Gauges) Gauges->SetActive(mode != kDriver);
     }
     if (CameraMode* m = ModeAt(mode)) m->UpdateView(*m_transform, Target(), m_targetOffset);
     KeepOutOfThings();
@@ -123,13 +124,16 @@ float CameraController::OwnBodyExit(const Vec3& pivot, const Vec3& dir) const {
         if (std::abs(p.x) > half.x || std::abs(p.y) > half.y || std::abs(p.z) > half.z) continue;
         float t0 = 1e9f;
         for (int i = 0; i < 3; ++i)
-            if (std::abs(d[i]) > 1e-6f) t0 = std::min(t0, ((d[i] > 0 ? half[i] : -half[i]) - p[i]) / d[i]);
+            if (std::abs(d[i]) > 1e-6f)
+                t0 = std::min(t0, ((d[i] > 0 ? half[i] : -half[i]) - p[i]) / d[i]);
         exit = std::max(exit, t0);
     }
     return exit;
 }
 
-void CameraController::Jolt(float strength) { jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f)); }
+void CameraController::Jolt(float strength) {
+    jolt = std::max(jolt, std::clamp(strength, 0.0f, 1.0f));
+}
 
 // The camera itself shakes below the rig, so no mode's smoothing follows the shake.
 void CameraController::Shake() {

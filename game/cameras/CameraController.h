@@ -46,6 +46,7 @@ public:
     CameraFree Free;
     CameraCinematic Cinematic;
     Ref<GameObject> CameraLooks;  // the cabin look buttons, shown only in the driver view
+    Ref<GameObject> Gauges;  // the screen's gauges, hidden in the driver view: the cab has its own
     bool cameraCollisions = true;
     int collisionMask = Layers::kDefaultRaycast;  // every layer but 2
 

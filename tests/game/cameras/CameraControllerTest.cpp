@@ -34,6 +34,7 @@ struct Rig : ::testing::Test {
     Camera* camera = nullptr;
     Text* label = nullptr;
     GameObject* looks = nullptr;
+    GameObject* gauges = nullptr;
 
     Rig() { Log::SetConsole(false); }
 
@@ -61,6 +62,7 @@ struct Rig : ::testing::Test {
         label = &Ui::MakeText(canvas.transform(), "ModeLabel", "",
                               Ui::Place::At({0.5f, 1}, {0, -10}, {200, 40}));
         looks = &Ui::MakeRect(canvas.transform(), "CameraLooks", Ui::Place::Fill()).gameObject();
+        gauges = &Ui::MakeRect(canvas.transform(), "Speedometer", Ui::Place::Fill()).gameObject();
         Ui::MakeButton(canvas.transform(), "NextCameraMode", "Camera",
                        Ui::Place::Center({200, 200}), [this] { rig->NextCameraMode(); });
         rigObject = &GameObject::Create("Camera");
@@ -69,6 +71,7 @@ struct Rig : ::testing::Test {
         rig = &rigObject->AddComponent<CameraController>();
         rig->NoCam = label;
         rig->CameraLooks = *looks;
+        rig->Gauges = *gauges;
         rig->Player = player;
         rt.Frame(kDt);
     }
@@ -98,6 +101,8 @@ TEST_F(Rig, CyclingWrapsAfterCinematicNamesTheModeAndShowsLookButtonsOnlyInTheCa
         EXPECT_EQ(looks->ActiveSelf(), s.looks);
         rt.Frame(kDt);
         EXPECT_EQ(rig->m_prevMode, s.mode);
+        // The cab carries its own instruments: the screen's gauges step aside for it.
+        EXPECT_EQ(gauges->ActiveSelf(), s.mode != CameraController::kDriver);
     }
     // The keyboard's C (and the two joystick buttons) cycle too, once per press.
     Frame([](InputState& in) { in.KeyDown("C"); });
@@ -120,8 +125,12 @@ TEST_F(Rig, CyclingWrapsAfterCinematicNamesTheModeAndShowsLookButtonsOnlyInTheCa
     EXPECT_FALSE(looks->ActiveSelf());
     rig->CameraSopir();
     EXPECT_EQ(rig->mode, CameraController::kDriver);
+    rt.Frame(kDt);
+    EXPECT_FALSE(gauges->ActiveSelf());
     rig->CameraFollow();
     EXPECT_EQ(rig->mode, CameraController::kFollow);
+    rt.Frame(kDt);
+    EXPECT_TRUE(gauges->ActiveSelf());
 }
 
 TEST_F(Rig, TheSwitchHappensInTheNextFrameWithTheNewModesLens) {
