@@ -19,10 +19,9 @@ namespace {
 constexpr float kPi = 3.14159265f;
 
 // 3 x 5 digits, rows top to bottom, for the dial faces.
-constexpr const char* kDigits[10] = {"111101101101111", "010110010010111", "111001111100111",
-                                     "111001111001111", "101101111001001", "111100111001111",
-                                     "111100111101111", "111001001001001", "111101111101111",
-                                     "111101111001111"};
+constexpr const char* kDigits[10] = {
+    "111101101101111", "010110010010111", "111001111100111", "111001111001111", "101101111001001",
+    "111100111001111", "111100111101111", "111001001001001", "111101111101111", "111101111001111"};
 
 bool DigitPixel(int digit, int col, int row) {
     return col >= 0 && col < 3 && row >= 0 && row < 5 && kDigits[digit][row * 3 + col] == '1';
@@ -41,8 +40,10 @@ std::shared_ptr<Texture> DialTexture(const std::string& name, int full, int step
             const float u = (x + 0.5f) / n * 2 - 1, v = (y + 0.5f) / n * 2 - 1;
             const float r = std::sqrt(u * u + v * v);
             Color c{0.04f, 0.045f, 0.05f, 1};
-            if (r > 0.99f) c = Color{0, 0, 0, 0};
-            else if (r > 0.93f) c = ring;
+            if (r > 0.99f)
+                c = Color{0, 0, 0, 0};
+            else if (r > 0.93f)
+                c = ring;
             else {
                 const float a = std::atan2(-u, v) * 180.0f / kPi;  // ccw from up
                 const float k = (135.0f - a) / (270.0f / float(marks * 2));
@@ -99,18 +100,24 @@ std::shared_ptr<Texture> TelltaleTexture(const std::string& name, const Color& l
 
 bool Arrow(float u, float v, float dir) {
     const float x = u * dir;  // points toward +x for dir 1
-    return (x > 0.1f && std::fabs(v) < 0.75f - x) || (x <= 0.1f && x > -0.7f && std::fabs(v) < 0.22f);
+    return (x > 0.1f && std::fabs(v) < 0.75f - x) ||
+           (x <= 0.1f && x > -0.7f && std::fabs(v) < 0.22f);
 }
 
 // The face of a telltale, and the quad it shows on.
 std::shared_ptr<Material> TelltaleMat(int i) {
-    static const char* names[6] = {"Telltale Left", "Telltale Right", "Telltale Hazard",
+    static const char* names[6] = {"Telltale Left",      "Telltale Right",     "Telltale Hazard",
                                    "Telltale High Beam", "Telltale Handbrake", "Telltale Lamps"};
     const Color green{0.2f, 1.0f, 0.3f, 1}, red{1.0f, 0.15f, 0.1f, 1}, blue{0.25f, 0.45f, 1.0f, 1};
     std::shared_ptr<Texture> tex;
     switch (i) {
-        case 0: tex = TelltaleTexture(names[i], green, [](float u, float v) { return Arrow(u, v, -1); }); break;
-        case 1: tex = TelltaleTexture(names[i], green, [](float u, float v) { return Arrow(u, v, 1); }); break;
+        case 0:
+            tex =
+                TelltaleTexture(names[i], green, [](float u, float v) { return Arrow(u, v, -1); });
+            break;
+        case 1:
+            tex = TelltaleTexture(names[i], green, [](float u, float v) { return Arrow(u, v, 1); });
+            break;
         case 2:
             tex = TelltaleTexture(names[i], red, [](float u, float v) {
                 // A triangle's outline.
@@ -274,14 +281,14 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
         auto& instruments = Child(cabin, "Instruments", {seatX, eye.y - 0.275f, podFace - 0.002f});
         const float r = 0.056f;
         p.dialMaxKmh = bus ? 120.0f : 140.0f;
-        struct DialSpec {
+        struct DialLayout {
             const char* name;
             float x;
             std::shared_ptr<Texture> face;
             GameObject** needle;
         };
         const int full = int(p.dialMaxKmh);
-        const DialSpec dials[2] = {
+        const DialLayout dials[2] = {
             {"SpeedDial", -0.095f,
              DialTexture(bus ? "Dial Speed 120" : "Dial Speed 140", full, 20, 1,
                          {0.7f, 0.72f, 0.75f, 1}),
@@ -289,11 +296,11 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
             {"RpmDial", 0.095f, DialTexture("Dial Rpm", 6000, 1000, 1000, {0.7f, 0.72f, 0.75f, 1}),
              &p.needleRpm}};
         auto needleMat = Mat("Needle", {1.0f, 0.3f, 0.08f, 1}, nullptr, "Unlit");
-        for (const DialSpec& spec : dials) {
-            auto& dial = Child(instruments, spec.name, {spec.x, 0, 0});
+        for (const DialLayout& layout : dials) {
+            auto& dial = Child(instruments, layout.name, {layout.x, 0, 0});
             MeshBuilder face;
             FacingQuad(face, Vec3(0.0f), 2 * r, 2 * r);
-            auto faceMat = Mat(spec.face->name, {1, 1, 1, 1}, spec.face, "Unlit");
+            auto faceMat = Mat(layout.face->name, {1, 1, 1, 1}, layout.face, "Unlit");
             faceMat->SetFloat("_Cutoff", 0.5f);
             AddMesh(Child(dial, "Face"), face.Build("Dial Face"), faceMat);
             auto& needle = Child(dial, "Needle", {0, 0, -0.003f});
@@ -301,17 +308,17 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
             FacingQuad(nm, {0, r * 0.33f, 0}, 0.005f, r * 0.95f);
             FacingQuad(nm, {0, 0, -0.0005f}, 0.014f, 0.014f);  // the hub
             AddMesh(needle, nm.Build("Dial Needle"), needleMat);
-            *spec.needle = &needle;
+            *layout.needle = &needle;
         }
         // Telltales in a row between and under the dials.
         auto& row = Child(instruments, "Telltales", {0, -0.035f, 0});
         MeshBuilder cells;
         FacingQuad(cells, {0, 0, 0.001f}, 0.08f, 0.12f);
-        AddMesh(row, cells.Build("Telltale Panel"), Mat("Telltale Panel", {0.03f, 0.03f, 0.035f, 1},
-                                                       nullptr, "Unlit"));
+        AddMesh(row, cells.Build("Telltale Panel"),
+                Mat("Telltale Panel", {0.03f, 0.03f, 0.035f, 1}, nullptr, "Unlit"));
         static const char* names[6] = {"SignalLeft", "SignalRight", "Hazard",
                                        "HighBeam",   "Handbrake",   "Lamps"};
-        const Vec2 at[6] = {{-0.02f, 0.042f}, {0.02f, 0.042f}, {0, 0.014f},
+        const Vec2 at[6] = {{-0.02f, 0.042f},  {0.02f, 0.042f},  {0, 0.014f},
                             {-0.02f, -0.014f}, {0.02f, -0.014f}, {0, -0.042f}};
         for (int i = 0; i < 6; ++i) {
             auto& cell = Child(row, names[i], {at[i].x, at[i].y, -0.001f});
@@ -326,14 +333,17 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
     // The steering wheel on its column; its local z runs down the column, so turning
     // about z turns the wheel. A bus's wheel lies flatter than a van's.
     const float tilt = bus ? 42.0f : 32.0f;
-    p.steeringWheel = &Child(cabin, "Steer", {seatX, eye.y - (bus ? 0.5f : 0.47f), eye.z + (bus ? 0.24f : 0.3f)}, {tilt, 0, 0});
+    p.steeringWheel =
+        &Child(cabin, "Steer", {seatX, eye.y - (bus ? 0.5f : 0.47f), eye.z + (bus ? 0.24f : 0.3f)},
+               {tilt, 0, 0});
     {
         MeshBuilder rim, marker, hub;
         const float radius = bus ? 0.23f : 0.19f;
         Rim(rim, marker, radius, 0.028f, 18);
         hub.Box(Vec3(0.0f), {0.09f, 0.09f, 0.05f});
         for (float a : {90.0f, -90.0f, 180.0f})
-            hub.Box({std::sin(a * kPi / 180) * radius * 0.5f, std::cos(a * kPi / 180) * radius * 0.5f, 0},
+            hub.Box({std::sin(a * kPi / 180) * radius * 0.5f,
+                     std::cos(a * kPi / 180) * radius * 0.5f, 0},
                     {radius, 0.022f, 0.012f}, Quaternion::Euler(0, 0, -a + 90.0f));
         hub.Box({0, 0, 0.25f}, {0.05f, 0.05f, 0.5f});  // the column
         auto& model = Child(*p.steeringWheel, "Model");
@@ -409,8 +419,8 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
         mb.Quad({x0, belt + 0.06f, z}, {x0, windowTop - 0.06f, z}, {x1, windowTop - 0.06f, z},
                 {x1, belt + 0.06f, z}, {0, 0}, {(x1 - x0) / 0.45f, (windowTop - belt) / 0.45f});
         auto& drops = Child(cabin, "WindscreenRain");
-        auto mat = Mat("Windscreen Drops", {1, 1, 1, 0}, WindscreenDropsTexture(),
-                       "Unlit/Transparent");
+        auto mat =
+            Mat("Windscreen Drops", {1, 1, 1, 0}, WindscreenDropsTexture(), "Unlit/Transparent");
         inside(AddMesh(drops, mb.Build(d.name + " Windscreen Drops"), mat)).SetEnabled(false);
         p.windscreenRain = &drops;
     }
@@ -452,8 +462,8 @@ void BuildCab(GameObject& body, const VehicleDimensions& d, VehicleModelParts& p
                   {0.03f, windowTop - d.floor, 0.03f});
         auto& saloon = Child(cabin, "Saloon");
         if (!seats.Empty())
-            inside(AddMesh(Child(saloon, "Seats"), seats.Build(d.name + " Saloon Seats"),
-                           saloonSeat));
+            inside(
+                AddMesh(Child(saloon, "Seats"), seats.Build(d.name + " Saloon Seats"), saloonSeat));
         inside(AddMesh(Child(saloon, "GrabRails"), rails.Build(d.name + " Grab Rails"), chrome));
     }
 }

@@ -73,9 +73,9 @@ void SpeedUpTo(Runtime& rt, VehicleController& vc, float v) {
 
 float Z(VehicleController& vc) { return vc.transform().Position().z; }
 
-const std::vector<VehicleSetup>& Specs() {
-    static const std::vector<VehicleSetup> specs = {VehicleSetup::Bus(), VehicleSetup::Van()};
-    return specs;
+const std::vector<VehicleSetup>& Setups() {
+    static const std::vector<VehicleSetup> setups = {VehicleSetup::Bus(), VehicleSetup::Van()};
+    return setups;
 }
 
 struct Ctx {
@@ -183,7 +183,7 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
              EXPECT_GT(c.vc.Wheel(2).motorTorque, 0.0f);
          }},
     };
-    for (const auto& setup : Specs())
+    for (const auto& setup : Setups())
         for (const auto& test : cases) {
             SCOPED_TRACE(setup.name + ": " + test.name);
             Runtime rt;
@@ -197,7 +197,7 @@ TEST(VehicleController, DrivingCasesOnFlatGround) {
 }
 
 TEST(VehicleController, WheelOnMudReportsTheMudColliderNotItsTrigger) {
-    for (const auto& setup : Specs()) {
+    for (const auto& setup : Setups()) {
         SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
@@ -223,7 +223,7 @@ TEST(VehicleController, WheelOnMudReportsTheMudColliderNotItsTrigger) {
 }
 
 TEST(VehicleController, BrakeAndThrottleTogetherStillBrake) {
-    for (const auto& setup : Specs()) {
+    for (const auto& setup : Setups()) {
         SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
@@ -248,7 +248,7 @@ TEST(VehicleController, ParkedVehicleStaysPutOnASlopeForAMinute) {
         float yaw;
     };
     const Facing facings[] = {{"uphill", 0}, {"downhill", 180}, {"across", 90}};
-    for (const auto& setup : Specs())
+    for (const auto& setup : Setups())
         for (const auto& f : facings) {
             SCOPED_TRACE(setup.name + " " + f.name);
             Runtime rt;
@@ -306,7 +306,7 @@ TEST(VehicleController, DoesNotTunnelThroughAWallAtTopSpeed) {
              GameObject::Create("Wall").AddComponent<MeshCollider>().sharedMesh = mesh;
          }},
     };
-    for (const auto& setup : Specs())
+    for (const auto& setup : Setups())
         for (const auto& wall : walls) {
             SCOPED_TRACE(setup.name + " into a " + wall.name);
             Runtime rt;
@@ -343,7 +343,7 @@ TEST(VehicleController, CoordinatesAreOursPositiveSteerTurnsTowardPlusX) {
 }
 
 TEST(VehicleController, TopSpeedsSuitTheRoadTiles) {
-    for (const auto& setup : Specs()) {
+    for (const auto& setup : Setups()) {
         SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
@@ -479,9 +479,12 @@ TEST(VehicleController, HardFastTurnsTipTheBusesButNotSlowOnes) {
         float kmh;
         bool tips;
     };
-    const Case cases[] = {{VehicleSetup::Bus(), 20, false}, {VehicleSetup::Bus(), 70, true},
-                          {coach, 20, false},              {coach, 70, true},
-                          {VehicleSetup::Van(), 50, false}, {VehicleSetup::Van(), 90, false}};
+    const Case cases[] = {{VehicleSetup::Bus(), 20, false},
+                          {VehicleSetup::Bus(), 70, true},
+                          {coach, 20, false},
+                          {coach, 70, true},
+                          {VehicleSetup::Van(), 50, false},
+                          {VehicleSetup::Van(), 90, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setup.name + " at " + std::to_string(int(c.kmh)) + " km/h");
         Runtime rt;
@@ -505,7 +508,7 @@ TEST(VehicleController, HardFastTurnsTipTheBusesButNotSlowOnes) {
 
 // A wall at 100 km/h: the body is thrown back off it, not stopped dead against it.
 TEST(VehicleController, ACrashThrowsTheBodyBackOffTheWall) {
-    for (const auto& setup : Specs()) {
+    for (const auto& setup : Setups()) {
         SCOPED_TRACE(setup.name);
         Runtime rt;
         Log::SetConsole(false);
